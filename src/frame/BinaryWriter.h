@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace hf {
+
+// Little-endian writer into a growing byte buffer, with big-endian variants for HOD chunks and
+// patching of values already written.
+class BinaryWriter {
+public:
+    std::size_t size() const { return bytes_.size(); }
+    const std::vector<std::uint8_t> &bytes() const { return bytes_; }
+    std::vector<std::uint8_t> take() { return std::move(bytes_); }
+
+    void u8(std::uint8_t v) { bytes_.push_back(v); }
+    void i8(std::int8_t v) { u8(static_cast<std::uint8_t>(v)); }
+    void u16(std::uint16_t v);
+    void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
+    void u32(std::uint32_t v);
+    void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
+    void f32(float v);
+    void f64(double v);
+    void u16be(std::uint16_t v);
+    void u32be(std::uint32_t v);
+    void i32be(std::int32_t v) { u32be(static_cast<std::uint32_t>(v)); }
+
+    void raw(std::span<const std::uint8_t> data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
+    void zeros(std::size_t count) { bytes_.insert(bytes_.end(), count, 0); }
+    // The text's bytes, cut or padded with zero bytes to width.
+    void fixedString(const std::string &text, std::size_t width);
+    // The text's bytes followed by one zero byte.
+    void zeroTerminated(const std::string &text);
+
+    void patchU32(std::size_t offset, std::uint32_t v);
+    void patchI32(std::size_t offset, std::int32_t v) { patchU32(offset, static_cast<std::uint32_t>(v)); }
+    void patchU32be(std::size_t offset, std::uint32_t v);
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+} // namespace hf

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "frame/Error.h"
+#include "frame/ErrorContext.h"
+
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace hf {
+
+struct Preferences;
+struct OptionSwitches;
+
+// How the core writes its logs. The file side lives in FileLog; the UI adds the log box.
+class Log {
+public:
+    virtual ~Log() = default;
+    // Appends "[level] text" to the ship log (or the program log while no file is open) when
+    // level does not exceed the LogLevel preference.
+    virtual void WriteLog(const std::string &text, int level) = 0;
+    // Appends the raw text to the program log.
+    virtual void WriteMainLog(const std::string &text) = 0;
+    // Shows the text in the main window's log box, logs it at level 1 and lets the window
+    // repaint.
+    virtual void LogLine(const std::string &text) = 0;
+    // False when WriteLog would drop a line of this level; lets hot loops skip formatting.
+    virtual bool admits(int level) const { return level <= 3; }
+};
+
+// Message box buttons, icons and answers, numbered as the callers know them.
+enum class MsgButtons { OK = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4,
+                        RetryCancel = 5 };
+enum class MsgIcon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
+enum class MsgResult { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+// A file dialog request. filter is in the "Text|*.ext|Other|*.a;*.b" form, filterIndex 1-based.
+struct FileChoice {
+    std::string title;
+    std::string filter;
+    int filterIndex = 1;
+    std::string initialDir;
+    std::string fileName;
+};
+
+// The questions the core asks the user. An empty title means the program title.
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    virtual MsgResult MsgBox(const std::string &text, MsgButtons buttons = MsgButtons::OK,
+                             MsgIcon icon = MsgIcon::None, const std::string &title = {}) = 0;
+    // The typed text, or "" when the user cancels (as the input box always did).
+    virtual std::string InputBox(const std::string &prompt, const std::string &title = {},
+                                 const std::string &defaultText = {}) = 0;
+    // The chosen path, or nothing when the dialog was cancelled. Accepting a choice makes its
+    // folder the current directory.
+    virtual std::optional<std::string> OpenFileName(const FileChoice &choice) = 0;
+    virtual std::optional<std::string> SaveFileName(const FileChoice &choice) = 0;
+};
+
+// Shows a run-time failure together with the current error context (the error window).
+class ErrorReporter {
+public:
+    virtual ~ErrorReporter() = default;
+    virtual void ReportError(const std::string &description) = 0;
+};
+
+// Progress bars and status labels of long operations.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    virtual void SetBusy(bool busy) = 0;
+    virtual void SetStatus(const std::string &text) = 0;
+    virtual void SetProgress(int bar, int value, int maximum) = 0;
+};
+
+// Everything the core needs of the world outside it, handed to every operation.
+struct Services {
+    Log &log;
+    Prompts &prompts;
+    ErrorReporter &errors;
+    Progress &progress;
+    Preferences &prefs;
+    OptionSwitches &switches;
+};
+
+// The shared failure handler: records the error context, runs the body and, when it throws,
+// shows the failure in the error window and returns false so that the caller carries on.
+template <class Body>
+bool Guarded(Services &services, const std::string &module, const std::string &procedure,
+             const std::string &step, Body &&body)
+{
+    SetErrorContext(module, procedure, step);
+    try {
+        std::forward<Body>(body)();
+        return true;
+    } catch (const std::bad_alloc &) {
+        services.errors.ReportError("Out of memory");
+    } catch (const std::exception &e) {
+        services.errors.ReportError(e.what());
+    }
+    return false;
+}
+
+} // namespace hf

@@ -1,0 +1,10 @@
+#pragma once
+
+// The loaded ship: every process-wide table of the original, one member per subsystem. The
+// main window owns one; tests build as many as they like.
+namespace hf {
+
+struct Ship {
+};
+
+} // namespace hf

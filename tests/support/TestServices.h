@@ -1,0 +1,151 @@
+#pragma once
+
+// Scripted stand-ins for the world outside the core: a log that records its lines, prompts that
+// give queued answers (and record the questions), an error reporter that records failures.
+
+#include "frame/OptionSwitches.h"
+#include "frame/Preferences.h"
+#include "frame/Services.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hf::test {
+
+struct LoggedLine {
+    std::string text;
+    int level;
+};
+
+class RecordingLog : public Log {
+public:
+    void WriteLog(const std::string &text, int level) override { lines.push_back({text, level}); }
+    void WriteMainLog(const std::string &text) override { mainLines.push_back(text); }
+    void LogLine(const std::string &text) override
+    {
+        boxLines.push_back(text);
+        WriteLog(text, 1);
+    }
+    bool admits(int level) const override { return level <= logLevel; }
+
+    int logLevel = 3;
+    std::vector<LoggedLine> lines;
+    std::vector<std::string> mainLines;
+    std::vector<std::string> boxLines;
+};
+
+struct AskedQuestion {
+    std::string text;
+    MsgButtons buttons;
+    MsgIcon icon;
+    std::string title;
+};
+
+class ScriptedPrompts : public Prompts {
+public:
+    MsgResult MsgBox(const std::string &text, MsgButtons buttons, MsgIcon icon,
+                     const std::string &title) override
+    {
+        asked.push_back({text, buttons, icon, title});
+        if (answers.empty())
+            return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel
+                       ? MsgResult::No
+                       : MsgResult::OK;
+        const MsgResult answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::string InputBox(const std::string &prompt, const std::string &, const std::string &) override
+    {
+        inputPrompts.push_back(prompt);
+        if (inputs.empty())
+            return {};
+        std::string answer = inputs.front();
+        inputs.pop_front();
+        return answer;
+    }
+    std::optional<std::string> OpenFileName(const FileChoice &choice) override
+    {
+        fileChoices.push_back(choice);
+        return nextFile();
+    }
+    std::optional<std::string> SaveFileName(const FileChoice &choice) override
+    {
+        fileChoices.push_back(choice);
+        return nextFile();
+    }
+
+    std::deque<MsgResult> answers;
+    std::deque<std::string> inputs;
+    std::deque<std::optional<std::string>> files;
+    std::vector<AskedQuestion> asked;
+    std::vector<std::string> inputPrompts;
+    std::vector<FileChoice> fileChoices;
+
+private:
+    std::optional<std::string> nextFile()
+    {
+        if (files.empty())
+            return std::nullopt;
+        auto file = files.front();
+        files.pop_front();
+        return file;
+    }
+};
+
+struct ReportedError {
+    std::string description;
+    ErrorContext context;
+};
+
+class RecordingErrorReporter : public ErrorReporter {
+public:
+    void ReportError(const std::string &description) override
+    {
+        reported.push_back({description, errorContext()});
+    }
+    std::vector<ReportedError> reported;
+};
+
+class RecordingProgress : public Progress {
+public:
+    void SetBusy(bool value) override { busy = value; }
+    void SetStatus(const std::string &text) override { statuses.push_back(text); }
+    void SetProgress(int, int, int) override {}
+    bool busy = false;
+    std::vector<std::string> statuses;
+};
+
+// Everything a core operation takes, with default preferences of a first start.
+struct TestServices {
+    RecordingLog log;
+    ScriptedPrompts prompts;
+    RecordingErrorReporter errors;
+    RecordingProgress progress;
+    Preferences prefs = defaultPrefs();
+    OptionSwitches switches;
+    Services services{log, prompts, errors, progress, prefs, switches};
+
+    static Preferences defaultPrefs()
+    {
+        Preferences p;
+        p.info = {"Hullforge", "2.0 beta 2", "Hullforge v2.0 beta 2"};
+        p.PlayerBaseColor = {0, 128, 255, 0};
+        p.PlayerStripeColor = {0, 0, 160, 0};
+        p.DrawTeamColours = true;
+        p.AlwaysShowBackup = true;
+        p.CreateGunChunkOnClone = true;
+        p.ShowMexObjects = true;
+        p.LogLevel = 1;
+        p.NavLightSize = 3;
+        p.selectionColour = {255, 0, 0, 0};
+        p.ObjectSharing = true;
+        p.RenderBackground = 1;
+        p.DefaultFileFormat = 1026;
+        return p;
+    }
+};
+
+} // namespace hf::test
