@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hf {
+
+struct Services;
+
+// What reading a LOD list gives: the current file it chose (empty when it chose none) and the
+// mesh paths it added to the LOD file list, relative to the list's folder as the list names them.
+struct LodListEntries {
+    std::string currentFile;
+    std::vector<std::string> added;
+};
+
+// The folder of a path: its text up to and including its last separator ("\" or "/").
+std::string LodListFolder(const std::string &path);
+
+// Reads the LOD list lodFile. With setCurrent, mesh 1 becomes the current file and the others
+// are listed; without it, every mesh except currentFile (letter case ignored) is listed.
+// A missing list is ignored silently; a failure while reading shows the error window and keeps
+// what was gathered so far.
+void loadLodFile(Services &services, const std::string &lodFile, bool setCurrent,
+                 const std::string &currentFile, LodListEntries &entries);
+
+} // namespace hf

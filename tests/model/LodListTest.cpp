@@ -1,0 +1,89 @@
+#include "model/LodList.h"
+
+#include "frame/Paths.h"
+#include "support/TestServices.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace hf {
+namespace {
+
+class LodListTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("hf-lod-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "lods");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void write(const fs::path &path, const std::string &text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::string folder() const { return dir.string() + "/"; }
+
+    fs::path dir;
+    test::TestServices t;
+};
+
+TEST_F(LodListTest, FirstMeshBecomesCurrentAndTheRestAreListed)
+{
+    write(dir / "lods" / "Ship_L1.peo", "x");
+    write(dir / "ship.lod",
+          "NUMBER_OF_LODS 3\r\npMeshFile  lods\\ship_l1.peo\r\npmeshfile other.peo\r\n"
+          "pMeshFile\r\npMeshFile\tlods\\missing.geo\r\npMeshFile lods\\gone.geo\r\n");
+    LodListEntries entries;
+    loadLodFile(t.services, folder() + "ship.lod", true, "", entries);
+    EXPECT_TRUE(t.errors.reported.empty());
+    // Found case-insensitively, through a "\" path.
+    EXPECT_EQ(entries.currentFile, (dir / "lods" / "Ship_L1.peo").string());
+    // A tab does not separate: the whole line after the last blank is the path.
+    const std::vector<std::string> expected = {"pMeshFile\tlods\\missing.peo", "lods\\gone.peo"};
+    EXPECT_EQ(entries.added, expected);
+}
+
+TEST_F(LodListTest, WithoutSetCurrentTheCurrentFileIsNotListedAgain)
+{
+    write(dir / "a.peo", "x");
+    write(dir / "b.peo", "x");
+    write(dir / "ship.lod", "pMeshFile a.peo\npMeshFile b.peo\n");
+    LodListEntries entries;
+    loadLodFile(t.services, folder() + "ship.lod", false, folder() + "A.PEO", entries);
+    EXPECT_TRUE(entries.currentFile.empty());
+    EXPECT_EQ(entries.added, std::vector<std::string>{"b.peo"});
+}
+
+TEST_F(LodListTest, MissingListIsIgnoredAndBrokenListsReportButKeepWhatWasRead)
+{
+    LodListEntries entries;
+    loadLodFile(t.services, folder() + "none.lod", true, "", entries);
+    EXPECT_TRUE(t.errors.reported.empty());
+
+    write(dir / "empty.lod", "");
+    loadLodFile(t.services, folder() + "empty.lod", true, "", entries);
+    ASSERT_EQ(t.errors.reported.size(), 1u);
+    EXPECT_EQ(t.errors.reported[0].context.errProcedure, "loadLodFile");
+
+    write(dir / "short.lod", "pMeshFile one.geo\npMeshFile x\npMeshFile two.geo\n");
+    loadLodFile(t.services, folder() + "short.lod", false, "", entries);
+    EXPECT_EQ(t.errors.reported.size(), 2u);
+    EXPECT_EQ(entries.added, std::vector<std::string>{"one.peo"});
+}
+
+TEST_F(LodListTest, RelativePathsMayClimbOutOfTheListFolder)
+{
+    write(dir / "top.peo", "x");
+    write(dir / "lods" / "ship.lod", "pMeshFile ..\\top.peo\r\n");
+    LodListEntries entries;
+    loadLodFile(t.services, (dir / "lods" / "ship.lod").string(), true, "", entries);
+    EXPECT_TRUE(fs::equivalent(entries.currentFile, dir / "top.peo"));
+}
+
+} // namespace
+} // namespace hf
