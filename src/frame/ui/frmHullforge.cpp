@@ -2,8 +2,8 @@
 
 namespace hf {
 
-frmHullforge::frmHullforge(QWidget *parent)
-    : QMainWindow(parent) {
+frmHullforge::frmHullforge(QWidget *parent) : QMainWindow(parent)
+{
     setObjectName("frmHullforge");
 }
 
