@@ -20,8 +20,11 @@ namespace {
 std::string systemDateTimeText() {
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale = QLocale::system();
+    // The long time format without its time zone, which the header does not need.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
     const QString text = locale.toString(now.date(), QLocale::ShortFormat) + " "
-                         + locale.toString(now.time(), QLocale::LongFormat);
+                         + locale.toString(now.time(), timeFormat.trimmed());
     return hf::Utf8ToCp1252(text.toStdString());
 }
 
