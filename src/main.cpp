@@ -65,6 +65,9 @@ int main(int argc, char **argv) {
 
     hf::Preferences prefs;
     hf::FileLog log(programFolder, prefs);
+    // Every progress line lets the windows repaint; the main window adds its log box and the
+    // current file when it takes the log over.
+    log.setYield([] { QCoreApplication::processEvents(); });
     hf::UiErrorReporter errors(prefs);
     hf::SettingsStore store;
     hf::CheckForHullforgePrefs(prefs, store, log, errors, systemDateTimeText);
