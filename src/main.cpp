@@ -1,11 +1,84 @@
+#include "frame/FileLog.h"
+#include "frame/HullforgePrefs.h"
+#include "frame/Paths.h"
+#include "frame/Preferences.h"
+#include "frame/VbSemantics.h"
+#include "frame/ui/UiErrorReporter.h"
 #include "frame/ui/frmHullforge.h"
+#include "platform/ui/SettingsStore.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QStandardPaths>
 
-int main(int argc, char **argv)
-{
+#include <system_error>
+
+namespace {
+
+// The system's own date and time texts for the program-log header.
+std::string systemDateTimeText() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale = QLocale::system();
+    // The long time format without its time zone, which the header does not need.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
+    const QString text = locale.toString(now.date(), QLocale::ShortFormat) + " "
+                         + locale.toString(now.time(), timeFormat.trimmed());
+    return hf::Utf8ToCp1252(text.toStdString());
+}
+
+// One 8-bit character of a locale separator; the fallback when the system's is wider.
+char separatorChar(const QString &separator, char fallback) {
+    if (separator.size() != 1 || separator[0].unicode() > 0x7F)
+        return fallback;
+    return static_cast<char>(separator[0].unicode());
+}
+
+void takeSystemNumberLocale() {
+    const QLocale locale = QLocale::system();
+    hf::NumberLocale &numbers = hf::systemNumberLocale();
+    numbers.decimalPoint = separatorChar(locale.decimalPoint(), '.');
+    numbers.groupSeparator = separatorChar(locale.groupSeparator(), ',');
+    if (numbers.groupSeparator == numbers.decimalPoint)
+        numbers.groupSeparator = numbers.decimalPoint == ',' ? '.' : ',';
+}
+
+} // namespace
+
+// Main: the start procedure. The preferences, the logs and the error window live as long as
+// the main window does.
+int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Grenmarch Tools");
+    QCoreApplication::setApplicationName("Hullforge");
+
+    // Decided once: the executable's folder when it is writable, else the per-user data folder.
+    const hf::fs::path programFolder = hf::ChooseProgramFolder(
+        QCoreApplication::applicationDirPath().toStdString(),
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
+    takeSystemNumberLocale();
+
+    // The program log covers one run.
+    std::error_code ignored;
+    hf::fs::remove(programFolder / hf::kProgramLogName, ignored);
+
+    hf::Preferences prefs;
+    hf::FileLog log(programFolder, prefs);
+    // Every progress line lets the windows repaint; the main window adds its log box and the
+    // current file when it takes the log over.
+    log.setYield([] { QCoreApplication::processEvents(); });
+    hf::UiErrorReporter errors(prefs);
+    hf::SettingsStore store;
+    hf::CheckForHullforgePrefs(prefs, store, log, errors, systemDateTimeText);
+    try {
+        log.WriteMainLog("Program folder: " + hf::TextFromPath(programFolder));
+    } catch (const std::exception &e) {
+        errors.ReportError(e.what());
+    }
+
     hf::frmHullforge window;
+    window.setWindowTitle(QString::fromStdString(hf::Cp1252ToUtf8(prefs.info.appTitle)));
     window.show();
     return app.exec();
 }

@@ -1,0 +1,104 @@
+#include "frame/FileLog.h"
+#include "frame/Preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace hf {
+namespace {
+
+class FileLogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder =
+            fs::temp_directory_path() / ("hf-filelog-" + std::to_string(std::random_device{}()));
+        fs::create_directories(folder);
+        prefs.LogLevel = 1;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string read(const fs::path &path) {
+        const auto bytes = ReadFileBytes(path);
+        return {bytes.begin(), bytes.end()};
+    }
+
+    fs::path folder;
+    Preferences prefs;
+    std::string currentFile;
+};
+
+TEST_F(FileLogTest, WriteLogFiltersByLevelAndAlwaysLeavesTheFile) {
+    FileLog log(folder, prefs);
+    const fs::path programLog = folder / "hullforge.log";
+
+    log.WriteLog("too detailed", 2);
+    ASSERT_TRUE(fs::exists(programLog)); // created although nothing was written
+    EXPECT_EQ(read(programLog), "");
+
+    log.WriteLog("kept", 1);
+    log.WriteLog("below", -3); // negative levels always pass
+    log.WriteLog("zero", 0);
+    EXPECT_EQ(read(programLog), "[1] kept\r\n[-3] below\r\n[0] zero\r\n");
+
+    prefs.LogLevel = -5; // the comparison is signed
+    log.WriteLog("dropped", 0);
+    log.WriteLog("still", -6);
+    EXPECT_EQ(read(programLog), "[1] kept\r\n[-3] below\r\n[0] zero\r\n[-6] still\r\n");
+    EXPECT_FALSE(log.admits(-5 + 1));
+    EXPECT_TRUE(log.admits(-5));
+}
+
+TEST_F(FileLogTest, TheCurrentFileSelectsItsShipLog) {
+    FileLog log(folder, prefs);
+    log.setCurrentFileProvider([this] { return currentFile; });
+
+    log.WriteLog("program", 1);
+    currentFile = TextFromPath(folder / "ships" / "kav.frigate.peo");
+    fs::create_directories(folder / "ships");
+    log.WriteLog("ship", 1);
+    log.WriteMainLog("main");
+
+    EXPECT_EQ(read(folder / "hullforge.log"), "[1] program\r\nmain\r\n");
+    EXPECT_EQ(read(folder / "ships" / "kav.frigate.log"), "[1] ship\r\n");
+}
+
+TEST_F(FileLogTest, TargetFollowsTheLastDotOfTheCurrentPath) {
+    const struct {
+        std::string current;
+        fs::path target;
+    } cases[] = {
+        {"", folder / "hullforge.log"},
+        {"/ships/a.b/ship.peo", "/ships/a.b/ship.log"},
+        {"C:\\Ships\\hull.SHP", "C:/Ships/hull.log"},
+        {"/old.ships/noextension", "/old.log"}, // the last dot may be a folder's
+        {"plainname", "log"},                   // no dot: the bare name, in the current directory
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WriteLogTarget(folder, c.current), c.target) << c.current;
+}
+
+TEST_F(FileLogTest, LogLineFeedsTheBoxThenTheLogThenYields) {
+    FileLog log(folder, prefs);
+    std::vector<std::string> events;
+    log.setLineSink([&](const std::string &text) { events.push_back("box:" + text); });
+    log.setYield([&] { events.push_back("yield:" + read(folder / "hullforge.log")); });
+
+    log.LogLine("Loading");
+    EXPECT_EQ(events, (std::vector<std::string>{"box:Loading", "yield:[1] Loading\r\n"}));
+
+    prefs.LogLevel = 0; // the box still shows the line the log filters out
+    log.LogLine("quiet");
+    EXPECT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[2], "box:quiet");
+}
+
+TEST_F(FileLogTest, AnUnwritableShipLogFailsToTheCaller) {
+    FileLog log(folder, prefs);
+    log.setCurrentFileProvider([this] { return TextFromPath(folder / "missing" / "ship.peo"); });
+    EXPECT_THROW(log.WriteLog("x", 1), Error);
+    EXPECT_THROW(log.WriteLog("x", 9), Error);
+}
+
+} // namespace
+} // namespace hf

@@ -1,0 +1,128 @@
+#include "platform/ui/QtPrompts.h"
+#include "frame/Preferences.h"
+#include "platform/ui/Twips.h"
+#include "support/TestServices.h"
+#include "ui/ModalHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace hf {
+namespace {
+
+TEST(QtPrompts, FilterTextBecomesNameFilters) {
+    const struct {
+        std::string filter;
+        QStringList filters;
+    } cases[] = {
+        {"PEO files|*.peo", {"PEO files (*.peo *.PEO)"}},
+        {"Ship files|*.peo;*.shp|All files|*.*",
+         {"Ship files (*.peo *.PEO *.shp *.SHP)", "All files (*)"}},
+        {"LiF (*.lif)|*.lif", {"LiF (*.lif *.LIF)"}},
+        {"Grenmarch (base game)|*.mex", {"Grenmarch (base game) (*.mex *.MEX)"}},
+        {"", {}},
+        {"Dangling", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NameFiltersFromFilter(c.filter), c.filters) << c.filter;
+}
+
+TEST(QtPrompts, MessageBoxShowsTheProgramTitleAndReturnsTheAnswer) {
+    const Preferences prefs = test::TestServices::defaultPrefs();
+    QtPrompts prompts(prefs);
+    QString caption, text;
+    test::WhenModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        text = box->text();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(prompts.MsgBox("Save changes?", MsgButtons::YesNoCancel, MsgIcon::Question, ""),
+              MsgResult::No);
+    EXPECT_EQ(caption, "Hullforge v2.0 beta 2");
+    EXPECT_EQ(text, "Save changes?");
+
+    test::WhenModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        caption = box->windowTitle();
+        box->button(QMessageBox::Retry)->click();
+    });
+    EXPECT_EQ(prompts.MsgBox("x", MsgButtons::RetryCancel, MsgIcon::Critical, "Own title"),
+              MsgResult::Retry);
+    EXPECT_EQ(caption, "Own title");
+}
+
+TEST(QtPrompts, InputBoxGivesTheTextOrNothingOnCancel) {
+    const Preferences prefs = test::TestServices::defaultPrefs();
+    QtPrompts prompts(prefs);
+    test::WhenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<QInputDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->textValue(), "old");
+        dialog->setTextValue("new name");
+        dialog->accept();
+    });
+    EXPECT_EQ(prompts.InputBox("Name?", "", "old"), "new name");
+
+    test::WhenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<QInputDialog *>(modal);
+        dialog->setTextValue("typed");
+        dialog->reject();
+    });
+    EXPECT_EQ(prompts.InputBox("Name?", "", ""), "");
+}
+
+TEST(QtPrompts, AcceptedFileMakesItsFolderCurrent) {
+    const QString saved = QDir::currentPath();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("ships"));
+    const QString file = dir.path() + "/ships/kav.peo";
+    QFile(file).open(QIODevice::WriteOnly);
+
+    const Preferences prefs = test::TestServices::defaultPrefs();
+    QtPrompts prompts(prefs);
+    FileChoice choice;
+    choice.title = "Open";
+    choice.filter = "PEO|*.peo|SHP|*.shp";
+    choice.filterIndex = 2;
+    choice.initialDir = (dir.path() + "/ships").toStdString();
+
+    QString selectedFilter;
+    test::WhenModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        selectedFilter = dialog->selectedNameFilter();
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept"); // the slot a click on "Open" runs
+    });
+    const auto chosen = prompts.OpenFileName(choice);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(QString::fromStdString(*chosen), file);
+    EXPECT_EQ(selectedFilter, "SHP (*.shp *.SHP)");
+    EXPECT_EQ(QDir::currentPath(), QDir(dir.path() + "/ships").canonicalPath());
+
+    QDir::setCurrent(saved);
+    test::WhenModal([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
+    EXPECT_FALSE(prompts.SaveFileName(choice));
+    EXPECT_EQ(QDir::currentPath(), saved); // a cancelled dialog changes nothing
+}
+
+TEST(Twips, FifteenTwipsMakeAPixel) {
+    static_assert(twips(1500) == 100);
+    static_assert(twips(1700) == 113);
+    static_assert(twips(-1100) == -73);
+    EXPECT_EQ(twips(7), 0);
+    EXPECT_EQ(twips(8), 1);
+}
+
+} // namespace
+} // namespace hf

@@ -1,0 +1,90 @@
+#include "platform/ui/SettingsStore.h"
+#include "frame/HullforgePrefs.h"
+#include "support/TestServices.h"
+
+#include <QRect>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace hf {
+namespace {
+
+const std::string kKey = kPrefsKeyPath;
+
+// The store the program uses: per user, in the folder the test main set for this run.
+class SettingsStoreTest : public testing::Test {
+protected:
+    void SetUp() override { settings().clear(); }
+    void TearDown() override { settings().clear(); }
+
+    static QSettings &settings() {
+        static QSettings s(QSettings::defaultFormat(), QSettings::UserScope, "Grenmarch Tools",
+                           "Hullforge");
+        s.sync();
+        return s;
+    }
+    static std::string now() { return "1.1.2024 10:00:00"; }
+};
+
+TEST_F(SettingsStoreTest, FirstStartStoresTextValuesUnderTheKeyPathAndReadsThemBack) {
+    {
+        SettingsStore store;
+        Preferences prefs;
+        test::RecordingLog log;
+        test::RecordingErrorReporter errors;
+        CheckForHullforgePrefs(prefs, store, log, errors, now);
+        EXPECT_TRUE(errors.reported.empty());
+    }
+    settings().sync();
+    const QVariant stored = settings().value("Software/Grenmarch Tools/Hullforge/PlayerBaseColor");
+    EXPECT_EQ(stored.typeId(), QMetaType::QString);
+    EXPECT_EQ(stored.toString(), "0 128 255");
+    EXPECT_EQ(settings().value("Software/Grenmarch Tools/Hullforge/CustomStartDir").toString(),
+              " ");
+
+    SettingsStore store;
+    Preferences prefs;
+    test::RecordingLog log;
+    test::RecordingErrorReporter errors;
+    CheckForHullforgePrefs(prefs, store, log, errors, now);
+    EXPECT_EQ(std::count(log.mainLines.begin(), log.mainLines.end(), "Setting default preferences"),
+              0);
+    EXPECT_EQ(prefs.DefaultFileFormat, 1026);
+    EXPECT_EQ(prefs.PlayerStripeColor.blue, 160);
+}
+
+TEST_F(SettingsStoreTest, ValuesKeepTheirKindAndTheBufferLimit) {
+    SettingsStore store;
+    ASSERT_TRUE(store.SetNumberValue(kKey, "DefaultFileFormat", 1280));
+    settings().setValue("Software/Grenmarch Tools/Hullforge/RenderBackground", QRect(1, 2, 3, 4));
+    settings().setValue("Software/Grenmarch Tools/Hullforge/LongText", QString(1023, 'a'));
+    settings().setValue("Software/Grenmarch Tools/Hullforge/TooLong", QString(1024, 'a'));
+    // 511 characters of two UTF-8 bytes each are 511 bytes of 8-bit text: they fit.
+    settings().setValue("Software/Grenmarch Tools/Hullforge/Accents", QString(511, QChar(0xE4)));
+    settings().sync();
+
+    EXPECT_EQ(GetRegString(store, kKey, "DefaultFileFormat"), "1280");
+    EXPECT_EQ(GetRegString(store, kKey, "RenderBackground"), "");
+    EXPECT_EQ(GetRegString(store, kKey, "LongText").size(), 1023u);
+    EXPECT_EQ(GetRegString(store, kKey, "TooLong"), "");
+    EXPECT_EQ(GetRegString(store, kKey, "Accents"), std::string(511, '\xe4'));
+    EXPECT_EQ(GetRegString(store, kKey, "Missing"), "");
+    EXPECT_EQ(GetRegString(store, "Software\\Nobody", "DefaultFileFormat"), "");
+
+    auto key = store.OpenKey(kKey, false);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->QueryValue("RenderBackground", 1024)->type, PrefsValueType::Other);
+}
+
+TEST_F(SettingsStoreTest, EightBitTextRoundTrips) {
+    SettingsStore store;
+    std::string folder = "C:\\Sch\xe4tze \x80 & more";
+    ASSERT_TRUE(SetRegString(store, kKey, "CustomStartDir", folder));
+    EXPECT_EQ(GetRegString(store, kKey, "CustomStartDir"), folder);
+    EXPECT_EQ(settings().value("Software/Grenmarch Tools/Hullforge/CustomStartDir").toString(),
+              QString::fromUtf8("C:\\Sch\xc3\xa4tze \xe2\x82\xac & more"));
+}
+
+} // namespace
+} // namespace hf
