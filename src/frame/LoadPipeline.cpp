@@ -16,8 +16,7 @@ namespace {
 constexpr const char *kModule = "frmHullforge";
 
 // The current date and time in the system's default text form.
-std::string localDateTime()
-{
+std::string localDateTime() {
     const std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
@@ -27,8 +26,7 @@ std::string localDateTime()
     return text;
 }
 
-void deleteIfExists(const std::string &pathText)
-{
+void deleteIfExists(const std::string &pathText) {
     std::error_code ec;
     const fs::path path = PathFromText(pathText);
     if (!fs::exists(path, ec))
@@ -47,13 +45,12 @@ const char *const LoadPipeline::kOpenFilter =
 // StartProcess, the OBJ road PEOand3Dmain) share one busy period.
 class LoadPipeline::BusyScope {
 public:
-    explicit BusyScope(LoadPipeline &pipeline) : pipeline_(pipeline)
-    {
+    explicit BusyScope(LoadPipeline &pipeline)
+        : pipeline_(pipeline) {
         if (pipeline_.busyDepth_++ == 0)
             pipeline_.services_.progress.SetBusy(true);
     }
-    ~BusyScope()
-    {
+    ~BusyScope() {
         if (--pipeline_.busyDepth_ == 0)
             pipeline_.services_.progress.SetBusy(false);
     }
@@ -72,17 +69,13 @@ LoadPipeline::LoadPipeline(Ship &ship, Services &services, FrameView &view,
     , view_(view)
     , summary_(summary)
     , ports_(std::move(ports))
-    , programFolder_(std::move(programFolder))
-{
-}
+    , programFolder_(std::move(programFolder)) {}
 
-std::string LoadPipeline::currentBase() const
-{
+std::string LoadPipeline::currentBase() const {
     return BaseName(view_.CurrentFile());
 }
 
-void LoadPipeline::mnuFileOpen_Click()
-{
+void LoadPipeline::mnuFileOpen_Click() {
     if (busy())
         return;
     const std::string current = view_.CurrentFile();
@@ -104,8 +97,7 @@ void LoadPipeline::mnuFileOpen_Click()
     view_.Refresh();
 }
 
-void LoadPipeline::forgetSelection()
-{
+void LoadPipeline::forgetSelection() {
     ship_.frame.modelFiles = ModelFiles{};
     view_.ClearLodFiles();
     view_.SetKeyCaption("");
@@ -113,16 +105,14 @@ void LoadPipeline::forgetSelection()
     ship_.frame.selectedObject = -1;
 }
 
-void LoadPipeline::LoadThisFile(const std::string &fileName)
-{
+void LoadPipeline::LoadThisFile(const std::string &fileName) {
     if (busy())
         return;
     BusyScope busy(*this);
     loadThisFile(fileName);
 }
 
-void LoadPipeline::loadThisFile(const std::string &fileName)
-{
+void LoadPipeline::loadThisFile(const std::string &fileName) {
     const std::string extension = LCase(Right(fileName, 4));
     if (extension == ".peo" || extension == ".geo") {
         forgetSelection();
@@ -162,16 +152,14 @@ void LoadPipeline::loadThisFile(const std::string &fileName)
     view_.SetDialogFileName(fileName);
 }
 
-bool LoadPipeline::StartProcess()
-{
+bool LoadPipeline::StartProcess() {
     if (busy())
         return false;
     BusyScope busy(*this);
     return startProcess();
 }
 
-bool LoadPipeline::startProcess()
-{
+bool LoadPipeline::startProcess() {
     bool loaded = false;
     Guarded(services_, kModule, "StartProcess", "", [&] {
         // A summary only ever shows the messages of the load it follows.
@@ -231,15 +219,14 @@ bool LoadPipeline::startProcess()
         loaded = true;
         view_.Yield();
 
-        if (ports_.model->peoVersion(ship_) == 1280 && !ship_.frame.peoOnly &&
-            !summary_.NotesEmpty())
+        if (ports_.model->peoVersion(ship_) == 1280 && !ship_.frame.peoOnly
+            && !summary_.NotesEmpty())
             summary_.ShowModal();
     });
     return loaded;
 }
 
-bool LoadPipeline::PEOand3Dmain(bool skipImport)
-{
+bool LoadPipeline::PEOand3Dmain(bool skipImport) {
     BusyScope busy(*this);
     bool modelRead = false;
     Guarded(services_, kModule, "PEOand3Dmain", "", [&] {
@@ -287,8 +274,7 @@ bool LoadPipeline::PEOand3Dmain(bool skipImport)
     return modelRead;
 }
 
-void LoadPipeline::RecursivelyCreate3Dobjects(int objIndex, bool first)
-{
+void LoadPipeline::RecursivelyCreate3Dobjects(int objIndex, bool first) {
     if (first)
         created3Dobjects_ = 0;
     // An explicit stack instead of recursion: a deep hierarchy must not exhaust the call
@@ -315,8 +301,7 @@ void LoadPipeline::RecursivelyCreate3Dobjects(int objIndex, bool first)
     }
 }
 
-void LoadPipeline::Cleanup(bool keepModel)
-{
+void LoadPipeline::Cleanup(bool keepModel) {
     Guarded(services_, kModule, "Cleanup", "", [&] {
         if (!keepModel) {
             ports_.panels->ClearMaterialList();
@@ -344,16 +329,15 @@ void LoadPipeline::Cleanup(bool keepModel)
     });
 }
 
-void LoadPipeline::QueryUnloadLogs(int major, int minor)
-{
+void LoadPipeline::QueryUnloadLogs(int major, int minor) {
     if (nLogFiles_ <= 0)
         return;
-    const std::string question = "Hullforge has generated " + std::to_string(nLogFiles_) +
-                                 " logfiles. Do you want to keep them?";
-    const std::string title = "Hullforge " + std::to_string(major) + "." +
-                              std::to_string(minor) + ", initiating shutdown sequence...";
-    if (services_.prompts.MsgBox(question, MsgButtons::YesNo, MsgIcon::Question, title) !=
-        MsgResult::No)
+    const std::string question = "Hullforge has generated " + std::to_string(nLogFiles_)
+                                 + " logfiles. Do you want to keep them?";
+    const std::string title = "Hullforge " + std::to_string(major) + "." + std::to_string(minor)
+                              + ", initiating shutdown sequence...";
+    if (services_.prompts.MsgBox(question, MsgButtons::YesNo, MsgIcon::Question, title)
+        != MsgResult::No)
         return;
     for (const std::string &log : logFiles_) {
         if (log.empty())

@@ -17,14 +17,14 @@ namespace hf {
 
 // Commands of the main window whose enabled state the pipeline sets.
 enum class FrameCommand {
-    FileSave,    // File > "&Save" (the submenu)
-    FileSaveAs,  // "S&ave As..."
-    FileSaveSHP, // File > "&Save" > "&SHP only"
+    FileSave,     // File > "&Save" (the submenu)
+    FileSaveAs,   // "S&ave As..."
+    FileSaveSHP,  // File > "&Save" > "&SHP only"
     BackupCreate, // File > "&Backup" > "&Create"
-    BackupLoad,  // File > "&Backup" > "&Load"
-    Reload,      // File > "&Reload"
-    AddToLod,    // "Add to File List"
-    MultiFile,   // "Multi-file menu"
+    BackupLoad,   // File > "&Backup" > "&Load"
+    Reload,       // File > "&Reload"
+    AddToLod,     // "Add to File List"
+    MultiFile,    // "Multi-file menu"
 };
 
 enum class TabSet { SSTab1, SSTab2, SSTab3 };
@@ -47,9 +47,9 @@ public:
     virtual std::string LodPath() const = 0;
     virtual void SetLodPath(const std::string &folder) = 0;
     virtual void SetCommandEnabled(FrameCommand command, bool enabled) = 0;
-    virtual void SetKeyCaption(const std::string &text) = 0;       // lblKey
-    virtual void SetSelectionCaption(const std::string &text) = 0; // Dx_Label1
-    virtual void SetMexKeyCaption(const std::string &text) = 0;    // lblMexKey
+    virtual void SetKeyCaption(const std::string &text) = 0;         // lblKey
+    virtual void SetSelectionCaption(const std::string &text) = 0;   // Dx_Label1
+    virtual void SetMexKeyCaption(const std::string &text) = 0;      // lblMexKey
     virtual void SetObjectNameCaptions(const std::string &text) = 0; // lblObjectName 0 and 1
     virtual void SelectTab(TabSet set, int index) = 0;
     virtual bool MainTabEnabled(int index) const = 0;
@@ -95,9 +95,7 @@ public:
     // Reads a LOD list: with setCurrent the first mesh becomes the current file and the
     // others join the LOD file list.
     virtual void loadLodFile(Ship &, Services &, LodListView &, const std::string & /*lodFile*/,
-                             bool /*setCurrent*/)
-    {
-    }
+                             bool /*setCurrent*/) {}
 };
 
 // The object tree, the object panel, the material list and the thumbnail strip.
@@ -131,10 +129,8 @@ public:
     virtual void RemoveLight() {}
     virtual void EraseObjectViews(Ship &) {}
     virtual void EraseMarkerViews(Ship &) {}
-    virtual void AddPointLight(int /*red*/, int /*green*/, int /*blue*/, double /*x*/,
-                               double /*y*/, double /*z*/)
-    {
-    }
+    virtual void AddPointLight(int /*red*/, int /*green*/, int /*blue*/, double /*x*/, double /*y*/,
+                               double /*z*/) {}
     virtual void PlaceCamera(double /*x*/, double /*y*/, double /*z*/) {}
     virtual void showAxes(Services &) {}
     virtual void mnuRenderReset_Click() {}

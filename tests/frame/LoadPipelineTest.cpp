@@ -22,34 +22,29 @@ struct Rig {
     test::ScratchFolder folder;
     LoadPipeline pipeline{ship, t.services, view, summary, fakes.ports(), folder.path()};
 
-    Rig()
-    {
+    Rig() {
         t.prefs.AlwaysShowBackup = false;
         pipeline.now = [] { return "01/02/2024 10:11:12"; };
         fakes.markers->summary = &summary;
     }
 
-    std::size_t at(const std::string &step) const
-    {
+    std::size_t at(const std::string &step) const {
         const Trace &trace = fakes.trace;
         auto it = std::find(trace.begin(), trace.end(), step);
         EXPECT_NE(it, trace.end()) << "missing step " << step;
         return static_cast<std::size_t>(it - trace.begin());
     }
-    bool ran(const std::string &step) const
-    {
+    bool ran(const std::string &step) const {
         const Trace &trace = fakes.trace;
         return std::find(trace.begin(), trace.end(), step) != trace.end();
     }
-    bool statusShown(const std::string &text) const
-    {
+    bool statusShown(const std::string &text) const {
         const auto &s = t.progress.statuses;
         return std::find(s.begin(), s.end(), text) != s.end();
     }
 };
 
-TEST(LoadPipeline, GeometryRoadRunsTheStepsInOrder)
-{
+TEST(LoadPipeline, GeometryRoadRunsTheStepsInOrder) {
     Rig rig;
     rig.fakes.model->names = {"Root", "Hull", "Gun", "Engine", "Loose"};
     // 0 -> {1, 3}, 1 -> {2}; object 4 hangs nowhere below the root and gets no 3D object.
@@ -59,14 +54,29 @@ TEST(LoadPipeline, GeometryRoadRunsTheStepsInOrder)
     rig.pipeline.LoadThisFile(file);
 
     EXPECT_EQ(rig.view.currentFile, file);
-    const std::vector<std::string> order = {
-        "timer off",       "ClearMaterialList", "ClearTree",     "ClearLogBox",
-        "eraseModel",      "eraseMarkers",      "importPEO " + file, "CreateObjectTree",
-        "Add3Dobject 0",   "Add3Dobject 1",     "Add3Dobject 2", "Add3Dobject 3",
-        "ShowMaterials",   "PlaceCamera 10",    "SelectRootNode", "SetObjectDetails 0 True",
-        "timer on",        "checkForMex",       "checkForMad " + rig.folder.text() + "kav.mad",
-        "AddPointLight 200 200 200 -5 -5 0",    "view3d 0",      "EnableAllMainTabs",
-        "ResetObjectSize"};
+    const std::vector<std::string> order = {"timer off",
+                                            "ClearMaterialList",
+                                            "ClearTree",
+                                            "ClearLogBox",
+                                            "eraseModel",
+                                            "eraseMarkers",
+                                            "importPEO " + file,
+                                            "CreateObjectTree",
+                                            "Add3Dobject 0",
+                                            "Add3Dobject 1",
+                                            "Add3Dobject 2",
+                                            "Add3Dobject 3",
+                                            "ShowMaterials",
+                                            "PlaceCamera 10",
+                                            "SelectRootNode",
+                                            "SetObjectDetails 0 True",
+                                            "timer on",
+                                            "checkForMex",
+                                            "checkForMad " + rig.folder.text() + "kav.mad",
+                                            "AddPointLight 200 200 200 -5 -5 0",
+                                            "view3d 0",
+                                            "EnableAllMainTabs",
+                                            "ResetObjectSize"};
     for (std::size_t i = 1; i < order.size(); ++i)
         EXPECT_LT(rig.at(order[i - 1]), rig.at(order[i])) << order[i - 1] << " / " << order[i];
     EXPECT_FALSE(rig.ran("Add3Dobject 4"));
@@ -97,8 +107,7 @@ TEST(LoadPipeline, GeometryRoadRunsTheStepsInOrder)
     EXPECT_EQ(rig.pipeline.modelLogPath(), rig.folder.text() + "kav.log");
 }
 
-TEST(LoadPipeline, EachLoadRegistersItsLogFromIndexOne)
-{
+TEST(LoadPipeline, EachLoadRegistersItsLogFromIndexOne) {
     Rig rig;
     const std::string a = rig.folder.text() + "a.peo";
     const std::string b = rig.folder.text() + "b.geo";
@@ -111,16 +120,16 @@ TEST(LoadPipeline, EachLoadRegistersItsLogFromIndexOne)
                                         rig.folder.text() + "b.log", rig.folder.text() + "a.log"}));
 }
 
-TEST(LoadPipeline, ExtensionDecidesTheRoad)
-{
+TEST(LoadPipeline, ExtensionDecidesTheRoad) {
     struct Case {
         std::string name;
         std::string road; // the trace step the road starts with, "" for a refusal
     };
     const std::vector<Case> cases = {
-        {"ship.peo", "importPEO"},  {"SHIP.PEO", "importPEO"},  {"ship.geo", "importPEO"},
-        {"ship.obj", "StartObjProcess"}, {"ship.peo ", ""},     {"ship", ""},
-        {"\"ship.peo\"", ""},       {"ship.mex", ""},
+        {"ship.peo", "importPEO"}, {"SHIP.PEO", "importPEO"},
+        {"ship.geo", "importPEO"}, {"ship.obj", "StartObjProcess"},
+        {"ship.peo ", ""},         {"ship", ""},
+        {"\"ship.peo\"", ""},      {"ship.mex", ""},
     };
     for (const Case &c : cases) {
         Rig rig;
@@ -129,10 +138,10 @@ TEST(LoadPipeline, ExtensionDecidesTheRoad)
         rig.ship.frame.modelFiles.mexFile = "previous.mex";
         const std::string file = rig.folder.text() + c.name;
         rig.pipeline.LoadThisFile(file);
-        const bool started = std::any_of(rig.fakes.trace.begin(), rig.fakes.trace.end(),
-                                         [&](const std::string &s) {
-                                             return !c.road.empty() && s.rfind(c.road, 0) == 0;
-                                         });
+        const bool started =
+            std::any_of(rig.fakes.trace.begin(), rig.fakes.trace.end(), [&](const std::string &s) {
+                return !c.road.empty() && s.rfind(c.road, 0) == 0;
+            });
         EXPECT_EQ(started, !c.road.empty()) << c.name;
         EXPECT_EQ(rig.view.dialogFileName, file) << c.name;
         if (c.road.empty()) {
@@ -148,8 +157,7 @@ TEST(LoadPipeline, ExtensionDecidesTheRoad)
     }
 }
 
-TEST(LoadPipeline, ShipDataRoadMakesTheFirstMeshCurrent)
-{
+TEST(LoadPipeline, ShipDataRoadMakesTheFirstMeshCurrent) {
     Rig rig;
     rig.folder.write("Data/kav.lod", "pMeshFile Data\\kav_0.peo\r\n");
     const std::string shp = rig.folder.text() + "kav.shp";
@@ -177,8 +185,7 @@ TEST(LoadPipeline, ShipDataRoadMakesTheFirstMeshCurrent)
     EXPECT_EQ(rig.summary.shownWith[0], "Gun0 has no object\n");
 }
 
-TEST(LoadPipeline, MissingLodListLeavesTheLoadedShipAlone)
-{
+TEST(LoadPipeline, MissingLodListLeavesTheLoadedShipAlone) {
     Rig rig;
     rig.view.currentFile = "previous.peo";
     rig.view.lodPath = "";
@@ -205,8 +212,7 @@ TEST(LoadPipeline, MissingLodListLeavesTheLoadedShipAlone)
     EXPECT_FALSE(rig.ran("ClearTree"));
 }
 
-TEST(LoadPipeline, AFailedReadIsNotALoad)
-{
+TEST(LoadPipeline, AFailedReadIsNotALoad) {
     Rig rig;
     rig.fakes.model->readSucceeds = false;
     rig.pipeline.LoadThisFile(rig.folder.text() + "broken.peo");
@@ -222,8 +228,7 @@ TEST(LoadPipeline, AFailedReadIsNotALoad)
     EXPECT_FALSE(rig.t.progress.busy);
 }
 
-TEST(LoadPipeline, AModelWithoutObjectsIsReportedAndNotALoad)
-{
+TEST(LoadPipeline, AModelWithoutObjectsIsReportedAndNotALoad) {
     Rig rig;
     rig.fakes.model->names.clear();
     rig.pipeline.LoadThisFile(rig.folder.text() + "empty.peo");
@@ -233,8 +238,7 @@ TEST(LoadPipeline, AModelWithoutObjectsIsReportedAndNotALoad)
     EXPECT_EQ(rig.view.commands.count(FrameCommand::FileSave), 0u);
 }
 
-TEST(LoadPipeline, AFailingObjectSkipsOnlyItsOwnSubtree)
-{
+TEST(LoadPipeline, AFailingObjectSkipsOnlyItsOwnSubtree) {
     Rig rig;
     rig.fakes.model->names = {"Root", "Hull", "Gun", "Engine"};
     rig.fakes.panels->children = {{0, {1, 3}}, {1, {2}}};
@@ -249,8 +253,7 @@ TEST(LoadPipeline, AFailingObjectSkipsOnlyItsOwnSubtree)
     EXPECT_TRUE(rig.pipeline.shipLoaded());
 }
 
-TEST(LoadPipeline, SummaryNeverShowsAnotherShipsMessages)
-{
+TEST(LoadPipeline, SummaryNeverShowsAnotherShipsMessages) {
     Rig rig;
     rig.fakes.model->version = 1280;
     rig.ship.frame.peoOnly = false;
@@ -261,8 +264,7 @@ TEST(LoadPipeline, SummaryNeverShowsAnotherShipsMessages)
     EXPECT_TRUE(rig.summary.shownWith.empty());
 }
 
-TEST(LoadPipeline, BackupOfferSetsTheBackupCommands)
-{
+TEST(LoadPipeline, BackupOfferSetsTheBackupCommands) {
     Rig rig;
     rig.t.prefs.AlwaysShowBackup = true;
     const std::string file = rig.folder.write("kav.peo");
@@ -273,8 +275,7 @@ TEST(LoadPipeline, BackupOfferSetsTheBackupCommands)
     EXPECT_TRUE(rig.t.prompts.asked.empty());
 }
 
-TEST(LoadPipeline, MexLoadingCanBeSwitchedOff)
-{
+TEST(LoadPipeline, MexLoadingCanBeSwitchedOff) {
     Rig rig;
     rig.t.switches.chkMEXload = true;
     rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
@@ -282,8 +283,7 @@ TEST(LoadPipeline, MexLoadingCanBeSwitchedOff)
     EXPECT_TRUE(rig.pipeline.shipLoaded());
 }
 
-TEST(LoadPipeline, ReloadDeletesTheOldShipLogAndClearsTheScene)
-{
+TEST(LoadPipeline, ReloadDeletesTheOldShipLogAndClearsTheScene) {
     Rig rig;
     const std::string file = rig.folder.text() + "kav.peo";
     rig.pipeline.LoadThisFile(file);
@@ -299,8 +299,7 @@ TEST(LoadPipeline, ReloadDeletesTheOldShipLogAndClearsTheScene)
     EXPECT_LT(rig.at("RemoveLight"), rig.at("eraseModel"));
 }
 
-TEST(LoadPipeline, NoSecondLoadInsideARunningOne)
-{
+TEST(LoadPipeline, NoSecondLoadInsideARunningOne) {
     Rig rig;
     bool busyDuringLoad = false;
     rig.fakes.model->duringImport = [&] {
@@ -316,8 +315,7 @@ TEST(LoadPipeline, NoSecondLoadInsideARunningOne)
     EXPECT_FALSE(rig.t.progress.busy);
 }
 
-TEST(FileOpen, AsksWithTheFilterAndStartFolder)
-{
+TEST(FileOpen, AsksWithTheFilterAndStartFolder) {
     struct Case {
         std::int16_t defaultFileType;
         bool useCustom;
@@ -350,8 +348,7 @@ TEST(FileOpen, AsksWithTheFilterAndStartFolder)
     }
 }
 
-TEST(FileOpen, CancelAndTheCurrentFileLoadNothing)
-{
+TEST(FileOpen, CancelAndTheCurrentFileLoadNothing) {
     Rig rig;
     rig.view.currentFile = rig.folder.text() + "kav.peo";
     // After a ship-data load the dialog still holds the ship-data file: a cancel must not
@@ -368,8 +365,7 @@ TEST(FileOpen, CancelAndTheCurrentFileLoadNothing)
     EXPECT_TRUE(rig.ran("importPEO " + rig.folder.text() + "KAV.peo"));
 }
 
-TEST(Shutdown, AsksToKeepTheRunsLogsOnlyWhenThereAreSome)
-{
+TEST(Shutdown, AsksToKeepTheRunsLogsOnlyWhenThereAreSome) {
     Rig rig;
     rig.pipeline.QueryUnloadLogs(2, 0);
     EXPECT_TRUE(rig.t.prompts.asked.empty());

@@ -21,14 +21,12 @@ public:
     void LogLine(const std::string &) override {}
 };
 
-QString qt(const std::string &text)
-{
+QString qt(const std::string &text) {
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
 // "Text|*.a;*.b|Other|*.c" as Qt's "Text (*.a *.b);;Other (*.c)".
-QStringList qtFilters(const std::string &filter)
-{
+QStringList qtFilters(const std::string &filter) {
     const QStringList parts = qt(filter).split('|');
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2)
@@ -38,10 +36,10 @@ QStringList qtFilters(const std::string &filter)
 
 class DesktopPrompts : public Prompts {
 public:
-    explicit DesktopPrompts(const Preferences &prefs) : prefs_(prefs) {}
+    explicit DesktopPrompts(const Preferences &prefs)
+        : prefs_(prefs) {}
     MsgResult MsgBox(const std::string &text, MsgButtons buttons, MsgIcon icon,
-                     const std::string &title) override
-    {
+                     const std::string &title) override {
         QMessageBox box(QApplication::activeWindow());
         box.setText(qt(text));
         box.setWindowTitle(qt(title.empty() ? prefs_.info.appTitle : title));
@@ -59,33 +57,33 @@ public:
         else
             box.setStandardButtons(QMessageBox::Ok);
         switch (box.exec()) {
-        case QMessageBox::Yes: return MsgResult::Yes;
-        case QMessageBox::No: return MsgResult::No;
-        case QMessageBox::Cancel: return MsgResult::Cancel;
-        default: return MsgResult::OK;
+        case QMessageBox::Yes:
+            return MsgResult::Yes;
+        case QMessageBox::No:
+            return MsgResult::No;
+        case QMessageBox::Cancel:
+            return MsgResult::Cancel;
+        default:
+            return MsgResult::OK;
         }
     }
     std::string InputBox(const std::string &prompt, const std::string &title,
-                         const std::string &defaultText) override
-    {
+                         const std::string &defaultText) override {
         bool ok = false;
         const QString text = QInputDialog::getText(
             QApplication::activeWindow(), qt(title.empty() ? prefs_.info.appTitle : title),
             qt(prompt), QLineEdit::Normal, qt(defaultText), &ok);
         return ok ? Utf8ToCp1252(text.toStdString()) : std::string();
     }
-    std::optional<std::string> OpenFileName(const FileChoice &choice) override
-    {
+    std::optional<std::string> OpenFileName(const FileChoice &choice) override {
         return ask(choice, QFileDialog::AcceptOpen);
     }
-    std::optional<std::string> SaveFileName(const FileChoice &choice) override
-    {
+    std::optional<std::string> SaveFileName(const FileChoice &choice) override {
         return ask(choice, QFileDialog::AcceptSave);
     }
 
 private:
-    std::optional<std::string> ask(const FileChoice &choice, QFileDialog::AcceptMode mode)
-    {
+    std::optional<std::string> ask(const FileChoice &choice, QFileDialog::AcceptMode mode) {
         QFileDialog dialog(QApplication::activeWindow(), qt(choice.title), qt(choice.initialDir));
         dialog.setAcceptMode(mode);
         const QStringList filters = qtFilters(choice.filter);
@@ -106,11 +104,10 @@ private:
 
 class DesktopErrors : public ErrorReporter {
 public:
-    void ReportError(const std::string &description) override
-    {
+    void ReportError(const std::string &description) override {
         const ErrorContext &c = errorContext();
-        std::string text = "Error: " + description + "\nIn module: " + c.errModule +
-                           "\nIn function: " + c.errProcedure;
+        std::string text = "Error: " + description + "\nIn module: " + c.errModule
+                           + "\nIn function: " + c.errProcedure;
         if (!c.errStep.empty())
             text += "\nParameters: " + c.errStep;
         QMessageBox::critical(QApplication::activeWindow(), "Hullforge", qt(text));
@@ -124,8 +121,7 @@ public:
     void SetProgress(int, int, int) override {}
 };
 
-Preferences firstStartPrefs()
-{
+Preferences firstStartPrefs() {
     Preferences p;
     p.info = {"Hullforge", "2.0 beta 2", "Hullforge v2.0 beta 2"};
     p.DefaultFileFormat = 1026;
@@ -140,9 +136,7 @@ DesktopServices::DesktopServices()
     , prompts(std::make_unique<DesktopPrompts>(prefs))
     , errors(std::make_unique<DesktopErrors>())
     , progress(std::make_unique<NoProgress>())
-    , services{*log, *prompts, *errors, *progress, prefs, switches}
-{
-}
+    , services{*log, *prompts, *errors, *progress, prefs, switches} {}
 
 DesktopServices::~DesktopServices() = default;
 
