@@ -1,25 +1,23 @@
-#include "frame/Error.h"
 #include "frame/VbSemantics.h"
+#include "frame/Error.h"
 
 #include <gtest/gtest.h>
 
 namespace hf {
 namespace {
 
-TEST(VbSemantics, TolerantReadingTakesTheLeadingNumber)
-{
+TEST(VbSemantics, TolerantReadingTakesTheLeadingNumber) {
     const struct {
         const char *text;
         double value;
-    } cases[] = {{"12abc", 12},  {"abc", 0},    {"", 0},         {"  -3.5", -3.5},
-                 {"1.5E2x", 150}, {".5", 0.5},  {"1e", 1},       {"+7", 7},
-                 {"\t4 5", 4},    {"-", 0},     {"2D1", 20},     {"1,5", 1}};
+    } cases[] = {{"12abc", 12},   {"abc", 0},  {"", 0},     {"  -3.5", -3.5},
+                 {"1.5E2x", 150}, {".5", 0.5}, {"1e", 1},   {"+7", 7},
+                 {"\t4 5", 4},    {"-", 0},    {"2D1", 20}, {"1,5", 1}};
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(Val(c.text), c.value) << c.text;
 }
 
-TEST(VbSemantics, StrictReadingNeedsTheWholeTextInTheSystemLocale)
-{
+TEST(VbSemantics, StrictReadingNeedsTheWholeTextInTheSystemLocale) {
     EXPECT_EQ(StrictNumber("1.5"), 1.5);
     EXPECT_EQ(StrictNumber(" 2 "), 2.0);
     EXPECT_EQ(StrictNumber("1,000.5"), 1000.5);
@@ -37,13 +35,12 @@ TEST(VbSemantics, StrictReadingNeedsTheWholeTextInTheSystemLocale)
     systemNumberLocale() = saved;
 }
 
-TEST(VbSemantics, FractionsIntoIntegersRoundHalfToEvenAndFailOutOfRange)
-{
+TEST(VbSemantics, FractionsIntoIntegersRoundHalfToEvenAndFailOutOfRange) {
     const struct {
         double value;
         int expected;
-    } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {0.49, 0}, {32767.4, 32767},
-                 {-32768.5, -32768}};
+    } cases[] = {{2.5, 2},  {3.5, 4},         {-2.5, -2},        {-3.5, -4},
+                 {0.49, 0}, {32767.4, 32767}, {-32768.5, -32768}};
     for (const auto &c : cases)
         EXPECT_EQ(ToInt16(c.value), c.expected) << c.value;
     EXPECT_THROW(ToInt16(32767.5), Error);
@@ -54,23 +51,29 @@ TEST(VbSemantics, FractionsIntoIntegersRoundHalfToEvenAndFailOutOfRange)
     EXPECT_EQ(StrictInt32("70000"), 70000);
 }
 
-TEST(VbSemantics, GeneralFloatTextHasSevenSignificantDigits)
-{
+TEST(VbSemantics, GeneralFloatTextHasSevenSignificantDigits) {
     const struct {
         float value;
         const char *text;
-    } cases[] = {{0.0f, "0"},          {1.0f, "1"},           {-0.5f, "-0.5"},
-                 {0.1f, "0.1"},        {1e8f, "1E+08"},       {1234567.0f, "1234567"},
-                 {12345678.0f, "1.234568E+07"}, {0.0001f, "0.0001"}, {0.00001f, "1E-05"},
-                 {1.5e-5f, "1.5E-05"}, {3.14159265f, "3.141593"}, {100.25f, "100.25"}};
+    } cases[] = {{0.0f, "0"},
+                 {1.0f, "1"},
+                 {-0.5f, "-0.5"},
+                 {0.1f, "0.1"},
+                 {1e8f, "1E+08"},
+                 {1234567.0f, "1234567"},
+                 {12345678.0f, "1.234568E+07"},
+                 {0.0001f, "0.0001"},
+                 {0.00001f, "1E-05"},
+                 {1.5e-5f, "1.5E-05"},
+                 {3.14159265f, "3.141593"},
+                 {100.25f, "100.25"}};
     for (const auto &c : cases)
         EXPECT_EQ(FloatText(c.value), c.text) << c.value;
     EXPECT_EQ(BoolText(true), "True");
     EXPECT_EQ(BoolText(false), "False");
 }
 
-TEST(VbSemantics, StringPositionsCountFromOne)
-{
+TEST(VbSemantics, StringPositionsCountFromOne) {
     EXPECT_EQ(InStr(1, "abcabc", "c"), 3);
     EXPECT_EQ(InStr(4, "abcabc", "c"), 6);
     EXPECT_EQ(InStr(1, "abc", "x"), 0);

@@ -1,10 +1,897 @@
 #include "frame/ui/frmHullforge.h"
 
+#include "frame/MainLayout.h"
+#include "frame/Paths.h"
+#include "frame/Preferences.h"
+#include "frame/ui/DesktopServices.h"
+#include "frame/ui/frmLoad.h"
+#include "platform/ui/Twips.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <system_error>
+
 namespace hf {
 
-frmHullforge::frmHullforge(QWidget *parent) : QMainWindow(parent)
-{
+namespace {
+
+// The designed window and the designed places of the controls that the layout does not move,
+// in twips. Tops of controls on a tab page are measured from the top of their tab set, tab row
+// included, as the layout's table measures them.
+constexpr int kDesignWidth = 12000;
+constexpr int kDesignHeight = 9000;
+constexpr int kTabSetLeft = 60;
+constexpr int kTabSetTop = 60;
+constexpr int kTabSetWidth = 4500;
+constexpr int kCanvasLeft = 4620;
+constexpr int kCanvasTop = 60;
+constexpr int kInnerTabSetTop = 380;
+constexpr int kInnerTabSetWidth = 4380;
+constexpr int kPageLeft = 60;
+constexpr int kPageTop = 380;
+constexpr int kLineHeight = 285;
+
+QString toQt(const std::string &text) {
+    return QString::fromStdString(Cp1252ToUtf8(text));
+}
+
+std::string fromQt(const QString &text) {
+    return Utf8ToCp1252(text.toStdString());
+}
+
+QString indexedName(const char *base, int index) {
+    return QString("%1_%2").arg(base).arg(index);
+}
+
+template <class W> W *named(W *widget, const QString &name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+// The height of a tab set's tab row in twips: page contents are placed below it.
+int tabRowTwips(const QTabWidget *tabs) {
+    return pixelsToTwips(tabs->tabBar()->sizeHint().height());
+}
+
+// Places a control on a tab page by its top measured from the top of the tab set.
+void placeOnPage(QWidget *widget, const QTabWidget *tabs, int left, int top, int width,
+                 int height) {
+    widget->setGeometry(twips(left), twips(top - tabRowTwips(tabs)), twips(std::max(width, 0)),
+                        twips(std::max(height, 0)));
+}
+
+void setTopOnPage(QWidget *widget, const QTabWidget *tabs, int top) {
+    widget->move(widget->x(), twips(top - tabRowTwips(tabs)));
+}
+
+void setHeight(QWidget *widget, int height) {
+    widget->resize(widget->width(), twips(std::max(height, 0)));
+}
+
+void setWidth(QWidget *widget, int width) {
+    widget->resize(twips(std::max(width, 0)), widget->height());
+}
+
+} // namespace
+
+// The services' log with the log box in front: LogLine shows the line and lets the window
+// repaint before it goes to the ship log.
+class frmHullforge::WindowLog : public Log {
+public:
+    WindowLog(frmHullforge &window, Log &files)
+        : window_(window)
+        , files_(files) {}
+    void WriteLog(const std::string &text, int level) override { files_.WriteLog(text, level); }
+    void WriteMainLog(const std::string &text) override { files_.WriteMainLog(text); }
+    void LogLine(const std::string &text) override { window_.LogLine(text); }
+    bool admits(int level) const override { return files_.admits(level); }
+    Log &files() { return files_; }
+
+private:
+    frmHullforge &window_;
+    Log &files_;
+};
+
+// The status label, the two progress bars and the busy state of long operations.
+class frmHullforge::WindowProgress : public Progress {
+public:
+    explicit WindowProgress(frmHullforge &window)
+        : window_(window) {}
+    void SetBusy(bool busy) override { window_.setBusy(busy); }
+    void SetStatus(const std::string &text) override {
+        window_.lblStatus->setText(toQt(text));
+        window_.lblStatus->repaint();
+    }
+    void SetProgress(int bar, int value, int maximum) override {
+        QProgressBar *target = bar == 0 ? window_.prgLoadTextures : window_.prgStatus2;
+        target->setMaximum(std::max(maximum, 0));
+        target->setValue(std::clamp(value, 0, std::max(maximum, 0)));
+    }
+
+private:
+    frmHullforge &window_;
+};
+
+// The load-summary window, created hidden by its first use.
+class frmHullforge::LazySummary : public LoadSummaryPort {
+public:
+    explicit LazySummary(frmHullforge &window)
+        : window_(window) {}
+    void AddLoadMessage(const std::string &text) override {
+        window_.loadSummary().AddLoadMessage(text);
+    }
+    bool NotesEmpty() const override { return !window_.frmLoad_ || window_.frmLoad_->NotesEmpty(); }
+    void ClearNotes() override {
+        if (window_.frmLoad_)
+            window_.frmLoad_->ClearNotes();
+    }
+    void ShowModal() override { window_.loadSummary().ShowModal(); }
+
+private:
+    frmHullforge &window_;
+};
+
+frmHullforge::frmHullforge(Ship &ship, Services &services, LoadPorts ports,
+                           FrameEnvironment environment, QWidget *parent)
+    : QMainWindow(parent)
+    , ship_(ship)
+    , outerServices_(services)
+    , environment_(std::move(environment))
+    , windowLog_(std::make_unique<WindowLog>(*this, services.log))
+    , windowProgress_(std::make_unique<WindowProgress>(*this))
+    , summary_(std::make_unique<LazySummary>(*this))
+    , frameServices_{*windowLog_,      services.prompts, services.errors,
+                     *windowProgress_, services.prefs,   services.switches} {
+    build(std::move(ports));
+}
+
+void frmHullforge::build(LoadPorts ports) {
     setObjectName("frmHullforge");
+    resize(twips(kDesignWidth), twips(kDesignHeight));
+
+    auto *central = new QWidget(this);
+    central->setObjectName("centralWidget");
+    setCentralWidget(central);
+
+    SSTab1 = named(new QTabWidget(central), "SSTab1");
+    SSTab1->setGeometry(twips(kTabSetLeft), twips(kTabSetTop), twips(kTabSetWidth),
+                        twips(kDesignHeight - 1100));
+    const char *captions[] = {"General",  "Tools",     "Objects",    "Materials",
+                              "Textures", "Ship Info", "Animations", " Mesh Tools "};
+    for (const char *caption : captions) {
+        auto *page = new QWidget;
+        page->setObjectName(QString("SSTab1Page%1").arg(SSTab1->count()));
+        SSTab1->addTab(page, caption);
+    }
+    buildGeneralTab(SSTab1->widget(0));
+    buildToolsTab(SSTab1->widget(1));
+    buildObjectsTab(SSTab1->widget(2));
+    buildMaterialsTab(SSTab1->widget(3));
+    buildTexturesTab(SSTab1->widget(4));
+    buildShipInfoTab(SSTab1->widget(5));
+    buildAnimationsTab(SSTab1->widget(6));
+
+    RMCanvas1 = named(new QWidget(central), "RMCanvas1");
+    RMCanvas1->setAutoFillBackground(true);
+    RMCanvas1->setGeometry(twips(kCanvasLeft), twips(kCanvasTop), twips(kDesignWidth - 4700),
+                           twips(kDesignHeight - 1600));
+    Dx_Label1 = named(new QLabel(central), "Dx_Label1");
+    Dx_Label1->setGeometry(twips(kCanvasLeft), twips(kDesignHeight - 1200),
+                           twips(kDesignWidth - kCanvasLeft - 350), twips(kLineHeight));
+
+    StatusBar1 = named(new QStatusBar(this), "StatusBar1");
+    setStatusBar(StatusBar1);
+    for (int i = 0; i < 4; ++i) {
+        statusPanel[i] = named(new QLabel(StatusBar1), QString("StatusBar1_Panel%1").arg(i + 1));
+        StatusBar1->addPermanentWidget(statusPanel[i], i == 0 ? 1 : 0);
+    }
+    statusPanel[1]->setText("GM");
+    statusPanel[2]->setText("MEX");
+    statusPanel[3]->setText("MAD");
+
+    Timer1 = named(new QTimer(this), "Timer1");
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        if (Timer1_Timer)
+            Timer1_Timer();
+    });
+
+    buildMenus();
+
+    pipeline_ = std::make_unique<LoadPipeline>(ship_, frameServices_, *this, *summary_,
+                                               std::move(ports), environment_.programFolder);
+}
+
+frmHullforge::frmHullforge(QWidget *parent)
+    : frmHullforge(std::make_shared<DesktopServices>(), parent) {
+    Form_Load();
+}
+
+frmHullforge::frmHullforge(std::shared_ptr<DesktopServices> standalone, QWidget *parent)
+    : QMainWindow(parent)
+    , standalone_(std::move(standalone))
+    , ship_(standalone_->ship)
+    , outerServices_(standalone_->services)
+    , environment_{fs::path(QCoreApplication::applicationDirPath().toStdString()),
+                   Utf8ToCp1252(QCoreApplication::arguments().mid(1).join(' ').toStdString()),
+                   {},
+                   {}}
+    , windowLog_(std::make_unique<WindowLog>(*this, outerServices_.log))
+    , windowProgress_(std::make_unique<WindowProgress>(*this))
+    , summary_(std::make_unique<LazySummary>(*this))
+    , frameServices_{*windowLog_,      outerServices_.prompts, outerServices_.errors,
+                     *windowProgress_, outerServices_.prefs,   outerServices_.switches} {
+    build(LoadPorts{});
+}
+
+frmHullforge::~frmHullforge() = default;
+
+void frmHullforge::buildMenus() {
+    auto action = [this](QMenu *menu, const char *name, const QString &caption) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(name);
+        return a;
+    };
+    auto submenu = [](QMenu *menu, const char *name, const QString &caption) {
+        QMenu *sub = menu->addMenu(caption);
+        sub->setObjectName(QString(name) + "Menu");
+        sub->menuAction()->setObjectName(name);
+        return sub;
+    };
+
+    QMenu *file = menuBar()->addMenu("&File");
+    file->setObjectName("mnuFile");
+    mnuFileOpen = action(file, "mnuFileOpen", "&Open");
+    QMenu *import = submenu(file, "mnuFileImport", "&Import");
+    mnuImportFromObj = action(import, "mnuImportFromObj", "Wavefront &OBJ file");
+    mnuImportFromPEO = action(import, "mnuImportFromPEO", "Grenmarch &PEO file");
+    mnuImportFromSMD = action(import, "mnuImportFromSMD", "Milkshape &SMD file");
+    QMenu *save = submenu(file, "mnuFileSave", "&Save");
+    mnuFileSave = save->menuAction();
+    mnuSaveAll = action(save, "mnuSaveAll", "&All");
+    mnuSavePeo = action(save, "mnuSavePeo", "&PEO only");
+    mnuSaveMex = action(save, "mnuSaveMex", "&MEX only");
+    mnuSaveMad = action(save, "mnuSaveMad", "MA&D only");
+    mnuFileSaveSHP = action(save, "mnuFileSaveSHP", "&SHP only");
+    save->addSeparator();
+    mnuSaveTypeGM = action(save, "mnuSaveTypeGM", "&GM");
+    mnuSaveTypeGMS = action(save, "mnuSaveTypeGMS", "GM:&S");
+    mnuSaveTypeGM->setCheckable(true);
+    mnuSaveTypeGMS->setCheckable(true);
+    mnuSaveTypeGM->setChecked(true);
+    mnuFileSaveAs = action(file, "mnuFileSaveAs", "S&ave As...");
+    QMenu *backup = submenu(file, "mnuBackup", "&Backup");
+    mnuBUC = action(backup, "mnuBUC", "&Create");
+    mnuRevBU = action(backup, "mnuRevBU", "&Load");
+    mnuReload = action(file, "mnuReload", "&Reload");
+    file->addSeparator();
+    mnuFileExit = action(file, "mnuFileExit", "E&xit");
+
+    QMenu *render = menuBar()->addMenu("&Render");
+    render->setObjectName("mnuRender");
+    mnuRenderFlat = action(render, "mnuRenderFlat", "&Textured");
+    mnuRenderWireframe = action(render, "mnuRenderWireframe", "&Wireframe");
+    mnuRenderFlat->setCheckable(true);
+    mnuRenderWireframe->setCheckable(true);
+    mnuRenderFlat->setChecked(true);
+    render->addSeparator();
+    mnuRenderReset = action(render, "mnuRenderReset", "&Reset View");
+
+    QMenu *tools = menuBar()->addMenu("&Tools");
+    tools->setObjectName("mnuTools");
+    mnuToolsOptions = action(tools, "mnuToolsOptions", "&Options...");
+    mnuToolsRepair = action(tools, "mnuToolsRepair", "&Repair PEO file");
+    tools->addSeparator();
+    mnuOpenHOD = action(tools, "mnuOpenHOD", "Report on &HOD");
+    for (int i = 0; i < 4; ++i) {
+        mnuMovetoHOD[i] = tools->addAction(QString("move LOD&%1 PEO to HOD").arg(i));
+        mnuMovetoHOD[i]->setObjectName(indexedName("mnuMovetoHOD", i));
+    }
+
+    QMenu *help = menuBar()->addMenu("&Help");
+    help->setObjectName("mnuHelp");
+    mnuHelpAbout = action(help, "mnuHelpAbout", "&About");
+
+    connect(mnuFileOpen, &QAction::triggered, this, [this] { mnuFileOpen_Click(); });
+    connect(mnuFileExit, &QAction::triggered, this, [this] { mnuFileExit_Click(); });
+    connect(mnuReload, &QAction::triggered, this, [this] { StartProcess(); });
+}
+
+void frmHullforge::buildGeneralTab(QWidget *page) {
+    const int h = kDesignHeight;
+    Text1 = named(new QPlainTextEdit(page), "Text1");
+    Text1->setReadOnly(true);
+    placeOnPage(Text1, SSTab1, kPageLeft, kPageTop, 4320, h - 2600);
+    lblStatus = named(new QLabel(page), "lblStatus");
+    placeOnPage(lblStatus, SSTab1, kPageLeft, h - 2350, 2100, kLineHeight);
+    lblStatus2 = named(new QLabel(page), "lblStatus2");
+    placeOnPage(lblStatus2, SSTab1, kPageLeft + 2220, h - 2350, 2100, kLineHeight);
+    prgLoadTextures = named(new QProgressBar(page), "prgLoadTextures");
+    placeOnPage(prgLoadTextures, SSTab1, kPageLeft, h - 1800, 4320, kLineHeight);
+    prgStatus2 = named(new QProgressBar(page), "prgStatus2");
+    placeOnPage(prgStatus2, SSTab1, kPageLeft, h - 1500, 4320, kLineHeight);
+}
+
+void frmHullforge::buildToolsTab(QWidget *page) {
+    int top = kPageTop;
+    cmbObjectSize = named(new QComboBox(page), "cmbObjectSize");
+    placeOnPage(cmbObjectSize, SSTab1, kPageLeft, top, 2000, 315);
+    chkScalePEO = named(new QCheckBox("PEO", page), "chkScalePEO");
+    placeOnPage(chkScalePEO, SSTab1, 2160, top, 700, kLineHeight);
+    chkScaleMEX = named(new QCheckBox("MEX", page), "chkScaleMEX");
+    placeOnPage(chkScaleMEX, SSTab1, 2900, top, 700, kLineHeight);
+    chkScaleMAD = named(new QCheckBox("MAD", page), "chkScaleMAD");
+    placeOnPage(chkScaleMAD, SSTab1, 3640, top, 700, kLineHeight);
+
+    top += 480;
+    const char *axes[] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i) {
+        rotateOption[i] = named(new QRadioButton(axes[i], page), indexedName("rotateOption", i));
+        placeOnPage(rotateOption[i], SSTab1, kPageLeft + i * 700, top, 650, kLineHeight);
+    }
+    cmbRotateAmount = named(new QComboBox(page), "cmbRotateAmount");
+    placeOnPage(cmbRotateAmount, SSTab1, 2220, top, 1000, 315);
+
+    top += 480;
+    auto *views = named(new QGroupBox("View", page), "fraView");
+    placeOnPage(views, SSTab1, kPageLeft, top, 4320, 1000);
+    const char *presets[] = {"Front", "Back", "Left", "Right", "Top", "Bottom"};
+    for (int i = 0; i < 6; ++i) {
+        view3d[i] = named(new QRadioButton(presets[i], views), indexedName("view3d", i));
+        view3d[i]->setGeometry(twips(120 + (i % 3) * 1400), twips(300 + (i / 3) * 330), twips(1300),
+                               twips(kLineHeight));
+    }
+
+    top += 1120;
+    fraMultiFile = named(new QGroupBox("Multi-File options (LOD)", page), "fraMultiFile");
+    placeOnPage(fraMultiFile, SSTab1, kPageLeft, top, 4320, 2600);
+    lstLodFiles = named(new QListWidget(fraMultiFile), "lstLodFiles");
+    lstLodFiles->setGeometry(twips(120), twips(300), twips(4080), twips(1400));
+    auto *lodCaption = named(new QLabel("LOD Path:", fraMultiFile), "lblLodPathCaption");
+    lodCaption->setGeometry(twips(120), twips(1780), twips(900), twips(kLineHeight));
+    lblLodPath = named(new QLabel(fraMultiFile), "lblLodPath");
+    lblLodPath->setGeometry(twips(1060), twips(1780), twips(3140), twips(kLineHeight));
+    cmdAddToLod = named(new QPushButton("Add to File List", fraMultiFile), "cmdAddToLod");
+    cmdAddToLod->setGeometry(twips(120), twips(2140), twips(1980), twips(360));
+    cmdMultiFile = named(new QPushButton("Multi-file menu", fraMultiFile), "cmdMultiFile");
+    cmdMultiFile->setGeometry(twips(2220), twips(2140), twips(1980), twips(360));
+}
+
+void frmHullforge::buildObjectsTab(QWidget *page) {
+    const int h = kDesignHeight;
+    SSTab2 = named(new QTabWidget(page), "SSTab2");
+    placeOnPage(SSTab2, SSTab1, kPageLeft, kInnerTabSetTop, kInnerTabSetWidth, h - 1400);
+    auto *hierarchy = named(new QWidget, "SSTab2Page0");
+    auto *matrix = named(new QWidget, "SSTab2Page1");
+    auto *keyframes = named(new QWidget, "SSTab2Page2");
+    SSTab2->addTab(hierarchy, "Heirachy");
+    SSTab2->addTab(matrix, "Matrix");
+    SSTab2->addTab(keyframes, "Keyframes");
+
+    treeHierarchy = named(new QTreeWidget(hierarchy), "treeHierarchy");
+    treeHierarchy->setHeaderHidden(true);
+    placeOnPage(treeHierarchy, SSTab2, kPageLeft, kPageTop, 3300, h - 4000);
+    lblKey = named(new QLabel(hierarchy), "lblKey");
+    placeOnPage(lblKey, SSTab2, 3420, kPageTop, 900, kLineHeight);
+    Label11 = named(new QLabel("Drag-drop a node to change the hierarchy, or use the buttons and "
+                               "tabs to edit.",
+                               hierarchy),
+                    "Label11");
+    Label11->setWordWrap(true);
+    placeOnPage(Label11, SSTab2, kPageLeft, h - 1500 - 1275 - 500, 4200, 480);
+    Frame4 = named(new QGroupBox("Object Options", hierarchy), "Frame4");
+    placeOnPage(Frame4, SSTab2, kPageLeft, h - 1500 - 1275, 4200, 900);
+    cmdCloneObject = named(new QPushButton("Clone", Frame4), "cmdCloneObject");
+    cmdCloneObject->setGeometry(twips(120), twips(360), twips(1200), twips(400));
+    cmdDeleteObject = named(new QPushButton("Delete", Frame4), "cmdDeleteObject");
+    cmdDeleteObject->setGeometry(twips(1440), twips(360), twips(1200), twips(400));
+
+    lblObjectName[0] = named(new QLabel(matrix), indexedName("lblObjectName", 0));
+    placeOnPage(lblObjectName[0], SSTab2, kPageLeft, kPageTop, 4200, kLineHeight);
+    lblObjectName[1] = named(new QLabel(keyframes), indexedName("lblObjectName", 1));
+    placeOnPage(lblObjectName[1], SSTab2, kPageLeft, kPageTop, 4200, kLineHeight);
+    cmbObjAnims = named(new QComboBox(keyframes), "cmbObjAnims");
+    placeOnPage(cmbObjAnims, SSTab2, kPageLeft, kPageTop + 400, 4200, 315);
+    cmbApplyKeyframeType = named(new QComboBox(keyframes), "cmbApplyKeyframeType");
+    placeOnPage(cmbApplyKeyframeType, SSTab2, kPageLeft, kPageTop + 800, 4200, 315);
+}
+
+void frmHullforge::buildMaterialsTab(QWidget *page) {
+    lstMaterial = named(new QListWidget(page), "lstMaterial");
+    placeOnPage(lstMaterial, SSTab1, kPageLeft, kPageTop, 4320, 4000);
+    auto *publicCaption = named(new QLabel("Public:", page), "lblPublic");
+    placeOnPage(publicCaption, SSTab1, kPageLeft, kPageTop + 4100, 800, kLineHeight);
+    txtPublic = named(new QLineEdit(page), "txtPublic");
+    placeOnPage(txtPublic, SSTab1, 900, kPageTop + 4100, 800, kLineHeight);
+    auto *localCaption = named(new QLabel("Local:", page), "lblLocal");
+    placeOnPage(localCaption, SSTab1, 1900, kPageTop + 4100, 800, kLineHeight);
+    txtLocal = named(new QLineEdit(page), "txtLocal");
+    placeOnPage(txtLocal, SSTab1, 2740, kPageTop + 4100, 800, kLineHeight);
+}
+
+void frmHullforge::buildTexturesTab(QWidget *page) {
+    lstTextures = named(new QTreeWidget(page), "lstTextures");
+    placeOnPage(lstTextures, SSTab1, kPageLeft, kPageTop, 4320, 5000);
+    Label27 = named(new QLabel("Double click on a texture in the list above to preview", page),
+                    "Label27");
+    placeOnPage(Label27, SSTab1, kPageLeft, kDesignHeight - 1100 - 275, 4320, kLineHeight);
+}
+
+void frmHullforge::buildShipInfoTab(QWidget *page) {
+    const int h = kDesignHeight;
+    SSTab3 = named(new QTabWidget(page), "SSTab3");
+    placeOnPage(SSTab3, SSTab1, kPageLeft, kInnerTabSetTop, kInnerTabSetWidth, h - 1400);
+    auto *elements = named(new QWidget, "SSTab3Page0");
+    auto *mexData = named(new QWidget, "SSTab3Page1");
+    auto *shipFile = named(new QWidget, "SSTab3Page2");
+    SSTab3->addTab(elements, "Elements");
+    SSTab3->addTab(mexData, "Mex Data");
+    SSTab3->addTab(shipFile, "Ship File Data");
+
+    treeMex = named(new QTreeWidget(elements), "treeMex");
+    treeMex->setHeaderHidden(true);
+    placeOnPage(treeMex, SSTab3, kPageLeft, kPageTop, 4200, h - 3400);
+    Frame3 = named(new QGroupBox("Chunk Options", elements), "Frame3");
+    placeOnPage(Frame3, SSTab3, kPageLeft, h - 1500 - 1700, 4200, 1650);
+    // The marker panel: a caption column and the edit boxes beside it.
+    auto cell = [this](QWidget *widget, int column, int row, int width) {
+        widget->setParent(Frame3);
+        widget->setGeometry(twips(120 + column), twips(260 + row * 300), twips(width),
+                            twips(kLineHeight));
+    };
+    for (int i = 0; i < 9; ++i)
+        mexLabel[i] = named(new QLabel, indexedName("mexLabel", i));
+    const char *labels[] = {"Name", "Position", "Orientation", "Angles", "Chunk",
+                            "x",    "y",        "z",           "Key"};
+    for (int i = 0; i < 9; ++i)
+        mexLabel[i]->setText(labels[i]);
+    cell(mexLabel[0], 0, 0, 800);
+    cell(mexLabel[1], 0, 1, 800);
+    cell(mexLabel[2], 0, 2, 800);
+    cell(mexLabel[3], 0, 3, 800);
+    cell(mexLabel[4], 2700, 3, 500);
+    cell(mexLabel[5], 900, 4, 300);
+    cell(mexLabel[6], 1900, 4, 300);
+    cell(mexLabel[7], 2900, 4, 300);
+    cell(mexLabel[8], 2700, 0, 400);
+    txtMexName = named(new QLineEdit, "txtMexName");
+    cell(txtMexName, 900, 0, 1700);
+    for (int i = 0; i < 3; ++i) {
+        txtMexPos[i] = named(new QLineEdit, indexedName("txtMexPos", i));
+        cell(txtMexPos[i], 900 + i * 1000, 1, 950);
+        txtMexOrt[i] = named(new QLineEdit, indexedName("txtMexOrt", i));
+        cell(txtMexOrt[i], 900 + i * 1000, 2, 950);
+    }
+    for (int i = 0; i < 2; ++i) {
+        txtAngle[i] = named(new QLineEdit, indexedName("txtAngle", i));
+        cell(txtAngle[i], 900 + i * 900, 3, 850);
+    }
+    txtChunkId = named(new QLineEdit, "txtChunkId");
+    cell(txtChunkId, 3250, 3, 700);
+    lblChunkID = named(new QLabel, "lblChunkID");
+    cell(lblChunkID, 3250, 4, 700);
+    lblMexKey = named(new QLabel, "lblMexKey");
+    cell(lblMexKey, 3150, 0, 800);
+
+    cmbShpGunType = named(new QComboBox(shipFile), "cmbShpGunType");
+    placeOnPage(cmbShpGunType, SSTab3, kPageLeft, kPageTop, 2000, 315);
+}
+
+void frmHullforge::buildAnimationsTab(QWidget *page) {
+    lstAnimations = named(new QListWidget(page), "lstAnimations");
+    placeOnPage(lstAnimations, SSTab1, kPageLeft, kPageTop, 4320, 4000);
+}
+
+frmLoad &frmHullforge::loadSummary() {
+    if (!frmLoad_)
+        frmLoad_ = new frmLoad(outerServices_.prefs.info.appTitle, this);
+    return *frmLoad_;
+}
+
+void frmHullforge::Form_Load() {
+    Guarded(frameServices_, "frmHullforge", "Form_Load", "", [&] {
+        if (const QScreen *screen = this->screen()) {
+            const QRect area = screen->geometry();
+            const QRect outer = frameGeometry();
+            move(area.x() + (area.width() - outer.width()) / 2,
+                 area.y() + (area.height() - outer.height()) / 2);
+        }
+        const int outerWidth = pixelsToTwips(frameGeometry().width());
+        const int outerHeight = pixelsToTwips(frameGeometry().height());
+        setHeight(SSTab1, outerHeight - 1100);
+        Dx_Label1->move(Dx_Label1->x(), twips(outerHeight - 1200));
+        Dx_Label1->setText("");
+        RMCanvas1->resize(twips(std::max(outerWidth - 4800, 0)),
+                          twips(std::max(outerHeight - 1600, 0)));
+
+        // The program log covers one run.
+        std::error_code ec;
+        fs::remove(environment_.programFolder / "hullforge.log", ec);
+
+        if (environment_.checkForHullforgePrefs)
+            environment_.checkForHullforgePrefs();
+        const Preferences &prefs = frameServices_.prefs;
+        setWindowTitle(toQt(prefs.info.appTitle));
+        show();
+
+        if (prefs.DefaultFileFormat == 1026) {
+            mnuSaveTypeGM->setChecked(true);
+            mnuSaveTypeGMS->setChecked(false);
+        } else if (prefs.DefaultFileFormat == 1280) {
+            mnuSaveTypeGM->setChecked(false);
+            mnuSaveTypeGMS->setChecked(true);
+        }
+        statusPanel[1]->setText(mnuSaveTypeGMS->isChecked() ? "GM:S" : "GM");
+
+        pipeline_->ports().preview->Initialise3Dview(frameServices_);
+
+        for (QAction *a : {mnuFileSave, mnuFileSaveAs, mnuBUC, mnuRevBU, mnuReload})
+            a->setEnabled(false);
+        cmdAddToLod->setEnabled(false);
+        cmdMultiFile->setEnabled(false);
+        for (int i = 1; i < 4; ++i)
+            mnuMovetoHOD[i]->setEnabled(false);
+
+        prgLoadTextures->hide();
+        prgStatus2->hide();
+
+        for (int i = 1; i < SSTab1->count(); ++i)
+            SSTab1->setTabEnabled(i, false);
+        SSTab1->setCurrentIndex(0);
+        SSTab2->setCurrentIndex(0);
+        SSTab3->setCurrentIndex(0);
+        SSTab2->setTabEnabled(2, false);
+        SSTab3->setTabEnabled(2, false);
+
+        lstTextures->setColumnCount(4);
+        lstTextures->setHeaderLabels({"Name", "Width", "Height", "Flags"});
+        lstTextures->setRootIsDecorated(false);
+        lstTextures->setEditTriggers(QAbstractItemView::SelectedClicked);
+        lstTextures->header()->resizeSection(0, twips(1700));
+        for (int c = 1; c < 4; ++c)
+            lstTextures->header()->resizeSection(c, twips(650));
+
+        ship_.frame.modelExtent = 1.0;
+
+        {
+            const QSignalBlocker block(cmbObjectSize);
+            cmbObjectSize->addItems(
+                {"Fighter", "Corvette", "Frigate", "Destroyer", "Cruiser", "Mothership", "Custom"});
+            cmbObjectSize->setCurrentIndex(0);
+        }
+        chkScalePEO->setChecked(true);
+        chkScaleMEX->setChecked(true);
+        chkScaleMAD->setChecked(true);
+        {
+            const QSignalBlocker block(cmbApplyKeyframeType);
+            cmbApplyKeyframeType->addItems(
+                {"Current keyframe only", "Current key all objects", "All keys current object"});
+            cmbApplyKeyframeType->setCurrentIndex(0);
+        }
+
+        for (QWidget *w : mexLabel)
+            w->hide();
+        for (QWidget *w : {static_cast<QWidget *>(txtMexName), static_cast<QWidget *>(txtChunkId),
+                           static_cast<QWidget *>(lblChunkID)})
+            w->hide();
+        for (QWidget *w : txtAngle)
+            w->hide();
+        for (QWidget *w : txtMexPos)
+            w->hide();
+        for (QWidget *w : txtMexOrt)
+            w->hide();
+
+        rotateOption[0]->setChecked(true);
+        view3d[0]->setChecked(true);
+
+        {
+            const QSignalBlocker block(cmbRotateAmount);
+            cmbRotateAmount->addItems({"90", "180"});
+            cmbRotateAmount->setCurrentIndex(0);
+        }
+        {
+            const QSignalBlocker block(cmbShpGunType);
+            cmbShpGunType->addItems({"Fixed", "Turreted", "Missiles", "Mines"});
+            cmbShpGunType->setCurrentIndex(-1);
+        }
+
+        Timer1->setInterval(40);
+        Refresh();
+
+        lstLodFiles->clear();
+        lblKey->setText("");
+        ship_.frame.selectedObject = -1;
+        Dx_Label1->setText("");
+
+        // The whole command line is one path, quotes and all.
+        if (!environment_.commandLine.empty())
+            LoadThisFile(environment_.commandLine);
+    });
+}
+
+void frmHullforge::Form_Resize() {
+    Guarded(frameServices_, "frmHullforge", "Form_Resize", "", [&] {
+        const auto layout = ComputeMainLayout(pixelsToTwips(frameGeometry().width()),
+                                              pixelsToTwips(frameGeometry().height()),
+                                              pixelsToTwips(Dx_Label1->x()));
+        if (layout) {
+            const MainLayout &l = *layout;
+            setHeight(SSTab1, l.SSTab1Height);
+            Dx_Label1->move(Dx_Label1->x(), twips(l.Dx_Label1Top));
+            setWidth(Dx_Label1, l.Dx_Label1Width);
+            Dx_Label1->setText("");
+            setWidth(RMCanvas1, l.RMCanvas1Width);
+            setHeight(RMCanvas1, l.RMCanvas1Height);
+            setHeight(SSTab2, l.SSTab2Height);
+            setHeight(SSTab3, l.SSTab3Height);
+            setTopOnPage(Frame4, SSTab2, l.Frame4Top);
+            setTopOnPage(Frame3, SSTab3, l.Frame3Top);
+            setTopOnPage(prgStatus2, SSTab1, l.prgStatus2Top);
+            setTopOnPage(prgLoadTextures, SSTab1, l.prgLoadTexturesTop);
+            setTopOnPage(lblStatus, SSTab1, l.lblStatusTop);
+            setTopOnPage(lblStatus2, SSTab1, l.lblStatus2Top);
+            setHeight(Text1, l.Text1Height);
+            setTopOnPage(Label11, SSTab2, l.Label11Top);
+            setHeight(treeHierarchy, l.treeHierarchyHeight);
+            setHeight(treeMex, l.treeMexHeight);
+            setTopOnPage(Label27, SSTab1, l.Label27Top);
+        }
+        update();
+    });
+}
+
+void frmHullforge::Form_QueryUnload(bool &cancel, int /*unloadMode*/) {
+    try {
+        pipeline_->QueryUnloadLogs(kMajorVersion, kMinorVersion);
+    } catch (...) {
+        // The shutdown could not ask or clean up: end at once, without further questions.
+        cancel = true;
+        if (environment_.endProcess)
+            environment_.endProcess();
+        else
+            QCoreApplication::exit(1);
+    }
+}
+
+void frmHullforge::Form_Unload(bool & /*cancel*/) {
+    pipeline_->Cleanup(false);
+    unloaded_ = true;
+    // Ending the process takes the hidden windows (texture viewer, options) with it.
+    if (environment_.endProcess)
+        environment_.endProcess();
+    else
+        QCoreApplication::quit();
+}
+
+void frmHullforge::mnuFileExit_Click() {
+    close();
+}
+
+void frmHullforge::closeEvent(QCloseEvent *event) {
+    // Closing in the middle of a load would pull the window from under it.
+    if (pipeline_->busy() || unloaded_) {
+        event->ignore();
+        return;
+    }
+    bool cancel = false;
+    Form_QueryUnload(cancel, 0);
+    if (cancel) {
+        event->ignore();
+        return;
+    }
+    Form_Unload(cancel);
+    event->accept();
+}
+
+void frmHullforge::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmHullforge::mnuFileOpen_Click() {
+    pipeline_->mnuFileOpen_Click();
+}
+
+void frmHullforge::LoadThisFile(const std::string &fileName) {
+    pipeline_->LoadThisFile(fileName);
+}
+
+void frmHullforge::StartProcess() {
+    pipeline_->StartProcess();
+}
+
+void frmHullforge::PEOand3Dmain(bool skipImport) {
+    pipeline_->PEOand3Dmain(skipImport);
+}
+
+void frmHullforge::RecursivelyCreate3Dobjects(int objIndex, bool first) {
+    pipeline_->RecursivelyCreate3Dobjects(objIndex, first);
+}
+
+void frmHullforge::Cleanup(bool keepModel) {
+    pipeline_->Cleanup(keepModel);
+}
+
+void frmHullforge::LogLine(const std::string &text) {
+    Text1->appendPlainText(toQt(text));
+    Text1->verticalScrollBar()->setValue(Text1->verticalScrollBar()->maximum());
+    windowLog_->files().WriteLog(text, 1);
+    QCoreApplication::processEvents();
+}
+
+void frmHullforge::setBusy(bool busy) {
+    // The menus and every tab's commands stay out of reach until the operation ends; the
+    // window still repaints.
+    menuBar()->setEnabled(!busy);
+    SSTab1->setEnabled(!busy);
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+std::string frmHullforge::CurrentFile() const {
+    return fromQt(statusPanel[0]->text());
+}
+
+void frmHullforge::SetCurrentFile(const std::string &path) {
+    statusPanel[0]->setText(toQt(path));
+}
+
+void frmHullforge::AddLodFile(const std::string &entry) {
+    lstLodFiles->addItem(toQt(entry));
+}
+
+void frmHullforge::ClearLodFiles() {
+    lstLodFiles->clear();
+}
+
+std::string frmHullforge::LodPath() const {
+    return fromQt(lblLodPath->text());
+}
+
+void frmHullforge::SetLodPath(const std::string &folder) {
+    lblLodPath->setText(toQt(folder));
+}
+
+void frmHullforge::SetCommandEnabled(FrameCommand command, bool enabled) {
+    switch (command) {
+    case FrameCommand::FileSave:
+        mnuFileSave->setEnabled(enabled);
+        break;
+    case FrameCommand::FileSaveAs:
+        mnuFileSaveAs->setEnabled(enabled);
+        break;
+    case FrameCommand::FileSaveSHP:
+        mnuFileSaveSHP->setEnabled(enabled);
+        break;
+    case FrameCommand::BackupCreate:
+        mnuBUC->setEnabled(enabled);
+        break;
+    case FrameCommand::BackupLoad:
+        mnuRevBU->setEnabled(enabled);
+        break;
+    case FrameCommand::Reload:
+        mnuReload->setEnabled(enabled);
+        break;
+    case FrameCommand::AddToLod:
+        cmdAddToLod->setEnabled(enabled);
+        break;
+    case FrameCommand::MultiFile:
+        cmdMultiFile->setEnabled(enabled);
+        break;
+    }
+}
+
+void frmHullforge::SetKeyCaption(const std::string &text) {
+    lblKey->setText(toQt(text));
+}
+
+void frmHullforge::SetSelectionCaption(const std::string &text) {
+    Dx_Label1->setText(toQt(text));
+}
+
+void frmHullforge::SetMexKeyCaption(const std::string &text) {
+    lblMexKey->setText(toQt(text));
+}
+
+void frmHullforge::SetObjectNameCaptions(const std::string &text) {
+    for (QLabel *label : lblObjectName)
+        label->setText(toQt(text));
+}
+
+void frmHullforge::SelectTab(TabSet set, int index) {
+    QTabWidget *tabs = set == TabSet::SSTab1 ? SSTab1 : set == TabSet::SSTab2 ? SSTab2 : SSTab3;
+    tabs->setCurrentIndex(index);
+}
+
+bool frmHullforge::MainTabEnabled(int index) const {
+    return SSTab1->isTabEnabled(index);
+}
+
+void frmHullforge::EnableAllMainTabs() {
+    for (int i = 0; i < SSTab1->count(); ++i)
+        SSTab1->setTabEnabled(i, true);
+}
+
+void frmHullforge::ShowProgressBars(bool shown) {
+    prgLoadTextures->setVisible(shown);
+    prgStatus2->setVisible(shown);
+}
+
+void frmHullforge::ClearLogBox() {
+    Text1->clear();
+}
+
+void frmHullforge::ClearTextureList() {
+    lstTextures->clear();
+}
+
+void frmHullforge::ClearAnimationLists() {
+    lstAnimations->clear();
+    cmbObjAnims->clear();
+}
+
+void frmHullforge::SetTimerEnabled(bool enabled) {
+    if (enabled)
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+void frmHullforge::SetMaterialCounts(int publicCount, int localCount) {
+    txtPublic->setText(QString::number(publicCount));
+    txtLocal->setText(QString::number(localCount));
+}
+
+void frmHullforge::ResetObjectSize() {
+    for (int index : {1, 0}) {
+        {
+            const QSignalBlocker block(cmbObjectSize);
+            cmbObjectSize->setCurrentIndex(index);
+        }
+        if (cmbObjectSize_Click)
+            cmbObjectSize_Click();
+    }
+}
+
+void frmHullforge::SetDialogFileName(const std::string &name) {
+    dialogFileName_ = name;
+}
+
+std::string frmHullforge::DialogFileName() const {
+    return dialogFileName_;
+}
+
+void frmHullforge::Yield() {
+    QCoreApplication::processEvents();
+}
+
+void frmHullforge::Refresh() {
+    repaint();
 }
 
 } // namespace hf

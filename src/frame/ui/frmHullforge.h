@@ -1,14 +1,247 @@
 #pragma once
 
+#include "frame/LoadPipeline.h"
+#include "frame/LoadPorts.h"
+#include "frame/Services.h"
+#include "frame/Ship.h"
+
 #include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
 
 namespace hf {
 
-// The main window.
-class frmHullforge : public QMainWindow {
+class frmLoad;
+struct DesktopServices;
+
+// What the start procedure hands the main window besides the services and ports.
+struct FrameEnvironment {
+    // Where "hullforge.log" lives and where the open dialog starts by default.
+    fs::path programFolder;
+    // The whole text after the program name (program text, CP1252), loaded at start-up.
+    std::string commandLine;
+    // Reads the preferences and writes the program-log header; run by Form_Load before the
+    // caption is set.
+    std::function<void()> checkForHullforgePrefs;
+    // Ends the process once the window is unloaded; by default the event loop quits.
+    std::function<void()> endProcess;
+};
+
+// The main window: its frame (tabs, menus, status bar, layout, start-up and shutdown) and the
+// load pipeline it runs. Controls carry their member names as object names; a family of
+// controls sharing one handler is named member + "_" + index ("mexLabel_0").
+class frmHullforge : public QMainWindow, public FrameView {
     Q_OBJECT
 public:
+    // The program's version as the shutdown question names it.
+    static constexpr int kMajorVersion = 2;
+    static constexpr int kMinorVersion = 0;
+
+    frmHullforge(Ship &ship, Services &services, LoadPorts ports, FrameEnvironment environment,
+                 QWidget *parent = nullptr);
+    // A window that owns a ship and plain desktop services of its own and runs Form_Load at
+    // once, for a start procedure that does not wire the program's services yet.
     explicit frmHullforge(QWidget *parent = nullptr);
+    ~frmHullforge() override;
+
+    // Start-up: brings the window into its initial state, shows it and loads the file named on
+    // the command line.
+    void Form_Load();
+    void Form_Resize();
+    void Form_QueryUnload(bool &cancel, int unloadMode);
+    void Form_Unload(bool &cancel);
+    void mnuFileExit_Click();
+
+    void mnuFileOpen_Click();
+    void LoadThisFile(const std::string &fileName);
+    void StartProcess();
+    void PEOand3Dmain(bool skipImport);
+    void RecursivelyCreate3Dobjects(int objIndex, bool first);
+    void Cleanup(bool keepModel);
+
+    // Appends a line to the log box, logs it at level 1 and lets the window repaint.
+    void LogLine(const std::string &text);
+
+    // For the integrator and the other subsystems.
+    Services &services() { return frameServices_; }
+    Ship &ship() { return ship_; }
+    LoadPipeline &pipeline() { return *pipeline_; }
+    std::string currentFilePath() const { return CurrentFile(); }
+    QPlainTextEdit *logBox() const { return Text1; }
+    frmLoad &loadSummary();
+    // Runs on each tick of Timer1 (the animation playback and the preview redraw).
+    std::function<void()> Timer1_Timer;
+    // The object-size combo's click handler (the scale tools).
+    std::function<void()> cmbObjectSize_Click;
+
+    // FrameView
+    std::string CurrentFile() const override;
+    void SetCurrentFile(const std::string &path) override;
+    void AddLodFile(const std::string &entry) override;
+    void ClearLodFiles() override;
+    std::string LodPath() const override;
+    void SetLodPath(const std::string &folder) override;
+    void SetCommandEnabled(FrameCommand command, bool enabled) override;
+    void SetKeyCaption(const std::string &text) override;
+    void SetSelectionCaption(const std::string &text) override;
+    void SetMexKeyCaption(const std::string &text) override;
+    void SetObjectNameCaptions(const std::string &text) override;
+    void SelectTab(TabSet set, int index) override;
+    bool MainTabEnabled(int index) const override;
+    void EnableAllMainTabs() override;
+    void ShowProgressBars(bool shown) override;
+    void ClearLogBox() override;
+    void ClearTextureList() override;
+    void ClearAnimationLists() override;
+    void SetTimerEnabled(bool enabled) override;
+    void SetMaterialCounts(int publicCount, int localCount) override;
+    void ResetObjectSize() override;
+    void SetDialogFileName(const std::string &name) override;
+    std::string DialogFileName() const override;
+    void Yield() override;
+    void Refresh() override;
+
+    // Tab sets and the preview area.
+    QTabWidget *SSTab1;
+    QTabWidget *SSTab2;
+    QTabWidget *SSTab3;
+    QWidget *RMCanvas1; // placeholder until the 3D canvas is plugged in
+    QLabel *Dx_Label1;
+    // "General"
+    QPlainTextEdit *Text1;
+    QProgressBar *prgLoadTextures;
+    QProgressBar *prgStatus2;
+    QLabel *lblStatus;
+    QLabel *lblStatus2;
+    // "Tools"
+    QComboBox *cmbObjectSize;
+    QCheckBox *chkScalePEO;
+    QCheckBox *chkScaleMEX;
+    QCheckBox *chkScaleMAD;
+    QComboBox *cmbRotateAmount;
+    std::array<QRadioButton *, 3> rotateOption;
+    std::array<QRadioButton *, 6> view3d;
+    QGroupBox *fraMultiFile;
+    QListWidget *lstLodFiles;
+    QLabel *lblLodPath;
+    QPushButton *cmdAddToLod;
+    QPushButton *cmdMultiFile;
+    // "Objects"
+    QTreeWidget *treeHierarchy;
+    QLabel *lblKey;
+    QGroupBox *Frame4;
+    QPushButton *cmdCloneObject;
+    QPushButton *cmdDeleteObject;
+    QLabel *Label11;
+    std::array<QLabel *, 2> lblObjectName;
+    QComboBox *cmbObjAnims;
+    QComboBox *cmbApplyKeyframeType;
+    // "Materials"
+    QListWidget *lstMaterial;
+    QLineEdit *txtPublic;
+    QLineEdit *txtLocal;
+    // "Textures"
+    QTreeWidget *lstTextures;
+    QLabel *Label27;
+    // "Ship Info"
+    QTreeWidget *treeMex;
+    QGroupBox *Frame3;
+    std::array<QLabel *, 9> mexLabel;
+    QLineEdit *txtMexName;
+    std::array<QLineEdit *, 2> txtAngle;
+    std::array<QLineEdit *, 3> txtMexPos;
+    std::array<QLineEdit *, 3> txtMexOrt;
+    QLineEdit *txtChunkId;
+    QLabel *lblChunkID;
+    QLabel *lblMexKey;
+    QComboBox *cmbShpGunType;
+    // "Animations"
+    QListWidget *lstAnimations;
+
+    QTimer *Timer1;
+    QStatusBar *StatusBar1;
+    std::array<QLabel *, 4> statusPanel;
+
+    // Menus
+    QAction *mnuFileOpen;
+    QAction *mnuImportFromObj;
+    QAction *mnuImportFromPEO;
+    QAction *mnuImportFromSMD;
+    QAction *mnuFileSave; // the "&Save" submenu
+    QAction *mnuSaveAll;
+    QAction *mnuSavePeo;
+    QAction *mnuSaveMex;
+    QAction *mnuSaveMad;
+    QAction *mnuFileSaveSHP;
+    QAction *mnuSaveTypeGM;
+    QAction *mnuSaveTypeGMS;
+    QAction *mnuFileSaveAs;
+    QAction *mnuBUC;
+    QAction *mnuRevBU;
+    QAction *mnuReload;
+    QAction *mnuFileExit;
+    QAction *mnuRenderFlat;
+    QAction *mnuRenderWireframe;
+    QAction *mnuRenderReset;
+    QAction *mnuToolsOptions;
+    QAction *mnuToolsRepair;
+    QAction *mnuOpenHOD;
+    std::array<QAction *, 4> mnuMovetoHOD;
+    QAction *mnuHelpAbout;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    class WindowLog;
+    class WindowProgress;
+    class LazySummary;
+    frmHullforge(std::shared_ptr<DesktopServices> standalone, QWidget *parent);
+    void build(LoadPorts ports);
+
+    void buildMenus();
+    void buildGeneralTab(QWidget *page);
+    void buildToolsTab(QWidget *page);
+    void buildObjectsTab(QWidget *page);
+    void buildMaterialsTab(QWidget *page);
+    void buildTexturesTab(QWidget *page);
+    void buildShipInfoTab(QWidget *page);
+    void buildAnimationsTab(QWidget *page);
+    void setBusy(bool busy);
+
+    std::shared_ptr<DesktopServices> standalone_;
+    Ship &ship_;
+    Services &outerServices_;
+    FrameEnvironment environment_;
+    std::unique_ptr<WindowLog> windowLog_;
+    std::unique_ptr<WindowProgress> windowProgress_;
+    std::unique_ptr<LazySummary> summary_;
+    Services frameServices_;
+    std::unique_ptr<LoadPipeline> pipeline_;
+    frmLoad *frmLoad_ = nullptr;
+    std::string dialogFileName_;
+    bool unloaded_ = false;
 };
 
 } // namespace hf

@@ -4,8 +4,14 @@ namespace hf {
 
 // Window sizes in twips, the unit of the original layout, as pixels: 15 twips per pixel at
 // 96 dpi (Qt scales for higher densities). Rounded to the nearest pixel.
-constexpr int twips(int value) {
+constexpr int twips(int value)
+{
     return value >= 0 ? (value + 7) / 15 : -((-value + 7) / 15);
+}
+
+constexpr int pixelsToTwips(int pixels)
+{
+    return pixels * 15;
 }
 
 } // namespace hf

@@ -1,0 +1,352 @@
+#include "frame/LoadPipeline.h"
+
+#include "frame/BackupOffer.h"
+#include "frame/OptionSwitches.h"
+#include "frame/Preferences.h"
+#include "frame/VbSemantics.h"
+
+#include <ctime>
+#include <system_error>
+#include <unordered_set>
+
+namespace hf {
+
+namespace {
+
+constexpr const char *kModule = "frmHullforge";
+
+// The current date and time in the system's default text form.
+std::string localDateTime() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[64];
+    if (std::strftime(text, sizeof text, "%x %X", &local) == 0)
+        return {};
+    return text;
+}
+
+void deleteIfExists(const std::string &pathText) {
+    std::error_code ec;
+    const fs::path path = PathFromText(pathText);
+    if (!fs::exists(path, ec))
+        return;
+    if (!fs::remove(path, ec) && ec)
+        throw Error("Cannot delete " + pathText + ": " + ec.message());
+}
+
+} // namespace
+
+const char *const LoadPipeline::kOpenFilter =
+    "Geometry Files (*.peo,*.geo)|*.peo;*.geo|Grenmarch SHP files (*.shp)|*.shp|"
+    "Wavefront OBJ files (*.obj)|*.obj";
+
+// Keeps the window's commands disabled while a load runs; nested loads (the SHP road runs
+// StartProcess, the OBJ road PEOand3Dmain) share one busy period.
+class LoadPipeline::BusyScope {
+public:
+    explicit BusyScope(LoadPipeline &pipeline)
+        : pipeline_(pipeline) {
+        if (pipeline_.busyDepth_++ == 0)
+            pipeline_.services_.progress.SetBusy(true);
+    }
+    ~BusyScope() {
+        if (--pipeline_.busyDepth_ == 0)
+            pipeline_.services_.progress.SetBusy(false);
+    }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    LoadPipeline &pipeline_;
+};
+
+LoadPipeline::LoadPipeline(Ship &ship, Services &services, FrameView &view,
+                           LoadSummaryPort &summary, LoadPorts ports, fs::path programFolder)
+    : now(localDateTime)
+    , ship_(ship)
+    , services_(services)
+    , view_(view)
+    , summary_(summary)
+    , ports_(std::move(ports))
+    , programFolder_(std::move(programFolder)) {}
+
+std::string LoadPipeline::currentBase() const {
+    return BaseName(view_.CurrentFile());
+}
+
+void LoadPipeline::mnuFileOpen_Click() {
+    if (busy())
+        return;
+    const std::string current = view_.CurrentFile();
+    FileChoice choice;
+    choice.filter = kOpenFilter;
+    choice.filterIndex = services_.prefs.DefaultFileType == 0 ? 1 : 2;
+    choice.initialDir = TextFromPath(programFolder_);
+    if (services_.prefs.UseCustomStartDir)
+        choice.initialDir = services_.prefs.CustomStartDir;
+    else if (!current.empty())
+        choice.initialDir = FolderOf(current);
+    choice.fileName = view_.DialogFileName();
+
+    const std::optional<std::string> chosen = services_.prompts.OpenFileName(choice);
+    // A cancelled dialog loads nothing, whatever name the dialog still holds.
+    if (!chosen || chosen->empty() || *chosen == current)
+        return;
+    LoadThisFile(*chosen);
+    view_.Refresh();
+}
+
+void LoadPipeline::forgetSelection() {
+    ship_.frame.modelFiles = ModelFiles{};
+    view_.ClearLodFiles();
+    view_.SetKeyCaption("");
+    view_.SetSelectionCaption("");
+    ship_.frame.selectedObject = -1;
+}
+
+void LoadPipeline::LoadThisFile(const std::string &fileName) {
+    if (busy())
+        return;
+    BusyScope busy(*this);
+    loadThisFile(fileName);
+}
+
+void LoadPipeline::loadThisFile(const std::string &fileName) {
+    const std::string extension = LCase(Right(fileName, 4));
+    if (extension == ".peo" || extension == ".geo") {
+        forgetSelection();
+        view_.SetLodPath("");
+        view_.SetCurrentFile(fileName);
+        view_.SetCommandEnabled(FrameCommand::FileSaveSHP, false);
+        ship_.frame.peoOnly = true;
+        startProcess();
+    } else if (extension == ".shp") {
+        // The ship data goes into a scratch ship first: when its LOD list is missing, the
+        // loaded ship, its ship data and its companion paths stay exactly as they were.
+        Ship read;
+        ports_.markers->loadShpFile(read, services_, fileName);
+        const std::string folder = FolderOf(fileName);
+        const std::optional<fs::path> lodList =
+            ResolveExisting(PathFromText(folder), read.frame.modelFiles.lodFile);
+        std::error_code ec;
+        if (!lodList || !fs::is_regular_file(*lodList, ec)) {
+            services_.prompts.MsgBox("No LOD file found! Aborting load.");
+        } else {
+            forgetSelection();
+            ship_.frame.modelFiles = read.frame.modelFiles;
+            ship_.frame.peoOnly = read.frame.peoOnly;
+            ports_.markers->adoptShipData(ship_, std::move(read));
+            view_.SetLodPath(folder);
+            ports_.model->loadLodFile(ship_, services_, view_, TextFromPath(*lodList), true);
+            view_.SetCommandEnabled(FrameCommand::MultiFile, true);
+            view_.SetCommandEnabled(FrameCommand::FileSaveSHP, true);
+            startProcess();
+        }
+    } else if (extension == ".obj") {
+        forgetSelection();
+        ports_.objImport->StartObjProcess(ship_, services_, fileName);
+    } else {
+        services_.prompts.MsgBox("Sorry this file type is not supported!");
+    }
+    view_.SetDialogFileName(fileName);
+}
+
+bool LoadPipeline::StartProcess() {
+    if (busy())
+        return false;
+    BusyScope busy(*this);
+    return startProcess();
+}
+
+bool LoadPipeline::startProcess() {
+    bool loaded = false;
+    Guarded(services_, kModule, "StartProcess", "", [&] {
+        // A summary only ever shows the messages of the load it follows.
+        summary_.ClearNotes();
+        const std::string base = currentBase();
+        modelLogPath_ = base + "log";
+        deleteIfExists(modelLogPath_);
+        services_.log.WriteLog(services_.prefs.info.appTitle + " log opened: " + now(), 0);
+        services_.log.WriteLog(std::string(30, '-'), 0);
+
+        bool backedUp = false;
+        if (services_.prefs.AlwaysShowBackup)
+            backedUp = CheckForBackup(services_, view_.CurrentFile());
+        view_.SetCommandEnabled(FrameCommand::BackupLoad, backedUp);
+        view_.SetCommandEnabled(FrameCommand::BackupCreate, !backedUp);
+        view_.SetCommandEnabled(FrameCommand::Reload, true);
+
+        view_.ClearAnimationLists();
+        view_.SelectTab(TabSet::SSTab1, 0);
+        view_.SelectTab(TabSet::SSTab2, 0);
+        view_.ShowProgressBars(true);
+        shipLoaded_ = false;
+        view_.Yield();
+
+        if (!PEOand3Dmain(false)) {
+            // Not a load: nothing is shown as loaded and the save commands keep their state.
+            view_.ShowProgressBars(false);
+            services_.progress.SetStatus("Load failed: " + view_.CurrentFile());
+            view_.Yield();
+            return;
+        }
+
+        const auto [publicCount, localCount] = ports_.panels->MaterialCounts(ship_);
+        view_.SetMaterialCounts(publicCount, localCount);
+        if (!services_.switches.chkMEXload)
+            ports_.markers->checkForMex(ship_, services_);
+        const std::string madFile =
+            ship_.frame.modelFiles.madFile.empty() ? base + "mad" : ship_.frame.modelFiles.madFile;
+        ports_.animation->checkForMad(ship_, services_, madFile);
+
+        const double e = ship_.frame.modelExtent;
+        ports_.preview->AddPointLight(200, 200, 200, -e, -e, 0);
+        lightAdded_ = true;
+
+        ship_.frame.selectedObject = -1;
+        view_.SetMexKeyCaption("");
+        ports_.preview->mnuRenderReset_Click();
+        ports_.preview->view3d_Click(0);
+        view_.EnableAllMainTabs();
+        view_.ResetObjectSize();
+        view_.SetCommandEnabled(FrameCommand::AddToLod, true);
+        view_.SetKeyCaption("");
+
+        view_.ShowProgressBars(false);
+        services_.progress.SetStatus("Ship loaded");
+        shipLoaded_ = true;
+        loaded = true;
+        view_.Yield();
+
+        if (ports_.model->peoVersion(ship_) == 1280 && !ship_.frame.peoOnly
+            && !summary_.NotesEmpty())
+            summary_.ShowModal();
+    });
+    return loaded;
+}
+
+bool LoadPipeline::PEOand3Dmain(bool skipImport) {
+    BusyScope busy(*this);
+    bool modelRead = false;
+    Guarded(services_, kModule, "PEOand3Dmain", "", [&] {
+        view_.SetTimerEnabled(false);
+        view_.Yield();
+        Cleanup(skipImport);
+        summary_.ClearNotes();
+
+        const std::string base = currentBase();
+        ++nLogFiles_;
+        logFiles_.resize(static_cast<std::size_t>(nLogFiles_) + 1);
+        logFiles_[static_cast<std::size_t>(nLogFiles_)] = base + "log";
+
+        if (!skipImport && !ports_.model->importPEO(ship_, services_, view_.CurrentFile()))
+            return;
+        const int count = ports_.model->objectCount(ship_);
+        if (count < 1) {
+            // The context still names the last procedure that recorded one (Cleanup).
+            SetErrorContext(kModule, "PEOand3Dmain", "");
+            throw Error("The model holds no objects.");
+        }
+        // Only a model that was read may be saved.
+        view_.SetCommandEnabled(FrameCommand::FileSave, true);
+        view_.SetCommandEnabled(FrameCommand::FileSaveAs, true);
+        modelRead = true;
+
+        ship_.frame.modelExtent = 0;
+        ports_.panels->CreateObjectTree(ship_, services_);
+        ports_.preview->SizeObjectViews(ship_, count);
+        services_.progress.SetStatus("Adding 3D objects");
+        progressMaximum_ = count + 1;
+        services_.progress.SetProgress(0, 0, progressMaximum_);
+        view_.Yield();
+
+        RecursivelyCreate3Dobjects(0, true);
+        ports_.panels->ShowMaterials(ship_, services_);
+
+        ports_.preview->PlaceCamera(0, 0, 2 * ship_.frame.modelExtent);
+        ports_.preview->showAxes(services_);
+        ports_.panels->SelectRootNode();
+        view_.SetObjectNameCaptions(ports_.model->objectName(ship_, 0));
+        ports_.panels->SetObjectDetails(ship_, services_, 0, true);
+        view_.SetTimerEnabled(true);
+    });
+    return modelRead;
+}
+
+void LoadPipeline::RecursivelyCreate3Dobjects(int objIndex, bool first) {
+    if (first)
+        created3Dobjects_ = 0;
+    // An explicit stack instead of recursion: a deep hierarchy must not exhaust the call
+    // stack, and a node reached twice (a damaged tree) is built only once.
+    std::vector<int> pending{objIndex};
+    std::unordered_set<int> visited;
+    while (!pending.empty()) {
+        const int index = pending.back();
+        pending.pop_back();
+        if (!visited.insert(index).second)
+            continue;
+        Guarded(services_, kModule, "RecursivelyCreate3Dobjects", std::to_string(index), [&] {
+            ports_.preview->Add3Dobject(ship_, services_, index);
+            ++created3Dobjects_;
+            if (progressMaximum_ < created3Dobjects_)
+                progressMaximum_ = created3Dobjects_;
+            services_.progress.SetProgress(0, created3Dobjects_, progressMaximum_);
+            view_.Refresh();
+            view_.Yield();
+            const std::vector<int> children = ports_.panels->Children(ship_, index);
+            for (auto child = children.rbegin(); child != children.rend(); ++child)
+                pending.push_back(*child);
+        });
+    }
+}
+
+void LoadPipeline::Cleanup(bool keepModel) {
+    Guarded(services_, kModule, "Cleanup", "", [&] {
+        if (!keepModel) {
+            ports_.panels->ClearMaterialList();
+            view_.ClearTextureList();
+            ports_.panels->ClearThumbnails();
+        }
+        ports_.panels->ClearTree();
+        view_.ClearLogBox();
+        if (ports_.preview->ModelFrameHasChildren()) {
+            if (view_.MainTabEnabled(6) && ports_.markers->markerCount(ship_) > 0)
+                ports_.preview->RemoveMarkerMeshes(ship_);
+            ports_.preview->DetachObjectFrames(ship_, ports_.model->objectCount(ship_));
+        }
+        if (lightAdded_) {
+            ports_.preview->RemoveLight();
+            lightAdded_ = false;
+        }
+        if (!keepModel) {
+            ports_.preview->EraseObjectViews(ship_);
+            ports_.model->eraseModel(ship_);
+        }
+        ports_.preview->EraseMarkerViews(ship_);
+        ports_.markers->eraseMarkers(ship_);
+        ports_.animation->eraseAnimations(ship_);
+    });
+}
+
+void LoadPipeline::QueryUnloadLogs(int major, int minor) {
+    if (nLogFiles_ <= 0)
+        return;
+    const std::string question = "Hullforge has generated " + std::to_string(nLogFiles_)
+                                 + " logfiles. Do you want to keep them?";
+    const std::string title = "Hullforge " + std::to_string(major) + "." + std::to_string(minor)
+                              + ", initiating shutdown sequence...";
+    if (services_.prompts.MsgBox(question, MsgButtons::YesNo, MsgIcon::Question, title)
+        != MsgResult::No)
+        return;
+    for (const std::string &log : logFiles_) {
+        if (log.empty())
+            continue;
+        std::error_code ec;
+        const fs::path path = PathFromText(log);
+        if (fs::is_regular_file(path, ec))
+            fs::remove(path, ec);
+    }
+}
+
+} // namespace hf

@@ -1,0 +1,396 @@
+#include "frame/LoadPipeline.h"
+
+#include "support/FakeFrame.h"
+#include "support/TestServices.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace hf {
+namespace {
+
+using test::Trace;
+
+// One pipeline with fake ports, a fake window and scripted services.
+struct Rig {
+    test::TestServices t;
+    test::FakePorts fakes;
+    test::FakeFrameView view{fakes.trace};
+    test::FakeSummary summary;
+    Ship ship;
+    test::ScratchFolder folder;
+    LoadPipeline pipeline{ship, t.services, view, summary, fakes.ports(), folder.path()};
+
+    Rig() {
+        t.prefs.AlwaysShowBackup = false;
+        pipeline.now = [] { return "01/02/2024 10:11:12"; };
+        fakes.markers->summary = &summary;
+    }
+
+    std::size_t at(const std::string &step) const {
+        const Trace &trace = fakes.trace;
+        auto it = std::find(trace.begin(), trace.end(), step);
+        EXPECT_NE(it, trace.end()) << "missing step " << step;
+        return static_cast<std::size_t>(it - trace.begin());
+    }
+    bool ran(const std::string &step) const {
+        const Trace &trace = fakes.trace;
+        return std::find(trace.begin(), trace.end(), step) != trace.end();
+    }
+    bool statusShown(const std::string &text) const {
+        const auto &s = t.progress.statuses;
+        return std::find(s.begin(), s.end(), text) != s.end();
+    }
+};
+
+TEST(LoadPipeline, GeometryRoadRunsTheStepsInOrder) {
+    Rig rig;
+    rig.fakes.model->names = {"Root", "Hull", "Gun", "Engine", "Loose"};
+    // 0 -> {1, 3}, 1 -> {2}; object 4 hangs nowhere below the root and gets no 3D object.
+    rig.fakes.panels->children = {{0, {1, 3}}, {1, {2}}};
+    const std::string file = rig.folder.text() + "kav.PEO";
+
+    rig.pipeline.LoadThisFile(file);
+
+    EXPECT_EQ(rig.view.currentFile, file);
+    const std::vector<std::string> order = {"timer off",
+                                            "ClearMaterialList",
+                                            "ClearTree",
+                                            "ClearLogBox",
+                                            "eraseModel",
+                                            "eraseMarkers",
+                                            "importPEO " + file,
+                                            "CreateObjectTree",
+                                            "Add3Dobject 0",
+                                            "Add3Dobject 1",
+                                            "Add3Dobject 2",
+                                            "Add3Dobject 3",
+                                            "ShowMaterials",
+                                            "PlaceCamera 10",
+                                            "SelectRootNode",
+                                            "SetObjectDetails 0 True",
+                                            "timer on",
+                                            "checkForMex",
+                                            "checkForMad " + rig.folder.text() + "kav.mad",
+                                            "AddPointLight 200 200 200 -5 -5 0",
+                                            "view3d 0",
+                                            "EnableAllMainTabs",
+                                            "ResetObjectSize"};
+    for (std::size_t i = 1; i < order.size(); ++i)
+        EXPECT_LT(rig.at(order[i - 1]), rig.at(order[i])) << order[i - 1] << " / " << order[i];
+    EXPECT_FALSE(rig.ran("Add3Dobject 4"));
+
+    EXPECT_TRUE(rig.pipeline.shipLoaded());
+    EXPECT_TRUE(rig.pipeline.lightAdded());
+    EXPECT_TRUE(rig.statusShown("Ship loaded"));
+    EXPECT_TRUE(rig.view.enabled(FrameCommand::FileSave));
+    EXPECT_TRUE(rig.view.enabled(FrameCommand::FileSaveAs));
+    EXPECT_TRUE(rig.view.enabled(FrameCommand::Reload));
+    EXPECT_TRUE(rig.view.enabled(FrameCommand::AddToLod));
+    EXPECT_TRUE(rig.view.enabled(FrameCommand::BackupCreate));
+    EXPECT_FALSE(rig.view.enabled(FrameCommand::BackupLoad));
+    EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSaveSHP));
+    EXPECT_TRUE(rig.ship.frame.peoOnly);
+    EXPECT_EQ(rig.ship.frame.selectedObject, -1);
+    EXPECT_EQ(rig.view.objectNameCaption, "Root");
+    EXPECT_EQ(rig.view.materialCounts, (std::pair<int, int>{3, 2}));
+    EXPECT_EQ(rig.view.dialogFileName, file);
+    EXPECT_FALSE(rig.view.progressShown);
+    EXPECT_FALSE(rig.t.progress.busy);
+
+    // The ship log restarts with its header at level 0.
+    ASSERT_GE(rig.t.log.lines.size(), 2u);
+    EXPECT_EQ(rig.t.log.lines[0].text, "Hullforge v2.0 beta 2 log opened: 01/02/2024 10:11:12");
+    EXPECT_EQ(rig.t.log.lines[0].level, 0);
+    EXPECT_EQ(rig.t.log.lines[1].text, std::string(30, '-'));
+    EXPECT_EQ(rig.pipeline.modelLogPath(), rig.folder.text() + "kav.log");
+}
+
+TEST(LoadPipeline, EachLoadRegistersItsLogFromIndexOne) {
+    Rig rig;
+    const std::string a = rig.folder.text() + "a.peo";
+    const std::string b = rig.folder.text() + "b.geo";
+    rig.pipeline.LoadThisFile(a);
+    rig.pipeline.LoadThisFile(b);
+    rig.pipeline.LoadThisFile(a);
+    EXPECT_EQ(rig.pipeline.nLogFiles(), 3);
+    EXPECT_EQ(rig.pipeline.logFiles(),
+              (std::vector<std::string>{"", rig.folder.text() + "a.log",
+                                        rig.folder.text() + "b.log", rig.folder.text() + "a.log"}));
+}
+
+TEST(LoadPipeline, ExtensionDecidesTheRoad) {
+    struct Case {
+        std::string name;
+        std::string road; // the trace step the road starts with, "" for a refusal
+    };
+    const std::vector<Case> cases = {
+        {"ship.peo", "importPEO"}, {"SHIP.PEO", "importPEO"},
+        {"ship.geo", "importPEO"}, {"ship.obj", "StartObjProcess"},
+        {"ship.peo ", ""},         {"ship", ""},
+        {"\"ship.peo\"", ""},      {"ship.mex", ""},
+    };
+    for (const Case &c : cases) {
+        Rig rig;
+        rig.view.currentFile = "previous.peo";
+        rig.view.lodFiles = {"lod1.peo"};
+        rig.ship.frame.modelFiles.mexFile = "previous.mex";
+        const std::string file = rig.folder.text() + c.name;
+        rig.pipeline.LoadThisFile(file);
+        const bool started =
+            std::any_of(rig.fakes.trace.begin(), rig.fakes.trace.end(), [&](const std::string &s) {
+                return !c.road.empty() && s.rfind(c.road, 0) == 0;
+            });
+        EXPECT_EQ(started, !c.road.empty()) << c.name;
+        EXPECT_EQ(rig.view.dialogFileName, file) << c.name;
+        if (c.road.empty()) {
+            ASSERT_EQ(rig.t.prompts.asked.size(), 1u) << c.name;
+            EXPECT_EQ(rig.t.prompts.asked[0].text, "Sorry this file type is not supported!");
+            EXPECT_EQ(rig.t.prompts.asked[0].buttons, MsgButtons::OK);
+            // A refusal changes nothing of the loaded ship.
+            EXPECT_EQ(rig.view.currentFile, "previous.peo");
+            EXPECT_EQ(rig.view.lodFiles, std::vector<std::string>{"lod1.peo"});
+            EXPECT_EQ(rig.ship.frame.modelFiles.mexFile, "previous.mex");
+            EXPECT_TRUE(rig.fakes.trace.empty());
+        }
+    }
+}
+
+TEST(LoadPipeline, ShipDataRoadMakesTheFirstMeshCurrent) {
+    Rig rig;
+    rig.folder.write("Data/kav.lod", "pMeshFile Data\\kav_0.peo\r\n");
+    const std::string shp = rig.folder.text() + "kav.shp";
+    rig.fakes.markers->shpFiles = {"data\\KAV.LOD", "kav.mex", rig.folder.text() + "kav.mad", shp};
+    rig.fakes.model->lodFirstMesh = rig.folder.text() + "Data/kav_0.peo";
+    rig.fakes.model->version = 1280;
+    rig.fakes.markers->message = "Gun0 has no object";
+    rig.ship.frame.peoOnly = true;
+
+    rig.pipeline.LoadThisFile(shp);
+
+    EXPECT_LT(rig.at("loadShpFile " + shp), rig.at("adoptShipData"));
+    // The LOD list is found case-insensitively, relative to the ship-data file's folder.
+    EXPECT_TRUE(rig.ran("loadLodFile " + rig.folder.text() + "Data/kav.lod True"));
+    EXPECT_EQ(rig.view.currentFile, rig.folder.text() + "Data/kav_0.peo");
+    EXPECT_EQ(rig.view.lodPath, rig.folder.text());
+    EXPECT_EQ(rig.view.dialogFileName, shp);
+    EXPECT_EQ(rig.ship.frame.modelFiles.mexFile, "kav.mex");
+    EXPECT_FALSE(rig.ship.frame.peoOnly);
+    EXPECT_TRUE(rig.view.enabled(FrameCommand::MultiFile));
+    EXPECT_TRUE(rig.view.enabled(FrameCommand::FileSaveSHP));
+    EXPECT_TRUE(rig.ran("checkForMad " + rig.folder.text() + "kav.mad"));
+    // An expansion ship opened through its ship data shows the marker reader's messages.
+    ASSERT_EQ(rig.summary.shownWith.size(), 1u);
+    EXPECT_EQ(rig.summary.shownWith[0], "Gun0 has no object\n");
+}
+
+TEST(LoadPipeline, MissingLodListLeavesTheLoadedShipAlone) {
+    Rig rig;
+    rig.view.currentFile = "previous.peo";
+    rig.view.lodPath = "";
+    rig.view.lodFiles = {"lod1.peo"};
+    rig.view.keyCaption = "o3";
+    rig.ship.frame.modelFiles = {"old.lod", "old.mex", "old.mad", "old.shp"};
+    rig.ship.frame.peoOnly = true;
+    rig.ship.frame.selectedObject = 3;
+    rig.fakes.markers->shpFiles = {"missing.lod", "kav.mex", "kav.mad", "kav.shp"};
+
+    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.shp");
+
+    ASSERT_EQ(rig.t.prompts.asked.size(), 1u);
+    EXPECT_EQ(rig.t.prompts.asked[0].text, "No LOD file found! Aborting load.");
+    EXPECT_FALSE(rig.ran("adoptShipData"));
+    EXPECT_EQ(rig.ship.frame.modelFiles.lodFile, "old.lod");
+    EXPECT_EQ(rig.ship.frame.modelFiles.shpFile, "old.shp");
+    EXPECT_TRUE(rig.ship.frame.peoOnly);
+    EXPECT_EQ(rig.ship.frame.selectedObject, 3);
+    EXPECT_EQ(rig.view.currentFile, "previous.peo");
+    EXPECT_EQ(rig.view.lodPath, "");
+    EXPECT_EQ(rig.view.lodFiles, std::vector<std::string>{"lod1.peo"});
+    EXPECT_EQ(rig.view.keyCaption, "o3");
+    EXPECT_FALSE(rig.ran("ClearTree"));
+}
+
+TEST(LoadPipeline, AFailedReadIsNotALoad) {
+    Rig rig;
+    rig.fakes.model->readSucceeds = false;
+    rig.pipeline.LoadThisFile(rig.folder.text() + "broken.peo");
+
+    EXPECT_FALSE(rig.pipeline.shipLoaded());
+    EXPECT_FALSE(rig.statusShown("Ship loaded"));
+    EXPECT_TRUE(rig.statusShown("Load failed: " + rig.folder.text() + "broken.peo"));
+    EXPECT_EQ(rig.view.commands.count(FrameCommand::FileSave), 0u);
+    EXPECT_EQ(rig.view.commands.count(FrameCommand::FileSaveAs), 0u);
+    EXPECT_FALSE(rig.ran("checkForMex"));
+    EXPECT_FALSE(rig.ran("EnableAllMainTabs"));
+    EXPECT_FALSE(rig.view.progressShown);
+    EXPECT_FALSE(rig.t.progress.busy);
+}
+
+TEST(LoadPipeline, AModelWithoutObjectsIsReportedAndNotALoad) {
+    Rig rig;
+    rig.fakes.model->names.clear();
+    rig.pipeline.LoadThisFile(rig.folder.text() + "empty.peo");
+    ASSERT_EQ(rig.t.errors.reported.size(), 1u);
+    EXPECT_EQ(rig.t.errors.reported[0].context.errProcedure, "PEOand3Dmain");
+    EXPECT_FALSE(rig.pipeline.shipLoaded());
+    EXPECT_EQ(rig.view.commands.count(FrameCommand::FileSave), 0u);
+}
+
+TEST(LoadPipeline, AFailingObjectSkipsOnlyItsOwnSubtree) {
+    Rig rig;
+    rig.fakes.model->names = {"Root", "Hull", "Gun", "Engine"};
+    rig.fakes.panels->children = {{0, {1, 3}}, {1, {2}}};
+    rig.fakes.preview->failOn = 1;
+    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+
+    EXPECT_EQ(rig.fakes.preview->built, (std::vector<int>{0, 3}));
+    ASSERT_EQ(rig.t.errors.reported.size(), 1u);
+    EXPECT_EQ(rig.t.errors.reported[0].description, "mesh failed");
+    EXPECT_EQ(rig.t.errors.reported[0].context.errProcedure, "RecursivelyCreate3Dobjects");
+    EXPECT_EQ(rig.t.errors.reported[0].context.errStep, "1");
+    EXPECT_TRUE(rig.pipeline.shipLoaded());
+}
+
+TEST(LoadPipeline, SummaryNeverShowsAnotherShipsMessages) {
+    Rig rig;
+    rig.fakes.model->version = 1280;
+    rig.ship.frame.peoOnly = false;
+    rig.summary.notes = "left over from the last ship\n";
+    // Through the geometry road peoOnly is set, so nothing is shown, and the old notes are gone.
+    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+    EXPECT_TRUE(rig.summary.notes.empty());
+    EXPECT_TRUE(rig.summary.shownWith.empty());
+}
+
+TEST(LoadPipeline, BackupOfferSetsTheBackupCommands) {
+    Rig rig;
+    rig.t.prefs.AlwaysShowBackup = true;
+    const std::string file = rig.folder.write("kav.peo");
+    rig.folder.write("Backup of kav.peo");
+    rig.pipeline.LoadThisFile(file);
+    EXPECT_TRUE(rig.view.enabled(FrameCommand::BackupLoad));
+    EXPECT_FALSE(rig.view.enabled(FrameCommand::BackupCreate));
+    EXPECT_TRUE(rig.t.prompts.asked.empty());
+}
+
+TEST(LoadPipeline, MexLoadingCanBeSwitchedOff) {
+    Rig rig;
+    rig.t.switches.chkMEXload = true;
+    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+    EXPECT_FALSE(rig.ran("checkForMex"));
+    EXPECT_TRUE(rig.pipeline.shipLoaded());
+}
+
+TEST(LoadPipeline, ReloadDeletesTheOldShipLogAndClearsTheScene) {
+    Rig rig;
+    const std::string file = rig.folder.text() + "kav.peo";
+    rig.pipeline.LoadThisFile(file);
+    rig.folder.write("kav.log", "old log");
+    rig.fakes.trace.clear();
+    rig.fakes.markers->markers = 2;
+    rig.view.tabsEnabled = true;
+
+    EXPECT_TRUE(rig.pipeline.StartProcess());
+    EXPECT_FALSE(std::filesystem::exists(rig.folder.path() / "kav.log"));
+    EXPECT_LT(rig.at("RemoveMarkerMeshes"), rig.at("DetachObjectFrames 1"));
+    EXPECT_LT(rig.at("DetachObjectFrames 1"), rig.at("RemoveLight"));
+    EXPECT_LT(rig.at("RemoveLight"), rig.at("eraseModel"));
+}
+
+TEST(LoadPipeline, NoSecondLoadInsideARunningOne) {
+    Rig rig;
+    bool busyDuringLoad = false;
+    rig.fakes.model->duringImport = [&] {
+        busyDuringLoad = rig.t.progress.busy && rig.pipeline.busy();
+        rig.pipeline.LoadThisFile(rig.folder.text() + "other.peo");
+        rig.pipeline.mnuFileOpen_Click();
+    };
+    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+    EXPECT_TRUE(busyDuringLoad);
+    EXPECT_FALSE(rig.ran("importPEO " + rig.folder.text() + "other.peo"));
+    EXPECT_TRUE(rig.t.prompts.fileChoices.empty());
+    EXPECT_EQ(rig.pipeline.nLogFiles(), 1);
+    EXPECT_FALSE(rig.t.progress.busy);
+}
+
+TEST(FileOpen, AsksWithTheFilterAndStartFolder) {
+    struct Case {
+        std::int16_t defaultFileType;
+        bool useCustom;
+        std::string current;
+        int filterIndex;
+        std::string startDir; // "<program>" for the program folder
+    };
+    const std::vector<Case> cases = {
+        {0, false, "", 1, "<program>"},
+        {1, false, "", 2, "<program>"},
+        {1, false, "/ships/kav/kav.peo", 2, "/ships/kav/"},
+        {1, true, "/ships/kav/kav.peo", 2, "/custom"},
+    };
+    for (const Case &c : cases) {
+        Rig rig;
+        rig.t.prefs.DefaultFileType = c.defaultFileType;
+        rig.t.prefs.UseCustomStartDir = c.useCustom;
+        rig.t.prefs.CustomStartDir = "/custom";
+        rig.view.currentFile = c.current;
+        rig.view.dialogFileName = "last.shp";
+        rig.pipeline.mnuFileOpen_Click();
+        ASSERT_EQ(rig.t.prompts.fileChoices.size(), 1u);
+        const FileChoice &choice = rig.t.prompts.fileChoices[0];
+        EXPECT_EQ(choice.filter, "Geometry Files (*.peo,*.geo)|*.peo;*.geo|Grenmarch SHP files "
+                                 "(*.shp)|*.shp|Wavefront OBJ files (*.obj)|*.obj");
+        EXPECT_EQ(choice.filterIndex, c.filterIndex);
+        EXPECT_EQ(choice.initialDir,
+                  c.startDir == "<program>" ? rig.folder.path().string() : c.startDir);
+        EXPECT_EQ(choice.fileName, "last.shp");
+    }
+}
+
+TEST(FileOpen, CancelAndTheCurrentFileLoadNothing) {
+    Rig rig;
+    rig.view.currentFile = rig.folder.text() + "kav.peo";
+    // After a ship-data load the dialog still holds the ship-data file: a cancel must not
+    // reload it over the work.
+    rig.view.dialogFileName = rig.folder.text() + "kav.shp";
+    rig.t.prompts.files = {std::nullopt, rig.view.currentFile};
+    rig.pipeline.mnuFileOpen_Click();
+    rig.pipeline.mnuFileOpen_Click();
+    EXPECT_TRUE(rig.fakes.trace.empty());
+
+    // Another spelling of the same name is another file.
+    rig.t.prompts.files = {rig.folder.text() + "KAV.peo"};
+    rig.pipeline.mnuFileOpen_Click();
+    EXPECT_TRUE(rig.ran("importPEO " + rig.folder.text() + "KAV.peo"));
+}
+
+TEST(Shutdown, AsksToKeepTheRunsLogsOnlyWhenThereAreSome) {
+    Rig rig;
+    rig.pipeline.QueryUnloadLogs(2, 0);
+    EXPECT_TRUE(rig.t.prompts.asked.empty());
+
+    const std::string a = rig.folder.write("a.peo");
+    const std::string b = rig.folder.write("b.peo");
+    rig.pipeline.LoadThisFile(a);
+    rig.pipeline.LoadThisFile(b);
+    rig.folder.write("a.log");
+    // b.log was deleted meanwhile: skipped without error.
+    rig.t.prompts.answers = {MsgResult::Yes};
+    rig.pipeline.QueryUnloadLogs(2, 0);
+    ASSERT_EQ(rig.t.prompts.asked.size(), 1u);
+    EXPECT_EQ(rig.t.prompts.asked[0].text,
+              "Hullforge has generated 2 logfiles. Do you want to keep them?");
+    EXPECT_EQ(rig.t.prompts.asked[0].title, "Hullforge 2.0, initiating shutdown sequence...");
+    EXPECT_EQ(rig.t.prompts.asked[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(rig.t.prompts.asked[0].icon, MsgIcon::Question);
+    EXPECT_TRUE(std::filesystem::exists(rig.folder.path() / "a.log"));
+
+    rig.t.prompts.answers = {MsgResult::No};
+    rig.pipeline.QueryUnloadLogs(2, 0);
+    EXPECT_FALSE(std::filesystem::exists(rig.folder.path() / "a.log"));
+    EXPECT_TRUE(rig.t.errors.reported.empty());
+}
+
+} // namespace
+} // namespace hf

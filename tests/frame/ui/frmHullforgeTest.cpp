@@ -1,0 +1,261 @@
+#include "frame/ui/frmHullforge.h"
+#include "frame/ui/frmLoad.h"
+
+#include "platform/ui/Twips.h"
+#include "support/FakeFrame.h"
+#include "support/TestServices.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace hf {
+namespace {
+
+// One main window on scripted services and fake ports, with its program folder in a scratch
+// folder and the process end recorded instead of run.
+struct Window {
+    test::TestServices t;
+    test::FakePorts fakes;
+    Ship ship;
+    test::ScratchFolder folder;
+    bool ended = false;
+    std::unique_ptr<frmHullforge> w;
+
+    explicit Window(std::string commandLine = {}, std::int32_t defaultFileFormat = 1026) {
+        t.prefs.AlwaysShowBackup = false;
+        t.prefs.DefaultFileFormat = defaultFileFormat;
+        FrameEnvironment env{folder.path(), std::move(commandLine), {}, [this] { ended = true; }};
+        w = std::make_unique<frmHullforge>(ship, t.services, fakes.ports(), env);
+        w->pipeline().now = [] { return "today"; };
+        w->Form_Load();
+    }
+    template <class T> T *find(const char *name) const {
+        T *found = w->findChild<T *>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QStringList items(const char *combo) const {
+        QStringList list;
+        auto *box = find<QComboBox>(combo);
+        for (int i = 0; i < box->count(); ++i)
+            list << box->itemText(i);
+        return list;
+    }
+};
+
+QStringList tabCaptions(const QTabWidget *tabs) {
+    QStringList list;
+    for (int i = 0; i < tabs->count(); ++i)
+        list << tabs->tabText(i);
+    return list;
+}
+
+TEST(frmHullforge, StartsAsTheFrameIsDesigned) {
+    Window win;
+    EXPECT_EQ(win.w->windowTitle(), "Hullforge v2.0 beta 2");
+    EXPECT_TRUE(win.w->isVisible());
+
+    auto *tabs = win.find<QTabWidget>("SSTab1");
+    EXPECT_EQ(tabCaptions(tabs),
+              (QStringList{"General", "Tools", "Objects", "Materials", "Textures", "Ship Info",
+                           "Animations", " Mesh Tools "}));
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_EQ(tabs->isTabEnabled(i), i == 0) << i;
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    auto *objects = win.find<QTabWidget>("SSTab2");
+    EXPECT_EQ(tabCaptions(objects), (QStringList{"Heirachy", "Matrix", "Keyframes"}));
+    EXPECT_FALSE(objects->isTabEnabled(2));
+    auto *shipInfo = win.find<QTabWidget>("SSTab3");
+    EXPECT_EQ(tabCaptions(shipInfo), (QStringList{"Elements", "Mex Data", "Ship File Data"}));
+    EXPECT_FALSE(shipInfo->isTabEnabled(2));
+
+    for (const char *name : {"mnuFileSave", "mnuFileSaveAs", "mnuBUC", "mnuRevBU", "mnuReload",
+                             "mnuMovetoHOD_1", "mnuMovetoHOD_2", "mnuMovetoHOD_3"})
+        EXPECT_FALSE(win.find<QAction>(name)->isEnabled()) << name;
+    EXPECT_TRUE(win.find<QAction>("mnuMovetoHOD_0")->isEnabled());
+    EXPECT_EQ(win.find<QAction>("mnuMovetoHOD_0")->text(), "move LOD&0 PEO to HOD");
+    EXPECT_TRUE(win.find<QAction>("mnuFileSaveSHP")->isEnabled());
+    EXPECT_TRUE(win.find<QAction>("mnuFileOpen")->isEnabled());
+    EXPECT_EQ(win.find<QAction>("mnuFileSaveAs")->text(), "S&ave As...");
+    EXPECT_FALSE(win.find<QPushButton>("cmdAddToLod")->isEnabled());
+    EXPECT_FALSE(win.find<QPushButton>("cmdMultiFile")->isEnabled());
+
+    EXPECT_EQ(win.items("cmbObjectSize"),
+              (QStringList{"Fighter", "Corvette", "Frigate", "Destroyer", "Cruiser", "Mothership",
+                           "Custom"}));
+    EXPECT_EQ(win.find<QComboBox>("cmbObjectSize")->currentIndex(), 0);
+    EXPECT_EQ(win.items("cmbApplyKeyframeType"),
+              (QStringList{"Current keyframe only", "Current key all objects",
+                           "All keys current object"}));
+    EXPECT_EQ(win.find<QComboBox>("cmbApplyKeyframeType")->currentIndex(), 0);
+    EXPECT_EQ(win.items("cmbRotateAmount"), (QStringList{"90", "180"}));
+    EXPECT_EQ(win.find<QComboBox>("cmbRotateAmount")->currentIndex(), 0);
+    EXPECT_EQ(win.items("cmbShpGunType"), (QStringList{"Fixed", "Turreted", "Missiles", "Mines"}));
+    EXPECT_EQ(win.find<QComboBox>("cmbShpGunType")->currentIndex(), -1);
+    for (const char *name : {"chkScalePEO", "chkScaleMEX", "chkScaleMAD"})
+        EXPECT_TRUE(win.find<QCheckBox>(name)->isChecked()) << name;
+
+    EXPECT_FALSE(win.find<QProgressBar>("prgLoadTextures")->isVisible());
+    EXPECT_FALSE(win.find<QProgressBar>("prgStatus2")->isVisible());
+    EXPECT_TRUE(win.find<QWidget>("mexLabel_8")->isHidden());
+    EXPECT_TRUE(win.find<QWidget>("txtMexOrt_2")->isHidden());
+    EXPECT_TRUE(win.find<QWidget>("lblChunkID")->isHidden());
+    EXPECT_EQ(win.find<QTimer>("Timer1")->interval(), 40);
+
+    auto *textures = win.find<QTreeWidget>("lstTextures");
+    ASSERT_EQ(textures->columnCount(), 4);
+    EXPECT_EQ(textures->headerItem()->text(0), "Name");
+    EXPECT_EQ(textures->headerItem()->text(3), "Flags");
+    EXPECT_EQ(textures->header()->sectionSize(0), twips(1700));
+    EXPECT_EQ(textures->header()->sectionSize(1), twips(650));
+
+    EXPECT_EQ(win.ship.frame.selectedObject, -1);
+    EXPECT_EQ(win.ship.frame.modelExtent, 1.0);
+    EXPECT_EQ(win.w->currentFilePath(), "");
+}
+
+TEST(frmHullforge, TicksTheSaveTypeOfTheStoredFormat) {
+    struct Case {
+        std::int32_t format;
+        bool gm, gms;
+    };
+    for (const Case &c : {Case{1026, true, false}, Case{1280, false, true}, Case{7, true, false}}) {
+        Window win({}, c.format);
+        EXPECT_EQ(win.find<QAction>("mnuSaveTypeGM")->isChecked(), c.gm) << c.format;
+        EXPECT_EQ(win.find<QAction>("mnuSaveTypeGMS")->isChecked(), c.gms) << c.format;
+    }
+}
+
+TEST(frmHullforge, StartDeletesTheProgramLog) {
+    test::ScratchFolder folder;
+    test::TestServices t;
+    Ship ship;
+    folder.write("hullforge.log", "last run");
+    frmHullforge w(ship, t.services, LoadPorts{}, FrameEnvironment{folder.path(), {}, {}, [] {}});
+    w.Form_Load();
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "hullforge.log"));
+}
+
+TEST(frmHullforge, ResizingLaysOutAndClearsTheSelectionLine) {
+    Window win;
+    auto *selection = win.find<QLabel>("Dx_Label1");
+    selection->setText("Selected object: Hull");
+    win.w->resize(win.w->width() + 30, twips(7500));
+    const int outerHeight = pixelsToTwips(win.w->frameGeometry().height());
+    EXPECT_EQ(selection->text(), "");
+    EXPECT_EQ(win.find<QTabWidget>("SSTab1")->height(), twips(outerHeight - 1100));
+    EXPECT_EQ(win.find<QPlainTextEdit>("Text1")->height(), twips(outerHeight - 2600));
+    EXPECT_EQ(win.find<QWidget>("RMCanvas1")->height(), twips(outerHeight - 1600));
+
+    // At 1500 twips or less nothing moves and the line keeps its text.
+    const int tabHeight = win.find<QTabWidget>("SSTab1")->height();
+    win.w->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    win.w->setMinimumSize(0, 0);
+    win.w->menuBar()->hide();
+    win.w->statusBar()->hide();
+    selection->setText("Selected object: Gun");
+    const int frame = win.w->frameGeometry().height() - win.w->height();
+    win.w->resize(win.w->width(), twips(1500) - frame);
+    ASSERT_EQ(pixelsToTwips(win.w->frameGeometry().height()), 1500);
+    EXPECT_EQ(selection->text(), "Selected object: Gun");
+    EXPECT_EQ(win.find<QTabWidget>("SSTab1")->height(), tabHeight);
+}
+
+TEST(frmHullforge, CommandLineLoadShowsTheShip) {
+    test::ScratchFolder ships;
+    const std::string file = ships.text() + "kav.peo";
+    bool busyDuringLoad = false;
+    Window win(file);
+    EXPECT_EQ(win.w->currentFilePath(), file);
+    EXPECT_EQ(win.find<QLabel>("lblStatus")->text(), "Ship loaded");
+    auto *tabs = win.find<QTabWidget>("SSTab1");
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_TRUE(tabs->isTabEnabled(i)) << i;
+    EXPECT_TRUE(win.find<QAction>("mnuFileSave")->isEnabled());
+    EXPECT_TRUE(win.find<QAction>("mnuFileSaveAs")->isEnabled());
+    EXPECT_TRUE(win.find<QAction>("mnuReload")->isEnabled());
+    EXPECT_FALSE(win.find<QAction>("mnuFileSaveSHP")->isEnabled());
+    EXPECT_TRUE(win.find<QPushButton>("cmdAddToLod")->isEnabled());
+    EXPECT_TRUE(win.find<QTimer>("Timer1")->isActive());
+    EXPECT_TRUE(win.w->menuBar()->isEnabled());
+
+    // A second load: while it runs the commands are out of reach.
+    win.fakes.model->duringImport = [&] {
+        busyDuringLoad = !win.w->menuBar()->isEnabled() && !tabs->isEnabled();
+    };
+    win.find<QAction>("mnuReload")->trigger();
+    EXPECT_TRUE(busyDuringLoad);
+    EXPECT_TRUE(win.w->menuBar()->isEnabled());
+    EXPECT_TRUE(tabs->isEnabled());
+}
+
+TEST(frmHullforge, AQuotedCommandLineIsRefused) {
+    Window win("\"/ships/kav.peo\"");
+    ASSERT_EQ(win.t.prompts.asked.size(), 1u);
+    EXPECT_EQ(win.t.prompts.asked[0].text, "Sorry this file type is not supported!");
+    EXPECT_EQ(win.w->currentFilePath(), "");
+}
+
+TEST(frmHullforge, LogLinesGoToTheLogBoxAndTheShipLog) {
+    Window win;
+    win.w->services().log.LogLine("Saving kav.peo");
+    EXPECT_EQ(win.find<QPlainTextEdit>("Text1")->toPlainText(), "Saving kav.peo");
+    ASSERT_FALSE(win.t.log.lines.empty());
+    EXPECT_EQ(win.t.log.lines.back().text, "Saving kav.peo");
+    EXPECT_EQ(win.t.log.lines.back().level, 1);
+}
+
+TEST(frmHullforge, ClosingWithoutLogsAsksNothing) {
+    Window win;
+    win.find<QAction>("mnuFileExit")->trigger();
+    EXPECT_TRUE(win.t.prompts.asked.empty());
+    EXPECT_TRUE(win.ended);
+    EXPECT_FALSE(win.w->isVisible());
+}
+
+TEST(frmHullforge, ClosingAfterLoadsOffersToDeleteTheLogs) {
+    test::ScratchFolder ships;
+    const std::string file = ships.write("kav.peo");
+    Window win(file);
+    ships.write("kav.log", "ship log");
+    win.t.prompts.answers = {MsgResult::No};
+    win.w->close();
+    ASSERT_EQ(win.t.prompts.asked.size(), 1u);
+    EXPECT_EQ(win.t.prompts.asked[0].text,
+              "Hullforge has generated 1 logfiles. Do you want to keep them?");
+    EXPECT_EQ(win.t.prompts.asked[0].title, "Hullforge 2.0, initiating shutdown sequence...");
+    EXPECT_FALSE(std::filesystem::exists(ships.path() / "kav.log"));
+    EXPECT_TRUE(win.ended);
+}
+
+TEST(frmLoad, ShowsTheSummaryAndEmptiesItOnItsButton) {
+    frmLoad summary("Hullforge v2.0 beta 2");
+    EXPECT_EQ(summary.windowTitle(), "Hullforge v2.0 beta 2 Sundering PEO load summary");
+    EXPECT_EQ(summary.Label1->text(), "Hullforge Load Summary Report");
+    EXPECT_EQ(summary.Label2->text(), "(for Sundering SHP loading of PEO & MEX file).");
+    EXPECT_EQ(summary.GetGoing->text(), "Ah, I've seen it ...  now get going !");
+    EXPECT_TRUE(summary.NotesEmpty());
+    summary.AddLoadMessage("first");
+    summary.AddLoadMessage("second");
+    EXPECT_EQ(summary.AdequateNotes->toPlainText(), "first\nsecond\n");
+    summary.GetGoing->click();
+    EXPECT_TRUE(summary.NotesEmpty());
+}
+
+} // namespace
+} // namespace hf
