@@ -1,10 +1,13 @@
 #pragma once
 
+#include "model/ShipModel.h"
+
 // The loaded ship: every process-wide table of the original, one member per subsystem. The
 // main window owns one; tests build as many as they like.
 namespace hf {
 
 struct Ship {
+    ShipModel model; // objects, materials, textures and the PEO counts
 };
 
 } // namespace hf
