@@ -10,8 +10,7 @@
 
 namespace hf {
 
-PeoColour ConvertPeoColour(PeoColour colour)
-{
+PeoColour ConvertPeoColour(PeoColour colour) {
     if (colour.alpha != 0)
         return {colour.blue, colour.green, colour.red, 0};
     return {colour.red, colour.green, colour.blue, 0};
@@ -19,8 +18,7 @@ PeoColour ConvertPeoColour(PeoColour colour)
 
 namespace {
 
-PeoColour readColour(BinaryReader &reader)
-{
+PeoColour readColour(BinaryReader &reader) {
     PeoColour c;
     c.red = reader.u8();
     c.green = reader.u8();
@@ -33,8 +31,7 @@ PeoColour readColour(BinaryReader &reader)
 
 // The material records and the texture table; texture images are not loaded here yet.
 void GetMaterials(Ship &ship, Services &services, TexturePort &, BinaryReader &reader,
-                  const fs::path &, std::int32_t count, std::int32_t listOffset)
-{
+                  const fs::path &, std::int32_t count, std::int32_t listOffset) {
     const std::size_t remembered = reader.pos();
     Guarded(services, "modPeo", "GetMaterials",
             std::to_string(count) + "|" + std::to_string(listOffset), [&] {
