@@ -71,16 +71,16 @@ Vec3 CalcFaceNormal(const PeoObject &object, std::int32_t polyIndex) {
     return {roundTo6(x / length), roundTo6(y / length), roundTo6(z / length)};
 }
 
-void RedoFaceNormals(PeoObject &object) {
-    const std::size_t n = object.polygons.size();
-    std::vector<Vec3> stored;
-    stored.reserve(std::min<std::size_t>(n, 1024));
+std::vector<std::int32_t> GroupNormals(const std::vector<Vec3> &normals,
+                                       std::vector<Vec3> &stored) {
+    stored.clear();
+    std::vector<std::int32_t> indices(normals.size());
     // Each cell holds the stored normals that fall in it, as a chain through next.
     std::unordered_map<std::uint64_t, std::int32_t> head;
     std::vector<std::int32_t> next;
-    head.reserve(std::min<std::size_t>(n, 65536) * 2);
-    for (std::size_t j = 0; j < n; ++j) {
-        const Vec3 t = CalcFaceNormal(object, static_cast<std::int32_t>(j));
+    head.reserve(std::min<std::size_t>(normals.size(), 65536) * 2);
+    for (std::size_t j = 0; j < normals.size(); ++j) {
+        const Vec3 &t = normals[j];
         std::int32_t match = -1;
         // A component that is not finite never lies within 0.01 of anything.
         const bool finite = finiteNormal(t);
@@ -111,8 +111,19 @@ void RedoFaceNormals(PeoObject &object) {
                 }
             }
         }
-        object.polygons[j].faceNormal = match;
+        indices[j] = match;
     }
+    return indices;
+}
+
+void RedoFaceNormals(PeoObject &object) {
+    std::vector<Vec3> normals(object.polygons.size());
+    for (std::size_t j = 0; j < normals.size(); ++j)
+        normals[j] = CalcFaceNormal(object, static_cast<std::int32_t>(j));
+    std::vector<Vec3> stored;
+    const std::vector<std::int32_t> indices = GroupNormals(normals, stored);
+    for (std::size_t j = 0; j < indices.size(); ++j)
+        object.polygons[j].faceNormal = indices[j];
     object.redoneFaceNormals = std::move(stored);
     object.nFaceNormals = static_cast<std::int32_t>(object.redoneFaceNormals.size());
 }

@@ -3,6 +3,7 @@
 #include "preview/Math3D.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace hf {
 
@@ -16,6 +17,12 @@ struct PeoObject;
 // 6 decimal places, halves to even, and held as a float; (0, 0, 0) when the length is 0. A
 // polygon or vertex index outside the object's lists throws hf::Error.
 Vec3 CalcFaceNormal(const PeoObject &object, std::int32_t polyIndex);
+
+// The grouping of RedoFaceNormals on a list of normals: stored receives the distinct ones in
+// order of first appearance; the result gives each normal the index of the highest-numbered
+// stored normal that lies strictly within 0.01 of it on every axis (float differences), or
+// of its own new entry. Near-linear: a grid of cells of side 1/64 keyed on the normal.
+std::vector<std::int32_t> GroupNormals(const std::vector<Vec3> &normals, std::vector<Vec3> &stored);
 
 // Rebuilds the object's redoneFaceNormals, nFaceNormals and every polygon's faceNormal: each
 // polygon takes the highest-numbered stored normal within 0.01 on every axis, or stores its
