@@ -30,8 +30,7 @@ struct CheckedPeo {
     std::vector<std::string> textureNames; // in the names block, in order
     std::vector<std::string> problems;
     bool ok() const { return problems.empty(); }
-    std::string report() const
-    {
+    std::string report() const {
         std::string text;
         for (const auto &p : problems)
             text += p + "\n";
@@ -42,51 +41,45 @@ struct CheckedPeo {
 class PeoLayoutChecker {
 public:
     // materials: the number of material records the file should hold.
-    static CheckedPeo check(const std::vector<std::uint8_t> &b, std::int32_t materials)
-    {
+    static CheckedPeo check(const std::vector<std::uint8_t> &b, std::int32_t materials) {
         PeoLayoutChecker c(b);
         c.run(materials);
         return c.out_;
     }
 
 private:
-    explicit PeoLayoutChecker(const std::vector<std::uint8_t> &b) : b_(b) {}
+    explicit PeoLayoutChecker(const std::vector<std::uint8_t> &b)
+        : b_(b) {}
 
     void fail(const std::string &what) { out_.problems.push_back(what); }
-    bool has(std::int64_t at, std::int64_t n) const
-    {
+    bool has(std::int64_t at, std::int64_t n) const {
         return at >= 0 && n >= 0 && at + n <= static_cast<std::int64_t>(b_.size());
     }
-    std::uint32_t u32(std::int64_t at) const
-    {
+    std::uint32_t u32(std::int64_t at) const {
         if (!has(at, 4))
             return 0;
         const auto *p = b_.data() + at;
         return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
     }
     std::int32_t i32(std::int64_t at) const { return static_cast<std::int32_t>(u32(at)); }
-    std::int16_t i16(std::int64_t at) const
-    {
+    std::int16_t i16(std::int64_t at) const {
         return has(at, 2) ? static_cast<std::int16_t>(b_[at] | (b_[at + 1] << 8)) : 0;
     }
     std::uint16_t u16(std::int64_t at) const { return static_cast<std::uint16_t>(i16(at)); }
-    float f32(std::int64_t at) const
-    {
+    float f32(std::int64_t at) const {
         const std::uint32_t v = u32(at);
         float f;
         std::memcpy(&f, &v, 4);
         return f;
     }
-    std::string text(std::int64_t at) const
-    {
+    std::string text(std::int64_t at) const {
         std::string s;
         while (has(at, 1) && b_[at] != 0)
             s.push_back(static_cast<char>(b_[at++]));
         return s;
     }
 
-    void run(std::int32_t materials)
-    {
+    void run(std::int32_t materials) {
         const std::int64_t size = static_cast<std::int64_t>(b_.size());
         if (size < 68) {
             fail("shorter than a header");
@@ -114,8 +107,8 @@ private:
         const std::int64_t n = i32(40);
         const std::int64_t m0 = 68 + n * R;
         if (i32(32) != m0 || i32(36) != m0)
-            fail("material list offsets " + std::to_string(i32(32)) + "/" +
-                 std::to_string(i32(36)) + ", expected " + std::to_string(m0));
+            fail("material list offsets " + std::to_string(i32(32)) + "/" + std::to_string(i32(36))
+                 + ", expected " + std::to_string(m0));
         if (!has(68, n * R)) {
             fail("records beyond the file");
             return;
@@ -147,21 +140,22 @@ private:
         const std::int64_t p0 = m0 + 32 * std::int64_t{materials};
         std::int64_t polys = 0, verts = 0, fns = 0, vns = 0;
         for (auto &r : out_.records) {
-            for (std::size_t e = 0; &out_.records[e] != &r; ++e)
-                if (out_.records[e].polygonOffset == r.polygonOffset && out_.records[e].sharesWith < 0) {
+            // A sharing record repeats all four list offsets and the counts of an earlier
+            // record that has lists of its own (an empty object can stand at the same
+            // polygon offset as the next one without sharing anything).
+            for (std::size_t e = 0; &out_.records[e] != &r; ++e) {
+                const auto &s = out_.records[e];
+                if (s.sharesWith < 0 && s.polygonOffset == r.polygonOffset
+                    && s.vertexOffset == r.vertexOffset && s.normalOffset == r.normalOffset
+                    && s.vertexNormalOffset == r.vertexNormalOffset && s.nPolygons == r.nPolygons
+                    && s.nVertices == r.nVertices && s.nFaceNormals == r.nFaceNormals
+                    && s.nVertexNormals == r.nVertexNormals && r.nPolygons > 0) {
                     r.sharesWith = static_cast<int>(e);
                     break;
                 }
-            if (r.sharesWith >= 0) {
-                const auto &s = out_.records[r.sharesWith];
-                if (s.vertexOffset != r.vertexOffset || s.normalOffset != r.normalOffset ||
-                    s.vertexNormalOffset != r.vertexNormalOffset)
-                    fail("sharing record " + r.name + " points at lists of two objects");
-                if (s.nPolygons != r.nPolygons || s.nVertices != r.nVertices ||
-                    s.nFaceNormals != r.nFaceNormals || s.nVertexNormals != r.nVertexNormals)
-                    fail("sharing record with other counts");
-                continue;
             }
+            if (r.sharesWith >= 0)
+                continue;
             polys += r.nPolygons;
             verts += r.nVertices;
             fns += r.nFaceNormals;
@@ -175,14 +169,14 @@ private:
         for (std::size_t k = 0; k < out_.records.size(); ++k) {
             auto &r = out_.records[k];
             if (r.nameOffset != names)
-                fail("name offset of record " + std::to_string(k) + " is " +
-                     std::to_string(r.nameOffset) + ", expected " + std::to_string(names));
+                fail("name offset of record " + std::to_string(k) + " is "
+                     + std::to_string(r.nameOffset) + ", expected " + std::to_string(names));
             r.name = text(r.nameOffset);
             names += static_cast<std::int64_t>(r.name.size()) + 1;
             if (r.sharesWith >= 0)
                 continue;
-            if (r.polygonOffset != rp || r.vertexOffset != rv || r.normalOffset != rf ||
-                (x && r.vertexNormalOffset != rw))
+            if (r.polygonOffset != rp || r.vertexOffset != rv || r.normalOffset != rf
+                || (x && r.vertexNormalOffset != rw))
                 fail("list offsets of record " + std::to_string(k) + " out of order");
             if (!x && r.vertexNormalOffset != 0)
                 fail("1026 record with a vertex-normal list offset");
@@ -223,8 +217,8 @@ private:
                 fail("material name offset not 0");
             const std::int32_t tex = i32(at + 20);
             if (tex != 0 && textureStarts.count(tex) == 0)
-                fail("material " + std::to_string(m) + " texture offset " + std::to_string(tex) +
-                     " names no texture name");
+                fail("material " + std::to_string(m) + " texture offset " + std::to_string(tex)
+                     + " names no texture name");
             const std::uint16_t flags = u16(at + 24);
             if ((flags & ~0x7Eu) != 0)
                 fail("material flag word with bits outside 2..64");
@@ -234,11 +228,10 @@ private:
         checkTree();
     }
 
-    void checkLists(const CheckedRecord &r, std::int32_t materials)
-    {
-        if (!has(r.polygonOffset, 40 * std::int64_t{r.nPolygons}) ||
-            !has(r.vertexOffset, 16 * std::int64_t{r.nVertices}) ||
-            !has(r.normalOffset, 16 * (std::int64_t{r.nFaceNormals} + r.nVertexNormals))) {
+    void checkLists(const CheckedRecord &r, std::int32_t materials) {
+        if (!has(r.polygonOffset, 40 * std::int64_t{r.nPolygons})
+            || !has(r.vertexOffset, 16 * std::int64_t{r.nVertices})
+            || !has(r.normalOffset, 16 * (std::int64_t{r.nFaceNormals} + r.nVertexNormals))) {
             fail("lists beyond the file");
             return;
         }
@@ -270,8 +263,7 @@ private:
     }
 
     // The links form one tree rooted at record 0; every record is reached once.
-    void checkTree()
-    {
+    void checkTree() {
         const auto &rs = out_.records;
         if (rs.empty())
             return;
