@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -85,7 +86,33 @@ bool listReader(Services &services, BinaryReader &reader, const char *procedure,
     return ok;
 }
 
-Vec3 readNormal(BinaryReader &reader) {
+// Reads a list that checkList has found whole inside the file, without a bounds check per
+// field (the list readers are the hot loops of a load).
+class ListCursor {
+public:
+    explicit ListCursor(const BinaryReader &reader)
+        : p_(reader.rest().data()) {}
+    std::uint32_t u32() {
+        const std::uint32_t v =
+            static_cast<std::uint32_t>(p_[0]) | (static_cast<std::uint32_t>(p_[1]) << 8)
+            | (static_cast<std::uint32_t>(p_[2]) << 16) | (static_cast<std::uint32_t>(p_[3]) << 24);
+        p_ += 4;
+        return v;
+    }
+    std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
+    std::int16_t i16() {
+        const auto v = static_cast<std::uint16_t>(p_[0] | (p_[1] << 8));
+        p_ += 2;
+        return static_cast<std::int16_t>(v);
+    }
+    float f32() { return std::bit_cast<float>(u32()); }
+    void skip(std::size_t n) { p_ += n; }
+
+private:
+    const std::uint8_t *p_;
+};
+
+Vec3 readNormal(ListCursor &reader) {
     Vec3 n;
     n.x = reader.f32();
     n.y = reader.f32();
@@ -105,14 +132,15 @@ bool GetVertices(Ship &ship, Services &services, BinaryReader &reader, std::int3
         if (count == 0)
             return;
         reader.seek(static_cast<std::size_t>(position - 1));
+        ListCursor in(reader);
         const bool logEach = services.log.admits(3);
         object.vertices.reserve(object.vertices.size() + static_cast<std::size_t>(count));
         for (std::int32_t i = 1; i <= count; ++i) {
             PeoVertex v;
-            v.x = reader.f32();
-            v.y = reader.f32();
-            v.z = reader.f32();
-            v.normal = reader.i32();
+            v.x = in.f32();
+            v.y = in.f32();
+            v.z = in.f32();
+            v.normal = in.i32();
             object.vertices.push_back(v);
             if (logEach)
                 services.log.WriteLog(
@@ -143,10 +171,11 @@ bool GetFaceNormals(Ship &ship, Services &services, BinaryReader &reader, std::i
             return;
         services.progress.SetProgress(kProgressList, 0, count);
         reader.seek(static_cast<std::size_t>(position - 1));
+        ListCursor in(reader);
         const bool logEach = services.log.admits(3);
         object.faceNormals.assign(static_cast<std::size_t>(count), Vec3{});
         for (std::int32_t i = 0; i < count; ++i) {
-            const Vec3 n = readNormal(reader);
+            const Vec3 n = readNormal(in);
             object.faceNormals[static_cast<std::size_t>(i)] = n;
             if (logEach)
                 services.log.WriteLog("   fNormal " + str(i) + ": " + FloatText(n.x) + " "
@@ -173,10 +202,11 @@ bool GetVertNormals(Ship &ship, Services &services, BinaryReader &reader, std::i
         services.progress.SetProgress(kProgressList, 0, count);
         reader.seek(static_cast<std::size_t>(position - 1)
                     + 16 * static_cast<std::size_t>(object.nFaceNormals));
+        ListCursor in(reader);
         const bool logEach = services.log.admits(3);
         object.vertexNormals.assign(static_cast<std::size_t>(count), Vec3{});
         for (std::int32_t i = 0; i < count; ++i) {
-            const Vec3 n = readNormal(reader);
+            const Vec3 n = readNormal(in);
             object.vertexNormals[static_cast<std::size_t>(i)] = n;
             if (logEach)
                 services.log.WriteLog("   vNormal " + str(i) + ": " + FloatText(n.x) + " "
@@ -197,24 +227,25 @@ bool GetFaces(Ship &ship, Services &services, BinaryReader &reader, std::int32_t
         if (count == 0)
             return;
         reader.seek(static_cast<std::size_t>(position - 1));
+        ListCursor in(reader);
         const bool logEach = services.log.admits(3);
         object.polygons.assign(static_cast<std::size_t>(count), PeoPolygon{});
         std::int32_t degenerate = 0;
         for (std::int32_t i = 0; i < count; ++i) {
             PeoPolygon &p = object.polygons[static_cast<std::size_t>(i)];
-            p.faceNormal = reader.i32();
-            p.vertex0 = reader.i16();
-            p.vertex1 = reader.i16();
-            p.vertex2 = reader.i16();
-            p.material = reader.i16();
-            p.s0 = reader.f32();
-            p.t0 = reader.f32();
-            p.s1 = reader.f32();
-            p.t1 = reader.f32();
-            p.s2 = reader.f32();
-            p.t2 = reader.f32();
-            p.flags = reader.i16();
-            p.flags2 = reader.i16();
+            p.faceNormal = in.i32();
+            p.vertex0 = in.i16();
+            p.vertex1 = in.i16();
+            p.vertex2 = in.i16();
+            p.material = in.i16();
+            p.s0 = in.f32();
+            p.t0 = in.f32();
+            p.s1 = in.f32();
+            p.t1 = in.f32();
+            p.s2 = in.f32();
+            p.t2 = in.f32();
+            p.flags = in.i16();
+            p.flags2 = in.i16();
             if (p.vertex0 == p.vertex1 || p.vertex1 == p.vertex2 || p.vertex0 == p.vertex2)
                 ++degenerate;
             if (logEach) {
