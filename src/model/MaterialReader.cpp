@@ -72,7 +72,10 @@ void GetMaterials(Ship &ship, Services &services, TexturePort &, BinaryReader &r
                         m.rmEmissive = m.selfIlluminated;
                     }
                     std::string textureName;
-                    if (nameOffset > 0 && static_cast<std::size_t>(nameOffset) < reader.size()) {
+                    if (nameOffset < 0 || static_cast<std::size_t>(nameOffset) >= reader.size())
+                        throw Error("Texture name offset " + std::to_string(nameOffset)
+                                    + " lies outside the file");
+                    if (nameOffset > 0) {
                         const std::size_t here = reader.pos();
                         reader.seek(static_cast<std::size_t>(nameOffset));
                         while (!reader.atEnd()) {
