@@ -1,0 +1,27 @@
+#pragma once
+
+#include "frame/Paths.h"
+#include "model/ShipModel.h"
+
+#include <cstdint>
+
+namespace hf {
+
+struct Ship;
+struct Services;
+class BinaryReader;
+class TexturePort;
+
+// Reads count material records from file offset listOffset of the PEO file in reader into
+// ship.model.materials, builds the texture table from their texture names and loads each
+// texture's LiF image from modelFolder through the texture port. The reader's position is the
+// same on return as on entry. Failures go to the error window (error guard) and end the step;
+// the PEO reader then carries on with the object records.
+void GetMaterials(Ship &ship, Services &services, TexturePort &textures, BinaryReader &reader,
+                  const fs::path &modelFolder, std::int32_t count, std::int32_t listOffset);
+
+// Puts a material's colour bytes into red, green, blue order: a colour whose fourth byte is
+// not 0 is stored blue, green, red. The result's alpha is 0.
+PeoColour ConvertPeoColour(PeoColour colour);
+
+} // namespace hf
