@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ObjectTree.h"
 #include "model/ShipModel.h"
 
 // The loaded ship: every process-wide table of the original, one member per subsystem. The
@@ -7,7 +8,8 @@
 namespace hf {
 
 struct Ship {
-    ShipModel model; // objects, materials, textures and the PEO counts
+    ShipModel model;       // objects, materials, textures and the PEO counts
+    ObjectTree objectTree; // the hierarchy as the object tree holds it; master of the links
 };
 
 } // namespace hf
