@@ -95,9 +95,13 @@ bool SetObjectDeleted(Ship &ship, Services &services, std::int32_t objIndex,
         PeoObject &object = objectAt(ship.model, objIndex);
         const std::string name = object.name;
         services.log.WriteLog("Deleting object: " + name, 2);
-        ship.objectTree.RemoveLeaf(objIndex);
+        if (!ship.objectTree.Children(objIndex).empty() || !ship.objectTree.Contains(objIndex))
+            throw Error("Object " + std::to_string(objIndex)
+                        + " cannot be deleted while it has no node or still has children");
+        // The windows first: when they fail, the object keeps its node and stays an object.
         if (view)
             view->ObjectDeleted(objIndex, name);
+        ship.objectTree.RemoveLeaf(objIndex);
         // Every deleted object hands its sharing on, so no object that is written is left
         // pointing at lists that are no longer written.
         HandOverSharing(ship.model, objIndex);

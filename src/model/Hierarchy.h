@@ -13,8 +13,8 @@ struct Services;
 
 // What the windows must undo when an object is deleted: its mesh leaves the preview and its
 // name leaves the object combo boxes (the first entry equal to the name, searched before the
-// name changes). The tree node itself is already gone from ship.objectTree when this is
-// called; the tree widget follows the model.
+// name changes). The node leaves ship.objectTree right after this returns (a failure here
+// keeps the object and its node); the tree widget follows the model.
 class ObjectDeletionView {
 public:
     virtual ~ObjectDeletionView() = default;
@@ -46,8 +46,8 @@ bool HierarchyRecalc(Ship &ship, Services &services);
 bool RecursiveNodeDelete(Ship &ship, Services &services, std::int32_t objIndex,
                          ObjectDeletionView *view = nullptr);
 
-// Marks one object deleted: logs it, removes its node (which must have no children left),
-// tells the view, hands its list sharing over (HandOverSharing) and sets the deletion flag
+// Marks one object deleted: logs it, tells the view, removes its node (which must have no
+// children left), hands its list sharing over (HandOverSharing) and sets the deletion flag
 // with the mark as its name. The slot and every index stay.
 bool SetObjectDeleted(Ship &ship, Services &services, std::int32_t objIndex,
                       ObjectDeletionView *view = nullptr);

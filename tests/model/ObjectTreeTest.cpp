@@ -9,8 +9,7 @@
 namespace hf {
 namespace {
 
-std::vector<ObjectTree::BuildEntry> entries(const std::vector<std::int32_t> &motherKeys)
-{
+std::vector<ObjectTree::BuildEntry> entries(const std::vector<std::int32_t> &motherKeys) {
     std::vector<ObjectTree::BuildEntry> list;
     for (std::size_t i = 0; i < motherKeys.size(); ++i)
         list.push_back({"obj" + std::to_string(i), motherKeys[i]});
@@ -19,22 +18,20 @@ std::vector<ObjectTree::BuildEntry> entries(const std::vector<std::int32_t> &mot
 
 using Children = std::vector<int>;
 
-TEST(ObjectTreeTest, KeysNameObjectsByIndex)
-{
+TEST(ObjectTreeTest, KeysNameObjectsByIndex) {
     EXPECT_EQ(ObjectTree::KeyOf(0), "o0");
     EXPECT_EQ(ObjectTree::KeyOf(12), "o12");
     struct Case {
         const char *key;
         std::optional<int> object;
     };
-    for (const Case &c : {Case{"o0", 0}, Case{"o17", 17}, Case{"o", std::nullopt},
-                          Case{"o07", std::nullopt}, Case{"x3", std::nullopt},
-                          Case{"o-1", std::nullopt}, Case{"o99999999999", std::nullopt}})
+    for (const Case &c :
+         {Case{"o0", 0}, Case{"o17", 17}, Case{"o", std::nullopt}, Case{"o07", std::nullopt},
+          Case{"x3", std::nullopt}, Case{"o-1", std::nullopt}, Case{"o99999999999", std::nullopt}})
         EXPECT_EQ(ObjectTree::ObjectOfKey(c.key), c.object) << c.key;
 }
 
-TEST(ObjectTreeTest, BuildFollowsMotherKeysIncludingMothersLaterInTheTable)
-{
+TEST(ObjectTreeTest, BuildFollowsMotherKeysIncludingMothersLaterInTheTable) {
     // Objects 3 and 5 name object 4 (key 5) as mother; object 3 comes before its mother.
     // Key 0 and key 1 both hang an object under the root; object 0's own key is ignored.
     ObjectTree tree;
@@ -53,16 +50,15 @@ TEST(ObjectTreeTest, BuildFollowsMotherKeysIncludingMothersLaterInTheTable)
     EXPECT_FALSE(tree.Expanded(1));
 }
 
-TEST(ObjectTreeTest, BuildFailureKeepsEarlierNodesAndLeavesTheRestUnderTheRootUnticked)
-{
+TEST(ObjectTreeTest, BuildFailureKeepsEarlierNodesAndLeavesTheRestUnderTheRootUnticked) {
     struct Case {
         const char *what;
         std::vector<std::int32_t> keys;
         int failingObject;
     };
     // Object 2 names no object (key 9); in the cycle, objects 1 and 2 name each other.
-    for (const Case &c : {Case{"missing mother", {0, 1, 9, 2}, 2},
-                          Case{"cycle", {0, 3, 2, 1}, 2}}) {
+    for (const Case &c :
+         {Case{"missing mother", {0, 1, 9, 2}, 2}, Case{"cycle", {0, 3, 2, 1}, 2}}) {
         ObjectTree tree;
         EXPECT_THROW(tree.BuildFromMotherKeys(entries(c.keys)), Error) << c.what;
         EXPECT_TRUE(tree.Checked(1)) << c.what;
@@ -74,16 +70,14 @@ TEST(ObjectTreeTest, BuildFailureKeepsEarlierNodesAndLeavesTheRestUnderTheRootUn
     }
 }
 
-TEST(ObjectTreeTest, EmptyTableGivesAnEmptyTree)
-{
+TEST(ObjectTreeTest, EmptyTableGivesAnEmptyTree) {
     ObjectTree tree;
     tree.BuildFromMotherKeys({});
     EXPECT_TRUE(tree.empty());
     EXPECT_EQ(tree.Root(), std::nullopt);
 }
 
-TEST(ObjectTreeTest, DropsAreDecidedInTheModel)
-{
+TEST(ObjectTreeTest, DropsAreDecidedInTheModel) {
     using R = ObjectTree::DropResult;
     struct Case {
         const char *what;
@@ -111,8 +105,7 @@ TEST(ObjectTreeTest, DropsAreDecidedInTheModel)
     }
 }
 
-TEST(ObjectTreeTest, DropOnOwnParentMakesTheNodeTheLastChild)
-{
+TEST(ObjectTreeTest, DropOnOwnParentMakesTheNodeTheLastChild) {
     ObjectTree tree;
     tree.BuildFromMotherKeys(entries({0, 1, 1, 1}));
     EXPECT_EQ(tree.Drop(1, 0), ObjectTree::DropResult::Moved);
@@ -121,8 +114,7 @@ TEST(ObjectTreeTest, DropOnOwnParentMakesTheNodeTheLastChild)
     EXPECT_EQ(tree.NextSibling(1), std::nullopt);
 }
 
-TEST(ObjectTreeTest, RemoveSubtreeTakesChildrenBeforeParents)
-{
+TEST(ObjectTreeTest, RemoveSubtreeTakesChildrenBeforeParents) {
     ObjectTree tree;
     // 0 -> {1, 4}, 1 -> {2, 3}, 2 -> {5}
     tree.BuildFromMotherKeys(entries({0, 1, 2, 2, 1, 3}));
@@ -134,8 +126,7 @@ TEST(ObjectTreeTest, RemoveSubtreeTakesChildrenBeforeParents)
     EXPECT_THROW(tree.RemoveLeaf(0), Error); // still has a child
 }
 
-TEST(ObjectTreeTest, CloneNamesCountUpPastEveryNumberOfThePrefix)
-{
+TEST(ObjectTreeTest, CloneNamesCountUpPastEveryNumberOfThePrefix) {
     struct Case {
         const char *name;
         std::vector<std::string> others;
@@ -167,8 +158,7 @@ TEST(ObjectTreeTest, CloneNamesCountUpPastEveryNumberOfThePrefix)
     EXPECT_THROW(tree.CloneName(1), Error);
 }
 
-TEST(ObjectTreeTest, CloneCopiesTheSubTreeInPreOrderAndSkipsFailedBranches)
-{
+TEST(ObjectTreeTest, CloneCopiesTheSubTreeInPreOrderAndSkipsFailedBranches) {
     ObjectTree tree;
     // 0 -> {1}, 1 -> {2, 4}, 2 -> {3}, 4 -> {5}
     std::vector<ObjectTree::BuildEntry> list = {{"Root", 0}, {"Arm1", 0}, {"Gun1", 2},
@@ -181,9 +171,8 @@ TEST(ObjectTreeTest, CloneCopiesTheSubTreeInPreOrderAndSkipsFailedBranches)
         return nObjects++;
     };
     std::vector<std::string> failures;
-    auto done = tree.CloneSubtree(1, 0, add, [&](const std::exception &e) {
-        failures.push_back(e.what());
-    });
+    auto done = tree.CloneSubtree(1, 0, add,
+                                  [&](const std::exception &e) { failures.push_back(e.what()); });
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(sources, (Children{1, 2, 3, 4, 5}));
     ASSERT_EQ(done.size(), 5u);
