@@ -414,3 +414,30 @@ TEST(MaterialReaderTest, ModelFolderIsThePathUpToItsLastSeparator) {
 
 } // namespace
 } // namespace hf
+
+namespace hf {
+namespace {
+
+TEST(MaterialReaderTest, EveryPrefixOfAValidListIsReadOrRejectedWithoutFault) {
+    std::vector<MaterialRecord> records(3);
+    records[0].textureName = 0;
+    records[1].textureName = 1;
+    const auto bytes = peoBytes(records, {"Hull", "Deck"});
+    for (std::size_t length = 0; length <= bytes.size(); ++length) {
+        const std::vector<std::uint8_t> prefix(bytes.begin(),
+                                               bytes.begin() + static_cast<std::ptrdiff_t>(length));
+        Ship ship;
+        test::TestServices t;
+        NullTexturePort port;
+        BinaryReader reader(prefix);
+        GetMaterials(ship, t.services, port, reader, {}, 3, kListOffset);
+        EXPECT_EQ(reader.pos(), 0u);
+        // A cut inside the list, or one that leaves a name offset outside the file, fails; a
+        // cut inside a name only shortens it (names run to the end of the file).
+        const std::size_t deckName = kListOffset + 3 * 32 + 5;
+        EXPECT_EQ(t.errors.reported.empty(), length > deckName) << length;
+    }
+}
+
+} // namespace
+} // namespace hf
