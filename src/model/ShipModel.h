@@ -106,8 +106,8 @@ struct PeoColour {
 // specular bytes exactly as the file stored them (before any reordering) and the emissive
 // mark of self-illuminated materials.
 struct PeoMaterial {
-    PeoColour rmAmbient;   // preview ambient colour: the first three bytes as read
-    PeoColour rmSpecular;  // preview specular colour: the first three bytes as read
+    PeoColour rmAmbient;     // preview ambient colour: the first three bytes as read
+    PeoColour rmSpecular;    // preview specular colour: the first three bytes as read
     bool rmEmissive = false; // preview emissive colour white (255, 255, 255)
     PeoColour ambient;
     PeoColour diffuse;

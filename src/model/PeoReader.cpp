@@ -1,0 +1,479 @@
+#include "model/PeoReader.h"
+
+#include "frame/BinaryReader.h"
+#include "frame/Error.h"
+#include "frame/Preferences.h"
+#include "frame/Services.h"
+#include "frame/Ship.h"
+#include "frame/VbSemantics.h"
+#include "model/MaterialReader.h"
+#include "model/TexturePort.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace hf {
+
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+std::string str(std::int64_t v) {
+    return std::to_string(v);
+}
+
+// Right-aligned in width characters (longer texts are kept whole).
+std::string padLeft(const std::string &text, std::size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// A 0-terminated text read from offset up to its 0 byte or the end of the file. The offset
+// must lie inside the file.
+std::string readName(const BinaryReader &reader, std::int64_t offset, const char *what) {
+    if (offset < 0 || offset >= static_cast<std::int64_t>(reader.size()))
+        throw Error(std::string(what) + " offset " + str(offset) + " lies outside the file ("
+                    + str(static_cast<std::int64_t>(reader.size())) + " bytes)");
+    BinaryReader whole = reader;
+    whole.seek(static_cast<std::size_t>(offset));
+    const auto rest = whole.rest();
+    const auto end = std::find(rest.begin(), rest.end(), std::uint8_t{0});
+    return std::string(reinterpret_cast<const char *>(rest.data()),
+                       static_cast<std::size_t>(end - rest.begin()));
+}
+
+// Fails unless count records of recordSize bytes lie within the file from the 0-based offset.
+void checkList(const BinaryReader &reader, std::int64_t offset, std::int64_t count,
+               std::int64_t recordSize, const std::string &what, std::int32_t objIndex) {
+    if (count < 0)
+        throw Error("The " + what + " count of object " + str(objIndex) + " is negative ("
+                    + str(count) + ")");
+    if (count == 0)
+        return;
+    const std::int64_t size = static_cast<std::int64_t>(reader.size());
+    if (offset < 0 || offset > size || count > (size - offset) / recordSize)
+        throw Error("The " + what + " list of object " + str(objIndex) + " (" + str(count)
+                    + " entries at offset " + str(offset) + ") lies outside the file (" + str(size)
+                    + " bytes)");
+}
+
+PeoObject &objectAt(Ship &ship, std::int32_t objIndex) {
+    auto &objects = ship.model.objects;
+    if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= objects.size())
+        throw Error("Subscript out of range");
+    return objects[static_cast<std::size_t>(objIndex)];
+}
+
+std::string listStep(std::int32_t position, std::int32_t count, std::int32_t objIndex) {
+    return str(position) + "|" + str(count) + "|" + str(objIndex);
+}
+
+// Runs a list reader's body under its own error context and puts the read position back
+// afterwards, whether or not it failed, so the following records stay aligned.
+template <class Body>
+bool listReader(Services &services, BinaryReader &reader, const char *procedure,
+                std::int32_t position, std::int32_t count, std::int32_t objIndex, Body &&body) {
+    const std::size_t remembered = reader.pos();
+    const bool ok = Guarded(services, "modPeo", procedure, listStep(position, count, objIndex),
+                            std::forward<Body>(body));
+    reader.seek(remembered);
+    return ok;
+}
+
+Vec3 readNormal(BinaryReader &reader) {
+    Vec3 n;
+    n.x = reader.f32();
+    n.y = reader.f32();
+    n.z = reader.f32();
+    reader.skip(4);
+    return n;
+}
+
+} // namespace
+
+bool GetVertices(Ship &ship, Services &services, BinaryReader &reader, std::int32_t position,
+                 std::int32_t count, std::int32_t objIndex) {
+    return listReader(services, reader, "GetVertices", position, count, objIndex, [&] {
+        PeoObject &object = objectAt(ship, objIndex);
+        services.progress.SetProgress(kProgressList, 0, count);
+        checkList(reader, std::int64_t{position} - 1, count, 16, "vertex", objIndex);
+        if (count == 0)
+            return;
+        reader.seek(static_cast<std::size_t>(position - 1));
+        const bool logEach = services.log.admits(3);
+        object.vertices.reserve(object.vertices.size() + static_cast<std::size_t>(count));
+        for (std::int32_t i = 1; i <= count; ++i) {
+            PeoVertex v;
+            v.x = reader.f32();
+            v.y = reader.f32();
+            v.z = reader.f32();
+            v.normal = reader.i32();
+            object.vertices.push_back(v);
+            if (logEach)
+                services.log.WriteLog(
+                    "   " + padLeft("v" + str(i - 1), 5) + ": " + padLeft(FloatText(v.x), 13) + " "
+                        + padLeft(FloatText(v.y), 13) + " " + padLeft(FloatText(v.z), 13)
+                        + "   norm: " + str(v.normal),
+                    3);
+            const auto last = static_cast<std::int32_t>(object.vertices.size() - 1);
+            if (i == 1) {
+                object.minCorner = {v.x, v.y, v.z};
+                object.maxCorner = object.minCorner;
+            }
+            UpdateBoundingBox(object, last);
+        }
+        services.progress.SetProgress(kProgressList, count, count);
+        object.extent = {object.maxCorner.x - object.minCorner.x,
+                         object.maxCorner.y - object.minCorner.y,
+                         object.maxCorner.z - object.minCorner.z};
+    });
+}
+
+bool GetFaceNormals(Ship &ship, Services &services, BinaryReader &reader, std::int32_t position,
+                    std::int32_t count, std::int32_t objIndex) {
+    return listReader(services, reader, "GetFaceNormals", position, count, objIndex, [&] {
+        PeoObject &object = objectAt(ship, objIndex);
+        checkList(reader, std::int64_t{position} - 1, count, 16, "face normal", objIndex);
+        if (count == 0)
+            return;
+        services.progress.SetProgress(kProgressList, 0, count);
+        reader.seek(static_cast<std::size_t>(position - 1));
+        const bool logEach = services.log.admits(3);
+        object.faceNormals.assign(static_cast<std::size_t>(count), Vec3{});
+        for (std::int32_t i = 0; i < count; ++i) {
+            const Vec3 n = readNormal(reader);
+            object.faceNormals[static_cast<std::size_t>(i)] = n;
+            if (logEach)
+                services.log.WriteLog("   fNormal " + str(i) + ": " + FloatText(n.x) + " "
+                                          + FloatText(n.y) + " " + FloatText(n.z),
+                                      3);
+        }
+        services.progress.SetProgress(kProgressList, count, count);
+    });
+}
+
+bool GetVertNormals(Ship &ship, Services &services, BinaryReader &reader, std::int32_t position,
+                    std::int32_t count, std::int32_t objIndex) {
+    return listReader(services, reader, "GetVertNormals", position, count, objIndex, [&] {
+        PeoObject &object = objectAt(ship, objIndex);
+        if (count < 0)
+            checkList(reader, 0, count, 16, "vertex normal", objIndex);
+        if (count == 0)
+            return;
+        // The vertex normals follow the object's face normals in its normal list.
+        if (object.nFaceNormals < 0)
+            checkList(reader, 0, object.nFaceNormals, 16, "face normal", objIndex);
+        const std::int64_t total = std::int64_t{object.nFaceNormals} + count;
+        checkList(reader, std::int64_t{position} - 1, total, 16, "normal", objIndex);
+        services.progress.SetProgress(kProgressList, 0, count);
+        reader.seek(static_cast<std::size_t>(position - 1)
+                    + 16 * static_cast<std::size_t>(object.nFaceNormals));
+        const bool logEach = services.log.admits(3);
+        object.vertexNormals.assign(static_cast<std::size_t>(count), Vec3{});
+        for (std::int32_t i = 0; i < count; ++i) {
+            const Vec3 n = readNormal(reader);
+            object.vertexNormals[static_cast<std::size_t>(i)] = n;
+            if (logEach)
+                services.log.WriteLog("   vNormal " + str(i) + ": " + FloatText(n.x) + " "
+                                          + FloatText(n.y) + " " + FloatText(n.z),
+                                      3);
+        }
+        services.progress.SetProgress(kProgressList, count, count);
+    });
+}
+
+bool GetFaces(Ship &ship, Services &services, BinaryReader &reader, std::int32_t position,
+              std::int32_t count, std::int32_t objIndex) {
+    return listReader(services, reader, "GetFaces", position, count, objIndex, [&] {
+        PeoObject &object = objectAt(ship, objIndex);
+        checkList(reader, std::int64_t{position} - 1, count, 40, "polygon", objIndex);
+        services.log.WriteLog("-> Loading Polygons: " + str(position), 1);
+        services.progress.SetProgress(kProgressList, 0, count);
+        if (count == 0)
+            return;
+        reader.seek(static_cast<std::size_t>(position - 1));
+        const bool logEach = services.log.admits(3);
+        object.polygons.assign(static_cast<std::size_t>(count), PeoPolygon{});
+        std::int32_t degenerate = 0;
+        for (std::int32_t i = 0; i < count; ++i) {
+            PeoPolygon &p = object.polygons[static_cast<std::size_t>(i)];
+            p.faceNormal = reader.i32();
+            p.vertex0 = reader.i16();
+            p.vertex1 = reader.i16();
+            p.vertex2 = reader.i16();
+            p.material = reader.i16();
+            p.s0 = reader.f32();
+            p.t0 = reader.f32();
+            p.s1 = reader.f32();
+            p.t1 = reader.f32();
+            p.s2 = reader.f32();
+            p.t2 = reader.f32();
+            p.flags = reader.i16();
+            p.flags2 = reader.i16();
+            if (p.vertex0 == p.vertex1 || p.vertex1 == p.vertex2 || p.vertex0 == p.vertex2)
+                ++degenerate;
+            if (logEach) {
+                const std::string bits = Long2Bin(p.flags);
+                std::string line =
+                    "   " + padLeft(str(i), 4) + ": vert: " + padLeft(str(p.vertex0), 4) + "/"
+                    + padLeft(str(p.vertex1), 4) + "/" + padLeft(str(p.vertex2), 4) + " mat: "
+                    + padLeft(str(p.material), 3) + " normal: " + padLeft(str(p.faceNormal), 3)
+                    + " flags: " + padLeft(str(p.flags), 4) + " ";
+                for (int group = 0; group < 3; ++group) {
+                    const std::string four = bits.substr(2 + 4 * group, 4);
+                    line += four + " (" + str(Bin2Long(four)) + ")";
+                    if (group < 2)
+                        line += " ";
+                }
+                services.log.WriteLog(line, 3);
+            }
+        }
+        services.progress.SetProgress(kProgressList, count, count);
+        if (degenerate != 0)
+            services.log.LogLine("Polygon loader found " + str(degenerate) + " corrupt polys in "
+                                 + str(count) + " polys for object " + str(objIndex) + ".");
+    });
+}
+
+bool importPEO(Ship &ship, Services &services, TexturePort &textures, const fs::path &path) {
+    std::vector<std::uint8_t> bytes;
+    if (!Guarded(services, "modPeo", "importPEO", TextFromPath(path),
+                 [&] { bytes = ReadFileBytes(path); }))
+        return false;
+    return importPEO(ship, services, textures, bytes, path);
+}
+
+bool importPEO(Ship &ship, Services &services, TexturePort &textures,
+               std::span<const std::uint8_t> bytes, const fs::path &path) {
+    const std::string pathText = TextFromPath(path);
+    ShipModel &model = ship.model;
+    bool listFailed = false;
+    const bool ok = Guarded(services, "modPeo", "importPEO", pathText, [&] {
+        Log &log = services.log;
+        BinaryReader reader(bytes);
+        log.LogLine("Opening " + pathText + "...");
+
+        // Header, field by field.
+        const std::string identifier = reader.fixedString(8);
+        (void)identifier; // any identifier is accepted
+        const std::int32_t version = reader.i32();
+        reader.i32(); // name offset
+        const std::int32_t fileSize = reader.i32();
+        const std::int32_t localSize = reader.i32();
+        const std::int32_t publicCount = reader.i32();
+        const std::int32_t localCount = reader.i32();
+        const std::int32_t publicOffset = reader.i32();
+        const std::int32_t localOffset = reader.i32();
+        const std::int32_t objectCount = reader.i32();
+        reader.skip(24);
+
+        if (version == kPeoVersion1026) {
+            log.LogLine(kCrLf + "-> GRENMARCH peo file at hand,");
+            model.peoVersion = kPeoVersion1026;
+        } else if (version == kPeoVersion1280) {
+            log.LogLine(kCrLf + "-> SUNDERING peo file at hand,");
+            model.peoVersion = kPeoVersion1280;
+        } else {
+            // Files of other origin are read on with the layout of the last edition seen.
+            services.prompts.MsgBox("Unknown PEO version detected: " + str(version) + kCrLf + kCrLf
+                                        + " ( instead of '1026' for Grenmarch / '1280' for "
+                                          "Sundering )..",
+                                    MsgButtons::OK);
+        }
+        const bool expansion = model.peoVersion == kPeoVersion1280;
+        const std::int64_t recordSize = expansion ? kPeoRecordSize1280 : kPeoRecordSize1026;
+
+        // The model keeps these counts in 16 bits.
+        auto check16 = [](std::int32_t value, const char *what) {
+            if (value > 32767)
+                throw Error("Overflow");
+            if (value < 0)
+                throw Error(std::string("The ") + what + " of the file header is negative ("
+                            + str(value) + ")");
+        };
+        check16(objectCount, "object count");
+        check16(publicCount, "public material count");
+        check16(localCount, "local material count");
+        if (objectCount > static_cast<std::int64_t>(reader.remaining()) / recordSize)
+            throw Error("The file header names " + str(objectCount) + " objects of "
+                        + str(recordSize) + " bytes, but the file is only "
+                        + str(static_cast<std::int64_t>(bytes.size())) + " bytes long");
+        model.nObjects = objectCount;
+        model.nPublicMaterials = publicCount;
+        model.nLocalMaterials = localCount;
+        std::vector<std::int32_t> polygonOffsets;
+        polygonOffsets.reserve(static_cast<std::size_t>(objectCount));
+
+        log.LogLine("     ( file size " + str(fileSize) + " bytes, 'local size' is "
+                    + str(localSize) + ",");
+        log.LogLine(objectCount == 1 ? std::string("        containing ONE object only,")
+                                     : "        containing " + str(objectCount) + " objects,");
+        log.LogLine("          " + str(publicCount) + " public materials and " + str(localCount)
+                    + " local ).");
+
+        if (publicCount != 0)
+            GetMaterials(ship, services, textures, reader, path.parent_path(), publicCount,
+                         publicOffset);
+        else
+            GetMaterials(ship, services, textures, reader, path.parent_path(), localCount,
+                         localOffset);
+        SetErrorContext("modPeo", "importPEO", pathText);
+
+        services.progress.SetProgress(kProgressLoad, 0, objectCount);
+        const bool sharing = services.prefs.ObjectSharing;
+        log.LogLine(kCrLf + "-> NOTE: object sharing is switched " + (sharing ? "ON" : "OFF")
+                    + kCrLf);
+
+        // Earlier objects by polygon list offset and by their four counts, in index order,
+        // so the detection finds the first candidate without scanning every earlier object.
+        std::unordered_map<std::int32_t, std::int32_t> firstByOffset;
+        std::map<std::array<std::int32_t, 4>, std::vector<std::int32_t>> byCounts;
+
+        reader.seek(kPeoHeaderSize);
+        for (std::int32_t i = 0; i < objectCount; ++i) {
+            PeoFileObject record;
+            record.nameOffset = reader.i32();
+            record.flags = reader.i32();
+            record.nVertices = reader.i32();
+            record.nFaceNormals = reader.i32();
+            record.nVertexNormals = reader.i32();
+            record.nPolygons = reader.i32();
+            record.vertexOffset = reader.i32();
+            if (expansion)
+                record.vertexNormalOffset = reader.i32();
+            record.normalOffset = reader.i32();
+            record.polygonOffset = reader.i32();
+            record.name = readName(reader, record.nameOffset, "The name");
+
+            services.progress.SetStatus("Getting object " + record.name);
+            model.objects.emplace_back();
+            PeoObject &object = model.objects.back();
+            object.name = record.name;
+            object.flags = record.flags;
+            object.animIndex = -1;
+            object.sharedWith = -1;
+
+            const std::array<std::int32_t, 4> counts{record.nPolygons, record.nVertices,
+                                                     record.nFaceNormals, record.nVertexNormals};
+            if (i > 0 && sharing) {
+                const auto same = firstByOffset.find(record.polygonOffset);
+                const std::int32_t sameOffset = same == firstByOffset.end() ? i : same->second;
+                std::int32_t chosen = -1;
+                if (const auto candidates = byCounts.find(counts); candidates != byCounts.end())
+                    for (const std::int32_t j : candidates->second) {
+                        if (j >= sameOffset)
+                            break;
+                        const std::string &nameJ = model.objects[static_cast<std::size_t>(j)].name;
+                        const MsgResult answer = services.prompts.MsgBox(
+                            "Hullforge thinks that " + record.name
+                                + " can be made a 'shared copy' of " + nameJ + " ," + kCrLf
+                                + " -> do you wish to share " + record.name + " as a clone of "
+                                + nameJ + " ?" + kCrLf + kCrLf
+                                + "(Objects that are in fact MIRRORED copies of each other should "
+                                  "NOT be shared!).",
+                            MsgButtons::YesNo, MsgIcon::Question,
+                            "Hullforge shared object detection");
+                        if (answer == MsgResult::Yes) {
+                            chosen = j;
+                            log.LogLine("-> ** Detected Shared Object with " + nameJ + "**");
+                            break;
+                        }
+                    }
+                if (chosen < 0 && sameOffset < i) {
+                    chosen = sameOffset;
+                    log.LogLine("-> ** Shared Object with "
+                                + model.objects[static_cast<std::size_t>(chosen)].name + "**");
+                }
+                object.sharedWith = chosen;
+            }
+            firstByOffset.emplace(record.polygonOffset, i);
+            byCounts[counts].push_back(i);
+
+            polygonOffsets.push_back(record.polygonOffset);
+            object.nPolygons = record.nPolygons;
+            object.nVertices = record.nVertices;
+            object.nFaceNormals = record.nFaceNormals;
+            object.nVertexNormals = record.nVertexNormals;
+
+            if (log.admits(1)) {
+                log.WriteLog("-- Stats:", 1);
+                log.WriteLog("   nPolygons: " + str(record.nPolygons), 1);
+                log.WriteLog("      offset: " + str(record.polygonOffset), 1);
+                log.WriteLog("   nVertices: " + str(record.nVertices), 1);
+                log.WriteLog("      offset: " + str(record.vertexOffset), 1);
+                log.WriteLog("   nFaceNormals: " + str(record.nFaceNormals), 1);
+                log.WriteLog("         offset: " + str(record.normalOffset), 1);
+                log.WriteLog("   nVertNormals: " + str(record.nVertexNormals), 1);
+                log.WriteLog("         offset: " + str(record.vertexNormalOffset), 1);
+                log.WriteLog(
+                    "  actual offset: "
+                        + str(std::int64_t{record.nFaceNormals} * 16 + record.normalOffset),
+                    1);
+            }
+            log.WriteLog("-> Flags: " + str(record.flags), 2);
+            if (log.admits(3))
+                log.WriteLog(std::string(10, ' ') + Long2Bin(record.flags), 3);
+
+            const auto i32 = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
+            const auto listStart = [&](std::int32_t offset) {
+                return i32(std::int64_t{offset} + 1);
+            };
+            log.WriteLog("-> Vertices: " + str(record.nVertices) + " @ " + str(record.vertexOffset),
+                         2);
+            bool listsOk = GetVertices(ship, services, reader, listStart(record.vertexOffset),
+                                       record.nVertices, i);
+            if (listsOk) {
+                log.WriteLog("-> FaceNormals: " + str(record.nFaceNormals) + " @ "
+                                 + str(record.normalOffset),
+                             2);
+                listsOk = GetFaceNormals(ship, services, reader, listStart(record.normalOffset),
+                                         record.nFaceNormals, i);
+            }
+            if (listsOk) {
+                log.WriteLog("-> VertexNormals: " + str(record.nVertexNormals) + " @ "
+                                 + str(record.vertexNormalOffset),
+                             2);
+                listsOk = GetVertNormals(ship, services, reader, listStart(record.normalOffset),
+                                         record.nVertexNormals, i);
+            }
+            if (listsOk) {
+                log.WriteLog(
+                    "-> Polygons: " + str(record.nPolygons) + " @ " + str(record.polygonOffset), 2);
+                listsOk = GetFaces(ship, services, reader, listStart(record.polygonOffset),
+                                   record.nPolygons, i);
+            }
+            if (!listsOk) {
+                // Already shown by the list reader: one report per damaged file is enough.
+                listFailed = true;
+                return;
+            }
+            SetErrorContext("modPeo", "importPEO", pathText);
+
+            record.motherOffset = reader.i32();
+            record.daughterOffset = reader.i32();
+            record.sisterOffset = reader.i32();
+            for (float &element : record.matrix)
+                element = reader.f32();
+            PeoObject &done = model.objects.back();
+            done.motherOffset = record.motherOffset;
+            done.daughterOffset = record.daughterOffset;
+            done.sisterOffset = record.sisterOffset;
+            const auto key = [&](std::int32_t offset) {
+                return ToInt32(RoundHalfEven(ConvertOffsetToKey(offset, expansion)));
+            };
+            done.motherKey = key(record.motherOffset);
+            done.daughterKey = key(record.daughterOffset);
+            done.sisterKey = key(record.sisterOffset);
+            done.matrix = TransposeMatrix(record.matrix);
+            services.progress.SetProgress(kProgressLoad, i + 1, objectCount);
+        }
+    });
+    return ok && !listFailed;
+}
+
+} // namespace hf

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "frame/Paths.h"
+
+#include <cstdint>
+#include <span>
+
+namespace hf {
+
+struct Ship;
+struct Services;
+class BinaryReader;
+class TexturePort;
+
+// Progress bars the PEO reader drives: the objects of the file and the entries of one list.
+inline constexpr int kProgressLoad = 0; // prgLoadTextures
+inline constexpr int kProgressList = 1; // prgStatus2
+
+// Reads the PEO file at path into ship.model, which the caller has emptied. Textures are
+// looked for in the file's own folder. Failures are shown through the error window and the
+// result is false: a failed read is not a load, and the tables then hold what was read up to
+// the failure. A material list that cannot be read is reported but does not fail the read.
+bool importPEO(Ship &ship, Services &services, TexturePort &textures, const fs::path &path);
+
+// The same on the file's bytes held in memory; path names the file in messages and its folder
+// is the texture folder.
+bool importPEO(Ship &ship, Services &services, TexturePort &textures,
+               std::span<const std::uint8_t> bytes, const fs::path &path);
+
+// The four list readers. position is the 1-based read position of the list (file offset + 1),
+// count its number of entries, objIndex the object that receives it. Each keeps the reader's
+// position as it found it. Counts and offsets are checked against the file before anything is
+// read; a failure is shown through the error window and the result is false.
+//
+// GetVertices appends to the object's vertices and widens its box; GetFaceNormals and
+// GetVertNormals replace faceNormals and vertexNormals (GetVertNormals is given the position
+// of the object's normal list and skips its nFaceNormals face normals first); GetFaces
+// replaces polygons and reports degenerate ones.
+bool GetVertices(Ship &ship, Services &services, BinaryReader &reader, std::int32_t position,
+                 std::int32_t count, std::int32_t objIndex);
+bool GetFaceNormals(Ship &ship, Services &services, BinaryReader &reader, std::int32_t position,
+                    std::int32_t count, std::int32_t objIndex);
+bool GetVertNormals(Ship &ship, Services &services, BinaryReader &reader, std::int32_t position,
+                    std::int32_t count, std::int32_t objIndex);
+bool GetFaces(Ship &ship, Services &services, BinaryReader &reader, std::int32_t position,
+              std::int32_t count, std::int32_t objIndex);
+
+} // namespace hf

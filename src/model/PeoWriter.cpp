@@ -1,0 +1,506 @@
+#include "model/PeoWriter.h"
+
+#include "frame/BinaryWriter.h"
+#include "frame/Error.h"
+#include "frame/OptionSwitches.h"
+#include "frame/Services.h"
+#include "frame/Ship.h"
+#include "model/Normals.h"
+
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace hf {
+
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+std::string str(std::int64_t v) {
+    return std::to_string(v);
+}
+
+bool isNoTexture(const std::string &name) {
+    return name == kNoTextureName || name == kNoTextureNameOld;
+}
+
+// A size or offset of the file: it must fit the file's 32-bit fields.
+std::int32_t fileOffset(std::int64_t value, const char *what) {
+    if (value < 0 || value > std::numeric_limits<std::int32_t>::max())
+        throw Error(std::string("Overflow: the ") + what
+                    + " does not fit the PEO file's 32-bit offsets");
+    return static_cast<std::int32_t>(value);
+}
+
+// One of the file's 16-bit polygon fields.
+std::int16_t field16(std::int32_t value, const PeoObject &object, std::size_t polygon,
+                     const char *what) {
+    if (value < -32768 || value > 32767)
+        throw Error("Overflow: polygon " + str(static_cast<std::int64_t>(polygon)) + " of object "
+                    + object.name + " has " + what + " " + str(value)
+                    + ", outside the PEO file's 16-bit limit of -32768..32767");
+    return static_cast<std::int16_t>(value);
+}
+
+void checkName(const std::string &name, const char *what) {
+    if (name.find('\0') != std::string::npos)
+        throw Error(std::string("The ") + what + " name \"" + name.c_str()
+                    + "...\" holds a zero byte and cannot be written");
+}
+
+bool sameFloat(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+bool sameVec(const Vec3 &a, const Vec3 &b) {
+    return sameFloat(a.x, b.x) && sameFloat(a.y, b.y) && sameFloat(a.z, b.z);
+}
+
+// True when both objects would write the same list bytes, so one may point at the other's.
+bool sameLists(const PeoObject &a, const PeoObject &b) {
+    if (a.polygons.size() != b.polygons.size() || a.vertices.size() != b.vertices.size()
+        || a.nFaceNormals != b.nFaceNormals || a.nVertexNormals != b.nVertexNormals
+        || a.redoneFaceNormals.size() != b.redoneFaceNormals.size())
+        return false;
+    for (std::size_t i = 0; i < a.polygons.size(); ++i) {
+        const PeoPolygon &p = a.polygons[i];
+        const PeoPolygon &q = b.polygons[i];
+        if (p.faceNormal != q.faceNormal || p.vertex0 != q.vertex0 || p.vertex1 != q.vertex1
+            || p.vertex2 != q.vertex2 || p.material != q.material || p.flags != q.flags
+            || p.flags2 != q.flags2 || !sameFloat(p.s0, q.s0) || !sameFloat(p.t0, q.t0)
+            || !sameFloat(p.s1, q.s1) || !sameFloat(p.t1, q.t1) || !sameFloat(p.s2, q.s2)
+            || !sameFloat(p.t2, q.t2))
+            return false;
+    }
+    for (std::size_t i = 0; i < a.vertices.size(); ++i) {
+        const PeoVertex &v = a.vertices[i];
+        const PeoVertex &w = b.vertices[i];
+        if (!sameFloat(v.x, w.x) || !sameFloat(v.y, w.y) || !sameFloat(v.z, w.z)
+            || v.normal != w.normal)
+            return false;
+    }
+    for (std::size_t i = 0; i < a.redoneFaceNormals.size(); ++i)
+        if (!sameVec(a.redoneFaceNormals[i], b.redoneFaceNormals[i]))
+            return false;
+    if (a.nVertexNormals > 0) {
+        if (a.vertexNormals.size() != b.vertexNormals.size())
+            return false;
+        for (std::size_t i = 0; i < a.vertexNormals.size(); ++i)
+            if (!sameVec(a.vertexNormals[i], b.vertexNormals[i]))
+                return false;
+    }
+    return true;
+}
+
+void writeColour(BinaryWriter &w, const PeoColour &c) {
+    // A colour whose fourth byte is not 0 reads back as blue, green, red: write it so.
+    if (c.alpha != 0) {
+        w.u8(c.blue);
+        w.u8(c.green);
+        w.u8(c.red);
+        w.u8(c.alpha);
+    } else {
+        w.u8(c.red);
+        w.u8(c.green);
+        w.u8(c.blue);
+        w.u8(0);
+    }
+}
+
+void writeNormal(BinaryWriter &w, const Vec3 &n) {
+    w.f32(n.x);
+    w.f32(n.y);
+    w.f32(n.z);
+    w.u32(0xABABABABu);
+}
+
+} // namespace
+
+std::uint16_t convertMatFlags(const PeoMaterial &material) {
+    SetErrorContext("modPeo", "convertMatFlags", "");
+    std::uint16_t word = 0;
+    if (material.smoothing)
+        word += 2;
+    if (material.flatShaded)
+        word += 4;
+    if (material.twoSided)
+        word += 8;
+    if (material.baseColor)
+        word += 16;
+    if (material.stripeColor)
+        word += 32;
+    if (material.selfIlluminated)
+        word += 64;
+    return word;
+}
+
+float GetMatrixElement(std::int32_t n, const Matrix &matrix) {
+    if (n < 1 || n > 16)
+        return 0.0f;
+    return matrix[static_cast<std::size_t>(n - 1)];
+}
+
+std::vector<std::uint8_t> BuildPEO(Ship &ship, Services &services, bool isExpansion) {
+    ShipModel &model = ship.model;
+    Log &log = services.log;
+    const OptionSwitches &switches = services.switches;
+    auto &objects = model.objects;
+
+    // Identifier and counters.
+    std::string identifier = kNoTextureName;
+    if (switches.chkSHIPfilePEO) {
+        identifier = "Tamko's";
+        const std::int64_t merged = std::int64_t{model.nPublicMaterials} + model.nLocalMaterials;
+        if (merged > 32767)
+            throw Error("Overflow: " + str(merged)
+                        + " materials exceed the limit of 32767 of a SHIP-file PEO");
+        model.nPublicMaterials = static_cast<std::int32_t>(merged);
+        model.nLocalMaterials = 0;
+    }
+    const std::int32_t version = isExpansion ? kPeoVersion1280 : kPeoVersion1026;
+    log.LogLine(isExpansion ? "Saving Grenmarch:Sundering format PEO,"
+                            : "Saving Grenmarch format PEO,");
+
+    const std::int64_t recordSize = isExpansion ? kPeoRecordSize1280 : kPeoRecordSize1026;
+    std::vector<std::size_t> written;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (!objects[i].deleted())
+            written.push_back(i);
+    const std::int64_t nWritten = static_cast<std::int64_t>(written.size());
+    if (nWritten > 32767)
+        throw Error("Overflow: " + str(nWritten)
+                    + " objects exceed the PEO file's limit of 32767 objects");
+    if (model.materials.size() > 32767)
+        throw Error("Overflow: " + str(static_cast<std::int64_t>(model.materials.size()))
+                    + " materials exceed the PEO file's limit of 32767 materials");
+    log.LogLine(model.nObjects == 1 ? std::string("  containing ONE object")
+                                    : "  containing " + str(model.nObjects) + " objects");
+    log.LogLine(nWritten == 1 ? std::string("   ( one active object found ),")
+                              : "   ( " + str(nWritten) + " active objects found ),");
+    const std::int64_t m0 = kPeoHeaderSize + nWritten * recordSize;
+
+    // Normals are always rebuilt, before anything is written.
+    RedoFaceNormals(model);
+    if (isExpansion || switches.chkVNs) {
+        CalculateVertexNormals(model);
+    } else {
+        for (PeoObject &object : objects)
+            object.nVertexNormals = 0;
+    }
+
+    // Which objects point at another's lists: a share whose source is deleted passes to the
+    // first object that shared it, and a share is written only while both objects' lists
+    // still match byte for byte.
+    std::vector<std::int32_t> heir(objects.size(), -1);
+    for (std::size_t i : written) {
+        const std::int32_t s = objects[i].sharedWith;
+        if (s >= 0 && static_cast<std::size_t>(s) < i
+            && objects[static_cast<std::size_t>(s)].deleted()
+            && heir[static_cast<std::size_t>(s)] < 0)
+            heir[static_cast<std::size_t>(s)] = static_cast<std::int32_t>(i);
+    }
+    std::vector<std::int32_t> source(objects.size(), -1);
+    for (std::size_t i : written) {
+        std::int32_t s = objects[i].sharedWith;
+        if (s < 0 || static_cast<std::size_t>(s) >= i)
+            continue;
+        if (objects[static_cast<std::size_t>(s)].deleted()) {
+            s = heir[static_cast<std::size_t>(s)];
+            if (s < 0 || static_cast<std::size_t>(s) == i)
+                continue;
+        }
+        if (source[static_cast<std::size_t>(s)] >= 0)
+            s = source[static_cast<std::size_t>(s)];
+        if (sameLists(objects[i], objects[static_cast<std::size_t>(s)]))
+            source[i] = s;
+    }
+
+    // Totals over the objects that write their own lists.
+    std::int64_t totalPolygons = 0, totalVertices = 0, totalFaceNormals = 0, totalVertexNormals = 0;
+    std::string objectNames;
+    for (std::size_t i : written) {
+        const PeoObject &o = objects[i];
+        checkName(o.name, "object");
+        objectNames += o.name;
+        objectNames.push_back('\0');
+        if (source[i] >= 0)
+            continue;
+        totalPolygons += static_cast<std::int64_t>(o.polygons.size());
+        totalVertices += static_cast<std::int64_t>(o.vertices.size());
+        totalFaceNormals += o.nFaceNormals;
+        totalVertexNormals += o.nVertexNormals;
+    }
+    log.LogLine("    and " + str(model.nMaterials) + " materials.");
+
+    const std::int64_t nMaterials = static_cast<std::int64_t>(model.materials.size());
+    const std::int64_t p0 = m0 + 32 * nMaterials;
+    const std::int64_t v0 = p0 + 40 * totalPolygons;
+    const std::int64_t w0 =
+        isExpansion ? v0 + 16 * totalVertices : v0 + 16 * totalVertices + 16 * totalFaceNormals;
+    const std::int64_t f0 = isExpansion ? w0 + 16 * totalVertexNormals : v0 + 16 * totalVertices;
+    const std::int64_t b0 = f0 + 16 * (totalFaceNormals + totalVertexNormals);
+
+    std::string textureNames;
+    std::vector<std::int64_t> textureOffset(model.textures.size(), 0);
+    for (std::size_t t = 0; t < model.textures.size(); ++t) {
+        const std::string &name = model.textures[t].name;
+        if (isNoTexture(name))
+            continue;
+        checkName(name, "texture");
+        textureOffset[t] = b0 + static_cast<std::int64_t>(objectNames.size())
+                           + static_cast<std::int64_t>(textureNames.size());
+        textureNames += name;
+        textureNames.push_back('\0');
+    }
+    const std::int64_t fileEnd = b0 + static_cast<std::int64_t>(objectNames.size())
+                                 + static_cast<std::int64_t>(textureNames.size());
+    fileOffset(fileEnd, "file size");
+
+    if (log.admits(3)) {
+        log.WriteLog("poly offset: " + str(p0), 3);
+        log.WriteLog("vertex offset: " + str(v0), 3);
+        log.WriteLog("vertNormal offset: " + str(w0), 3);
+        log.WriteLog("faceNormal offset: " + str(f0), 3);
+        log.WriteLog("baseObjName offset: " + str(b0), 3);
+    }
+
+    BinaryWriter w;
+    // Header; its file size is filled in at the end.
+    w.fixedString(identifier, 8);
+    w.i32(version);
+    w.i32(0);
+    w.i32(0);
+    w.i32(0);
+    w.i32(model.nPublicMaterials);
+    w.i32(model.nLocalMaterials);
+    w.i32(static_cast<std::int32_t>(m0));
+    w.i32(static_cast<std::int32_t>(m0));
+    w.i32(static_cast<std::int32_t>(nWritten));
+    for (int k = 0; k < 24; ++k)
+        w.u8(0xAB);
+
+    const auto position = [&] { return str(static_cast<std::int64_t>(w.size()) + 1); };
+    log.LogLine(kCrLf + "Writing object list at offset " + position() + ",");
+
+    // The object whose record number is key (the first of the table for key 0).
+    const auto nameOfKey = [&](std::int32_t key) -> std::string {
+        if (key >= 1 && key <= nWritten)
+            return objects[written[static_cast<std::size_t>(key - 1)]].name;
+        return objects.empty() ? std::string() : objects.front().name;
+    };
+
+    std::int64_t polys = p0, verts = v0, normals = f0, vertNormals = w0;
+    std::int64_t nameAt = b0;
+    for (std::size_t i : written) {
+        PeoObject &o = objects[i];
+        w.i32(static_cast<std::int32_t>(nameAt));
+        nameAt += static_cast<std::int64_t>(o.name.size()) + 1;
+        w.i32(o.flags);
+        w.i32(static_cast<std::int32_t>(o.vertices.size()));
+        w.i32(o.nFaceNormals);
+        w.i32(o.nVertexNormals);
+        w.i32(static_cast<std::int32_t>(o.polygons.size()));
+        if (log.admits(2)) {
+            log.WriteLog("  polysSoFar: " + str(polys), 2);
+            log.WriteLog("  vertsSoFar: " + str(verts), 2);
+            log.WriteLog("  faceNormalsSoFar: " + str(normals), 2);
+            log.WriteLog("  vertNormalsSoFar: " + str(vertNormals), 2);
+        }
+        const std::int32_t s = source[i];
+        if (s < 0) {
+            log.LogLine(" Object " + o.name + " is");
+            log.LogLine("  not a shared object,");
+        } else {
+            log.LogLine(" Object " + o.name + " has");
+            log.LogLine("  shared object " + str(s));
+        }
+        std::int32_t vertexOffset, normalOffset, vertexNormalOffset, polygonOffset;
+        if (s >= 0) {
+            const PeoObject &from = objects[static_cast<std::size_t>(s)];
+            vertexOffset = from.savedVertexOffset;
+            normalOffset = from.savedNormalOffset;
+            vertexNormalOffset = from.savedVertexNormalOffset;
+            polygonOffset = from.savedPolygonOffset;
+        } else {
+            vertexOffset = static_cast<std::int32_t>(verts);
+            normalOffset = static_cast<std::int32_t>(normals);
+            vertexNormalOffset = fileOffset(vertNormals, "vertex-normal list offset");
+            polygonOffset = static_cast<std::int32_t>(polys);
+        }
+        log.LogLine("  Polygon offset at " + str(polygonOffset) + ",");
+        if (isExpansion) {
+            log.LogLine("  Vertex offset at " + str(vertexOffset) + ",");
+            log.LogLine("  Vertex normal offset at " + str(vertexNormalOffset) + " / "
+                        + str(o.nVertexNormals) + ", and");
+            log.LogLine("  Face normal offset at " + str(normalOffset) + " / " + str(o.nFaceNormals)
+                        + ".");
+        } else {
+            log.LogLine("  Vertex offset at " + str(vertexOffset) + ", and");
+            log.LogLine("  Face normal offset at " + str(normalOffset) + " / " + str(o.nFaceNormals)
+                        + " / " + str(o.nVertexNormals) + ".");
+        }
+        if (s < 0) {
+            polys += 40 * static_cast<std::int64_t>(o.polygons.size());
+            verts += 16 * static_cast<std::int64_t>(o.vertices.size());
+            normals += 16 * (std::int64_t{o.nFaceNormals} + o.nVertexNormals);
+            if (isExpansion)
+                vertNormals += 16 * std::int64_t{o.nVertexNormals};
+        }
+        o.savedVertexOffset = vertexOffset;
+        o.savedNormalOffset = normalOffset;
+        o.savedVertexNormalOffset = vertexNormalOffset;
+        o.savedPolygonOffset = polygonOffset;
+        w.i32(vertexOffset);
+        if (isExpansion)
+            w.i32(vertexNormalOffset);
+        w.i32(normalOffset);
+        w.i32(polygonOffset);
+
+        const std::int32_t keys[3] = {o.motherKey, o.daughterKey, o.sisterKey};
+        const char *labels[3] = {"  Mother @ ", "  Daughter @ ", "  Sister @ "};
+        for (int k = 0; k < 3; ++k) {
+            if (keys[k] < 0 || keys[k] > nWritten)
+                throw Error("Object " + o.name + " links to record " + str(keys[k]) + ", but only "
+                            + str(nWritten) + " object records are written");
+            const std::int32_t link = ConvertKey(keys[k], isExpansion);
+            if (log.admits(2))
+                log.WriteLog(
+                    labels[k] + str(link) + " " + str(keys[k]) + " - " + nameOfKey(keys[k]), 2);
+            w.i32(link);
+        }
+        const Matrix fileMatrix = TransposeMatrix(o.matrix);
+        for (std::int32_t n = 1; n <= 16; ++n)
+            w.f32(GetMatrixElement(n, fileMatrix));
+    }
+
+    for (const PeoTexture &texture : model.textures)
+        if (isNoTexture(texture.name))
+            log.LogLine("Some faces are not textured.");
+
+    log.LogLine(kCrLf + "Writing material list @ " + position());
+    for (std::size_t m = 0; m < model.materials.size(); ++m) {
+        const PeoMaterial &material = model.materials[m];
+        if (material.textureIndex < 0
+            || static_cast<std::size_t>(material.textureIndex) >= model.textures.size())
+            throw Error("Material " + str(static_cast<std::int64_t>(m)) + " names texture "
+                        + str(material.textureIndex) + ", but the ship has "
+                        + str(static_cast<std::int64_t>(model.textures.size())) + " textures");
+        const std::size_t t = static_cast<std::size_t>(material.textureIndex);
+        log.LogLine("  material " + model.textures[t].name);
+        w.i32(0);
+        writeColour(w, material.ambient);
+        writeColour(w, material.diffuse);
+        writeColour(w, material.specular);
+        w.f32(material.kAlpha);
+        w.i32(static_cast<std::int32_t>(textureOffset[t]));
+        w.u16(convertMatFlags(material));
+        w.i16(material.fullAmbient);
+        w.u16(0xABAB);
+        w.u16(0xABAB);
+    }
+
+    log.LogLine(kCrLf + "Writing poly list: " + position());
+    for (std::size_t i : written) {
+        if (source[i] >= 0)
+            continue;
+        const PeoObject &o = objects[i];
+        log.LogLine("  " + o.name + " has " + str(static_cast<std::int64_t>(o.polygons.size()))
+                    + " polys");
+        for (std::size_t j = 0; j < o.polygons.size(); ++j) {
+            const PeoPolygon &p = o.polygons[j];
+            w.i32(p.faceNormal);
+            w.i16(field16(p.vertex0, o, j, "vertex index"));
+            w.i16(field16(p.vertex1, o, j, "vertex index"));
+            w.i16(field16(p.vertex2, o, j, "vertex index"));
+            w.i16(field16(p.material, o, j, "material index"));
+            w.f32(p.s0);
+            w.f32(p.t0);
+            w.f32(p.s1);
+            w.f32(p.t1);
+            w.f32(p.s2);
+            w.f32(p.t2);
+            w.i16(p.flags);
+            w.i16(p.flags2);
+        }
+    }
+
+    log.LogLine(kCrLf + "Writing vertex list @ " + position());
+    for (std::size_t i : written) {
+        if (source[i] >= 0)
+            continue;
+        const PeoObject &o = objects[i];
+        log.LogLine("  " + o.name + " has " + str(static_cast<std::int64_t>(o.vertices.size()))
+                    + " vertices");
+        for (const PeoVertex &v : o.vertices) {
+            w.f32(v.x);
+            w.f32(v.y);
+            w.f32(v.z);
+            w.i32(v.normal);
+        }
+    }
+
+    if (isExpansion) {
+        log.LogLine(kCrLf + "Writing vertex normals list @ " + position());
+        for (std::size_t i : written) {
+            const PeoObject &o = objects[i];
+            if (source[i] >= 0 || o.nVertexNormals <= 0)
+                continue;
+            log.LogLine("  " + o.name + " has "
+                        + str(static_cast<std::int64_t>(o.vertexNormals.size())) + " vert normals");
+            w.zeros(16 * o.vertexNormals.size());
+        }
+    }
+
+    log.LogLine(kCrLf + "Writing normals list: ");
+    for (std::size_t i : written) {
+        if (source[i] >= 0)
+            continue;
+        const PeoObject &o = objects[i];
+        log.LogLine("  " + o.name + ": "
+                    + str(static_cast<std::int64_t>(o.redoneFaceNormals.size())) + " faceNs @ "
+                    + position());
+        for (const Vec3 &n : o.redoneFaceNormals)
+            writeNormal(w, n);
+        if (o.nVertexNormals > 0) {
+            log.LogLine("  " + o.name + ": "
+                        + str(static_cast<std::int64_t>(o.vertexNormals.size())) + " vertexNs @ "
+                        + position());
+            for (const Vec3 &n : o.vertexNormals)
+                writeNormal(w, n);
+        }
+    }
+
+    log.LogLine(kCrLf + "Writing names block @ " + position() + kCrLf + " Block sizes are: ");
+    log.LogLine(objectNames.empty()
+                    ? std::string("  - zero (no object names present).")
+                    : "  - for objects: " + str(static_cast<std::int64_t>(objectNames.size())));
+    log.LogLine(textureNames.empty()
+                    ? std::string("  - zero (no textures names present).")
+                    : "  - for textures: " + str(static_cast<std::int64_t>(textureNames.size())));
+    if (static_cast<std::int64_t>(w.size()) != b0)
+        throw Error("The PEO lists came out at " + str(static_cast<std::int64_t>(w.size()))
+                    + " bytes instead of " + str(b0)
+                    + ": the model's normal counts do not "
+                      "match its normal lists");
+    w.raw(
+        std::span(reinterpret_cast<const std::uint8_t *>(objectNames.data()), objectNames.size()));
+    w.raw(std::span(reinterpret_cast<const std::uint8_t *>(textureNames.data()),
+                    textureNames.size()));
+
+    const std::int64_t fileSize = static_cast<std::int64_t>(w.size()) - kPeoHeaderSize;
+    w.patchI32(16, static_cast<std::int32_t>(fileSize));
+    log.LogLine(kCrLf + "Writing header: ");
+    log.LogLine("  file size is " + str(fileSize) + " bytes");
+    log.LogLine("   ( 'local size' is 0 ).");
+    log.LogLine(std::string(30, '-'));
+    return w.take();
+}
+
+void SavePEO(Ship &ship, Services &services, const fs::path &path, bool isExpansion) {
+    const std::vector<std::uint8_t> bytes = BuildPEO(ship, services, isExpansion);
+    WriteFileAtomically(path, bytes);
+}
+
+} // namespace hf
