@@ -13,8 +13,9 @@ struct Services;
 class BinaryReader;
 class TexturePort;
 
-// The progress bar the material and texture loading drives (the main window's second bar).
-inline constexpr int kPrgLoadTextures = 1;
+// The progress bar the material and texture loading drives (prgLoadTextures, the same bar
+// the PEO reader's kProgressLoad drives for the objects).
+inline constexpr int kPrgLoadTextures = 0;
 
 // The folder a model's textures are looked for in: the model path's text up to and including
 // its last separator ("\" or "/"); empty (the current directory) when it has none.
