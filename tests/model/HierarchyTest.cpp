@@ -1,6 +1,10 @@
 #include "model/Hierarchy.h"
 
 #include "frame/Ship.h"
+#include "model/PeoReader.h"
+#include "model/PeoWriter.h"
+#include "model/TexturePort.h"
+#include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +223,53 @@ TEST(HierarchyTest, AFailingDeletionKeepsTheParentAndItsNode) {
     EXPECT_TRUE(ship.objectTree.Contains(3));
     EXPECT_FALSE(ship.model.objects[3].deleted());
     EXPECT_EQ(keysOf(ship, 1), (Keys{1, 3, 0}));
+}
+
+TEST(HierarchyTest, DeleteRecalcSaveAndReadBackKeepTheTreeTheSharingAndUntexturedMaterials) {
+    // hull -> {arm, turret -> {tip}}; "tip" is a copy of "arm" sharing its lists.
+    Ship ship;
+    auto &objects = ship.model.objects;
+    objects.push_back(test::makeObject("hull", 4, 0.1f, 0));
+    objects.push_back(test::makeObject("arm", 2, 0.2f, 1));
+    objects.push_back(test::makeObject("turret", 3, 0.3f, 1));
+    objects.push_back(test::makeObject("tip", 2, 0.2f, 1));
+    objects[1].motherKey = 1;
+    objects[2].motherKey = 1;
+    objects[3].motherKey = 3;
+    objects[3].sharedWith = 1;
+    ship.model.materials = {test::makeMaterial(0), test::makeMaterial(1, 40)};
+    ship.model.textures = {PeoTexture{kNoTextureName, false, nullptr},
+                           PeoTexture{"Hull", false, nullptr}};
+    test::finishTables(ship);
+    BuildObjectTree(ship);
+
+    test::TestServices t;
+    // The alternative identifier: an untextured material must not come back named after it.
+    t.switches.chkSHIPfilePEO = true;
+    ASSERT_TRUE(RecursiveNodeDelete(ship, t.services, 1));
+    ASSERT_TRUE(HierarchyRecalc(ship, t.services));
+    EXPECT_EQ(objects[3].sharedWith, -1);
+    const auto bytes = BuildPEO(ship, t.services, true);
+    ASSERT_TRUE(t.errors.reported.empty()) << t.errors.reported[0].description;
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 7), "Tamko's");
+
+    Ship back;
+    NullTexturePort port;
+    ASSERT_TRUE(importPEO(back, t.services, port, bytes, "ship.peo"));
+    ASSERT_TRUE(t.errors.reported.empty()) << t.errors.reported[0].description;
+    ASSERT_EQ(back.model.objects.size(), 3u);
+    EXPECT_EQ(back.model.objects[2].name, "tip");
+    EXPECT_EQ(back.model.objects[2].polygons, objects[3].polygons);
+    BuildObjectTree(back);
+    EXPECT_EQ(back.objectTree.Children(0), (std::vector<int>{1}));
+    EXPECT_EQ(back.objectTree.Children(1), (std::vector<int>{2}));
+    ASSERT_EQ(back.model.textures.size(), 2u);
+    EXPECT_EQ(back.model.textures[0].name, kNoTextureName);
+    EXPECT_EQ(back.model.textures[1].name, "Hull");
+    ASSERT_EQ(back.model.materials.size(), 2u);
+    EXPECT_EQ(back.model.materials[1].ambient, ship.model.materials[1].ambient);
+    EXPECT_EQ(back.model.materials[1].textureIndex, 1);
 }
 
 } // namespace
