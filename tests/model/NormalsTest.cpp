@@ -1,0 +1,276 @@
+#include "model/Normals.h"
+
+#include "frame/Error.h"
+#include "frame/Ship.h"
+#include "support/TestServices.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace hf {
+namespace {
+
+// The straightforward forms: every new normal against every stored one (the highest match
+// wins), and every vertex against every corner of every polygon.
+void redoFaceNormalsPairwise(PeoObject &o) {
+    o.redoneFaceNormals.clear();
+    for (std::size_t j = 0; j < o.polygons.size(); ++j) {
+        const Vec3 t = CalcFaceNormal(o, static_cast<std::int32_t>(j));
+        bool matched = false;
+        for (std::size_t m = 0; m < o.redoneFaceNormals.size(); ++m) {
+            const Vec3 &s = o.redoneFaceNormals[m];
+            if (std::fabs(t.x - s.x) < 0.01f && std::fabs(t.y - s.y) < 0.01f
+                && std::fabs(t.z - s.z) < 0.01f) {
+                o.polygons[j].faceNormal = static_cast<std::int32_t>(m);
+                matched = true;
+            }
+        }
+        if (!matched) {
+            o.polygons[j].faceNormal = static_cast<std::int32_t>(o.redoneFaceNormals.size());
+            o.redoneFaceNormals.push_back(t);
+        }
+    }
+    o.nFaceNormals = static_cast<std::int32_t>(o.redoneFaceNormals.size());
+}
+
+void calculateVertexNormalsPairwise(PeoObject &o) {
+    o.vertexNormals.assign(o.vertices.size(), Vec3{});
+    for (std::size_t v = 0; v < o.vertices.size(); ++v) {
+        Vec3 sum{0, 0, 0};
+        int corners = 0;
+        for (const PeoPolygon &p : o.polygons)
+            for (std::int32_t c : {p.vertex0, p.vertex1, p.vertex2})
+                if (c == static_cast<std::int32_t>(v)) {
+                    const Vec3 &n = o.redoneFaceNormals.at(static_cast<std::size_t>(p.faceNormal));
+                    sum.x += n.x;
+                    sum.y += n.y;
+                    sum.z += n.z;
+                    ++corners;
+                }
+        if (corners > 1) {
+            const double len =
+                std::sqrt(double(sum.x) * sum.x + double(sum.y) * sum.y + double(sum.z) * sum.z);
+            if (len != 0) {
+                sum.x = static_cast<float>(sum.x / len);
+                sum.y = static_cast<float>(sum.y / len);
+                sum.z = static_cast<float>(sum.z / len);
+            }
+        }
+        o.vertexNormals[v] = sum;
+        o.vertices[v].normal = o.nFaceNormals + static_cast<std::int32_t>(v);
+    }
+    o.nVertexNormals = static_cast<std::int32_t>(o.vertices.size());
+}
+
+bool sameBits(const std::vector<Vec3> &a, const std::vector<Vec3> &b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::bit_cast<std::uint32_t>(a[i].x) != std::bit_cast<std::uint32_t>(b[i].x)
+            || std::bit_cast<std::uint32_t>(a[i].y) != std::bit_cast<std::uint32_t>(b[i].y)
+            || std::bit_cast<std::uint32_t>(a[i].z) != std::bit_cast<std::uint32_t>(b[i].z))
+            return false;
+    return true;
+}
+
+// Random meshes with coincident and mirrored vertices, coarse grids (many equal normals and
+// differences right at 0.01), degenerate polygons, and a few NaN and signed-zero coordinates.
+PeoObject randomMesh(std::mt19937 &rng, int vertices, int polygons) {
+    PeoObject o;
+    std::uniform_int_distribution<int> pick(0, vertices - 1);
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_int_distribution<int> grid(-3, 3);
+    std::uniform_real_distribution<float> any(-2.0f, 2.0f);
+    for (int v = 0; v < vertices; ++v) {
+        PeoVertex x;
+        switch (kind(rng)) {
+        case 0:
+            if (v > 0) {
+                const PeoVertex &m = o.vertices[static_cast<std::size_t>(pick(rng) % v)];
+                x = {-m.x, m.y, m.z, 0, 0}; // mirrored
+                break;
+            }
+            [[fallthrough]];
+        case 1:
+            x = {any(rng), any(rng), any(rng), 0, 0};
+            break;
+        case 2:
+            x = {0.01f * static_cast<float>(grid(rng)), -0.0f, 1.0f, 0, 0};
+            break;
+        case 3:
+            if (rng() % 16 == 0) {
+                x = {std::numeric_limits<float>::quiet_NaN(), 0, 0, 0, 0};
+                break;
+            }
+            [[fallthrough]];
+        default:
+            x = {static_cast<float>(grid(rng)), static_cast<float>(grid(rng)),
+                 static_cast<float>(grid(rng)) * 0.5f, 0, 0};
+        }
+        o.vertices.push_back(x);
+    }
+    for (int p = 0; p < polygons; ++p) {
+        PeoPolygon q;
+        q.vertex0 = pick(rng);
+        q.vertex1 = kind(rng) == 0 ? q.vertex0 : pick(rng);
+        q.vertex2 = pick(rng);
+        o.polygons.push_back(q);
+    }
+    return o;
+}
+
+TEST(Normals, FastFormsEqualThePairwiseOnRandomMeshes) {
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 200; ++round) {
+        const int vertices = 3 + static_cast<int>(rng() % 60);
+        const int polygons = 1 + static_cast<int>(rng() % 120);
+        PeoObject fast = randomMesh(rng, vertices, polygons);
+        PeoObject slow = fast;
+        RedoFaceNormals(fast);
+        CalculateVertexNormals(fast);
+        redoFaceNormalsPairwise(slow);
+        calculateVertexNormalsPairwise(slow);
+        ASSERT_TRUE(sameBits(fast.redoneFaceNormals, slow.redoneFaceNormals)) << round;
+        ASSERT_EQ(fast.polygons, slow.polygons) << round;
+        ASSERT_TRUE(sameBits(fast.vertexNormals, slow.vertexNormals)) << round;
+        for (std::size_t v = 0; v < fast.vertices.size(); ++v)
+            ASSERT_EQ(fast.vertices[v].normal, slow.vertices[v].normal) << round;
+        ASSERT_EQ(fast.nFaceNormals, slow.nFaceNormals);
+        ASSERT_EQ(fast.nVertexNormals, slow.nVertexNormals);
+    }
+}
+
+TEST(Normals, GroupingEqualsThePairwiseNearTheThreshold) {
+    std::mt19937 rng(777);
+    // Values on a 0.005 lattice with tiny jitter: many differences land on 0.01 exactly.
+    std::uniform_int_distribution<int> step(-6, 6);
+    std::uniform_int_distribution<int> jitter(-2, 2);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<Vec3> normals;
+        const int n = 1 + static_cast<int>(rng() % 200);
+        for (int i = 0; i < n; ++i) {
+            auto value = [&] {
+                return std::nextafter(0.005f * static_cast<float>(step(rng)) + 0.5f, 2.0f)
+                       + static_cast<float>(jitter(rng)) * 1e-9f;
+            };
+            normals.push_back({value(), value(), rng() % 50 == 0 ? -0.0f : value()});
+        }
+        std::vector<Vec3> stored;
+        const auto fast = GroupNormals(normals, stored);
+        std::vector<Vec3> slowStored;
+        std::vector<std::int32_t> slow;
+        for (const Vec3 &t : normals) {
+            std::int32_t match = -1;
+            for (std::size_t m = 0; m < slowStored.size(); ++m)
+                if (std::fabs(t.x - slowStored[m].x) < 0.01f
+                    && std::fabs(t.y - slowStored[m].y) < 0.01f
+                    && std::fabs(t.z - slowStored[m].z) < 0.01f)
+                    match = static_cast<std::int32_t>(m);
+            if (match < 0) {
+                match = static_cast<std::int32_t>(slowStored.size());
+                slowStored.push_back(t);
+            }
+            slow.push_back(match);
+        }
+        ASSERT_EQ(fast, slow) << round;
+        ASSERT_TRUE(sameBits(stored, slowStored)) << round;
+    }
+}
+
+TEST(Normals, GroupingCases) {
+    struct Case {
+        std::vector<Vec3> normals;
+        std::vector<std::int32_t> indices;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {{{0, 0, 1}, {0.005f, 0, 1}}, {0, 0}},                    // within 0.01: shared
+        {{{0, 0, 1}, {0.01f, 0, 1}}, {0, 1}},                     // exactly 0.01: apart
+        {{{0, 0, 0}, {0.015f, 0, 0}, {0.008f, 0, 0}}, {0, 1, 1}}, // highest match wins
+        {{{0, 0, 0}, {0, 0, 0}}, {0, 0}},                         // zero shared like others
+        {{{nan, 0, 0}, {nan, 0, 0}}, {0, 1}},                     // NaN never matches
+        {{{0, 0, 0}, {0.009f, 0, 0}, {0.018f, 0, 0}}, {0, 0, 1}}, // no transitivity
+    };
+    for (const Case &c : cases) {
+        std::vector<Vec3> stored;
+        EXPECT_EQ(GroupNormals(c.normals, stored), c.indices);
+    }
+}
+
+TEST(Normals, FaceNormalOfATriangle) {
+    PeoObject o;
+    o.vertices = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {2, 0, 0, 0, 0}};
+    o.polygons = {{0, 1, 2}, {0, 1, 3}};
+    EXPECT_EQ(CalcFaceNormal(o, 0), (Vec3{0, 0, 1}));
+    EXPECT_EQ(CalcFaceNormal(o, 1), (Vec3{0, 0, 0})); // collinear
+    o.vertices[2] = {0, 1, 1, 0, 0};
+    const Vec3 n = CalcFaceNormal(o, 0);
+    EXPECT_EQ(n.y, -0.707107f); // rounded to 6 places
+    EXPECT_EQ(n.z, 0.707107f);
+    EXPECT_THROW(CalcFaceNormal(o, 2), Error);
+    o.polygons[0].vertex2 = 9;
+    EXPECT_THROW(CalcFaceNormal(o, 0), Error);
+}
+
+TEST(Normals, VertexNormalCases) {
+    // Two triangles in one plane share one face normal; vertex 3 is used by one corner and
+    // vertex 4 by none.
+    PeoObject o;
+    o.vertices = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {1, 1, 0, 0, 0}};
+    o.polygons = {{0, 1, 2}, {1, 3, 2}};
+    RedoFaceNormals(o);
+    CalculateVertexNormals(o);
+    EXPECT_EQ(o.nFaceNormals, 1);
+    EXPECT_EQ(o.nVertexNormals, 4);
+    for (int v = 0; v < 4; ++v)
+        EXPECT_EQ(o.vertices[static_cast<std::size_t>(v)].normal, 1 + v);
+    EXPECT_EQ(o.vertexNormals[3], (Vec3{0, 0, 1}));
+
+    // Opposite normals cancel and keep the zero sum.
+    PeoObject flip;
+    flip.vertices = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {5, 5, 5, 0, 0}};
+    flip.polygons = {{0, 1, 2}, {0, 2, 1}};
+    RedoFaceNormals(flip);
+    CalculateVertexNormals(flip);
+    EXPECT_EQ(flip.vertexNormals[0], (Vec3{0, 0, 0}));
+    EXPECT_EQ(flip.vertexNormals[3], (Vec3{0, 0, 0}));
+}
+
+TEST(Normals, EmptyObjectsGetNoNormals) {
+    Ship ship;
+    PeoObject empty;
+    empty.vertexNormals = {{1, 2, 3}};
+    empty.nVertexNormals = 1;
+    empty.redoneFaceNormals = {{1, 2, 3}};
+    ship.model.objects = {empty};
+    PeoObject loose;
+    loose.vertices = {{1, 1, 1, 0, 0}};
+    ship.model.objects.push_back(loose);
+    test::TestServices ts;
+    EXPECT_TRUE(RedoFaceNormals(ship, ts.services));
+    EXPECT_TRUE(CalculateVertexNormals(ship, ts.services));
+    EXPECT_TRUE(ship.model.objects[0].redoneFaceNormals.empty());
+    EXPECT_TRUE(ship.model.objects[0].vertexNormals.empty());
+    EXPECT_EQ(ship.model.objects[0].nVertexNormals, 0);
+    EXPECT_EQ(ship.model.objects[1].nFaceNormals, 0);
+    EXPECT_EQ(ship.model.objects[1].vertexNormals, (std::vector<Vec3>{{0, 0, 0}}));
+}
+
+TEST(Normals, AFailureIsReported) {
+    Ship ship;
+    PeoObject o;
+    o.vertices = {{0, 0, 0, 0, 0}};
+    o.polygons = {{0, 0, 4}};
+    ship.model.objects = {o};
+    test::TestServices ts;
+    EXPECT_FALSE(RedoFaceNormals(ship, ts.services));
+    ASSERT_EQ(ts.errors.reported.size(), 1u);
+    EXPECT_EQ(ts.errors.reported[0].context.errProcedure, "RedoFaceNormals");
+}
+
+} // namespace
+} // namespace hf

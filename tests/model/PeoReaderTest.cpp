@@ -1,0 +1,265 @@
+#include "model/PeoReader.h"
+
+#include "frame/Error.h"
+#include "model/PeoWriter.h"
+#include "model/TexturePort.h"
+#include "support/ShipBuilder.h"
+#include "support/TestServices.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace hf {
+namespace {
+
+using test::TestServices;
+
+// A ship of both kinds of material, a three-level hierarchy, a deleted object and a shared one.
+Ship sampleShip() {
+    Ship ship;
+    auto &o = ship.model.objects;
+    o.push_back(test::makeObject("hull", 6, 0.2f, 0));
+    o.push_back(test::makeObject("turret", 3, 0.5f, 1));
+    o.push_back(test::makeObject("lost", 2, 0.1f, 0));
+    o[2].name = kDeletedName;
+    o.push_back(test::makeObject("barrel", 2, -0.4f, 1));
+    o.push_back(test::makeObject("turret", 3, 0.5f, 1)); // a copy sharing turret's lists
+    o[4].name = "turret2";
+    o[4].sharedWith = 1;
+    o[1].matrix[3] = 4.5f;
+    o[4].matrix[3] = -4.5f;
+    // Records: hull 1, turret 2, barrel 3, turret2 4.
+    test::link(o[0], 0, 2, 0);
+    test::link(o[1], 1, 3, 4);
+    test::link(o[3], 2, 0, 0);
+    test::link(o[4], 1, 0, 0);
+    ship.model.materials = {test::makeMaterial(0, 30), test::makeMaterial(1, 40)};
+    ship.model.textures = {{kNoTextureName, false, nullptr}, {"sample_hull", false, nullptr}};
+    test::finishTables(ship);
+    return ship;
+}
+
+bool read(Ship &ship, TestServices &ts, const std::vector<std::uint8_t> &bytes) {
+    NullTexturePort port;
+    return importPEO(ship, ts.services, port, bytes, "/nowhere/ship.peo");
+}
+
+void expectSameModel(const ShipModel &saved, const ShipModel &back) {
+    std::vector<const PeoObject *> written;
+    for (const PeoObject &o : saved.objects)
+        if (!o.deleted())
+            written.push_back(&o);
+    ASSERT_EQ(back.objects.size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const PeoObject &a = *written[i];
+        const PeoObject &b = back.objects[i];
+        SCOPED_TRACE(a.name);
+        EXPECT_EQ(b.name, a.name);
+        EXPECT_EQ(b.flags, a.flags);
+        EXPECT_EQ(b.polygons, a.polygons);
+        EXPECT_EQ(b.vertices, a.vertices);
+        EXPECT_EQ(b.faceNormals, a.redoneFaceNormals);
+        EXPECT_EQ(b.matrix, a.matrix);
+        EXPECT_EQ(b.motherKey, a.motherKey);
+        EXPECT_EQ(b.daughterKey, a.daughterKey);
+        EXPECT_EQ(b.sisterKey, a.sisterKey);
+        EXPECT_EQ(b.nVertexNormals, a.nVertexNormals);
+        if (a.nVertexNormals > 0)
+            EXPECT_EQ(b.vertexNormals, a.vertexNormals);
+    }
+    ASSERT_EQ(back.materials.size(), saved.materials.size());
+    for (std::size_t m = 0; m < saved.materials.size(); ++m) {
+        const PeoMaterial &a = saved.materials[m];
+        const PeoMaterial &b = back.materials[m];
+        EXPECT_EQ(b.ambient, a.ambient);
+        EXPECT_EQ(b.diffuse, a.diffuse);
+        EXPECT_EQ(b.specular, a.specular);
+        EXPECT_EQ(b.kAlpha, a.kAlpha);
+        EXPECT_EQ(b.fullAmbient, a.fullAmbient);
+        EXPECT_EQ(convertMatFlags(b), convertMatFlags(a));
+        EXPECT_EQ(back.textures.at(static_cast<std::size_t>(b.textureIndex)).name,
+                  saved.textures.at(static_cast<std::size_t>(a.textureIndex)).name);
+    }
+}
+
+TEST(PeoReader, RoundTripsBothEditions) {
+    struct Case {
+        bool expansion;
+        bool vertexNormals;
+    };
+    for (const Case c : {Case{false, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(c.expansion ? "1280" : (c.vertexNormals ? "1026 with normals" : "1026"));
+        Ship ship = sampleShip();
+        TestServices ts;
+        ts.switches.chkVNs = c.vertexNormals;
+        const auto bytes = BuildPEO(ship, ts.services, c.expansion);
+
+        Ship back;
+        TestServices rs;
+        ASSERT_TRUE(read(back, rs, bytes));
+        EXPECT_TRUE(rs.errors.reported.empty());
+        EXPECT_EQ(back.model.peoVersion, c.expansion ? 1280 : 1026);
+        expectSameModel(ship.model, back.model);
+        EXPECT_EQ(back.model.objects[3].sharedWith, 1); // turret2 shares turret's lists
+        EXPECT_NE(std::find(rs.log.boxLines.begin(), rs.log.boxLines.end(),
+                            "-> ** Shared Object with turret**"),
+                  rs.log.boxLines.end());
+        EXPECT_TRUE(rs.prompts.asked.empty());
+
+        // Written again, the file comes out the same.
+        TestServices ws;
+        ws.switches.chkVNs = c.vertexNormals;
+        EXPECT_EQ(BuildPEO(back, ws.services, c.expansion), bytes);
+    }
+}
+
+TEST(PeoReader, ReadsTheBoxAndKeys) {
+    Ship ship = sampleShip();
+    TestServices ts;
+    const auto bytes = BuildPEO(ship, ts.services, true);
+    Ship back;
+    ASSERT_TRUE(read(back, ts, bytes));
+    const PeoObject &hull = back.model.objects[0];
+    EXPECT_EQ(hull.minCorner, (Vec3{0, 0, 0}));
+    EXPECT_EQ(hull.maxCorner, (Vec3{7, 18, 0.2f * 6.0f}));
+    EXPECT_EQ(hull.extent, (Vec3{7, 18, 0.2f * 6.0f}));
+    EXPECT_EQ(back.model.objects[2].motherOffset, 184);
+    EXPECT_EQ(back.model.objects[2].motherKey, 2);
+}
+
+TEST(PeoReader, SharingDetectionFollowsThePreference) {
+    Ship ship = sampleShip();
+    ship.model.objects[4].sharedWith = -1; // equal counts, own lists: a question
+    TestServices ts;
+    const auto bytes = BuildPEO(ship, ts.services, false);
+    {
+        Ship back;
+        TestServices rs;
+        rs.prompts.answers = {MsgResult::Yes};
+        ASSERT_TRUE(read(back, rs, bytes));
+        ASSERT_EQ(rs.prompts.asked.size(), 1u);
+        EXPECT_EQ(rs.prompts.asked[0].title, "Hullforge shared object detection");
+        EXPECT_EQ(rs.prompts.asked[0].buttons, MsgButtons::YesNo);
+        EXPECT_EQ(back.model.objects[3].sharedWith, 1);
+    }
+    {
+        Ship back;
+        TestServices rs;
+        rs.prompts.answers = {MsgResult::No};
+        ASSERT_TRUE(read(back, rs, bytes));
+        EXPECT_EQ(back.model.objects[3].sharedWith, -1);
+    }
+    {
+        Ship back;
+        TestServices rs;
+        rs.prefs.ObjectSharing = false;
+        ASSERT_TRUE(read(back, rs, bytes));
+        EXPECT_TRUE(rs.prompts.asked.empty());
+        for (const PeoObject &o : back.model.objects)
+            EXPECT_EQ(o.sharedWith, -1);
+    }
+}
+
+TEST(PeoReader, UnknownVersionIsToldAndReadOn) {
+    Ship ship = sampleShip();
+    TestServices ts;
+    auto bytes = BuildPEO(ship, ts.services, false);
+    bytes[8] = 0x03; // 1027
+    Ship back;
+    TestServices rs;
+    ASSERT_TRUE(read(back, rs, bytes));
+    ASSERT_EQ(rs.prompts.asked.size(), 1u);
+    EXPECT_EQ(rs.prompts.asked[0].text.rfind("Unknown PEO version detected: 1027", 0), 0u);
+    EXPECT_EQ(back.model.peoVersion, 0);
+    EXPECT_EQ(back.model.objects.size(), 4u);
+}
+
+TEST(PeoReader, DegeneratePolygonsAreCountedAndKept) {
+    Ship ship;
+    ship.model.objects.push_back(test::makeObject("a", 3));
+    ship.model.objects[0].polygons[1].vertex1 = 0;
+    ship.model.materials = {test::makeMaterial(0)};
+    ship.model.textures = {{kNoTextureName, false, nullptr}};
+    test::finishTables(ship);
+    TestServices ts;
+    const auto bytes = BuildPEO(ship, ts.services, true);
+    Ship back;
+    TestServices rs;
+    ASSERT_TRUE(read(back, rs, bytes));
+    EXPECT_EQ(back.model.objects[0].polygons.size(), 3u);
+    EXPECT_NE(std::find(rs.log.boxLines.begin(), rs.log.boxLines.end(),
+                        "Polygon loader found 1 corrupt polys in 3 polys for object 0."),
+              rs.log.boxLines.end());
+}
+
+TEST(PeoReader, EveryPrefixIsRejectedOrReadWithoutFault) {
+    Ship ship = sampleShip();
+    TestServices ts;
+    const auto bytes = BuildPEO(ship, ts.services, true);
+    std::int32_t namesStart;
+    std::memcpy(&namesStart, bytes.data() + 68, 4);
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
+        Ship back;
+        TestServices rs;
+        rs.log.logLevel = 3;
+        const bool ok = read(back, rs, prefix);
+        // Names are read up to their zero byte or the end of the file, so only a cut inside
+        // the names block can still read.
+        if (n <= static_cast<std::size_t>(namesStart))
+            EXPECT_FALSE(ok) << n;
+        if (!ok)
+            EXPECT_FALSE(rs.errors.reported.empty()) << n;
+    }
+}
+
+// Patches one 32-bit field of a valid file and expects a clean failure naming the problem.
+TEST(PeoReader, HostileCountsAndOffsetsFailCleanly) {
+    Ship ship = sampleShip();
+    TestServices ts;
+    const auto good = BuildPEO(ship, ts.services, true);
+    struct Case {
+        std::size_t offset;
+        std::int32_t value;
+        const char *message;
+    };
+    const std::size_t rec = 68; // first object record
+    const Case cases[] = {
+        {40, -1, "object count of the file header is negative"},
+        {40, 32768, "Overflow"},
+        {40, 30000, "objects of 116 bytes"},
+        {24, 40000, "Overflow"},
+        {rec + 0, 1 << 30, "name offset"},
+        {rec + 8, -5, "vertex count of object 0 is negative"},
+        {rec + 8, 0x7FFFFFFF, "vertex list of object 0"},
+        {rec + 24, -100, "vertex list of object 0"},
+        {rec + 12, 0x7FFFFFF0, "face normal list of object 0"},
+        {rec + 16, 0x10000000, "normal list of object 0"},
+        {rec + 20, 0x0FFFFFFF, "polygon list of object 0"},
+        {rec + 36, 0x7FFFFFFF, "polygon list of object 0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        auto bytes = good;
+        std::memcpy(bytes.data() + c.offset, &c.value, 4);
+        Ship back;
+        TestServices rs;
+        EXPECT_FALSE(read(back, rs, bytes));
+        ASSERT_EQ(rs.errors.reported.size(), 1u);
+        EXPECT_NE(rs.errors.reported[0].description.find(c.message), std::string::npos)
+            << rs.errors.reported[0].description;
+    }
+}
+
+TEST(PeoReader, MissingFileFails) {
+    Ship ship;
+    TestServices ts;
+    NullTexturePort port;
+    EXPECT_FALSE(importPEO(ship, ts.services, port, "/nonexistent/dir/ship.peo"));
+    EXPECT_EQ(ts.errors.reported.size(), 1u);
+}
+
+} // namespace
+} // namespace hf
