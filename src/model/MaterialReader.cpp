@@ -2,21 +2,22 @@
 
 #include "frame/BinaryReader.h"
 #include "frame/Error.h"
+#include "frame/OptionSwitches.h"
+#include "frame/Preferences.h"
 #include "frame/Services.h"
 #include "frame/Ship.h"
 #include "model/TexturePort.h"
 
 #include <string>
+#include <utility>
 
 namespace hf {
 
-PeoColour ConvertPeoColour(PeoColour colour) {
-    if (colour.alpha != 0)
-        return {colour.blue, colour.green, colour.red, 0};
-    return {colour.red, colour.green, colour.blue, 0};
-}
-
 namespace {
+
+constexpr std::size_t kMaterialRecordSize = 32;
+// The log box shows each load's material block after an empty line, as the ship log does.
+constexpr const char *kLineBreak = "\r\n";
 
 PeoColour readColour(BinaryReader &reader) {
     PeoColour c;
@@ -27,75 +28,171 @@ PeoColour readColour(BinaryReader &reader) {
     return c;
 }
 
+// The first three bytes as the file stored them, for the preview's material.
+PeoColour asStored(PeoColour c) {
+    c.alpha = 0;
+    return c;
+}
+
+void switchRedBlue(PeoColour &c) {
+    std::swap(c.red, c.blue);
+}
+
+// A texture name from the names block: up to its 0 byte or the end of the file.
+std::string readTextureName(BinaryReader &reader, std::int32_t nameOffset, std::size_t material) {
+    // Offset 0 would point at the file identifier; it means "no texture" whatever the
+    // identifier holds, so a file written with another identifier keeps its untextured
+    // materials untextured.
+    if (nameOffset == 0)
+        return kNoTextureName;
+    if (nameOffset < 0 || static_cast<std::size_t>(nameOffset) >= reader.size())
+        throw Error("The texture name of material " + std::to_string(material) + " (offset "
+                    + std::to_string(nameOffset) + ") lies outside the file");
+    const std::size_t here = reader.pos();
+    reader.seek(static_cast<std::size_t>(nameOffset));
+    std::string name;
+    while (!reader.atEnd()) {
+        const std::uint8_t b = reader.u8();
+        if (b == 0)
+            break;
+        name.push_back(static_cast<char>(b));
+    }
+    reader.seek(here);
+    return name;
+}
+
+void readMaterials(ShipModel &model, Services &services, BinaryReader &reader, std::int32_t count,
+                   std::int32_t listOffset) {
+    // An empty material list cannot be made: both header counts 0 fail here, before anything
+    // of the material step is done.
+    if (count <= 0)
+        throw Error("Subscript out of range");
+    if (listOffset < 0 || static_cast<std::size_t>(listOffset) > reader.size())
+        throw Error("The material list (offset " + std::to_string(listOffset)
+                    + ") lies outside the file");
+    reader.seek(static_cast<std::size_t>(listOffset));
+    reader.require(static_cast<std::size_t>(count), kMaterialRecordSize, "material list");
+
+    model.materials.assign(static_cast<std::size_t>(count), PeoMaterial{});
+    model.nMaterials = count;
+    services.log.LogLine(count == 1 ? std::string(kLineBreak) + "Loading one material:"
+                                    : std::string(kLineBreak) + "Loading " + std::to_string(count)
+                                          + " materials:");
+    services.progress.SetStatus("Getting materials");
+    services.progress.SetProgress(kPrgLoadTextures, 0, count);
+
+    for (std::size_t i = 0; i < model.materials.size(); ++i) {
+        PeoMaterial &m = model.materials[i];
+        reader.i32(); // name offset, always 0
+        const PeoColour ambient = readColour(reader);
+        const PeoColour diffuse = readColour(reader);
+        const PeoColour specular = readColour(reader);
+        m.kAlpha = reader.f32();
+        const std::int32_t nameOffset = reader.i32();
+        const std::int16_t flags = reader.i16();
+        m.fullAmbient = reader.i16();
+        reader.u16(); // fill
+        reader.u16(); // fill
+
+        m.ambient = ConvertPeoColour(ambient);
+        m.diffuse = ConvertPeoColour(diffuse);
+        m.specular = ConvertPeoColour(specular);
+        m.listPosition = listOffset + 1;
+        if (services.switches.chkSwitchClrs) {
+            switchRedBlue(m.ambient);
+            switchRedBlue(m.diffuse);
+            switchRedBlue(m.specular);
+        }
+        m.rmAmbient = asStored(ambient);
+        m.rmSpecular = asStored(specular);
+
+        // A word with its top bit set carries no flag at all.
+        if (flags >= 0) {
+            m.smoothing = (flags & 2) != 0;
+            m.flatShaded = (flags & 4) != 0;
+            m.twoSided = (flags & 8) != 0;
+            m.baseColor = (flags & 16) != 0;
+            m.stripeColor = (flags & 32) != 0;
+            m.selfIlluminated = (flags & 64) != 0;
+            m.rmEmissive = m.selfIlluminated;
+        }
+
+        const std::string name = readTextureName(reader, nameOffset, i);
+        std::size_t t = 0;
+        while (t < model.textures.size() && model.textures[t].name != name)
+            ++t;
+        if (t == model.textures.size())
+            model.textures.push_back(PeoTexture{name, false, nullptr});
+        m.textureIndex = static_cast<std::int32_t>(t);
+
+        services.log.LogLine("- ' " + name + " '      ( #" + std::to_string(i) + " & texture #"
+                             + std::to_string(t) + " )");
+        services.progress.SetProgress(kPrgLoadTextures, static_cast<int>(i) + 1, count);
+    }
+}
+
+void loadTextures(ShipModel &model, Services &services, TexturePort &port,
+                  const fs::path &modelFolder) {
+    services.progress.SetStatus("Getting Textures");
+    const int total = static_cast<int>(model.textures.size());
+    if (total > 0)
+        services.progress.SetProgress(kPrgLoadTextures, 0, total);
+    for (int k = 0; k < total; ++k) {
+        PeoTexture &texture = model.textures[static_cast<std::size_t>(k)];
+        const std::string fileName = texture.name + ".LiF";
+        services.progress.SetStatus("Getting Texture " + fileName);
+
+        // Only a plain name may name a file: anything else counts as not found and is never
+        // looked up, so a name from a hostile file cannot reach outside the model's folder.
+        const bool plain = IsPlainName(texture.name);
+        const std::optional<fs::path> found =
+            plain ? ResolveExisting(modelFolder, fileName) : std::nullopt;
+        if (found) {
+            const std::optional<LoadedTexture> loaded =
+                port.LoadTexture(*found, services.prefs.DrawTeamColours, services);
+            port.AddTextureRow(texture.name, loaded ? &*loaded : nullptr);
+            if (loaded) {
+                port.AddThumbnail(texture.name, *found, &*loaded);
+                services.log.WriteLog(
+                    "  -> LiF texture " + std::to_string(k) + " as " + TextFromPath(*found), 3);
+                texture.image = loaded->image;
+                texture.lifFound = true;
+            }
+        } else {
+            port.AddTextureRow(texture.name, nullptr);
+            port.AddThumbnail(texture.name,
+                              plain ? modelFolder / PathFromText(fileName) : fs::path(), nullptr);
+            texture.lifFound = false;
+        }
+        services.progress.SetProgress(kPrgLoadTextures, k + 1, total);
+    }
+    port.SetThumbnailCaption(std::to_string(total) + " textures loaded");
+}
+
 } // namespace
 
-// The material records and the texture table; texture images are not loaded here yet.
-void GetMaterials(Ship &ship, Services &services, TexturePort &, BinaryReader &reader,
-                  const fs::path &, std::int32_t count, std::int32_t listOffset) {
+fs::path ModelFolderFromPath(std::string_view modelPath) {
+    const std::size_t cut = modelPath.find_last_of("\\/");
+    if (cut == std::string_view::npos)
+        return {};
+    return PathFromText(modelPath.substr(0, cut + 1));
+}
+
+PeoColour ConvertPeoColour(PeoColour colour) {
+    if (colour.alpha != 0)
+        return {colour.blue, colour.green, colour.red, 0};
+    return {colour.red, colour.green, colour.blue, 0};
+}
+
+void GetMaterials(Ship &ship, Services &services, TexturePort &textures, BinaryReader &reader,
+                  const fs::path &modelFolder, std::int32_t count, std::int32_t listOffset) {
     const std::size_t remembered = reader.pos();
     Guarded(services, "modPeo", "GetMaterials",
             std::to_string(count) + "|" + std::to_string(listOffset), [&] {
-                if (count <= 0)
-                    throw Error("Subscript out of range");
-                if (listOffset < 0)
-                    throw Error("Material list offset " + std::to_string(listOffset)
-                                + " lies outside the file");
-                reader.seek(static_cast<std::size_t>(listOffset));
-                reader.require(static_cast<std::size_t>(count), 32, "material list");
-                ShipModel &model = ship.model;
-                model.materials.assign(static_cast<std::size_t>(count), PeoMaterial{});
-                model.nMaterials = count;
-                for (PeoMaterial &m : model.materials) {
-                    reader.i32(); // name offset
-                    // The preview takes ambient and specular bytes as stored, unordered.
-                    m.rmAmbient = readColour(reader);
-                    m.ambient = ConvertPeoColour(m.rmAmbient);
-                    m.rmAmbient.alpha = 0;
-                    m.diffuse = ConvertPeoColour(readColour(reader));
-                    m.rmSpecular = readColour(reader);
-                    m.specular = ConvertPeoColour(m.rmSpecular);
-                    m.rmSpecular.alpha = 0;
-                    m.kAlpha = reader.f32();
-                    const std::int32_t nameOffset = reader.i32();
-                    const std::int16_t flags = reader.i16();
-                    m.fullAmbient = reader.i16();
-                    reader.u16();
-                    reader.u16();
-                    m.listPosition = listOffset + 1;
-                    if (flags >= 0) {
-                        m.smoothing = (flags & 2) != 0;
-                        m.flatShaded = (flags & 4) != 0;
-                        m.twoSided = (flags & 8) != 0;
-                        m.baseColor = (flags & 16) != 0;
-                        m.stripeColor = (flags & 32) != 0;
-                        m.selfIlluminated = (flags & 64) != 0;
-                        m.rmEmissive = m.selfIlluminated;
-                    }
-                    std::string textureName;
-                    if (nameOffset < 0 || static_cast<std::size_t>(nameOffset) >= reader.size())
-                        throw Error("Texture name offset " + std::to_string(nameOffset)
-                                    + " lies outside the file");
-                    if (nameOffset > 0) {
-                        const std::size_t here = reader.pos();
-                        reader.seek(static_cast<std::size_t>(nameOffset));
-                        while (!reader.atEnd()) {
-                            const std::uint8_t b = reader.u8();
-                            if (b == 0)
-                                break;
-                            textureName.push_back(static_cast<char>(b));
-                        }
-                        reader.seek(here);
-                    } else {
-                        textureName = kNoTextureName;
-                    }
-                    std::size_t t = 0;
-                    while (t < model.textures.size() && model.textures[t].name != textureName)
-                        ++t;
-                    if (t == model.textures.size())
-                        model.textures.push_back(PeoTexture{textureName, false, nullptr});
-                    m.textureIndex = static_cast<std::int32_t>(t);
-                }
+                readMaterials(ship.model, services, reader, count, listOffset);
+                loadTextures(ship.model, services, textures, modelFolder);
             });
+    // Back where the object records continue, also after a failure.
     reader.seek(remembered);
 }
 

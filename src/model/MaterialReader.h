@@ -4,6 +4,7 @@
 #include "model/ShipModel.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace hf {
 
@@ -12,11 +13,23 @@ struct Services;
 class BinaryReader;
 class TexturePort;
 
+// The progress bar the material and texture loading drives (prgLoadTextures, the same bar
+// the PEO reader's kProgressLoad drives for the objects).
+inline constexpr int kPrgLoadTextures = 0;
+
+// The folder a model's textures are looked for in: the model path's text up to and including
+// its last separator ("\" or "/"); empty (the current directory) when it has none.
+fs::path ModelFolderFromPath(std::string_view modelPath);
+
 // Reads count material records from file offset listOffset of the PEO file in reader into
 // ship.model.materials, builds the texture table from their texture names and loads each
 // texture's LiF image from modelFolder through the texture port. The reader's position is the
 // same on return as on entry. Failures go to the error window (error guard) and end the step;
 // the PEO reader then carries on with the object records.
+//
+// A material whose texture name offset is 0 has no texture: it gets the texture entry named
+// kNoTextureName, whatever the file's identifier says, so the writer writes offset 0 for it
+// again. A texture name becomes a file name only when it is one plain name.
 void GetMaterials(Ship &ship, Services &services, TexturePort &textures, BinaryReader &reader,
                   const fs::path &modelFolder, std::int32_t count, std::int32_t listOffset);
 

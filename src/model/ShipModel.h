@@ -87,7 +87,10 @@ struct PeoObject {
     std::int32_t savedVertexNormalOffset = 0;
     std::int32_t savedPolygonOffset = 0;
 
-    bool deleted() const { return name == kDeletedName; }
+    // Deletion is this flag, not the name: an object the user names "**DELETED**" stays an
+    // object. SetObjectDeleted sets it (and shows the mark as the name).
+    bool isDeleted = false;
+    bool deleted() const { return isDeleted; }
 };
 
 // Four colour bytes, 0..255 each.

@@ -24,6 +24,7 @@ Ship sampleShip() {
     o.push_back(test::makeObject("turret", 3, 0.5f, 1));
     o.push_back(test::makeObject("lost", 2, 0.1f, 0));
     o[2].name = kDeletedName;
+    o[2].isDeleted = true;
     o.push_back(test::makeObject("barrel", 2, -0.4f, 1));
     o.push_back(test::makeObject("turret", 3, 0.5f, 1)); // a copy sharing turret's lists
     o[4].name = "turret2";

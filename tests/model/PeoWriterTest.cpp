@@ -214,6 +214,7 @@ TEST(PeoWriter, SharingDeletedAndTexturedObjectsPassTheLayoutCheck) {
     objects.push_back(test::makeObject("hull", 4, 0.1f, 0));
     objects.push_back(test::makeObject("gone", 2, 0.2f, 1));
     objects.back().name = kDeletedName;
+    objects.back().isDeleted = true;
     objects.push_back(test::makeObject("turret", 3, 0.3f, 1));
     objects.push_back(test::makeObject("turret2", 3, 0.3f, 1));
     objects.back().sharedWith = 2;
@@ -260,6 +261,7 @@ TEST(PeoWriter, SharingPassesOnWhenItsSourceIsDeleted) {
     objects.push_back(test::makeObject("first", 2));
     objects.push_back(test::makeObject("second", 2));
     objects[1].name = kDeletedName;
+    objects[1].isDeleted = true;
     objects[2].sharedWith = 1;
     objects[3].sharedWith = 1;
     test::link(objects[0], 0, 2, 0);

@@ -1,0 +1,152 @@
+#include "model/Hierarchy.h"
+
+#include "frame/Error.h"
+#include "frame/Services.h"
+#include "frame/Ship.h"
+
+#include <string>
+
+namespace hf {
+
+namespace {
+
+PeoObject &objectAt(ShipModel &model, std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= model.objects.size())
+        throw Error("Object index " + std::to_string(index) + " is out of range");
+    return model.objects[static_cast<std::size_t>(index)];
+}
+
+} // namespace
+
+std::vector<std::int32_t> RecordNumbers(const ShipModel &model) {
+    std::vector<std::int32_t> numbers(model.objects.size(), 0);
+    std::int32_t written = 0;
+    for (std::size_t i = 0; i < model.objects.size(); ++i)
+        if (!model.objects[i].deleted())
+            numbers[i] = ++written;
+    return numbers;
+}
+
+void BuildObjectTree(Ship &ship) {
+    std::vector<ObjectTree::BuildEntry> entries;
+    entries.reserve(ship.model.objects.size());
+    for (const PeoObject &o : ship.model.objects)
+        entries.push_back({o.name, o.motherKey});
+    ship.objectTree.BuildFromMotherKeys(entries);
+}
+
+void RecalcHierarchyKeys(ShipModel &model, ObjectTree &tree) {
+    const std::vector<std::int32_t> record = RecordNumbers(model);
+    // Every node is checked before any key changes, so a bad tree leaves the keys alone.
+    for (int o : tree.CreationOrder()) {
+        objectAt(model, o);
+        if (record[static_cast<std::size_t>(o)] == 0)
+            throw Error("The object tree holds the deleted object " + std::to_string(o));
+    }
+    if (!model.objects.empty())
+        model.objects[0].motherKey = 0;
+    for (int o : tree.CreationOrder()) {
+        PeoObject &object = model.objects[static_cast<std::size_t>(o)];
+        object.motherKey = 0;
+        object.daughterKey = 0;
+        object.sisterKey = 0;
+    }
+    // One pass over each node's children: first child is the daughter, each child's sister
+    // the one after it in sibling order, the last one none.
+    for (int o : tree.CreationOrder()) {
+        PeoObject &object = model.objects[static_cast<std::size_t>(o)];
+        if (const auto parent = tree.Parent(o))
+            object.motherKey = record[static_cast<std::size_t>(*parent)];
+        const std::vector<int> &children = tree.Children(o);
+        if (!children.empty())
+            object.daughterKey = record[static_cast<std::size_t>(children.front())];
+        for (std::size_t c = 0; c + 1 < children.size(); ++c)
+            model.objects[static_cast<std::size_t>(children[c])].sisterKey =
+                record[static_cast<std::size_t>(children[c + 1])];
+        tree.SetExpanded(o, true);
+    }
+}
+
+bool HierarchyRecalc(Ship &ship, Services &services) {
+    return Guarded(services, "modPEO", "HierarchyRecalc", "",
+                   [&] { RecalcHierarchyKeys(ship.model, ship.objectTree); });
+}
+
+void HandOverSharing(ShipModel &model, std::int32_t objIndex) {
+    std::int32_t owner = -1;
+    for (std::size_t j = 0; j < model.objects.size(); ++j) {
+        const PeoObject &o = model.objects[j];
+        if (o.sharedWith == objIndex && static_cast<std::int32_t>(j) != objIndex && !o.deleted()) {
+            owner = static_cast<std::int32_t>(j);
+            break;
+        }
+    }
+    for (std::size_t j = 0; j < model.objects.size(); ++j) {
+        PeoObject &o = model.objects[j];
+        if (o.sharedWith != objIndex || static_cast<std::int32_t>(j) == objIndex)
+            continue;
+        o.sharedWith = (static_cast<std::int32_t>(j) == owner || o.deleted()) ? -1 : owner;
+    }
+}
+
+bool SetObjectDeleted(Ship &ship, Services &services, std::int32_t objIndex,
+                      ObjectDeletionView *view) {
+    return Guarded(services, "modPeo", "SetObjectDeleted", std::to_string(objIndex), [&] {
+        PeoObject &object = objectAt(ship.model, objIndex);
+        const std::string name = object.name;
+        services.log.WriteLog("Deleting object: " + name, 2);
+        if (!ship.objectTree.Children(objIndex).empty() || !ship.objectTree.Contains(objIndex))
+            throw Error("Object " + std::to_string(objIndex)
+                        + " cannot be deleted while it has no node or still has children");
+        // The windows first: when they fail, the object keeps its node and stays an object.
+        if (view)
+            view->ObjectDeleted(objIndex, name);
+        ship.objectTree.RemoveLeaf(objIndex);
+        // Every deleted object hands its sharing on, so no object that is written is left
+        // pointing at lists that are no longer written.
+        HandOverSharing(ship.model, objIndex);
+        object.isDeleted = true;
+        object.name = kDeletedName;
+    });
+}
+
+bool RecursiveNodeDelete(Ship &ship, Services &services, std::int32_t objIndex,
+                         ObjectDeletionView *view) {
+    bool childFailed = false;
+    const bool ok =
+        Guarded(services, "modPeo", "RecursiveNodeDelete", std::to_string(objIndex), [&] {
+            if (!ship.objectTree.Contains(objIndex))
+                throw Error("Object " + std::to_string(objIndex)
+                            + " has no node in the object tree");
+            const std::size_t count = ship.objectTree.Children(objIndex).size();
+            for (std::size_t c = 0; c < count; ++c) {
+                const int child = ship.objectTree.Children(objIndex).front();
+                if (!RecursiveNodeDelete(ship, services, child, view)) {
+                    // The child's failure has been shown; the parent keeps its node and
+                    // stays an object rather than losing a node with children under it.
+                    childFailed = true;
+                    return;
+                }
+            }
+        });
+    if (!ok || childFailed)
+        return false;
+    return SetObjectDeleted(ship, services, objIndex, view);
+}
+
+bool remLowPolObject(Ship &ship, Services &services, std::int32_t objIndex,
+                     ObjectDeletionView *view) {
+    bool ok = true;
+    const bool guarded = Guarded(services, "modPeo", "remLowPolObject", "objNo", [&] {
+        objectAt(ship.model, objIndex);
+        HandOverSharing(ship.model, objIndex);
+        // The object's node is found by its key: names need not be unique.
+        if (!ship.objectTree.Contains(objIndex))
+            return;
+        ok = RecursiveNodeDelete(ship, services, objIndex, view);
+        ok = HierarchyRecalc(ship, services) && ok;
+    });
+    return guarded && ok;
+}
+
+} // namespace hf

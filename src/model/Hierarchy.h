@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hf {
+
+struct Ship;
+struct ShipModel;
+class ObjectTree;
+struct Services;
+
+// What the windows must undo when an object is deleted: its mesh leaves the preview and its
+// name leaves the object combo boxes (the first entry equal to the name, searched before the
+// name changes). The node leaves ship.objectTree right after this returns (a failure here
+// keeps the object and its node); the tree widget follows the model.
+class ObjectDeletionView {
+public:
+    virtual ~ObjectDeletionView() = default;
+    virtual void ObjectDeleted(int objectIndex, const std::string &name) = 0;
+};
+
+// Record number of every object: 1 + the number of objects that are not deleted and stand
+// before it in the table; 0 for a deleted object. This is the number the writer stores the
+// object's record under.
+std::vector<std::int32_t> RecordNumbers(const ShipModel &model);
+
+// Builds ship.objectTree from the objects' mother keys after a load. Throws hf::Error on a
+// mother key that names no object or makes a cycle (see ObjectTree::BuildFromMotherKeys).
+void BuildObjectTree(Ship &ship);
+
+// Copies the tree into motherKey, daughterKey and sisterKey of every object that has a node
+// (record numbers; 0 = none) and expands every node. Object 0 gets mother 0. Deleted objects
+// keep their old keys; no key written here names one. Throws hf::Error when a node names an
+// object the table does not hold or a deleted one.
+void RecalcHierarchyKeys(ShipModel &model, ObjectTree &tree);
+
+// The same under the error guard: false (after the error window) when it failed, so a save
+// can stop before it touches the file. The caller shows nObjects in lblNoOfObjs.
+bool HierarchyRecalc(Ship &ship, Services &services);
+
+// Deletes object objIndex and its descendants, children before their parent (depth first),
+// the object itself last. False when a deletion failed; what was done stays done, and a node
+// whose child could not be deleted keeps its node and stays an object.
+bool RecursiveNodeDelete(Ship &ship, Services &services, std::int32_t objIndex,
+                         ObjectDeletionView *view = nullptr);
+
+// Marks one object deleted: logs it, tells the view, removes its node (which must have no
+// children left), hands its list sharing over (HandOverSharing) and sets the deletion flag
+// with the mark as its name. The slot and every index stay.
+bool SetObjectDeleted(Ship &ship, Services &services, std::int32_t objIndex,
+                      ObjectDeletionView *view = nullptr);
+
+// The list sharing of a deleted object moves on: the first object (in table order) that
+// shares its lists and is not deleted owns them from now on; every other object that shared
+// them shares that first one's. A deleted sharer is pointed at nothing.
+void HandOverSharing(ShipModel &model, std::int32_t objIndex);
+
+// Removes an object that has no polygons left: its sharing moves on; when it still has a tree
+// node, it and its descendants are deleted and the keys recalculated.
+bool remLowPolObject(Ship &ship, Services &services, std::int32_t objIndex,
+                     ObjectDeletionView *view = nullptr);
+
+} // namespace hf

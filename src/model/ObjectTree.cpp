@@ -1,0 +1,328 @@
+#include "model/ObjectTree.h"
+
+#include "frame/Error.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace hf {
+
+namespace {
+
+const std::vector<int> kNoChildren;
+
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (lowerAscii(text[i]) != lowerAscii(prefix[i]))
+            return false;
+    return true;
+}
+
+bool allDigits(std::string_view text) {
+    return !text.empty()
+           && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A run of digits as a 32-bit number; a run too large for it is the overflow a copy fails on.
+std::int32_t digitsValue(std::string_view digits) {
+    std::int64_t value = 0;
+    for (char c : digits) {
+        value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<std::int32_t>::max())
+            throw Error("Overflow");
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+} // namespace
+
+std::string ObjectTree::KeyOf(int object) {
+    return "o" + std::to_string(object);
+}
+
+std::optional<int> ObjectTree::ObjectOfKey(std::string_view key) {
+    if (key.size() < 2 || key[0] != 'o')
+        return std::nullopt;
+    const std::string_view digits = key.substr(1);
+    if (!allDigits(digits) || (digits.size() > 1 && digits[0] == '0'))
+        return std::nullopt;
+    try {
+        return digitsValue(digits);
+    } catch (const Error &) {
+        return std::nullopt;
+    }
+}
+
+void ObjectTree::Clear() {
+    nodes_.clear();
+    creation_.clear();
+}
+
+ObjectTree::Node *ObjectTree::find(int object) {
+    if (object < 0 || object >= static_cast<int>(nodes_.size()) || !nodes_[object].present)
+        return nullptr;
+    return &nodes_[object];
+}
+
+const ObjectTree::Node *ObjectTree::find(int object) const {
+    return const_cast<ObjectTree *>(this)->find(object);
+}
+
+ObjectTree::Node &ObjectTree::node(int object) {
+    Node *n = find(object);
+    if (!n)
+        throw Error("The object tree has no node " + KeyOf(object));
+    return *n;
+}
+
+const ObjectTree::Node &ObjectTree::node(int object) const {
+    return const_cast<ObjectTree *>(this)->node(object);
+}
+
+bool ObjectTree::Contains(int object) const {
+    return find(object) != nullptr;
+}
+
+std::optional<int> ObjectTree::Root() const {
+    // Nodes can only be removed together with their sub-tree, and the root is never moved, so
+    // the first node of creation order without a parent is the root.
+    for (int object : creation_)
+        if (nodes_[object].parent < 0)
+            return object;
+    return std::nullopt;
+}
+
+std::optional<int> ObjectTree::Parent(int object) const {
+    const int parent = node(object).parent;
+    return parent < 0 ? std::nullopt : std::optional<int>(parent);
+}
+
+const std::vector<int> &ObjectTree::Children(int object) const {
+    const Node *n = find(object);
+    return n ? n->children : kNoChildren;
+}
+
+std::optional<int> ObjectTree::FirstChild(int object) const {
+    const auto &children = node(object).children;
+    return children.empty() ? std::nullopt : std::optional<int>(children.front());
+}
+
+std::optional<int> ObjectTree::NextSibling(int object) const {
+    const Node &n = node(object);
+    if (n.parent < 0)
+        return std::nullopt;
+    const auto &siblings = nodes_[n.parent].children;
+    auto it = std::find(siblings.begin(), siblings.end(), object);
+    if (it == siblings.end() || ++it == siblings.end())
+        return std::nullopt;
+    return *it;
+}
+
+bool ObjectTree::IsInSubtree(int object, int ancestor) const {
+    // Walks up from the node; the depth is bounded by the node count because moves refuse
+    // to make cycles.
+    const Node *n = find(object);
+    int current = n ? object : -1;
+    while (current >= 0) {
+        if (current == ancestor)
+            return true;
+        current = nodes_[current].parent;
+    }
+    return false;
+}
+
+int ObjectTree::CreationPosition(int object) const {
+    auto it = std::find(creation_.begin(), creation_.end(), object);
+    return it == creation_.end() ? 0 : static_cast<int>(it - creation_.begin()) + 1;
+}
+
+const std::string &ObjectTree::Text(int object) const {
+    return node(object).text;
+}
+void ObjectTree::SetText(int object, const std::string &text) {
+    node(object).text = text;
+}
+bool ObjectTree::Checked(int object) const {
+    return node(object).checked;
+}
+void ObjectTree::SetChecked(int object, bool checked) {
+    node(object).checked = checked;
+}
+bool ObjectTree::Expanded(int object) const {
+    return node(object).expanded;
+}
+void ObjectTree::SetExpanded(int object, bool expanded) {
+    node(object).expanded = expanded;
+}
+
+void ObjectTree::AddNode(int object, const std::string &text, std::optional<int> parent) {
+    if (object < 0)
+        throw Error("Invalid object index " + std::to_string(object));
+    if (Contains(object))
+        throw Error("The object tree already has a node " + KeyOf(object));
+    if (parent) {
+        node(*parent); // the parent must exist
+    } else if (!creation_.empty()) {
+        throw Error("The object tree already has a root");
+    }
+    if (object >= static_cast<int>(nodes_.size()))
+        nodes_.resize(static_cast<std::size_t>(object) + 1);
+    Node &n = nodes_[object];
+    n = Node{};
+    n.present = true;
+    n.text = text;
+    n.parent = parent ? *parent : -1;
+    if (parent)
+        nodes_[*parent].children.push_back(object);
+    creation_.push_back(object);
+}
+
+void ObjectTree::MakeLastChild(int object, int newParent) {
+    Node &n = node(object);
+    node(newParent);
+    if (IsInSubtree(newParent, object))
+        throw Error(kOwnChildrenMessage);
+    if (n.parent >= 0) {
+        auto &siblings = nodes_[n.parent].children;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), object));
+    }
+    n.parent = newParent;
+    nodes_[newParent].children.push_back(object);
+}
+
+ObjectTree::DropResult ObjectTree::Drop(std::optional<int> dragged, std::optional<int> target) {
+    if (!dragged || !target || *dragged == *target || !Contains(*dragged) || !Contains(*target))
+        return DropResult::Nothing;
+    if (IsInSubtree(*target, *dragged))
+        return DropResult::OwnDescendant;
+    MakeLastChild(*dragged, *target);
+    return DropResult::Moved;
+}
+
+void ObjectTree::RemoveLeaf(int object) {
+    Node &n = node(object);
+    if (!n.children.empty())
+        throw Error("The node " + KeyOf(object) + " still has children");
+    if (n.parent >= 0) {
+        auto &siblings = nodes_[n.parent].children;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), object));
+    }
+    n = Node{};
+    creation_.erase(std::find(creation_.begin(), creation_.end(), object));
+}
+
+std::vector<int> ObjectTree::RemoveSubtree(int object) {
+    std::vector<int> removed;
+    // Children first, each with its own sub-tree, always taking the current first child.
+    while (!node(object).children.empty()) {
+        auto sub = RemoveSubtree(node(object).children.front());
+        removed.insert(removed.end(), sub.begin(), sub.end());
+    }
+    RemoveLeaf(object);
+    removed.push_back(object);
+    return removed;
+}
+
+void ObjectTree::BuildFromMotherKeys(const std::vector<BuildEntry> &objects) {
+    Clear();
+    if (objects.empty())
+        return;
+    const int count = static_cast<int>(objects.size());
+    AddNode(0, objects[0].name, std::nullopt);
+    for (int i = 1; i < count; ++i)
+        AddNode(i, objects[i].name, 0);
+    for (int i = 1; i < count; ++i) {
+        const std::int32_t k = objects[i].motherKey;
+        if (k > 1) {
+            if (k - 1 >= count)
+                throw Error("Object " + std::to_string(i) + " names the mother " + std::to_string(k)
+                            + ", which is no object");
+            if (IsInSubtree(k - 1, i))
+                throw Error("Object " + std::to_string(i)
+                            + " would become a child of its own "
+                              "children (mother "
+                            + std::to_string(k) + ")");
+            MakeLastChild(i, k - 1);
+            node(k - 1).expanded = true;
+        }
+        node(i).checked = true;
+    }
+    node(0).expanded = true;
+    node(0).checked = true;
+}
+
+std::string ObjectTree::CloneName(int object) const {
+    const std::string &name = Text(object);
+    std::size_t runStart = name.size();
+    while (runStart > 0 && name[runStart - 1] >= '0' && name[runStart - 1] <= '9')
+        --runStart;
+    const std::string prefix = name.substr(0, runStart);
+    std::size_t width = name.size() - runStart;
+    std::int32_t highest = width ? digitsValue(std::string_view(name).substr(runStart)) : 0;
+
+    for (int other : creation_) {
+        const std::string &text = nodes_[other].text;
+        if (text == prefix || !startsWithIgnoringCase(text, prefix))
+            continue;
+        const std::string_view rest = std::string_view(text).substr(prefix.size());
+        // Only a plain run of digits counts as the number of a sibling name ("Gun7.5" and
+        // "Gun5b" carry none).
+        if (!allDigits(rest))
+            continue;
+        const std::int32_t value = digitsValue(rest);
+        if (value > highest) {
+            highest = value;
+            width = rest.size();
+        }
+    }
+    if (width == 0)
+        return name + "2";
+    if (highest == std::numeric_limits<std::int32_t>::max())
+        throw Error("Overflow");
+    std::string number = std::to_string(highest + 1);
+    if (number.size() < width)
+        number.insert(0, width - number.size(), '0');
+    return prefix + number;
+}
+
+void ObjectTree::cloneInto(int source, int parent,
+                           const std::function<int(int, const std::string &)> &addObject,
+                           const std::function<void(const std::exception &)> &onFailure,
+                           std::vector<ClonedNode> &done) {
+    int copy = -1;
+    try {
+        const std::string name = CloneName(source);
+        copy = addObject(source, name);
+        AddNode(copy, name, parent);
+        node(copy).checked = true;
+        done.push_back({source, copy, name});
+    } catch (const std::exception &e) {
+        onFailure(e);
+        return;
+    }
+    // The children as they stand now; copies land under the new node, never under source.
+    const std::vector<int> children = node(source).children;
+    for (int child : children)
+        cloneInto(child, copy, addObject, onFailure, done);
+}
+
+std::vector<ObjectTree::ClonedNode>
+ObjectTree::CloneSubtree(int source, int parent,
+                         const std::function<int(int, const std::string &)> &addObject,
+                         const std::function<void(const std::exception &)> &onFailure) {
+    node(source);
+    node(parent);
+    if (IsInSubtree(parent, source))
+        throw Error(kOwnChildrenMessage);
+    std::vector<ClonedNode> done;
+    cloneInto(source, parent, addObject, onFailure, done);
+    return done;
+}
+
+} // namespace hf
