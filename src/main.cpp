@@ -5,7 +5,10 @@
 #include "frame/VbSemantics.h"
 #include "frame/ui/UiErrorReporter.h"
 #include "frame/ui/frmHullforge.h"
+#include "platform/ui/QtPrompts.h"
 #include "platform/ui/SettingsStore.h"
+#include "model/PeoModelPort.h"
+#include "frame/OptionSwitches.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -44,6 +47,14 @@ void takeSystemNumberLocale() {
         numbers.groupSeparator = numbers.decimalPoint == ',' ? '.' : ',';
 }
 
+// The window replaces this with its own status label and progress bars.
+class NoProgress : public hf::Progress {
+public:
+    void SetBusy(bool) override {}
+    void SetStatus(const std::string &) override {}
+    void SetProgress(int, int, int) override {}
+};
+
 } // namespace
 
 // Main: the start procedure. The preferences, the logs and the error window live as long as
@@ -59,26 +70,39 @@ int main(int argc, char **argv) {
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
     takeSystemNumberLocale();
 
-    // The program log covers one run.
-    std::error_code ignored;
-    hf::fs::remove(programFolder / hf::kProgramLogName, ignored);
-
     hf::Preferences prefs;
+    hf::OptionSwitches switches;
     hf::FileLog log(programFolder, prefs);
-    // Every progress line lets the windows repaint; the main window adds its log box and the
-    // current file when it takes the log over.
-    log.setYield([] { QCoreApplication::processEvents(); });
     hf::UiErrorReporter errors(prefs);
+    hf::QtPrompts prompts(prefs);
     hf::SettingsStore store;
-    hf::CheckForHullforgePrefs(prefs, store, log, errors, systemDateTimeText);
-    try {
-        log.WriteMainLog("Program folder: " + hf::TextFromPath(programFolder));
-    } catch (const std::exception &e) {
-        errors.ReportError(e.what());
-    }
+    NoProgress progress;
+    hf::Services services{log, prompts, errors, progress, prefs, switches};
 
-    hf::frmHullforge window;
-    window.setWindowTitle(QString::fromStdString(hf::Cp1252ToUtf8(prefs.info.appTitle)));
-    window.show();
+    hf::Ship ship;
+    hf::LoadPorts ports;
+    ports.model = std::make_shared<hf::PeoModelPort>(std::make_shared<hf::NullTexturePort>());
+
+    hf::FrameEnvironment environment;
+    environment.programFolder = programFolder;
+    // The whole text after the program name is one file path.
+    environment.commandLine =
+        hf::Utf8ToCp1252(QCoreApplication::arguments().mid(1).join(' ').toStdString());
+    environment.checkForHullforgePrefs = [&] {
+        hf::CheckForHullforgePrefs(prefs, store, log, errors, systemDateTimeText);
+        try {
+            log.WriteMainLog("Program folder: " + hf::TextFromPath(programFolder));
+        } catch (const std::exception &e) {
+            errors.ReportError(e.what());
+        }
+    };
+    environment.endProcess = [] { QCoreApplication::quit(); };
+
+    hf::frmHullforge window(ship, services, std::move(ports), std::move(environment));
+    // The ship log follows the current file; every progress line lets the windows repaint
+    // (the window's own LogLine adds the line to its log box first).
+    log.setCurrentFileProvider([&window] { return window.currentFilePath(); });
+    log.setYield([] { QCoreApplication::processEvents(); });
+    window.Form_Load();
     return app.exec();
 }

@@ -3,7 +3,6 @@
 #include "frame/MainLayout.h"
 #include "frame/Paths.h"
 #include "frame/Preferences.h"
-#include "frame/ui/DesktopServices.h"
 #include "frame/ui/frmLoad.h"
 #include "platform/ui/Twips.h"
 
@@ -223,28 +222,6 @@ void frmHullforge::build(LoadPorts ports) {
 
     pipeline_ = std::make_unique<LoadPipeline>(ship_, frameServices_, *this, *summary_,
                                                std::move(ports), environment_.programFolder);
-}
-
-frmHullforge::frmHullforge(QWidget *parent)
-    : frmHullforge(std::make_shared<DesktopServices>(), parent) {
-    Form_Load();
-}
-
-frmHullforge::frmHullforge(std::shared_ptr<DesktopServices> standalone, QWidget *parent)
-    : QMainWindow(parent)
-    , standalone_(std::move(standalone))
-    , ship_(standalone_->ship)
-    , outerServices_(standalone_->services)
-    , environment_{fs::path(QCoreApplication::applicationDirPath().toStdString()),
-                   Utf8ToCp1252(QCoreApplication::arguments().mid(1).join(' ').toStdString()),
-                   {},
-                   {}}
-    , windowLog_(std::make_unique<WindowLog>(*this, outerServices_.log))
-    , windowProgress_(std::make_unique<WindowProgress>(*this))
-    , summary_(std::make_unique<LazySummary>(*this))
-    , frameServices_{*windowLog_,      outerServices_.prompts, outerServices_.errors,
-                     *windowProgress_, outerServices_.prefs,   outerServices_.switches} {
-    build(LoadPorts{});
 }
 
 frmHullforge::~frmHullforge() = default;

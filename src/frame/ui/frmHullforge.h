@@ -32,7 +32,6 @@ class QTreeWidget;
 namespace hf {
 
 class frmLoad;
-struct DesktopServices;
 
 // What the start procedure hands the main window besides the services and ports.
 struct FrameEnvironment {
@@ -59,9 +58,6 @@ public:
 
     frmHullforge(Ship &ship, Services &services, LoadPorts ports, FrameEnvironment environment,
                  QWidget *parent = nullptr);
-    // A window that owns a ship and plain desktop services of its own and runs Form_Load at
-    // once, for a start procedure that does not wire the program's services yet.
-    explicit frmHullforge(QWidget *parent = nullptr);
     ~frmHullforge() override;
 
     // Start-up: brings the window into its initial state, shows it and loads the file named on
@@ -217,7 +213,6 @@ private:
     class WindowLog;
     class WindowProgress;
     class LazySummary;
-    frmHullforge(std::shared_ptr<DesktopServices> standalone, QWidget *parent);
     void build(LoadPorts ports);
 
     void buildMenus();
@@ -230,7 +225,6 @@ private:
     void buildAnimationsTab(QWidget *page);
     void setBusy(bool busy);
 
-    std::shared_ptr<DesktopServices> standalone_;
     Ship &ship_;
     Services &outerServices_;
     FrameEnvironment environment_;

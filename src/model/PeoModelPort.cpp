@@ -1,0 +1,52 @@
+#include "model/PeoModelPort.h"
+
+#include "frame/Paths.h"
+#include "model/LodList.h"
+#include "model/PeoReader.h"
+
+namespace hf {
+
+PeoModelPort::PeoModelPort(std::shared_ptr<TexturePort> textures)
+    : textures_(textures ? std::move(textures) : std::make_shared<NullTexturePort>())
+{
+}
+
+bool PeoModelPort::importPEO(Ship &ship, Services &services, const std::string &file)
+{
+    return hf::importPEO(ship, services, *textures_, PathFromText(file));
+}
+
+int PeoModelPort::objectCount(const Ship &ship) const
+{
+    return static_cast<int>(ship.model.objects.size());
+}
+
+std::string PeoModelPort::objectName(const Ship &ship, int index) const
+{
+    if (index < 0 || index >= objectCount(ship))
+        return {};
+    return ship.model.objects[static_cast<std::size_t>(index)].name;
+}
+
+int PeoModelPort::peoVersion(const Ship &ship) const
+{
+    return ship.model.peoVersion;
+}
+
+void PeoModelPort::eraseModel(Ship &ship)
+{
+    ship.model.clear();
+}
+
+void PeoModelPort::loadLodFile(Ship &, Services &services, LodListView &view,
+                               const std::string &lodFile, bool setCurrent)
+{
+    LodListEntries entries;
+    hf::loadLodFile(services, lodFile, setCurrent, view.CurrentFile(), entries);
+    if (!entries.currentFile.empty())
+        view.SetCurrentFile(entries.currentFile);
+    for (const std::string &entry : entries.added)
+        view.AddLodFile(entry);
+}
+
+} // namespace hf
