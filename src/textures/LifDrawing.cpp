@@ -15,8 +15,7 @@ namespace hf {
 
 namespace {
 
-std::uint8_t checkedComponent(double rounded)
-{
+std::uint8_t checkedComponent(double rounded) {
     if (!(rounded >= 0.0 && rounded <= 255.0))
         throw Error("Overflow: a team colour component lies outside 0 to 255");
     return static_cast<std::uint8_t>(rounded);
@@ -38,8 +37,7 @@ struct TeamColours {
     std::array<TableEntry, 256> team1;
 };
 
-TableEntry teamEntry(bool team1, std::uint8_t t, const RgbColour &c)
-{
+TableEntry teamEntry(bool team1, std::uint8_t t, const RgbColour &c) {
     try {
         const auto component = [&](float value) {
             return team1 ? Team1Component(t, value) : Team0Component(t, value);
@@ -51,8 +49,7 @@ TableEntry teamEntry(bool team1, std::uint8_t t, const RgbColour &c)
     }
 }
 
-TeamColours makeTeamColours(const LifFile &lif, const Preferences &prefs)
-{
+TeamColours makeTeamColours(const LifFile &lif, const Preferences &prefs) {
     TeamColours out;
     for (std::size_t k = 0; k < 256; ++k) {
         if (lif.team0[k] != 0)
@@ -65,8 +62,7 @@ TeamColours makeTeamColours(const LifFile &lif, const Preferences &prefs)
 
 // The colour of a pixel of colour c whose team values sit at table index k.
 TableEntry inkFor(std::uint8_t layer, const LifColour &c, std::size_t k, const LifFile &lif,
-                  const TeamColours &team, std::uint32_t background)
-{
+                  const TeamColours &team, std::uint32_t background) {
     const TableEntry own{PixelFromRGB(RGB(c.red, c.green, c.blue)), Ink::Draw};
     const bool t0 = lif.team0[k] != 0;
     const bool t1 = lif.team1[k] != 0;
@@ -97,46 +93,41 @@ TableEntry inkFor(std::uint8_t layer, const LifColour &c, std::size_t k, const L
     }
 }
 
-void failPixel()
-{
+void failPixel() {
     throw Error("Overflow: a team colour component lies outside 0 to 255");
 }
 
 } // namespace
 
-std::uint8_t Team0Component(std::uint8_t t0, float baseComponent)
-{
+std::uint8_t Team0Component(std::uint8_t t0, float baseComponent) {
     const float factor = static_cast<float>((255.0 - t0) / 255.0);
     const float product = factor * baseComponent;
     return checkedComponent(RoundHalfEven(product));
 }
 
-std::uint8_t Team1Component(std::uint8_t t1, float stripeComponent)
-{
+std::uint8_t Team1Component(std::uint8_t t1, float stripeComponent) {
     return checkedComponent(RoundHalfEven(static_cast<double>(stripeComponent) * t1 / 255.0));
 }
 
-void PutSkinPixel(PictureSurface &surface, int x, int y, std::uint32_t colour)
-{
+void PutSkinPixel(PictureSurface &surface, int x, int y, std::uint32_t colour) {
     surface.PutPixel(x, y, colour);
 }
 
 void DrawSkin(const LifFile &lif, PictureSurface &surface, const Preferences &prefs,
-              std::uint8_t layer)
-{
+              std::uint8_t layer) {
     const std::int32_t w = lif.header.width;
     const std::int32_t h = lif.header.height;
     if (w < 0 || h < 0)
-        throw Error("Invalid property value: the texture's size " + std::to_string(w) + " x " +
-                    std::to_string(h) + " is negative");
+        throw Error("Invalid property value: the texture's size " + std::to_string(w) + " x "
+                    + std::to_string(h) + " is negative");
     // The drawing counts rows and columns in 16 bits.
     if (w > 32768 || h > 32768)
-        throw Error("Overflow: the texture's size " + std::to_string(w) + " x " +
-                    std::to_string(h) + " is beyond 32768");
+        throw Error("Overflow: the texture's size " + std::to_string(w) + " x " + std::to_string(h)
+                    + " is beyond 32768");
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     if (n > lif.pixels.size())
-        throw Error("Subscript out of range: the texture has " + std::to_string(lif.pixels.size()) +
-                    " pixels loaded but its header asks for " + std::to_string(n));
+        throw Error("Subscript out of range: the texture has " + std::to_string(lif.pixels.size())
+                    + " pixels loaded but its header asks for " + std::to_string(n));
 
     surface.SetSize(w, h);
     if (n == 0)
@@ -194,8 +185,7 @@ void DrawSkin(const LifFile &lif, PictureSurface &surface, const Preferences &pr
 }
 
 void QelDrawSkin(const LifFile &lif, TexscopeState &viewer, Services &services,
-                 std::uint8_t layer)
-{
+                 std::uint8_t layer) {
     Guarded(services, "modLiF", "QelDrawSkin", std::to_string(layer), [&] {
         services.progress.SetBusy(true);
         try {
@@ -211,8 +201,7 @@ void QelDrawSkin(const LifFile &lif, TexscopeState &viewer, Services &services,
 }
 
 void DrawLayer(const LifFile &lif, TexscopeState &viewer, Services &services,
-               const fs::path &folder)
-{
+               const fs::path &folder) {
     Guarded(services, "modLiF", "DrawLayer", "", [&] {
         const std::uint8_t code = ToByte(Val(viewer.panel(4)));
         QelDrawSkin(lif, viewer, services, code);
@@ -221,8 +210,7 @@ void DrawLayer(const LifFile &lif, TexscopeState &viewer, Services &services,
     });
 }
 
-void DrawLayer(Ship &ship, Services &services, const fs::path &folder)
-{
+void DrawLayer(Ship &ship, Services &services, const fs::path &folder) {
     DrawLayer(ship.lifFile, ship.lifControls.texscope, services, folder);
 }
 

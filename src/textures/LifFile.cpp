@@ -17,12 +17,12 @@ namespace {
 // still loads.
 class ZeroPaddedBytes {
 public:
-    explicit ZeroPaddedBytes(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    explicit ZeroPaddedBytes(std::span<const std::uint8_t> bytes)
+        : bytes_(bytes) {}
 
     std::int64_t size() const { return static_cast<std::int64_t>(bytes_.size()); }
 
-    void copy(std::int64_t offset, std::uint8_t *out, std::int64_t count) const
-    {
+    void copy(std::int64_t offset, std::uint8_t *out, std::int64_t count) const {
         std::memset(out, 0, static_cast<std::size_t>(count));
         if (offset >= size() || count <= 0)
             return;
@@ -30,41 +30,36 @@ public:
         std::memcpy(out, bytes_.data() + offset, static_cast<std::size_t>(n));
     }
 
-    std::int32_t i32(std::int64_t offset) const
-    {
+    std::int32_t i32(std::int64_t offset) const {
         std::uint8_t b[4];
         copy(offset, b, 4);
-        return static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
-                                         std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
+        return static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8
+                                         | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
     }
 
 private:
     std::span<const std::uint8_t> bytes_;
 };
 
-void log2(Services &services, const std::string &text)
-{
+void log2(Services &services, const std::string &text) {
     services.log.WriteLog(text, 2);
 }
 
-std::string sizeText(std::int32_t w, std::int32_t h)
-{
+std::string sizeText(std::int32_t w, std::int32_t h) {
     return std::to_string(w) + " x " + std::to_string(h);
 }
 
 // A section start taken from the header: a negative offset names no place in the file.
-void requireOffset(std::int32_t offset, const char *what)
-{
+void requireOffset(std::int32_t offset, const char *what) {
     if (offset < 0)
-        throw Error(std::string("Bad record number: the LiF's ") + what + " offset " +
-                    std::to_string(offset) + " lies before the start of the file");
+        throw Error(std::string("Bad record number: the LiF's ") + what + " offset "
+                    + std::to_string(offset) + " lies before the start of the file");
 }
 
 } // namespace
 
 bool ReadLif(LifFile &lif, LifControls &controls, Services &services,
-             std::span<const std::uint8_t> bytes, const std::string &fileName, bool withPixels)
-{
+             std::span<const std::uint8_t> bytes, const std::string &fileName, bool withPixels) {
     TexscopeState &viewer = controls.texscope;
     LifHeader &h = lif.header;
 
@@ -139,8 +134,7 @@ bool ReadLif(LifFile &lif, LifControls &controls, Services &services,
     // original met here.
     const std::int64_t n = std::int64_t{h.width} * h.height;
     if (n > INT32_MAX || n < INT32_MIN)
-        throw Error("Overflow: the LiF's size " + sizeText(h.width, h.height) +
-                    " is too large");
+        throw Error("Overflow: the LiF's size " + sizeText(h.width, h.height) + " is too large");
     if (length != n + kLifHeaderSize + kLifPaletteBytes + 2 * kLifTeamBytes && !h.alpha()) {
         controls.headerBoxes.cmdFixLif = true;
         viewer.mnuFixLif = true;
@@ -160,8 +154,8 @@ bool ReadLif(LifFile &lif, LifControls &controls, Services &services,
     // Every layout holds at least one byte per pixel: a size the file cannot hold is refused
     // before anything is allocated for it.
     if (h.width < 0 || h.height < 0 || n > length)
-        throw Error("Invalid LiF size " + sizeText(h.width, h.height) + ": the file holds only " +
-                    std::to_string(length) + " bytes");
+        throw Error("Invalid LiF size " + sizeText(h.width, h.height) + ": the file holds only "
+                    + std::to_string(length) + " bytes");
 
     requireOffset(h.dataOffset, "image");
     lif.pixels.assign(static_cast<std::size_t>(n), LifColour{});
@@ -184,8 +178,8 @@ bool ReadLif(LifFile &lif, LifControls &controls, Services &services,
         std::uint8_t pal[kLifPaletteBytes];
         file.copy(h.paletteOffset, pal, kLifPaletteBytes);
         for (int i = 0; i < 256; ++i)
-            lif.palette[static_cast<std::size_t>(i)] = {pal[4 * i], pal[4 * i + 1],
-                                                        pal[4 * i + 2], pal[4 * i + 3]};
+            lif.palette[static_cast<std::size_t>(i)] = {pal[4 * i], pal[4 * i + 1], pal[4 * i + 2],
+                                                        pal[4 * i + 3]};
     }
     if (h.team0Offset > 0)
         file.copy(h.team0Offset, lif.team0.data(), kLifTeamBytes);
@@ -195,28 +189,24 @@ bool ReadLif(LifFile &lif, LifControls &controls, Services &services,
 }
 
 bool LoadFile(LifFile &lif, LifControls &controls, Services &services, const fs::path &folder,
-              const std::string &fileName, bool withPixels)
-{
+              const std::string &fileName, bool withPixels) {
     const auto path = ResolveExisting(folder, fileName);
     if (!path || !fs::is_regular_file(*path))
         return false;
     bool result = false;
-    Guarded(services, "modLiF", "LoadFile", fileName + "|" + (withPixels ? "True" : "False"),
-            [&] {
-                const std::vector<std::uint8_t> bytes = ReadFileBytes(*path);
-                result = ReadLif(lif, controls, services, bytes, fileName, withPixels);
-            });
+    Guarded(services, "modLiF", "LoadFile", fileName + "|" + (withPixels ? "True" : "False"), [&] {
+        const std::vector<std::uint8_t> bytes = ReadFileBytes(*path);
+        result = ReadLif(lif, controls, services, bytes, fileName, withPixels);
+    });
     return result;
 }
 
 bool LoadFile(Ship &ship, Services &services, const fs::path &folder, const std::string &fileName,
-              bool withPixels)
-{
+              bool withPixels) {
     return LoadFile(ship.lifFile, ship.lifControls, services, folder, fileName, withPixels);
 }
 
-std::optional<fs::path> FindLifFile(const fs::path &folder, const std::string &textureName)
-{
+std::optional<fs::path> FindLifFile(const fs::path &folder, const std::string &textureName) {
     if (!IsPlainName(textureName))
         return std::nullopt;
     auto path = ResolveExisting(folder, textureName + ".LiF");

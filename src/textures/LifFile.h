@@ -125,10 +125,10 @@ inline constexpr const char *kCorruptLifWarning =
 // True when read; false when no such file exists (nothing else happens), when a load with
 // pixels finds a width or height of 0, and after a failure, which the error window shows.
 // fileName is a path, or a name relative to folder; it is found case-insensitively.
-bool LoadFile(LifFile &lifFile, LifControls &controls, Services &services,
-              const fs::path &folder, const std::string &fileName, bool withPixels);
-bool LoadFile(Ship &ship, Services &services, const fs::path &folder,
+bool LoadFile(LifFile &lifFile, LifControls &controls, Services &services, const fs::path &folder,
               const std::string &fileName, bool withPixels);
+bool LoadFile(Ship &ship, Services &services, const fs::path &folder, const std::string &fileName,
+              bool withPixels);
 
 // The reader behind LoadFile on the file's bytes, without the existence check and the error
 // guard: it throws hf::Error on a failure.

@@ -37,9 +37,8 @@ struct TextureSinks {
 class LifTexturePort : public TexturePort {
 public:
     explicit LifTexturePort(Ship &ship, TextureSinks sinks = {})
-        : ship_(ship), sinks_(std::move(sinks))
-    {
-    }
+        : ship_(ship)
+        , sinks_(std::move(sinks)) {}
 
     void setSinks(TextureSinks sinks) { sinks_ = std::move(sinks); }
 

@@ -10,19 +10,17 @@ namespace hf {
 
 namespace {
 
-std::int32_t readI32(std::span<const std::uint8_t> bytes, std::size_t offset)
-{
+std::int32_t readI32(std::span<const std::uint8_t> bytes, std::size_t offset) {
     std::uint8_t b[4] = {0, 0, 0, 0};
     for (std::size_t i = 0; i < 4 && offset + i < bytes.size(); ++i)
         b[i] = bytes[offset + i];
-    return static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
-                                     std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
+    return static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8
+                                     | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
 }
 
 // Copies count bytes from offset, zeros for whatever lies past the end.
 void copyPadded(std::span<const std::uint8_t> bytes, std::int64_t offset, std::uint8_t *out,
-                std::int64_t count)
-{
+                std::int64_t count) {
     std::memset(out, 0, static_cast<std::size_t>(count));
     const std::int64_t size = static_cast<std::int64_t>(bytes.size());
     if (offset < 0 || offset >= size)
@@ -33,8 +31,7 @@ void copyPadded(std::span<const std::uint8_t> bytes, std::int64_t offset, std::u
 
 } // namespace
 
-std::optional<Image32> DecodeLifThumbnail(std::span<const std::uint8_t> bytes)
-{
+std::optional<Image32> DecodeLifThumbnail(std::span<const std::uint8_t> bytes) {
     const std::int32_t flags = readI32(bytes, 12);
     const std::int32_t width = readI32(bytes, 16);
     const std::int32_t height = readI32(bytes, 20);
@@ -64,8 +61,8 @@ std::optional<Image32> DecodeLifThumbnail(std::span<const std::uint8_t> bytes)
         std::uint8_t raw[1024];
         copyPadded(bytes, paletteOffset, raw, 1024);
         for (std::size_t i = 0; i < 256; ++i)
-            palette[i] = 0xFF000000u | std::uint32_t(raw[4 * i]) << 16 |
-                         std::uint32_t(raw[4 * i + 1]) << 8 | raw[4 * i + 2];
+            palette[i] = 0xFF000000u | std::uint32_t(raw[4 * i]) << 16
+                         | std::uint32_t(raw[4 * i + 1]) << 8 | raw[4 * i + 2];
     } else {
         palette.fill(0xFF000000u);
     }
@@ -83,8 +80,7 @@ std::optional<Image32> DecodeLifThumbnail(std::span<const std::uint8_t> bytes)
     return image;
 }
 
-std::optional<Image32> DecodeLifThumbnailFile(const fs::path &folder, const std::string &fileName)
-{
+std::optional<Image32> DecodeLifThumbnailFile(const fs::path &folder, const std::string &fileName) {
     const auto path = ResolveExisting(folder, fileName);
     if (!path || !fs::is_regular_file(*path))
         return std::nullopt;

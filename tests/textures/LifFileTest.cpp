@@ -12,8 +12,7 @@ namespace {
 using test::IndexPalette;
 using test::LifBuilder;
 
-std::array<std::uint8_t, 256> table(std::uint8_t at3, std::uint8_t value)
-{
+std::array<std::uint8_t, 256> table(std::uint8_t at3, std::uint8_t value) {
     std::array<std::uint8_t, 256> t{};
     t[at3] = value;
     return t;
@@ -26,8 +25,7 @@ struct Fixture : ::testing::Test {
     test::TestServices ts;
     Ship ship;
 
-    bool load(const LifBuilder &b, bool withPixels = true, const std::string &name = "tex.LiF")
-    {
+    bool load(const LifBuilder &b, bool withPixels = true, const std::string &name = "tex.LiF") {
         b.write(dir.path / name);
         return LoadFile(ship, ts.services, dir.path, name, withPixels);
     }
@@ -49,20 +47,17 @@ struct LayoutCase {
 
 class LifLayouts : public Fixture, public ::testing::WithParamInterface<LayoutCase> {};
 
-LifBuilder flagged(LifBuilder b, std::int32_t flags)
-{
+LifBuilder flagged(LifBuilder b, std::int32_t flags) {
     b.flags = flags;
     return b;
 }
 
-LifBuilder withPaletteOffset(LifBuilder b, std::int32_t offset)
-{
+LifBuilder withPaletteOffset(LifBuilder b, std::int32_t offset) {
     b.paletteOffset = offset;
     return b;
 }
 
-std::vector<std::array<std::uint8_t, 4>> rgba8()
-{
+std::vector<std::array<std::uint8_t, 4>> rgba8() {
     std::vector<std::array<std::uint8_t, 4>> px;
     for (int i = 0; i < 8; ++i)
         px.push_back({std::uint8_t(10 + i), std::uint8_t(20 + i), std::uint8_t(30 + i),
@@ -70,8 +65,7 @@ std::vector<std::array<std::uint8_t, 4>> rgba8()
     return px;
 }
 
-std::vector<std::array<std::uint8_t, 3>> rgb8()
-{
+std::vector<std::array<std::uint8_t, 3>> rgb8() {
     std::vector<std::array<std::uint8_t, 3>> px;
     for (int i = 0; i < 8; ++i)
         px.push_back({std::uint8_t(10 + i), std::uint8_t(20 + i), std::uint8_t(30 + i)});
@@ -89,19 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
                    false, 1},
         LayoutCase{"withoutTeams", LifBuilder::WithoutTeams(4, 2, kIndices, IndexPalette()), true,
                    true, false, false, false, false, 1},
-        LayoutCase{"trueColour", LifBuilder::TrueColour(4, 2, rgba8()), false, false, false,
-                   false, true, false, 4},
+        LayoutCase{"trueColour", LifBuilder::TrueColour(4, 2, rgba8()), false, false, false, false,
+                   true, false, 4},
         LayoutCase{"trueColourSizeWithPalette",
                    withPaletteOffset(LifBuilder::TrueColour(4, 2, rgba8()), 48), false, false,
                    false, false, true, false, 1},
-        LayoutCase{"threeByte", LifBuilder::ThreeByte(4, 2, rgb8()), true, true, false, true,
-                   false, false, 3},
-        LayoutCase{"threeByteFlags0", flagged(LifBuilder::ThreeByte(4, 2, rgb8()), 0), true,
-                   true, true, true, false, false, 3}),
+        LayoutCase{"threeByte", LifBuilder::ThreeByte(4, 2, rgb8()), true, true, false, true, false,
+                   false, 3},
+        LayoutCase{"threeByteFlags0", flagged(LifBuilder::ThreeByte(4, 2, rgb8()), 0), true, true,
+                   true, true, false, false, 3}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_P(LifLayouts, SetsRecordAndControlsForTheLayout)
-{
+TEST_P(LifLayouts, SetsRecordAndControlsForTheLayout) {
     const LayoutCase &c = GetParam();
     // A previous load's tables stay where a layout has none.
     ship.lifFile.team0.fill(7);
@@ -138,8 +131,7 @@ TEST_P(LifLayouts, SetsRecordAndControlsForTheLayout)
     }
 }
 
-TEST_F(Fixture, CanonicalFileReadsPaletteTablesAndLogsLayersInOrder)
-{
+TEST_F(Fixture, CanonicalFileReadsPaletteTablesAndLogsLayersInOrder) {
     LifBuilder b = kCanonical;
     b.flags = 2 + 8 + 16 + 32;
     b.palCRC = 1234;
@@ -154,15 +146,13 @@ TEST_F(Fixture, CanonicalFileReadsPaletteTablesAndLogsLayersInOrder)
         EXPECT_EQ(l.level, 2);
         lines.push_back(l.text);
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"Loading LiF tex.LiF", "  -> Palette",
-                                               "  -> Alpha", "  -> Team0", "  -> Team1",
-                                               "  -> 4 x 2"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Loading LiF tex.LiF", "  -> Palette", "  -> Alpha",
+                                               "  -> Team0", "  -> Team1", "  -> 4 x 2"}));
     EXPECT_EQ(errorContext().errProcedure, "LoadFile");
     EXPECT_EQ(errorContext().errStep, "tex.LiF|True");
 }
 
-TEST_F(Fixture, MissingFileChangesNothing)
-{
+TEST_F(Fixture, MissingFileChangesNothing) {
     ship.lifControls.texscope.mnuViewAll = true;
     ship.lifControls.headerBoxes.txtLifFlags = "50";
     SetErrorContext("m", "p", "s");
@@ -173,8 +163,7 @@ TEST_F(Fixture, MissingFileChangesNothing)
     EXPECT_EQ(errorContext().errProcedure, "p");
 }
 
-TEST_F(Fixture, FindsTheFileInAnyCase)
-{
+TEST_F(Fixture, FindsTheFileInAnyCase) {
     kCanonical.write(dir.path / "hull.lif");
     EXPECT_TRUE(LoadFile(ship, ts.services, dir.path, "Hull.LiF", true));
     EXPECT_EQ(FindLifFile(dir.path, "HULL"), dir.path / "hull.lif");
@@ -182,8 +171,7 @@ TEST_F(Fixture, FindsTheFileInAnyCase)
     EXPECT_FALSE(FindLifFile(dir.path, "sub/hull"));
 }
 
-TEST_F(Fixture, HeaderOnlyLoadKeepsEarlierPixels)
-{
+TEST_F(Fixture, HeaderOnlyLoadKeepsEarlierPixels) {
     ASSERT_TRUE(load(kCanonical));
     LifBuilder other = LifBuilder::WithoutTeams(2, 2, {9, 9, 9, 9}, IndexPalette());
     other.imgCRC = 77;
@@ -195,8 +183,7 @@ TEST_F(Fixture, HeaderOnlyLoadKeepsEarlierPixels)
     EXPECT_EQ(ship.lifFile.team0[3], 128);
 }
 
-TEST_F(Fixture, EmptyImageWithPixelsIsFalse)
-{
+TEST_F(Fixture, EmptyImageWithPixelsIsFalse) {
     ASSERT_TRUE(load(kCanonical));
     LifBuilder empty = kCanonical;
     empty.width = 0;
@@ -206,8 +193,7 @@ TEST_F(Fixture, EmptyImageWithPixelsIsFalse)
     EXPECT_TRUE(ts.errors.reported.empty());
 }
 
-TEST_F(Fixture, SectionsPastTheEndReadAsZeros)
-{
+TEST_F(Fixture, SectionsPastTheEndReadAsZeros) {
     LifBuilder b = kCanonical;
     b.paletteOffset = 100000;
     b.team1Offset = 48 + 8 + 1024 + 256 + 200; // the last 56 bytes of the table are missing
@@ -218,16 +204,15 @@ TEST_F(Fixture, SectionsPastTheEndReadAsZeros)
     EXPECT_TRUE(ts.errors.reported.empty());
 }
 
-TEST_F(Fixture, ImpossibleSizesFailWithAClearMessage)
-{
+TEST_F(Fixture, ImpossibleSizesFailWithAClearMessage) {
     struct Case {
         std::int32_t w, h;
         bool withPixels;
         const char *says;
     };
-    for (const Case c : {Case{100000, 100000, false, "Overflow"},
-                         Case{65536, 65536, true, "Overflow"}, Case{1000, 1000, true, "Invalid LiF size"},
-                         Case{-4, -2, true, "Invalid LiF size"}}) {
+    for (const Case c :
+         {Case{100000, 100000, false, "Overflow"}, Case{65536, 65536, true, "Overflow"},
+          Case{1000, 1000, true, "Invalid LiF size"}, Case{-4, -2, true, "Invalid LiF size"}}) {
         ts.errors.reported.clear();
         LifBuilder b = kCanonical;
         b.width = c.w;
@@ -242,8 +227,7 @@ TEST_F(Fixture, ImpossibleSizesFailWithAClearMessage)
     }
 }
 
-TEST_F(Fixture, TruncatedHeaderLoadsAsZeros)
-{
+TEST_F(Fixture, TruncatedHeaderLoadsAsZeros) {
     const std::vector<std::uint8_t> bytes = {'L', 'i', 'F'};
     LifBuilder::WriteBytes(dir.path / "short.LiF", bytes);
     EXPECT_TRUE(LoadFile(ship, ts.services, dir.path, "short.LiF", false));
