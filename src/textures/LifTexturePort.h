@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/TexturePort.h"
+#include "textures/TextureList.h"
 
 #include <functional>
 #include <string>
@@ -8,14 +9,6 @@
 namespace hf {
 
 struct Ship;
-
-// One row of the main window's texture list: "Name", "Width", "Height", "Flags".
-struct TextureRow {
-    std::string name;
-    std::string width;
-    std::string height;
-    std::string flags;
-};
 
 // The row for a texture: sizes and flags only when its file was loaded.
 TextureRow MakeTextureRow(const std::string &name, const LoadedTexture *loaded);
