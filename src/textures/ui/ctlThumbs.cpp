@@ -25,9 +25,10 @@ void ClickLabel::mousePressEvent(QMouseEvent *event)
 
 void ClickLabel::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // Not passed on: the default turns a double-click into a second press, a second click.
     if (event->button() == Qt::LeftButton)
         emit doubleClicked();
-    QLabel::mouseDoubleClickEvent(event);
+    event->accept();
 }
 
 void RenameBox::keyPressEvent(QKeyEvent *event)
