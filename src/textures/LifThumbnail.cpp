@@ -46,12 +46,12 @@ std::optional<Image32> DecodeLifThumbnail(std::span<const std::uint8_t> bytes) {
         oddSized = length != n + 48 + 1024;
     if (n == 0)
         return std::nullopt;
-    if (length == n * 4 + 48 && paletteOffset == 0)
-        alpha = true;
     // A size the file cannot hold (every layout has a byte per pixel at least) or an offset
     // before the start fails the reader, as a read error did.
     if (width < 0 || height < 0 || n > length || dataOffset < 0)
         return std::nullopt;
+    if (length == n * 4 + 48 && paletteOffset == 0)
+        alpha = true;
 
     const int bytesPerPixel = alpha ? 4 : oddSized ? 3 : 1;
     std::vector<std::uint8_t> block(static_cast<std::size_t>(n * bytesPerPixel));
