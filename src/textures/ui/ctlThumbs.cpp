@@ -16,23 +16,20 @@ namespace hf {
 
 namespace thumbs_detail {
 
-void ClickLabel::mousePressEvent(QMouseEvent *event)
-{
+void ClickLabel::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
         emit clicked();
     QLabel::mousePressEvent(event);
 }
 
-void ClickLabel::mouseDoubleClickEvent(QMouseEvent *event)
-{
+void ClickLabel::mouseDoubleClickEvent(QMouseEvent *event) {
     // Not passed on: the default turns a double-click into a second press, a second click.
     if (event->button() == Qt::LeftButton)
         emit doubleClicked();
     event->accept();
 }
 
-void RenameBox::keyPressEvent(QKeyEvent *event)
-{
+void RenameBox::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         emit committed();
         return;
@@ -44,8 +41,7 @@ void RenameBox::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
-void RenameBox::focusOutEvent(QFocusEvent *event)
-{
+void RenameBox::focusOutEvent(QFocusEvent *event) {
     QLineEdit::focusOutEvent(event);
     if (isVisible())
         emit committed();
@@ -61,16 +57,15 @@ constexpr int kEditWidthTwips = 975;
 constexpr int kEditHeightTwips = 195;
 
 // The part of a path after its last separator ("\" as the game's files write it, or "/").
-std::size_t nameStart(const std::string &path)
-{
+std::size_t nameStart(const std::string &path) {
     const std::size_t sep = path.find_last_of("\\/");
     return sep == std::string::npos ? 0 : sep + 1;
 }
 
 } // namespace
 
-ctlThumbs::ctlThumbs(QWidget *parent) : QWidget(parent)
-{
+ctlThumbs::ctlThumbs(QWidget *parent)
+    : QWidget(parent) {
     setObjectName("ctlThumbs");
     frame_ = new QGroupBox(QStringLiteral("Thumbnails"), this);
     frame_->setObjectName("Frame1");
@@ -85,8 +80,7 @@ ctlThumbs::ctlThumbs(QWidget *parent) : QWidget(parent)
     makeEntry(0);
 }
 
-void ctlThumbs::makeEntry(int index)
-{
+void ctlThumbs::makeEntry(int index) {
     using thumbs_detail::ClickLabel;
     using thumbs_detail::RenameBox;
     Entry e;
@@ -111,7 +105,8 @@ void ctlThumbs::makeEntry(int index)
     connect(e.picture, &ClickLabel::clicked, this, [this, index] { picture_Click(index); });
     connect(e.picture, &ClickLabel::doubleClicked, this, [this] { emit DblClick(); });
     connect(e.caption, &ClickLabel::clicked, this, [this, index] { select(index); });
-    connect(e.caption, &ClickLabel::doubleClicked, this, [this, index] { caption_DblClick(index); });
+    connect(e.caption, &ClickLabel::doubleClicked, this,
+            [this, index] { caption_DblClick(index); });
     connect(e.edit, &RenameBox::committed, this, [this, index] {
         const bool byEnter = renameIndex_ == index;
         commitRename(index);
@@ -126,18 +121,15 @@ void ctlThumbs::makeEntry(int index)
     setLabelColours(index, false);
 }
 
-std::string ctlThumbs::Caption() const
-{
+std::string ctlThumbs::Caption() const {
     return Utf8ToCp1252(frame_->title().toStdString());
 }
 
-void ctlThumbs::setCaption(const std::string &new_text)
-{
+void ctlThumbs::setCaption(const std::string &new_text) {
     frame_->setTitle(QString::fromStdString(Cp1252ToUtf8(new_text)));
 }
 
-void ctlThumbs::setLabelColours(int index, bool selected)
-{
+void ctlThumbs::setLabelColours(int index, bool selected) {
     QLabel *label = entries_[static_cast<std::size_t>(index)].caption;
     QPalette p = label->palette();
     const QPalette system = palette();
@@ -147,8 +139,7 @@ void ctlThumbs::setLabelColours(int index, bool selected)
     label->setPalette(p);
 }
 
-bool ctlThumbs::loadThumbnail(const std::string &Filename)
-{
+bool ctlThumbs::loadThumbnail(const std::string &Filename) {
     const std::string ending = LCase(Right(Filename, 4));
     if (ending == ".lif") {
         const auto image = DecodeLifThumbnailFile(folder_, Filename);
@@ -163,7 +154,8 @@ bool ctlThumbs::loadThumbnail(const std::string &Filename)
             return false;
         QImage picture;
         // A ".dib" is a bitmap file under another name.
-        if (!picture.load(QString::fromStdString(path->string()), ending == ".dib" ? "BMP" : nullptr))
+        if (!picture.load(QString::fromStdString(path->string()),
+                          ending == ".dib" ? "BMP" : nullptr))
             throw Error("Invalid picture: " + Filename);
         // The surface takes the picture's size, so the whole picture reaches the thumbnail.
         picDrawer_ = picture.convertToFormat(QImage::Format_ARGB32);
@@ -172,26 +164,23 @@ bool ctlThumbs::loadThumbnail(const std::string &Filename)
     return false;
 }
 
-void ctlThumbs::Add(std::string &Filename, bool isLifFile)
-{
+void ctlThumbs::Add(std::string &Filename, bool isLifFile) {
     addEntry(Filename, isLifFile, nullptr);
 }
 
-void ctlThumbs::AddPicture(std::string &Filename, const Image32 &picture, bool isLifFile)
-{
+void ctlThumbs::AddPicture(std::string &Filename, const Image32 &picture, bool isLifFile) {
     const QImage image = ToQImage(picture);
     addEntry(Filename, isLifFile, &image);
 }
 
-void ctlThumbs::addEntry(std::string &Filename, bool isLifFile, const QImage *picture)
-{
+void ctlThumbs::addEntry(std::string &Filename, bool isLifFile, const QImage *picture) {
     // The caption is the name between the last separator and the last ".": a name without
     // an extension cannot be formed and fails before anything is added.
     const std::size_t start = nameStart(Filename);
     const std::size_t dot = Filename.rfind('.');
     if (dot == std::string::npos || dot < start)
-        throw Error("Invalid procedure call or argument: the thumbnail name \"" + Filename +
-                    "\" has no extension");
+        throw Error("Invalid procedure call or argument: the thumbnail name \"" + Filename
+                    + "\" has no extension");
     const std::string base = Filename.substr(start, dot - start);
 
     if (count_ > 0)
@@ -212,8 +201,9 @@ void ctlThumbs::addEntry(std::string &Filename, bool isLifFile, const QImage *pi
         picDrawer_.fill(palette().color(QPalette::Base));
     // The picture is shown stretched to the thumbnail's size; scaling it once here keeps
     // painting cheap for large textures.
-    e.picture->setPixmap(QPixmap::fromImage(picDrawer_.scaled(
-        twips(kPictureTwips), twips(kPictureTwips), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    e.picture->setPixmap(
+        QPixmap::fromImage(picDrawer_.scaled(twips(kPictureTwips), twips(kPictureTwips),
+                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 
     if (isLifFile)
         Filename = Filename.substr(0, dot) + ".LiF";
@@ -227,8 +217,7 @@ void ctlThumbs::addEntry(std::string &Filename, bool isLifFile, const QImage *pi
     Redraw();
 }
 
-void ctlThumbs::Redraw()
-{
+void ctlThumbs::Redraw() {
     const int first = columns_ * scroll_->value();
     const int last = first + rows_ * columns_ - 1;
     int col = 0;
@@ -258,8 +247,7 @@ void ctlThumbs::Redraw()
     }
 }
 
-void ctlThumbs::Clear()
-{
+void ctlThumbs::Clear() {
     for (std::size_t i = 1; i < entries_.size(); ++i) {
         delete entries_[i].picture;
         delete entries_[i].caption;
@@ -276,8 +264,7 @@ void ctlThumbs::Clear()
     renameIndex_ = -1;
 }
 
-void ctlThumbs::select(int index)
-{
+void ctlThumbs::select(int index) {
     if (selectedThumb > -1 && selectedThumb < count_)
         setLabelColours(selectedThumb, false);
     setLabelColours(index, true);
@@ -290,8 +277,7 @@ void ctlThumbs::select(int index)
     closeRename();
 }
 
-void ctlThumbs::closeRename()
-{
+void ctlThumbs::closeRename() {
     if (renameIndex_ < 0)
         return;
     const int open = renameIndex_;
@@ -299,8 +285,7 @@ void ctlThumbs::closeRename()
     entries_[static_cast<std::size_t>(open)].edit->hide();
 }
 
-void ctlThumbs::commitRename(int index)
-{
+void ctlThumbs::commitRename(int index) {
     if (renameIndex_ != index)
         return;
     Entry &e = entries_[static_cast<std::size_t>(index)];
@@ -310,15 +295,13 @@ void ctlThumbs::commitRename(int index)
     e.edit->hide();
 }
 
-void ctlThumbs::picture_Click(int index)
-{
+void ctlThumbs::picture_Click(int index) {
     closeRename();
     select(index);
     emit Click();
 }
 
-void ctlThumbs::caption_DblClick(int index)
-{
+void ctlThumbs::caption_DblClick(int index) {
     if (locked_)
         return;
     Entry &e = entries_[static_cast<std::size_t>(index)];
@@ -329,8 +312,7 @@ void ctlThumbs::caption_DblClick(int index)
     e.edit->setFocus();
 }
 
-void ctlThumbs::applyResizeRule(int w, int h)
-{
+void ctlThumbs::applyResizeRule(int w, int h) {
     if (w < 1400) {
         frame_->hide();
     } else {
@@ -344,8 +326,7 @@ void ctlThumbs::applyResizeRule(int w, int h)
     Redraw();
 }
 
-void ctlThumbs::resizeEvent(QResizeEvent *event)
-{
+void ctlThumbs::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     applyResizeRule(pixelsToTwips(width()), pixelsToTwips(height()));
 }

@@ -80,7 +80,9 @@ public:
     void applyResizeRule(int widthTwips, int heightTwips);
 
     // The record a selection publishes (the current texture name); the strip's own by default.
-    void setThumbSelection(ThumbSelection *record) { selection_ = record ? record : &ownSelection_; }
+    void setThumbSelection(ThumbSelection *record) {
+        selection_ = record ? record : &ownSelection_;
+    }
     const ThumbSelection &thumbSelection() const { return *selection_; }
     // The folder relative names are taken in (the current directory by default).
     void setFolder(const fs::path &folder) { folder_ = folder; }

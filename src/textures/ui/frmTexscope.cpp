@@ -22,8 +22,7 @@
 namespace hf {
 
 namespace texscope_detail {
-void Swatch::mousePressEvent(QMouseEvent *event)
-{
+void Swatch::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
         emit clicked();
     QLabel::mousePressEvent(event);
@@ -32,40 +31,35 @@ void Swatch::mousePressEvent(QMouseEvent *event)
 
 namespace {
 
-constexpr const char *kViewItemNames[7] = {"mnuViewBase",      "mnuViewAlpha",     "mnuViewTeam0",
-                                           "mnuViewTeam1",     "mnuViewBaseTeam0", "mnuViewBaseTeam1",
+constexpr const char *kViewItemNames[7] = {"mnuViewBase",  "mnuViewAlpha",     "mnuViewTeam0",
+                                           "mnuViewTeam1", "mnuViewBaseTeam0", "mnuViewBaseTeam1",
                                            "mnuViewAll"};
 constexpr const char *kViewItemCaptions[7] = {"&Base layer",  "&Alpha layer", "Team&0 layer",
                                               "Team&1 layer", "Base+&Team0",  "Base+T&eam1",
                                               "A&ll"};
 
-int component(float value)
-{
+int component(float value) {
     return std::clamp(static_cast<int>(RoundHalfEven(value)), 0, 255);
 }
 
-QColor swatchColour(const RgbColour &c)
-{
+QColor swatchColour(const RgbColour &c) {
     return QColor(component(c.red), component(c.green), component(c.blue));
 }
 
-void setBackground(QLabel *label, const QColor &colour)
-{
+void setBackground(QLabel *label, const QColor &colour) {
     QPalette p = label->palette();
     p.setColor(QPalette::Window, colour);
     label->setPalette(p);
 }
 
 // The part of a path after its last separator ("\" or "/").
-std::string namePart(const std::string &path)
-{
+std::string namePart(const std::string &path) {
     const std::size_t sep = path.find_last_of("\\/");
     return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
 // The folder of a path up to and including its last separator; "" when it has none.
-std::string folderPart(const std::string &path)
-{
+std::string folderPart(const std::string &path) {
     const std::size_t sep = path.find_last_of("\\/");
     return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
 }
@@ -73,11 +67,13 @@ std::string folderPart(const std::string &path)
 } // namespace
 
 frmTexscope::frmTexscope(Ship &ship, Services &services, QWidget *parent)
-    : QDialog(parent), ship_(ship), services_(services)
-{
+    : QDialog(parent)
+    , ship_(ship)
+    , services_(services) {
     setObjectName("frmTexscope");
     chooser_ = [this](std::uint32_t start) -> std::optional<std::uint32_t> {
-        const QColor initial(int(start & 0xFF), int((start >> 8) & 0xFF), int((start >> 16) & 0xFF));
+        const QColor initial(int(start & 0xFF), int((start >> 8) & 0xFF),
+                             int((start >> 16) & 0xFF));
         const QColor c = QColorDialog::getColor(initial, this);
         if (!c.isValid())
             return std::nullopt;
@@ -171,11 +167,14 @@ frmTexscope::frmTexscope(Ship &ship, Services &services, QWidget *parent)
     Form_Load();
 }
 
-TexscopeState &frmTexscope::state() { return ship_.lifControls.texscope; }
-const TexscopeState &frmTexscope::state() const { return ship_.lifControls.texscope; }
+TexscopeState &frmTexscope::state() {
+    return ship_.lifControls.texscope;
+}
+const TexscopeState &frmTexscope::state() const {
+    return ship_.lifControls.texscope;
+}
 
-fs::path frmTexscope::currentFolder() const
-{
+fs::path frmTexscope::currentFolder() const {
     if (!currentFolder_.empty())
         return currentFolder_;
     std::error_code ec;
@@ -184,22 +183,21 @@ fs::path frmTexscope::currentFolder() const
 }
 
 void frmTexscope::setFolderSources(std::function<std::string()> mexFile,
-                                   std::function<std::string()> lastChosenFile)
-{
+                                   std::function<std::string()> lastChosenFile) {
     mexFile_ = std::move(mexFile);
     lastChosenFile_ = std::move(lastChosenFile);
 }
 
-void frmTexscope::setShownPath(const std::string &path)
-{
+void frmTexscope::setShownPath(const std::string &path) {
     state().panel(1) = path;
     Refresh();
 }
 
-std::string frmTexscope::panelText(int n) const { return state().panel(n); }
+std::string frmTexscope::panelText(int n) const {
+    return state().panel(n);
+}
 
-void frmTexscope::Form_Load()
-{
+void frmTexscope::Form_Load() {
     // A fresh window: no zoom, and the colour dialog starts from black again.
     Image1->setScaledContents(false);
     cmdZoom->setText("Zoom In");
@@ -208,8 +206,7 @@ void frmTexscope::Form_Load()
     UpdateNavButtons();
 }
 
-void frmTexscope::InitViewer()
-{
+void frmTexscope::InitViewer() {
     TexscopeState &s = state();
     s.mnuFileExportBMP = false;
     s.mnuFixLif = false;
@@ -221,8 +218,7 @@ void frmTexscope::InitViewer()
     ShowLif(s.panel(1));
 }
 
-void frmTexscope::ShowLif(const std::string &path)
-{
+void frmTexscope::ShowLif(const std::string &path) {
     TexscopeState &s = state();
     if (path.empty()) {
         s.mnuView = false;
@@ -236,14 +232,12 @@ void frmTexscope::ShowLif(const std::string &path)
     Refresh();
 }
 
-void frmTexscope::drawLayer()
-{
+void frmTexscope::drawLayer() {
     DrawLayer(ship_, services_, currentFolder());
     showImage();
 }
 
-void frmTexscope::showImage()
-{
+void frmTexscope::showImage() {
     const Image32 &drawing = state().image1;
     Image1->setPixmap(QPixmap::fromImage(ToQImage(drawing)));
     // Every redraw brings the shown image back to the drawing's size; the stretch setting
@@ -251,8 +245,7 @@ void frmTexscope::showImage()
     Image1->resize(std::max(drawing.width, 0), std::max(drawing.height, 0));
 }
 
-void frmTexscope::Refresh()
-{
+void frmTexscope::Refresh() {
     const TexscopeState &s = state();
     for (int i = 0; i < 4; ++i)
         panels_[i]->setText(QString::fromStdString(Cp1252ToUtf8(s.panels[std::size_t(i)])));
@@ -271,8 +264,7 @@ void frmTexscope::Refresh()
     Label1->setText(QString::fromStdString(s.label1));
 }
 
-void frmTexscope::UpdateNavButtons()
-{
+void frmTexscope::UpdateNavButtons() {
     cmdPrev->setEnabled(true);
     cmdNext->setEnabled(true);
     if (!list_ || list_->Count() == 0) {
@@ -286,8 +278,7 @@ void frmTexscope::UpdateNavButtons()
         cmdNext->setEnabled(false);
 }
 
-void frmTexscope::step(int d)
-{
+void frmTexscope::step(int d) {
     if (!list_)
         return;
     const int i = list_->SelectedIndex() + d;
@@ -306,33 +297,30 @@ void frmTexscope::step(int d)
     ShowLif(path);
 }
 
-void frmTexscope::cmdZoom_Click()
-{
+void frmTexscope::cmdZoom_Click() {
     if (cmdZoom->text() == "Zoom In") {
         Image1->setScaledContents(true);
         Image1->resize(256, 256);
         cmdZoom->setText("Zoom Out");
     } else {
         Image1->setScaledContents(false);
-        Image1->resize(std::max(0, int(Val(state().panel(2)))), std::max(0, int(Val(state().panel(3)))));
+        Image1->resize(std::max(0, int(Val(state().panel(2)))),
+                       std::max(0, int(Val(state().panel(3)))));
         cmdZoom->setText("Zoom In");
     }
 }
 
-void frmTexscope::cmdClose_Click()
-{
+void frmTexscope::cmdClose_Click() {
     close();
 }
 
-void frmTexscope::closeEvent(QCloseEvent *event)
-{
+void frmTexscope::closeEvent(QCloseEvent *event) {
     // Closing ends this window; its next use starts it afresh.
     needsLoad_ = true;
     QDialog::closeEvent(event);
 }
 
-void frmTexscope::showEvent(QShowEvent *event)
-{
+void frmTexscope::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (needsLoad_) {
         needsLoad_ = false;
@@ -341,8 +329,7 @@ void frmTexscope::showEvent(QShowEvent *event)
     InitViewer();
 }
 
-void frmTexscope::mnuFileOpen_Click()
-{
+void frmTexscope::mnuFileOpen_Click() {
     FileChoice choice;
     choice.filter = "All Files (*.*)|*.*|Layered Image Format (*.LiF)|*.LiF";
     choice.filterIndex = 2;
@@ -357,8 +344,7 @@ void frmTexscope::mnuFileOpen_Click()
     }
 }
 
-void frmTexscope::mnuFileExportBMP_Click()
-{
+void frmTexscope::mnuFileExportBMP_Click() {
     // The shown file's name without its folder and its extension, in the current directory.
     const std::string name = namePart(state().panel(1));
     if (name.size() <= 4)
@@ -371,8 +357,7 @@ void frmTexscope::mnuFileExportBMP_Click()
     }
 }
 
-void frmTexscope::mnuView_Click(int code)
-{
+void frmTexscope::mnuView_Click(int code) {
     TexscopeState &s = state();
     s.panel(4) = std::to_string(code);
     switch (code) {
@@ -398,8 +383,7 @@ void frmTexscope::mnuView_Click(int code)
     Refresh();
 }
 
-void frmTexscope::swatchClick(bool stripe)
-{
+void frmTexscope::swatchClick(bool stripe) {
     if (!chooser_)
         return;
     const auto chosen = chooser_(lastColour_);
