@@ -3,6 +3,7 @@
 #include "frame/FrameData.h"
 #include "model/ObjectTree.h"
 #include "model/ShipModel.h"
+#include "textures/LifFile.h"
 
 // The loaded ship: every process-wide table of the original, one member per subsystem. The
 // main window owns one; tests build as many as they like.
@@ -12,6 +13,11 @@ struct Ship {
     FrameData frame;       // ModelFiles, peoOnly, the selection and the largest extent
     ShipModel model;       // objects, materials, textures and the PEO counts
     ObjectTree objectTree; // the hierarchy as the object tree holds it; master of the links
+    // Textures: the LiF loaded last, the texture viewer's state with its drawing surface and
+    // the main window's LiF header boxes, and the current texture name.
+    LifFile lifFile;
+    LifControls lifControls;
+    ThumbSelection thumbSelection;
 };
 
 } // namespace hf

@@ -1,0 +1,402 @@
+#include "textures/ui/frmTexscope.h"
+
+#include "frame/Error.h"
+#include "frame/Preferences.h"
+#include "frame/Services.h"
+#include "frame/Ship.h"
+#include "frame/VbSemantics.h"
+#include "textures/BitmapWriter.h"
+#include "textures/LifDrawing.h"
+#include "textures/ui/QtImage.h"
+#include "textures/ui/Twips.h"
+
+#include <QColorDialog>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace hf {
+
+namespace texscope_detail {
+void Swatch::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
+    QLabel::mousePressEvent(event);
+}
+} // namespace texscope_detail
+
+namespace {
+
+constexpr const char *kViewItemNames[7] = {"mnuViewBase",  "mnuViewAlpha",     "mnuViewTeam0",
+                                           "mnuViewTeam1", "mnuViewBaseTeam0", "mnuViewBaseTeam1",
+                                           "mnuViewAll"};
+constexpr const char *kViewItemCaptions[7] = {"&Base layer",  "&Alpha layer", "Team&0 layer",
+                                              "Team&1 layer", "Base+&Team0",  "Base+T&eam1",
+                                              "A&ll"};
+
+int component(float value) {
+    return std::clamp(static_cast<int>(RoundHalfEven(value)), 0, 255);
+}
+
+QColor swatchColour(const RgbColour &c) {
+    return QColor(component(c.red), component(c.green), component(c.blue));
+}
+
+void setBackground(QLabel *label, const QColor &colour) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, colour);
+    label->setPalette(p);
+}
+
+// The part of a path after its last separator ("\" or "/").
+std::string namePart(const std::string &path) {
+    const std::size_t sep = path.find_last_of("\\/");
+    return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+// The folder of a path up to and including its last separator; "" when it has none.
+std::string folderPart(const std::string &path) {
+    const std::size_t sep = path.find_last_of("\\/");
+    return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+}
+
+} // namespace
+
+frmTexscope::frmTexscope(Ship &ship, Services &services, QWidget *parent)
+    : QDialog(parent)
+    , ship_(ship)
+    , services_(services) {
+    setObjectName("frmTexscope");
+    chooser_ = [this](std::uint32_t start) -> std::optional<std::uint32_t> {
+        const QColor initial(int(start & 0xFF), int((start >> 8) & 0xFF),
+                             int((start >> 16) & 0xFF));
+        const QColor c = QColorDialog::getColor(initial, this);
+        if (!c.isValid())
+            return std::nullopt;
+        return RGB(std::uint32_t(c.red()), std::uint32_t(c.green()), std::uint32_t(c.blue()));
+    };
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *menus = new QMenuBar(this);
+    layout->setMenuBar(menus);
+    mnuFile = menus->addMenu("&File");
+    mnuFile->setObjectName("mnuFile");
+    mnuFileOpen = mnuFile->addAction("&Open");
+    mnuFileOpen->setObjectName("mnuFileOpen");
+    mnuFile->addSeparator()->setObjectName("mnuFileSep2");
+    mnuFixLif = mnuFile->addAction("&Fix LiF");
+    mnuFixLif->setObjectName("mnuFixLif");
+    mnuFileExport = mnuFile->addMenu("&Export");
+    mnuFileExport->setObjectName("mnuFileExport");
+    mnuFileExportBMP = mnuFileExport->addAction("As &BMP");
+    mnuFileExportBMP->setObjectName("mnuFileExportBMP");
+    mnuFile->addSeparator()->setObjectName("mnuFileSep1");
+    mnuFileExit = mnuFile->addAction("E&xit");
+    mnuFileExit->setObjectName("mnuFileExit");
+    mnuView = menus->addMenu("&View");
+    mnuView->setObjectName("mnuView");
+    for (int i = 0; i < 7; ++i) {
+        mnuViewItems_[i] = mnuView->addAction(kViewItemCaptions[i]);
+        mnuViewItems_[i]->setObjectName(kViewItemNames[i]);
+        connect(mnuViewItems_[i], &QAction::triggered, this, [this, i] { mnuView_Click(i + 1); });
+    }
+
+    auto *client = new QWidget(this);
+    client->setFixedSize(twips(6240), twips(4200 + 315 + 60));
+    layout->addWidget(client);
+    picLif1 = new QLabel(client);
+    picLif1->setObjectName("picLif1");
+    picLif1->setGeometry(twipsRect(0, 0, 2055, 1935));
+    picLif1->hide();
+    Image1 = new QLabel(client);
+    Image1->setObjectName("Image1");
+    Image1->setGeometry(twipsRect(0, 0, 2295, 2295));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1 = new QLabel(client);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(twipsRect(60, 3900, 6135, 255));
+    cmdPrev = new QPushButton("<- Previous", client);
+    cmdPrev->setObjectName("cmdPrev");
+    cmdPrev->setGeometry(twipsRect(60, 4200, 1095, 315));
+    cmdNext = new QPushButton("Next ->", client);
+    cmdNext->setObjectName("cmdNext");
+    cmdNext->setGeometry(twipsRect(1200, 4200, 855, 315));
+    picTeam0 = new texscope_detail::Swatch(client);
+    picTeam0->setObjectName("picTeam0");
+    picTeam0->setGeometry(twipsRect(2160, 4200, 315, 315));
+    picTeam1 = new texscope_detail::Swatch(client);
+    picTeam1->setObjectName("picTeam1");
+    picTeam1->setGeometry(twipsRect(2520, 4200, 315, 315));
+    for (QLabel *swatch : {static_cast<QLabel *>(picTeam0), static_cast<QLabel *>(picTeam1)}) {
+        swatch->setAutoFillBackground(true);
+        swatch->setFrameShape(QFrame::Box);
+    }
+    cmdZoom = new QPushButton("Zoom In", client);
+    cmdZoom->setObjectName("cmdZoom");
+    cmdZoom->setGeometry(twipsRect(2940, 4200, 915, 315));
+    cmdClose = new QPushButton("Close", client);
+    cmdClose->setObjectName("cmdClose");
+    cmdClose->setGeometry(twipsRect(5400, 4200, 795, 315));
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    for (int i = 0; i < 4; ++i) {
+        panels_[i] = new QLabel(StatusBar1);
+        panels_[i]->setObjectName(QString("StatusBar1Panel%1").arg(i + 1));
+        StatusBar1->addWidget(panels_[i], i == 0 ? 1 : 0);
+    }
+    layout->addWidget(StatusBar1);
+
+    connect(cmdPrev, &QPushButton::clicked, this, [this] { cmdPrev_Click(); });
+    connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNext_Click(); });
+    connect(cmdZoom, &QPushButton::clicked, this, [this] { cmdZoom_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    connect(mnuFileExit, &QAction::triggered, this, [this] { cmdClose_Click(); });
+    connect(mnuFileOpen, &QAction::triggered, this, [this] { mnuFileOpen_Click(); });
+    connect(mnuFileExportBMP, &QAction::triggered, this, [this] { mnuFileExportBMP_Click(); });
+    connect(picTeam0, &texscope_detail::Swatch::clicked, this, [this] { picTeam0_Click(); });
+    connect(picTeam1, &texscope_detail::Swatch::clicked, this, [this] { picTeam1_Click(); });
+
+    // Created hidden: the window's start state with nothing shown.
+    Form_Load();
+}
+
+TexscopeState &frmTexscope::state() {
+    return ship_.lifControls.texscope;
+}
+const TexscopeState &frmTexscope::state() const {
+    return ship_.lifControls.texscope;
+}
+
+fs::path frmTexscope::currentFolder() const {
+    if (!currentFolder_.empty())
+        return currentFolder_;
+    std::error_code ec;
+    fs::path folder = fs::current_path(ec);
+    return ec ? fs::path(".") : folder;
+}
+
+void frmTexscope::setFolderSources(std::function<std::string()> mexFile,
+                                   std::function<std::string()> lastChosenFile) {
+    mexFile_ = std::move(mexFile);
+    lastChosenFile_ = std::move(lastChosenFile);
+}
+
+void frmTexscope::setShownPath(const std::string &path) {
+    state().panel(1) = path;
+    Refresh();
+}
+
+std::string frmTexscope::panelText(int n) const {
+    return state().panel(n);
+}
+
+void frmTexscope::Form_Load() {
+    // A fresh window: no zoom, and the colour dialog starts from black again.
+    Image1->setScaledContents(false);
+    cmdZoom->setText("Zoom In");
+    lastColour_ = 0;
+    InitViewer();
+    UpdateNavButtons();
+}
+
+void frmTexscope::InitViewer() {
+    TexscopeState &s = state();
+    s.mnuFileExportBMP = false;
+    s.mnuFixLif = false;
+    setWindowTitle("Texscope v1.3");
+    setBackground(picTeam0, swatchColour(services_.prefs.PlayerBaseColor));
+    setBackground(picTeam1, swatchColour(services_.prefs.PlayerStripeColor));
+    s.picTeam0Visible = false;
+    s.picTeam1Visible = false;
+    ShowLif(s.panel(1));
+}
+
+void frmTexscope::ShowLif(const std::string &path) {
+    TexscopeState &s = state();
+    if (path.empty()) {
+        s.mnuView = false;
+        Refresh();
+        return;
+    }
+    LoadFile(ship_, services_, currentFolder(), path, true);
+    s.panel(4) = "1";
+    drawLayer();
+    s.mnuView = true;
+    Refresh();
+}
+
+void frmTexscope::drawLayer() {
+    DrawLayer(ship_, services_, currentFolder());
+    showImage();
+}
+
+void frmTexscope::showImage() {
+    const Image32 &drawing = state().image1;
+    Image1->setPixmap(QPixmap::fromImage(ToQImage(drawing)));
+    // Every redraw brings the shown image back to the drawing's size; the stretch setting
+    // and the zoom button stay as they are.
+    Image1->resize(std::max(drawing.width, 0), std::max(drawing.height, 0));
+}
+
+void frmTexscope::Refresh() {
+    const TexscopeState &s = state();
+    for (int i = 0; i < 4; ++i)
+        panels_[i]->setText(QString::fromStdString(Cp1252ToUtf8(s.panels[std::size_t(i)])));
+    mnuView->setEnabled(s.mnuView);
+    mnuView->menuAction()->setEnabled(s.mnuView);
+    const bool items[7] = {s.mnuViewBase,      s.mnuViewAlpha,     s.mnuViewTeam0, s.mnuViewTeam1,
+                           s.mnuViewBaseTeam0, s.mnuViewBaseTeam1, s.mnuViewAll};
+    for (int i = 0; i < 7; ++i)
+        mnuViewItems_[i]->setEnabled(items[i]);
+    // The repair is not part of the viewer yet: the command is shown but stays disabled,
+    // whatever the load found.
+    mnuFixLif->setEnabled(false);
+    mnuFileExportBMP->setEnabled(s.mnuFileExportBMP);
+    picTeam0->setVisible(s.picTeam0Visible);
+    picTeam1->setVisible(s.picTeam1Visible);
+    Label1->setText(QString::fromStdString(s.label1));
+}
+
+void frmTexscope::UpdateNavButtons() {
+    cmdPrev->setEnabled(true);
+    cmdNext->setEnabled(true);
+    if (!list_ || list_->Count() == 0) {
+        cmdPrev->setEnabled(false);
+        cmdNext->setEnabled(false);
+        return;
+    }
+    if (list_->SelectedIndex() == 1)
+        cmdPrev->setEnabled(false);
+    if (list_->SelectedIndex() == list_->Count())
+        cmdNext->setEnabled(false);
+}
+
+void frmTexscope::step(int d) {
+    if (!list_)
+        return;
+    const int i = list_->SelectedIndex() + d;
+    // A step past either end, or without a selected row, does nothing.
+    if (list_->SelectedIndex() < 1 || i < 1 || i > list_->Count()) {
+        UpdateNavButtons();
+        return;
+    }
+    list_->Select(i);
+    UpdateNavButtons();
+    const std::string mex = mexFile_ ? mexFile_() : std::string();
+    const std::string folder =
+        !mex.empty() ? folderPart(mex) : folderPart(lastChosenFile_ ? lastChosenFile_() : "");
+    const std::string path = folder + list_->ItemText(i) + ".LiF";
+    state().panel(1) = path;
+    ShowLif(path);
+}
+
+void frmTexscope::cmdZoom_Click() {
+    if (cmdZoom->text() == "Zoom In") {
+        Image1->setScaledContents(true);
+        Image1->resize(256, 256);
+        cmdZoom->setText("Zoom Out");
+    } else {
+        Image1->setScaledContents(false);
+        Image1->resize(std::max(0, int(Val(state().panel(2)))),
+                       std::max(0, int(Val(state().panel(3)))));
+        cmdZoom->setText("Zoom In");
+    }
+}
+
+void frmTexscope::cmdClose_Click() {
+    close();
+}
+
+void frmTexscope::closeEvent(QCloseEvent *event) {
+    // Closing ends this window; its next use starts it afresh.
+    needsLoad_ = true;
+    QDialog::closeEvent(event);
+}
+
+void frmTexscope::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (needsLoad_) {
+        needsLoad_ = false;
+        Form_Load();
+    }
+    InitViewer();
+}
+
+void frmTexscope::mnuFileOpen_Click() {
+    FileChoice choice;
+    choice.filter = "All Files (*.*)|*.*|Layered Image Format (*.LiF)|*.LiF";
+    choice.filterIndex = 2;
+    try {
+        const auto name = services_.prompts.OpenFileName(choice);
+        if (!name || name->empty())
+            return;
+        state().panel(1) = *name;
+        ShowLif(*name);
+    } catch (const std::exception &) {
+        // The open command ends silently on any failure.
+    }
+}
+
+void frmTexscope::mnuFileExportBMP_Click() {
+    // The shown file's name without its folder and its extension, in the current directory.
+    const std::string name = namePart(state().panel(1));
+    if (name.size() <= 4)
+        return;
+    const std::string bmp = name.substr(0, name.size() - 4) + ".bmp";
+    try {
+        SaveBitmap24(currentFolder() / PathFromText(bmp), state().picLif1.image());
+    } catch (const std::exception &e) {
+        services_.errors.ReportError(e.what());
+    }
+}
+
+void frmTexscope::mnuView_Click(int code) {
+    TexscopeState &s = state();
+    s.panel(4) = std::to_string(code);
+    switch (code) {
+    case kLayerBase:
+    case kLayerAlpha:
+        s.picTeam0Visible = s.picTeam1Visible = false;
+        break;
+    case kLayerTeam0:
+    case kLayerBaseTeam0:
+        s.picTeam0Visible = true;
+        break;
+    case kLayerTeam1:
+    case kLayerBaseTeam1:
+        s.picTeam1Visible = true;
+        break;
+    case kLayerAll:
+        s.picTeam0Visible = s.picTeam1Visible = true;
+        break;
+    default:
+        break;
+    }
+    drawLayer();
+    Refresh();
+}
+
+void frmTexscope::swatchClick(bool stripe) {
+    if (!chooser_)
+        return;
+    const auto chosen = chooser_(lastColour_);
+    if (!chosen)
+        return; // cancelled: nothing changes
+    lastColour_ = *chosen;
+    RgbColour &pref = stripe ? services_.prefs.PlayerStripeColor : services_.prefs.PlayerBaseColor;
+    pref.red = static_cast<float>(*chosen % 256);
+    pref.green = static_cast<float>((*chosen / 256) % 256);
+    pref.blue = static_cast<float>((*chosen / 65536) % 256);
+    setBackground(stripe ? picTeam1 : picTeam0, swatchColour(pref));
+    drawLayer();
+    Refresh();
+}
+
+} // namespace hf

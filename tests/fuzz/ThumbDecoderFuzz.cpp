@@ -1,0 +1,12 @@
+// Feeds arbitrary bytes to the thumbnail strip's LiF decoder.
+#include "textures/LifThumbnail.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const auto image = hf::DecodeLifThumbnail(std::span<const std::uint8_t>(data, size));
+    if (image && image->pixels.size() != static_cast<std::size_t>(image->width) * image->height)
+        __builtin_trap();
+    return 0;
+}
