@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 namespace hf {
 
 // Window sizes in twips, the unit of the original layout, as pixels: 15 twips per pixel at
@@ -12,6 +14,11 @@ constexpr int twips(int value)
 constexpr int pixelsToTwips(int pixels)
 {
     return pixels * 15;
+}
+
+inline QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(twips(left), twips(top), twips(width), twips(height));
 }
 
 } // namespace hf

@@ -4,7 +4,7 @@
 #include "frame/VbSemantics.h"
 #include "textures/LifThumbnail.h"
 #include "textures/ui/QtImage.h"
-#include "textures/ui/Twips.h"
+#include "platform/ui/Twips.h"
 
 #include <QApplication>
 #include <QGroupBox>

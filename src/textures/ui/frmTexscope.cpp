@@ -8,7 +8,7 @@
 #include "textures/BitmapWriter.h"
 #include "textures/LifDrawing.h"
 #include "textures/ui/QtImage.h"
-#include "textures/ui/Twips.h"
+#include "platform/ui/Twips.h"
 
 #include <QColorDialog>
 #include <QMenuBar>
