@@ -9,9 +9,9 @@ if [ $# -gt 0 ]; then
     exec "$HF_ROOT/build/hullforge" "$@"
 fi
 sample="$HF_ROOT/build/samples/sample.peo"
-if [ -x "$HF_ROOT/build/make_sample_ship" ]; then
-    "$HF_ROOT/build/make_sample_ship" "$HF_ROOT/build/samples" >/dev/null
-fi
+mkdir -p "$HF_ROOT/build/samples"
+"$HF_ROOT/build/make_sample_ship" "$HF_ROOT/build/samples" >/dev/null
+"$HF_ROOT/build/make_sample_textures" "$HF_ROOT/build/samples" >/dev/null
 if [ -f "$sample" ]; then
     exec "$HF_ROOT/build/hullforge" "$sample"
 fi
