@@ -8,6 +8,7 @@
 #include "platform/ui/QtPrompts.h"
 #include "platform/ui/SettingsStore.h"
 #include "model/PeoModelPort.h"
+#include "textures/LifTexturePort.h"
 #include "frame/OptionSwitches.h"
 
 #include <QApplication>
@@ -81,7 +82,8 @@ int main(int argc, char **argv) {
 
     hf::Ship ship;
     hf::LoadPorts ports;
-    ports.model = std::make_shared<hf::PeoModelPort>(std::make_shared<hf::NullTexturePort>());
+    auto textures = std::make_shared<hf::LifTexturePort>(ship);
+    ports.model = std::make_shared<hf::PeoModelPort>(textures);
 
     hf::FrameEnvironment environment;
     environment.programFolder = programFolder;
@@ -102,6 +104,7 @@ int main(int argc, char **argv) {
     // The ship log follows the current file; every progress line lets the windows repaint
     // (the window's own LogLine adds the line to its log box first).
     log.setCurrentFileProvider([&window] { return window.currentFilePath(); });
+    textures->setSinks(window.textureSinks());
     log.setYield([] { QCoreApplication::processEvents(); });
     window.Form_Load();
     return app.exec();

@@ -3,7 +3,9 @@
 #include "frame/MainLayout.h"
 #include "frame/Paths.h"
 #include "frame/Preferences.h"
+#include "frame/ui/TexturesListAdaptor.h"
 #include "frame/ui/frmLoad.h"
+#include "textures/ui/ctlThumbs.h"
 #include "platform/ui/Twips.h"
 
 #include <QAction>
@@ -410,11 +412,18 @@ void frmHullforge::buildMaterialsTab(QWidget *page) {
 }
 
 void frmHullforge::buildTexturesTab(QWidget *page) {
+    // The list on top, its hint under it, the thumbnail strip filling the rest of the page.
+    constexpr int kListHeight = 2600;
     lstTextures = named(new QTreeWidget(page), "lstTextures");
-    placeOnPage(lstTextures, SSTab1, kPageLeft, kPageTop, 4320, 5000);
+    placeOnPage(lstTextures, SSTab1, kPageLeft, kPageTop, 4320, kListHeight);
     Label27 = named(new QLabel("Double click on a texture in the list above to preview", page),
                     "Label27");
-    placeOnPage(Label27, SSTab1, kPageLeft, kDesignHeight - 1100 - 275, 4320, kLineHeight);
+    placeOnPage(Label27, SSTab1, kPageLeft, kPageTop + kListHeight + 40, 4320, kLineHeight);
+    ctlThumbs1 = named(new ctlThumbs(page), "ctlThumbs");
+    const int thumbsTop = kPageTop + kListHeight + 80 + kLineHeight;
+    placeOnPage(ctlThumbs1, SSTab1, kPageLeft, thumbsTop, 4320,
+                kDesignHeight - 1100 - 500 - thumbsTop);
+    connectTextureTab();
 }
 
 void frmHullforge::buildShipInfoTab(QWidget *page) {
@@ -825,6 +834,7 @@ void frmHullforge::ClearLogBox() {
 
 void frmHullforge::ClearTextureList() {
     lstTextures->clear();
+    ctlThumbs1->Clear();
 }
 
 void frmHullforge::ClearAnimationLists() {

@@ -4,6 +4,7 @@
 #include "frame/LoadPorts.h"
 #include "frame/Services.h"
 #include "frame/Ship.h"
+#include "textures/LifTexturePort.h"
 
 #include <QMainWindow>
 
@@ -28,10 +29,14 @@ class QStatusBar;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace hf {
 
 class frmLoad;
+class frmTexscope;
+class ctlThumbs;
+class TexturesListAdaptor;
 
 // What the start procedure hands the main window besides the services and ports.
 struct FrameEnvironment {
@@ -159,6 +164,14 @@ public:
     // "Textures"
     QTreeWidget *lstTextures;
     QLabel *Label27;
+    ctlThumbs *ctlThumbs1; // object name "ctlThumbs"
+
+    // The texture road's end in this window: rows of lstTextures and thumbnails.
+    TextureSinks textureSinks();
+    void lstTextures_ItemClick(QTreeWidgetItem *item);
+    void lstTextures_DblClick();
+    void ctlThumbs_DblClick();
+    frmTexscope &texscope();
     // "Ship Info"
     QTreeWidget *treeMex;
     QGroupBox *Frame3;
@@ -224,6 +237,9 @@ private:
     void buildShipInfoTab(QWidget *page);
     void buildAnimationsTab(QWidget *page);
     void setBusy(bool busy);
+    void connectTextureTab();
+    fs::path modelFolder() const;
+    void openInTexscope(const fs::path &lif, QWidget *owner);
 
     Ship &ship_;
     Services &outerServices_;
@@ -234,6 +250,8 @@ private:
     Services frameServices_;
     std::unique_ptr<LoadPipeline> pipeline_;
     frmLoad *frmLoad_ = nullptr;
+    frmTexscope *frmTexscope_ = nullptr;
+    std::unique_ptr<TexturesListAdaptor> texturesList_;
     std::string dialogFileName_;
     bool unloaded_ = false;
 };

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "frame/Paths.h"
+#include "textures/TextureList.h"
+
+#include <QTreeWidget>
+
+namespace hf {
+
+// lstTextures as the viewer steps through it: rows counted from 1, 0 for no selection.
+class TexturesListAdaptor : public TextureListView {
+public:
+    explicit TexturesListAdaptor(QTreeWidget &list) : list_(list) {}
+    int Count() const override { return list_.topLevelItemCount(); }
+    int SelectedIndex() const override
+    {
+        QTreeWidgetItem *item = list_.currentItem();
+        return item ? list_.indexOfTopLevelItem(item) + 1 : 0;
+    }
+    void Select(int index) override
+    {
+        if (index >= 1 && index <= Count())
+            list_.setCurrentItem(list_.topLevelItem(index - 1));
+    }
+    std::string ItemText(int index) const override
+    {
+        if (index < 1 || index > Count())
+            return {};
+        return Utf8ToCp1252(list_.topLevelItem(index - 1)->text(0).toStdString());
+    }
+
+private:
+    QTreeWidget &list_;
+};
+
+} // namespace hf
