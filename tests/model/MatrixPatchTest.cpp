@@ -1,0 +1,116 @@
+#include "model/MatrixPatch.h"
+
+#include "frame/Paths.h"
+#include "model/Hierarchy.h"
+#include "model/PeoReader.h"
+#include "model/PeoWriter.h"
+#include "model/TexturePort.h"
+#include "support/ShipBuilder.h"
+#include "support/TestServices.h"
+
+#include <gtest/gtest.h>
+
+namespace hf {
+namespace {
+
+// A hull with a turret and a barrel under the turret, saved in both editions.
+class MatrixPatchTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("hf-patch-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        t.prefs.ObjectSharing = false;
+        ship.model.objects = {test::makeObject("hull", 3), test::makeObject("turret", 2, 0.5f),
+                              test::makeObject("barrel", 1, 0.25f)};
+        ship.model.materials = {test::makeMaterial(0)};
+        ship.model.textures = {PeoTexture{"hull_tex", false, nullptr}};
+        test::link(ship.model.objects[0], 0, 2, 0);
+        test::link(ship.model.objects[1], 1, 3, 0);
+        test::link(ship.model.objects[2], 2, 0, 0);
+        test::finishTables(ship);
+        BuildObjectTree(ship);
+        SavePEO(ship, t.services, dir / "lod0.peo", true);
+        SavePEO(ship, t.services, dir / "lod1.peo", false);
+        ASSERT_TRUE(t.errors.reported.empty());
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string path(const char *name) const { return (dir / name).string(); }
+
+    Ship readBack(const char *name)
+    {
+        Ship back;
+        NullTexturePort textures;
+        EXPECT_TRUE(importPEO(back, t.services, textures, dir / name));
+        return back;
+    }
+
+    fs::path dir;
+    test::TestServices t;
+    Ship ship;
+};
+
+TEST_F(MatrixPatchTest, ChangesOnlyLinksAndMatricesOfTheOtherEdition)
+{
+    const auto before = ReadFileBytes(dir / "lod1.peo");
+    ship.model.objects[2].matrix[3] = 4.5f;  // barrel moved along x
+    ship.model.objects[1].matrix[1] = -1.0f; // a turn in the turret's block
+    // The barrel goes straight under the hull.
+    ASSERT_EQ(ship.objectTree.Drop(2, 0), ObjectTree::DropResult::Moved);
+
+    ASSERT_TRUE(applyMatrixToFile(ship, t.services, path("lod1.peo")));
+    EXPECT_TRUE(t.errors.reported.empty());
+
+    const auto after = ReadFileBytes(dir / "lod1.peo");
+    ASSERT_EQ(after.size(), before.size());
+    // Records start at 68 and are 112 bytes in the base edition: links at 36, matrix 48..111.
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (after[i] == before[i])
+            continue;
+        ASSERT_GE(i, 68u) << i;
+        const std::size_t inRecord = (i - 68) % 112;
+        EXPECT_TRUE(i < 68 + 3 * 112 && inRecord >= 36) << "byte " << i << " changed";
+    }
+    Ship back = readBack("lod1.peo");
+    ASSERT_EQ(back.model.objects.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(back.model.objects[i].matrix, ship.model.objects[i].matrix) << i;
+    EXPECT_EQ(back.model.objects[2].motherKey, 1);
+    EXPECT_EQ(back.model.objects[1].daughterKey, 0);
+}
+
+TEST_F(MatrixPatchTest, SkipsFilesThatAreNotThisShipAndNeverCreatesOne)
+{
+    // Another ship: same count, other names.
+    Ship other = ship;
+    other.model.objects[1].name = "engine";
+    SavePEO(other, t.services, dir / "other.peo", true);
+    const auto otherBytes = ReadFileBytes(dir / "other.peo");
+    WriteFileAtomically(dir / "notes.peo", std::string_view("not a geometry file at all, but long enough to hold a header of sixty-eight bytes"));
+
+    const std::size_t linesBefore = t.log.boxLines.size();
+    EXPECT_FALSE(applyMatrixToFile(ship, t.services, path("other.peo")));
+    EXPECT_FALSE(applyMatrixToFile(ship, t.services, path("notes.peo")));
+    EXPECT_FALSE(applyMatrixToFile(ship, t.services, path("missing.peo")));
+    EXPECT_FALSE(fs::exists(dir / "missing.peo"));
+    EXPECT_EQ(ReadFileBytes(dir / "other.peo"), otherBytes);
+    EXPECT_TRUE(t.errors.reported.empty());
+    // Each skip says why.
+    EXPECT_EQ(t.log.boxLines.size(), linesBefore + 3);
+}
+
+TEST_F(MatrixPatchTest, ATruncatedFileIsReportedAndLeftAsItWas)
+{
+    auto bytes = ReadFileBytes(dir / "lod0.peo");
+    bytes.resize(68 + 116 + 10);
+    WriteFileAtomically(dir / "cut.peo", bytes);
+    EXPECT_FALSE(applyMatrixToFile(ship, t.services, path("cut.peo")));
+    EXPECT_EQ(t.errors.reported.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(dir / "cut.peo"), bytes);
+}
+
+} // namespace
+} // namespace hf
