@@ -105,9 +105,9 @@ bool BeyondTolerance(double difference) {
 
 // An arctangent may land on the wrong half turn; checking it against the element it came
 // from tells, and the angle moves by the 64-bit pi towards zero.
-void HalfTurnRule(float &t, double c, double n) {
-    if (BeyondTolerance(std::sin(double{t}) * c - n))
-        t = static_cast<float>(double{t} - kPi * Sgn(t));
+void HalfTurnRule(double &t, double c, double n) {
+    if (BeyondTolerance(std::sin(t) * c - n))
+        t = t - kPi * Sgn(t);
 }
 
 } // namespace
@@ -174,45 +174,49 @@ Vec3 GetEulersFromMatrix(const Matrix &stored) {
             return result(pi, halfPi, 0);
     }
 
-    Vec3 e; // the angles as they are stored, 32 bits each
-    auto store = [](double v) { return static_cast<float>(v); };
+    // The angles stay 64-bit until they are returned: rounding y before taking its cosine
+    // would cost the tolerance tests below most of their margin.
+    struct {
+        double x = 0, y = 0, z = 0;
+    } e;
+    auto angles = [&] { return result(e.x, e.y, e.z); };
 
     // The x and z rules; flat is the form used when the block has no Y turn (M20 = 0).
     auto xRule = [&](double c, bool flat) {
         if (m21 != 0 && m22 != 0 && (flat || std::fabs(m11) != 1)) {
-            e.x = store(std::atan(m21 / m22));
+            e.x = std::atan(m21 / m22);
             HalfTurnRule(e.x, c, m21);
             return;
         }
         if (m22 == 0) {
-            e.x = store(halfPi);
+            e.x = halfPi;
             if (BeyondTolerance(c - m21))
-                e.x = store(-halfPi);
+                e.x = -halfPi;
             if (flat)
                 return;
         }
         if (m21 == 0 && BeyondTolerance(c - m22))
-            e.x = store(pi);
+            e.x = pi;
     };
     auto zRule = [&](double c, bool flat) {
         if (m00 != 0 && m10 != 0 && std::fabs(m11) != 1) {
-            e.z = store(std::atan(m10 / m00));
+            e.z = std::atan(m10 / m00);
             HalfTurnRule(e.z, c, m10);
         } else if (m00 == 0) {
-            e.z = store(halfPi);
+            e.z = halfPi;
             if (BeyondTolerance(c - m10))
-                e.z = store(-halfPi);
+                e.z = -halfPi;
         } else if (m10 == 0) {
             if (BeyondTolerance(c - m00))
-                e.z = store(pi);
+                e.z = pi;
         } else if (!flat) {
             if (m11 == 1 && BeyondTolerance(c - m00)) {
-                e.x = store(pi);
-                e.z = store(pi);
+                e.x = pi;
+                e.z = pi;
             } else if (m11 == -1) {
-                e.x = store(pi);
+                e.x = pi;
                 if (BeyondTolerance(c - m00))
-                    e.z = store(pi);
+                    e.z = pi;
             }
         }
     };
@@ -224,58 +228,58 @@ Vec3 GetEulersFromMatrix(const Matrix &stored) {
         if (m21 == 0 || m22 == 0)
             return {};
         if (m10 == 1) {
-            e.z = store(halfPi);
+            e.z = halfPi;
             const double t = std::atan(m02 / m22);
             if (sign3(m01, m02, m21, -1, 1, 1))
-                e.x = store(t);
+                e.x = t;
             else if (sign3(m01, m02, m21, 1, 1, 1))
-                e.x = store(halfPi - t);
+                e.x = halfPi - t;
             else if (sign3(m01, m02, m21, -1, -1, -1))
-                e.x = store(t);
+                e.x = t;
             else if (sign3(m01, m02, m21, 1, -1, -1))
-                e.x = store(-halfPi - t);
-            return e;
+                e.x = -halfPi - t;
+            return angles();
         }
         if (m10 == -1) {
-            e.z = store(-halfPi);
+            e.z = -halfPi;
             const double t = m01 != 0 ? std::atan(m21 / m01) : 0.0;
             if (sign3(m01, m02, m21, 1, -1, 1))
-                e.x = store(t);
+                e.x = t;
             else if (sign3(m01, m02, m21, -1, -1, 1))
-                e.x = store(halfPi - t);
+                e.x = halfPi - t;
             else if (sign3(m01, m02, m21, 1, 1, -1))
-                e.x = store(t);
+                e.x = t;
             else if (sign3(m01, m02, m21, -1, 1, -1))
-                e.x = store(-halfPi - t);
-            return e;
+                e.x = -halfPi - t;
+            return angles();
         }
         return {};
     }
     if (std::fabs(m20) == 0 && std::fabs(m00) == 1) {
         if (m21 == 0 || m22 == 0)
             return {};
-        e.x = store(std::atan(m21 / m22));
+        e.x = std::atan(m21 / m22);
         HalfTurnRule(e.x, 1, m21);
-        return e;
+        return angles();
     }
     if (std::fabs(m20) == 0) {
         xRule(1, true);
         zRule(1, true);
-        return e;
+        return angles();
     }
     if (std::fabs(m20) == 1) {
-        e.y = store(-Sgn(m20) * halfPi);
+        e.y = -Sgn(m20) * halfPi;
         if (m11 == 0 || std::fabs(m11) == 1)
-            return e;
-        e.x = store(std::atan(m01 / m11));
-        e.z = store(halfPi - double{e.x});
-        return e;
+            return angles();
+        e.x = std::atan(m01 / m11);
+        e.z = halfPi - e.x;
+        return angles();
     }
-    e.y = store(ArcSin(-m20));
-    const double c = std::cos(double{e.y});
+    e.y = ArcSin(-m20);
+    const double c = std::cos(e.y);
     xRule(c, false);
     zRule(c, false);
-    return e;
+    return angles();
 }
 
 Vec3 CalcCenterOfFace(const Vec3 &v0, const Vec3 &v1, const Vec3 &v2) {
