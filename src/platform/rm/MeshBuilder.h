@@ -76,7 +76,7 @@ struct MeshGeometry {
     float radius = 0; // bounding sphere around all corners
 };
 
-class MeshBuilder {
+class MeshBuilder : public std::enable_shared_from_this<MeshBuilder> {
 public:
     MeshBuilder() = default;
     MeshBuilder(const MeshBuilder &) = delete;

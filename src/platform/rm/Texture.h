@@ -10,7 +10,7 @@ namespace hf::rm {
 // A texture made from a drawing held in memory (rows top to bottom, 0xAARRGGBB). Texture
 // coordinate v = 0 is the top row. The drawing is shared, never copied; replacing it bumps the
 // change count so a canvas uploads it again.
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
 public:
     explicit Texture(std::shared_ptr<const Image32> image)
         : image_(std::move(image)) {}
