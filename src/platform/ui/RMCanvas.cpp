@@ -15,6 +15,7 @@
 #include <QOpenGLWidget>
 #include <QVBoxLayout>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 
 namespace hf {
@@ -45,60 +46,75 @@ struct GpuVertex {
 };
 static_assert(sizeof(GpuVertex) == 52);
 
+// The shaders come in variants per lighting, texturing and number of lights, so that the
+// software renderer runs no code a mesh does not need: vertex work dominates its frame time.
+// Lights arrive in the mesh's own coordinates.
 const char *kVertexShader = R"(
-#version 120
 attribute vec3 aPos;
+uniform mat4 uMvp;
+#if TEXTURED
+attribute vec2 aUV;
+varying vec2 vUV;
+#else
+attribute vec4 aColor;
+varying vec4 vColor;
+#endif
+#if LIT
 attribute vec3 aCentre;
 attribute vec3 aNormal;
-attribute vec2 aUV;
-attribute vec4 aColor;
-uniform mat4 uMvp;
-uniform mat4 uModel;
-uniform int uLit;
 uniform vec3 uAmbient;
-uniform int uDirCount;
-uniform vec3 uDirDir[8];
-uniform vec3 uDirColor[8];
-uniform int uPointCount;
-uniform vec3 uPointPos[8];
-uniform vec3 uPointColor[8];
-varying vec4 vColor;
-varying vec2 vUV;
 varying vec3 vLight;
+#if NDIR
+uniform vec3 uDirDir[NDIR];
+uniform vec3 uDirColor[NDIR];
+#endif
+#if NPOINT
+uniform vec3 uPointPos[NPOINT];
+uniform vec3 uPointColor[NPOINT];
+#endif
+#endif
 void main() {
     gl_Position = uMvp * vec4(aPos, 1.0);
-    vColor = aColor;
+#if TEXTURED
     vUV = aUV;
-    vec3 light = vec3(1.0);
-    if (uLit != 0) {
-        vec3 n = normalize(mat3(uModel) * aNormal);
-        vec3 c = (uModel * vec4(aCentre, 1.0)).xyz;
-        light = uAmbient;
-        for (int i = 0; i < 8; ++i) {
-            if (i < uDirCount)
-                light += uDirColor[i] * max(dot(n, -uDirDir[i]), 0.0);
-            if (i < uPointCount)
-                light += uPointColor[i] * max(dot(n, normalize(uPointPos[i] - c)), 0.0);
-        }
-    }
+#else
+    vColor = aColor;
+#endif
+#if LIT
+    vec3 light = uAmbient;
+#if NDIR
+    for (int i = 0; i < NDIR; ++i)
+        light += uDirColor[i] * max(dot(aNormal, -uDirDir[i]), 0.0);
+#endif
+#if NPOINT
+    for (int i = 0; i < NPOINT; ++i)
+        light += uPointColor[i] * max(dot(aNormal, normalize(uPointPos[i] - aCentre)), 0.0);
+#endif
     vLight = light;
+#endif
 }
 )";
 
 const char *kFragmentShader = R"(
-#version 120
+#if TEXTURED
 uniform sampler2D uTex;
-uniform int uTextured;
-uniform int uLit;
-uniform vec3 uEmissive;
-varying vec4 vColor;
 varying vec2 vUV;
+#else
+varying vec4 vColor;
+#endif
+#if LIT
+uniform vec3 uEmissive;
 varying vec3 vLight;
+#endif
 void main() {
-    vec3 base = uTextured != 0 ? texture2D(uTex, vUV).rgb : vColor.rgb;
-    vec3 c = base * vLight;
-    if (uLit != 0)
-        c += uEmissive;
+#if TEXTURED
+    vec3 c = texture2D(uTex, vUV).rgb;
+#else
+    vec3 c = vColor.rgb;
+#endif
+#if LIT
+    c = c * vLight + uEmissive;
+#endif
     gl_FragColor = vec4(clamp(c, 0.0, 1.0), 1.0);
 }
 )";
@@ -139,12 +155,18 @@ struct TextureEntry {
 
 struct DrawItem {
     MeshBuilder *mesh;
-    QMatrix4x4 model;
+    Transform world;
+};
+
+struct Program {
+    std::unique_ptr<QOpenGLShaderProgram> program;
+    int aPos = -1, aCentre = -1, aNormal = -1, aUV = -1, aColor = -1;
 };
 
 struct SceneLights {
     ColorF ambient;
-    std::vector<QVector3D> dirDir, dirColor, pointPos, pointColor;
+    std::vector<Vec3d> dirDir, pointPos;
+    std::vector<QVector3D> dirColor, pointColor;
 };
 
 } // namespace
@@ -167,7 +189,7 @@ public:
             gl_->glDeleteBuffers(1, &b.vbo);
         for (auto &[k, t] : textures_)
             gl_->glDeleteTextures(1, &t.id);
-        program_.reset();
+        programs_.clear();
         doneCurrent();
     }
 
@@ -181,27 +203,45 @@ protected:
             Fail("The OpenGL context offers no OpenGL 2.1 functions.");
             return;
         }
-        program_ = std::make_unique<QOpenGLShaderProgram>();
-        if (!program_->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader)
-            || !program_->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader)
-            || !program_->link()) {
-            Fail("The canvas shaders do not build: " + program_->log());
+        // The richest variant: if it builds, all do.
+        if (!ProgramFor(true, true, 8, 8))
             return;
+    }
+
+    // The shader variant, built on first use.
+    Program *ProgramFor(bool lit, bool textured, int nDir, int nPoint) {
+        if (!lit)
+            nDir = nPoint = 0;
+        const int key = (lit ? 1 : 0) | (textured ? 2 : 0) | (nDir << 2) | (nPoint << 6);
+        auto it = programs_.find(key);
+        if (it != programs_.end())
+            return &it->second;
+        const QByteArray defines = "#version 120\n#define LIT " + QByteArray::number(lit ? 1 : 0)
+                                   + "\n#define TEXTURED " + QByteArray::number(textured ? 1 : 0)
+                                   + "\n#define NDIR " + QByteArray::number(nDir)
+                                   + "\n#define NPOINT " + QByteArray::number(nPoint) + "\n";
+        Program p;
+        p.program = std::make_unique<QOpenGLShaderProgram>();
+        if (!p.program->addShaderFromSourceCode(QOpenGLShader::Vertex, defines + kVertexShader)
+            || !p.program->addShaderFromSourceCode(QOpenGLShader::Fragment,
+                                                   defines + kFragmentShader)
+            || !p.program->link()) {
+            Fail("The canvas shaders do not build: " + p.program->log());
+            return nullptr;
         }
-        aPos_ = program_->attributeLocation("aPos");
-        aCentre_ = program_->attributeLocation("aCentre");
-        aNormal_ = program_->attributeLocation("aNormal");
-        aUV_ = program_->attributeLocation("aUV");
-        aColor_ = program_->attributeLocation("aColor");
+        p.aPos = p.program->attributeLocation("aPos");
+        p.aCentre = p.program->attributeLocation("aCentre");
+        p.aNormal = p.program->attributeLocation("aNormal");
+        p.aUV = p.program->attributeLocation("aUV");
+        p.aColor = p.program->attributeLocation("aColor");
+        return &programs_.emplace(key, std::move(p)).first->second;
     }
 
     void paintGL() override {
         stats = {};
-        const Color bg = canvas_->GetScene()->GetSceneBackground();
-        const ColorF b = Unpack(bg);
-        if (failed || !gl_) {
+        if (failed || !gl_)
             return;
-        }
+        const ColorF b = Unpack(canvas_->GetScene()->GetSceneBackground());
         gl_->glClearColor(b.r, b.g, b.b, 1);
         gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const Viewport &vp = *canvas_->GetViewport();
@@ -212,6 +252,8 @@ protected:
         std::vector<DrawItem> items;
         SceneLights lights;
         Collect(canvas_->GetScene(), Transform{}, items, lights);
+        const int nd = std::min<int>(8, int(lights.dirDir.size()));
+        const int np = std::min<int>(8, int(lights.pointPos.size()));
 
         // The camera looks along its +Z in a left-handed world; OpenGL's eye looks along -Z,
         // so flipping Z between them keeps the picture and makes front faces clockwise.
@@ -230,66 +272,83 @@ protected:
         gl_->glEnable(GL_CULL_FACE);
         gl_->glCullFace(GL_BACK);
         gl_->glFrontFace(GL_CW);
-        program_->bind();
-        program_->setUniformValue("uTex", 0);
-        program_->setUniformValue("uAmbient",
-                                  QVector3D(lights.ambient.r, lights.ambient.g, lights.ambient.b));
-        const int nd = std::min<int>(8, int(lights.dirDir.size()));
-        const int np = std::min<int>(8, int(lights.pointPos.size()));
-        program_->setUniformValue("uDirCount", nd);
-        program_->setUniformValue("uPointCount", np);
-        if (nd) {
-            program_->setUniformValueArray("uDirDir", lights.dirDir.data(), nd);
-            program_->setUniformValueArray("uDirColor", lights.dirColor.data(), nd);
-        }
-        if (np) {
-            program_->setUniformValueArray("uPointPos", lights.pointPos.data(), np);
-            program_->setUniformValueArray("uPointColor", lights.pointColor.data(), np);
-        }
 
+        std::vector<QVector3D> dirDir(static_cast<std::size_t>(nd)),
+            pointPos(static_cast<std::size_t>(np));
         for (const DrawItem &item : items) {
             MeshBuffers &buf = BuffersFor(*item.mesh);
             if (buf.triangleVertices == 0 && buf.lineVertices == 0)
                 continue;
-            program_->setUniformValue("uMvp", viewProjection * item.model);
-            program_->setUniformValue("uModel", item.model);
+            const QMatrix4x4 mvp = viewProjection * ToQMatrix(item.world);
+            // The lights in the mesh's own coordinates: the shaders then need no normal
+            // transform per vertex.
+            const Transform toMesh = item.world.Inverse();
+            for (int i = 0; i < nd; ++i) {
+                const Vec3d d = toMesh.r * lights.dirDir[std::size_t(i)];
+                dirDir[std::size_t(i)] = QVector3D(float(d.x), float(d.y), float(d.z));
+            }
+            for (int i = 0; i < np; ++i) {
+                const Vec3d q = toMesh.Apply(lights.pointPos[std::size_t(i)]);
+                pointPos[std::size_t(i)] = QVector3D(float(q.x), float(q.y), float(q.z));
+            }
             gl_->glBindBuffer(GL_ARRAY_BUFFER, buf.vbo);
-            BindAttributes();
             const int quality = item.mesh->GetQuality();
             const int fill = quality & 0xC0;
             const bool lit = (quality & 8) != 0;
-            gl_->glPolygonMode(GL_FRONT_AND_BACK,
-                               fill == 0 ? GL_POINT : (fill == 64 ? GL_LINE : GL_FILL));
-            program_->setUniformValue("uLit", lit ? 1 : 0);
+            const GLenum mode = fill == 0 ? GL_POINT : (fill == 64 ? GL_LINE : GL_FILL);
+            gl_->glPolygonMode(GL_FRONT_AND_BACK, mode);
             for (const Batch &batch : buf.batches) {
-                GLuint tex = batch.texture ? TextureId(*batch.texture) : 0;
-                program_->setUniformValue("uTextured", tex ? 1 : 0);
+                const GLuint tex = batch.texture ? TextureId(*batch.texture) : 0;
+                Program *p = ProgramFor(lit, tex != 0, nd, np);
+                if (!p)
+                    return;
+                p->program->bind();
+                p->program->setUniformValue("uMvp", mvp);
                 if (tex) {
                     gl_->glActiveTexture(GL_TEXTURE0);
                     gl_->glBindTexture(GL_TEXTURE_2D, tex);
+                    p->program->setUniformValue("uTex", 0);
                 }
-                const ColorF e = batch.material ? batch.material->GetEmissive() : ColorF{};
-                const ColorF a = batch.material ? batch.material->GetAmbient() : ColorF{1, 1, 1};
-                program_->setUniformValue("uEmissive", QVector3D(e.r, e.g, e.b));
-                // The scene's ambient light reaches a face as its material lets it.
-                program_->setUniformValue("uAmbient",
-                                          QVector3D(lights.ambient.r * a.r, lights.ambient.g * a.g,
-                                                    lights.ambient.b * a.b));
+                if (lit) {
+                    const ColorF e = batch.material ? batch.material->GetEmissive() : ColorF{};
+                    const ColorF a =
+                        batch.material ? batch.material->GetAmbient() : ColorF{1, 1, 1};
+                    p->program->setUniformValue("uEmissive", QVector3D(e.r, e.g, e.b));
+                    // The scene's ambient light reaches a face as its material lets it.
+                    p->program->setUniformValue("uAmbient", QVector3D(lights.ambient.r * a.r,
+                                                                      lights.ambient.g * a.g,
+                                                                      lights.ambient.b * a.b));
+                    if (nd) {
+                        p->program->setUniformValueArray("uDirDir", dirDir.data(), nd);
+                        p->program->setUniformValueArray("uDirColor", lights.dirColor.data(), nd);
+                    }
+                    if (np) {
+                        p->program->setUniformValueArray("uPointPos", pointPos.data(), np);
+                        p->program->setUniformValueArray("uPointColor", lights.pointColor.data(),
+                                                         np);
+                    }
+                }
+                BindAttributes(*p, mode == GL_LINE);
                 gl_->glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
+                UnbindAttributes(*p);
                 stats.trianglesDrawn += batch.count / 3;
             }
             if (buf.lineVertices) {
                 // Faces without area show as their edges, in their own colour, unlit.
                 gl_->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-                program_->setUniformValue("uLit", 0);
-                program_->setUniformValue("uTextured", 0);
+                Program *p = ProgramFor(false, false, 0, 0);
+                if (!p)
+                    return;
+                p->program->bind();
+                p->program->setUniformValue("uMvp", mvp);
+                BindAttributes(*p, false);
                 gl_->glDrawArrays(GL_LINES, buf.lineFirst, buf.lineVertices);
+                UnbindAttributes(*p);
             }
-            UnbindAttributes();
         }
         gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
         gl_->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        program_->release();
+        gl_->glUseProgram(0);
         Purge();
     }
 
@@ -302,11 +361,8 @@ private:
     void Collect(const FramePtr &frame, const Transform &parentWorld, std::vector<DrawItem> &items,
                  SceneLights &lights) {
         const Transform world = parentWorld * frame->GetLocal();
-        if (!frame->GetVisuals().empty()) {
-            const QMatrix4x4 m = ToQMatrix(world);
-            for (const auto &mesh : frame->GetVisuals())
-                items.push_back({mesh.get(), m});
-        }
+        for (const auto &mesh : frame->GetVisuals())
+            items.push_back({mesh.get(), world});
         for (const auto &light : frame->GetLights()) {
             const ColorF c = light->GetColor();
             const QVector3D colour(c.r, c.g, c.b);
@@ -318,13 +374,12 @@ private:
                 break;
             case LightType::Point:
             case LightType::Spot:
-                lights.pointPos.emplace_back(float(world.t.x), float(world.t.y), float(world.t.z));
+                lights.pointPos.push_back(world.t);
                 lights.pointColor.push_back(colour);
                 break;
             case LightType::Directional:
             case LightType::ParallelPoint: {
-                const Vec3d d = world.r * Vec3d{0, 0, 1};
-                lights.dirDir.emplace_back(float(d.x), float(d.y), float(d.z));
+                lights.dirDir.push_back(world.r * Vec3d{0, 0, 1});
                 lights.dirColor.push_back(colour);
                 break;
             }
@@ -499,7 +554,7 @@ private:
         return e.id;
     }
 
-    void BindAttributes() {
+    void BindAttributes(const Program &p, bool edges) {
         const int stride = sizeof(GpuVertex);
         auto attr = [&](int loc, int size, GLenum type, bool normalise, std::size_t offset) {
             if (loc < 0)
@@ -508,18 +563,21 @@ private:
             gl_->glVertexAttribPointer(GLuint(loc), size, type, normalise, stride,
                                        reinterpret_cast<const void *>(offset));
         };
-        attr(aPos_, 3, GL_FLOAT, false, offsetof(GpuVertex, pos));
-        attr(aCentre_, 3, GL_FLOAT, false, offsetof(GpuVertex, centre));
-        attr(aNormal_, 3, GL_FLOAT, false, offsetof(GpuVertex, normal));
-        attr(aUV_, 2, GL_FLOAT, false, offsetof(GpuVertex, uv));
-        attr(aColor_, 4, GL_UNSIGNED_BYTE, true, offsetof(GpuVertex, color));
+        attr(p.aPos, 3, GL_FLOAT, false, offsetof(GpuVertex, pos));
+        attr(p.aCentre, 3, GL_FLOAT, false, offsetof(GpuVertex, centre));
+        attr(p.aNormal, 3, GL_FLOAT, false, offsetof(GpuVertex, normal));
+        attr(p.aUV, 2, GL_FLOAT, false, offsetof(GpuVertex, uv));
+        attr(p.aColor, 4, GL_UNSIGNED_BYTE, true, offsetof(GpuVertex, color));
         // Edge flags keep the inner diagonals of four-cornered faces out of the wireframe.
-        gl_->glEnableClientState(GL_EDGE_FLAG_ARRAY);
-        gl_->glEdgeFlagPointer(stride, reinterpret_cast<const void *>(offsetof(GpuVertex, edge)));
+        if (edges) {
+            gl_->glEnableClientState(GL_EDGE_FLAG_ARRAY);
+            gl_->glEdgeFlagPointer(stride,
+                                   reinterpret_cast<const void *>(offsetof(GpuVertex, edge)));
+        }
     }
 
-    void UnbindAttributes() {
-        for (int loc : {aPos_, aCentre_, aNormal_, aUV_, aColor_})
+    void UnbindAttributes(const Program &p) {
+        for (int loc : {p.aPos, p.aCentre, p.aNormal, p.aUV, p.aColor})
             if (loc >= 0)
                 gl_->glDisableVertexAttribArray(GLuint(loc));
         gl_->glDisableClientState(GL_EDGE_FLAG_ARRAY);
@@ -547,8 +605,7 @@ private:
 
     RMCanvas *canvas_;
     QOpenGLFunctions_2_1 *gl_ = nullptr;
-    std::unique_ptr<QOpenGLShaderProgram> program_;
-    int aPos_ = -1, aCentre_ = -1, aNormal_ = -1, aUV_ = -1, aColor_ = -1;
+    std::unordered_map<int, Program> programs_;
     std::unordered_map<MeshBuilder *, MeshBuffers> meshes_;
     std::unordered_map<Texture *, TextureEntry> textures_;
 };
