@@ -672,7 +672,8 @@ bool RMCanvas::Initialise() {
 void RMCanvas::GlFailed(const QString &why) {
     errorText_ = why;
     // Not from inside the view's own paint: swap it for the placeholder once that returns.
-    QMetaObject::invokeMethod(this, [this] { ShowPlaceholder(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { ShowPlaceholder(); }, Qt::QueuedConnection);
 }
 
 void RMCanvas::ShowPlaceholder() {
