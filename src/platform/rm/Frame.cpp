@@ -1,0 +1,202 @@
+#include "platform/rm/Frame.h"
+
+#include "frame/Error.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hf::rm {
+
+Mat3d FrameRotationOf(const Quaternion &q) {
+    double s = q.s, x = q.x, y = q.y, z = q.z;
+    if (s == 0 && x == 0 && y == 0 && z == 0)
+        return Mat3d{};
+    const double n = std::sqrt(s * s + x * x + y * y + z * z);
+    if (!std::isfinite(n))
+        throw Error("The quaternion is not a number.");
+    s /= n;
+    x /= n;
+    y /= n;
+    z /= n;
+    return Transposed(RotationOfUnitQuaternion(s, x, y, z));
+}
+
+void Frame::AddVisual(const std::shared_ptr<MeshBuilder> &mesh) {
+    if (!mesh)
+        throw Error("No visual to add.");
+    visuals_.push_back(mesh);
+}
+
+void Frame::DeleteVisual(const std::shared_ptr<MeshBuilder> &mesh) {
+    auto it = std::find(visuals_.begin(), visuals_.end(), mesh);
+    if (it != visuals_.end())
+        visuals_.erase(it);
+}
+
+void Frame::AddLight(const std::shared_ptr<Light> &light) {
+    if (!light)
+        throw Error("No light to add.");
+    if (std::find(lights_.begin(), lights_.end(), light) == lights_.end())
+        lights_.push_back(light);
+}
+
+void Frame::DeleteLight(const std::shared_ptr<Light> &light) {
+    auto it = std::find(lights_.begin(), lights_.end(), light);
+    if (it != lights_.end())
+        lights_.erase(it);
+}
+
+void Frame::AddChild(const FramePtr &child) {
+    if (!child)
+        throw Error("No frame to add.");
+    for (const Frame *f = this; f; f = f->parent_.lock().get())
+        if (f == child.get())
+            throw Error("A frame cannot become a child of itself or of its own children.");
+    FramePtr keep = child;
+    if (auto old = child->GetParent())
+        old->children_.erase(std::find(old->children_.begin(), old->children_.end(), child));
+    children_.push_back(keep);
+    keep->parent_ = weak_from_this();
+}
+
+void Frame::DeleteChild(const FramePtr &child) {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end())
+        return;
+    (*it)->parent_.reset();
+    children_.erase(it);
+}
+
+FramePtr Frame::GetScene() {
+    FramePtr f = shared_from_this();
+    while (auto p = f->GetParent())
+        f = p;
+    return f;
+}
+
+Transform Frame::GetWorld() const {
+    Transform world = local_;
+    for (FramePtr p = GetParent(); p; p = p->GetParent())
+        world = p->local_ * world;
+    return world;
+}
+
+Transform Frame::WorldOf(const FramePtr &reference) const {
+    return reference ? reference->GetWorld() : Transform{};
+}
+
+Vec3 Frame::GetPosition(const FramePtr &reference) const {
+    const Vec3d world = GetWorld().t;
+    return ToVec3(WorldOf(reference).Inverse().Apply(world));
+}
+
+void Frame::SetPosition(const FramePtr &reference, float x, float y, float z) {
+    const Vec3d world = WorldOf(reference).Apply({x, y, z});
+    const FramePtr parent = GetParent();
+    local_.t = parent ? parent->GetWorld().Inverse().Apply(world) : world;
+}
+
+void Frame::SetRotationRelative(const FramePtr &reference, const Mat3d &rotation) {
+    const Mat3d world = WorldOf(reference).r * rotation;
+    const FramePtr parent = GetParent();
+    local_.r = parent ? Transposed(parent->GetWorld().r) * world : world;
+}
+
+void Frame::SetOrientation(const FramePtr &reference, float dx, float dy, float dz, float ux,
+                           float uy, float uz) {
+    const Vec3d dir{dx, dy, dz}, up{ux, uy, uz};
+    const double dl = Length(dir);
+    if (!(dl > 0))
+        throw Error("The frame's direction is a zero vector.");
+    const Vec3d zAxis = dir * (1 / dl);
+    Vec3d xAxis = Cross(up, zAxis);
+    const double xl = Length(xAxis);
+    if (!(xl > 0))
+        throw Error("The frame's up vector lies along its direction.");
+    xAxis = xAxis * (1 / xl);
+    const Vec3d yAxis = Cross(zAxis, xAxis);
+    Mat3d r;
+    const Vec3d axes[3] = {xAxis, yAxis, zAxis};
+    for (int c = 0; c < 3; ++c) {
+        r(0, c) = axes[c].x;
+        r(1, c) = axes[c].y;
+        r(2, c) = axes[c].z;
+    }
+    SetRotationRelative(reference, r);
+}
+
+void Frame::SetQuaternion(const FramePtr &reference, const Quaternion &q) {
+    SetRotationRelative(reference, FrameRotationOf(q));
+}
+
+Quaternion Frame::GetQuaternion(const FramePtr &reference) const {
+    // The column rotation relative to reference is R(q)^T = R(conj q): read conj q off it.
+    const Mat3d r = Transposed(WorldOf(reference).r) * GetWorld().r;
+    const Mat3d m = Transposed(r); // R(q)
+    double s, x, y, z;
+    const double trace = m(0, 0) + m(1, 1) + m(2, 2);
+    if (trace > 0) {
+        const double k = std::sqrt(trace + 1) * 2;
+        s = k / 4;
+        x = (m(2, 1) - m(1, 2)) / k;
+        y = (m(0, 2) - m(2, 0)) / k;
+        z = (m(1, 0) - m(0, 1)) / k;
+    } else if (m(0, 0) > m(1, 1) && m(0, 0) > m(2, 2)) {
+        const double k = std::sqrt(1 + m(0, 0) - m(1, 1) - m(2, 2)) * 2;
+        s = (m(2, 1) - m(1, 2)) / k;
+        x = k / 4;
+        y = (m(0, 1) + m(1, 0)) / k;
+        z = (m(0, 2) + m(2, 0)) / k;
+    } else if (m(1, 1) > m(2, 2)) {
+        const double k = std::sqrt(1 + m(1, 1) - m(0, 0) - m(2, 2)) * 2;
+        s = (m(0, 2) - m(2, 0)) / k;
+        x = (m(0, 1) + m(1, 0)) / k;
+        y = k / 4;
+        z = (m(1, 2) + m(2, 1)) / k;
+    } else {
+        const double k = std::sqrt(1 + m(2, 2) - m(0, 0) - m(1, 1)) * 2;
+        s = (m(1, 0) - m(0, 1)) / k;
+        x = (m(0, 2) + m(2, 0)) / k;
+        y = (m(1, 2) + m(2, 1)) / k;
+        z = k / 4;
+    }
+    return {static_cast<float>(s), static_cast<float>(x), static_cast<float>(y),
+            static_cast<float>(z)};
+}
+
+void Frame::AddRotation(Combine combine, float x, float y, float z, float theta) {
+    Vec3d axis{x, y, z};
+    const double l = Length(axis);
+    if (!(l > 0))
+        throw Error("The rotation axis is a zero vector.");
+    axis = axis * (1 / l);
+    const double h = double{theta} / 2, sh = std::sin(h);
+    const Mat3d turn =
+        Transposed(RotationOfUnitQuaternion(std::cos(h), sh * axis.x, sh * axis.y, sh * axis.z));
+    switch (combine) {
+    case Combine::Replace:
+        local_ = Transform{turn, {}};
+        break;
+    case Combine::Before:
+        local_.r = local_.r * turn;
+        break;
+    case Combine::After:
+        local_ = Transform{turn, {}} * local_;
+        break;
+    }
+}
+
+Matrix Frame::GetTransform(const FramePtr &reference) const {
+    const Transform t = WorldOf(reference).Inverse() * GetWorld();
+    Matrix m{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m[4 * r + c] = static_cast<float>(t.r(r, c));
+    m[3] = static_cast<float>(t.t.x);
+    m[7] = static_cast<float>(t.t.y);
+    m[11] = static_cast<float>(t.t.z);
+    m[15] = 1;
+    return m;
+}
+
+} // namespace hf::rm

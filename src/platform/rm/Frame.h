@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/rm/Color.h"
+#include "platform/rm/Light.h"
+#include "platform/rm/MeshBuilder.h"
+#include "platform/rm/Transform.h"
+#include "preview/Math3D.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hf::rm {
+
+class Frame;
+using FramePtr = std::shared_ptr<Frame>;
+
+enum class Combine { Replace, Before, After };
+
+// A node of the scene: a rigid transform relative to its parent, meshes to show and lights.
+// Coordinates are left-handed (+X right, +Y up, +Z into the screen for a camera frame, which
+// looks along its own +Z).
+//
+// Orientations: SetQuaternion(ref, q) turns the frame relative to ref by the column-form
+// rotation R(q)^T, R being the standard rotation matrix of q; in row-vector terms the frame's
+// matrix is R(q). So a quaternion (s, x, y, z) = conj of the standard quaternion of a stored
+// column-form block shows exactly that block.
+//
+// Every operation that takes a reference frame reads a null reference as the scene (the root
+// of the frame's tree).
+class Frame : public std::enable_shared_from_this<Frame> {
+public:
+    Frame() = default;
+    Frame(const Frame &) = delete;
+    Frame &operator=(const Frame &) = delete;
+
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string &GetName() const { return name_; }
+
+    // A mesh shows once per AddVisual; adding it again shows it once more.
+    void AddVisual(const std::shared_ptr<MeshBuilder> &mesh);
+    // Removes one showing of the mesh; a mesh the frame does not show changes nothing.
+    void DeleteVisual(const std::shared_ptr<MeshBuilder> &mesh);
+    const std::vector<std::shared_ptr<MeshBuilder>> &GetVisuals() const { return visuals_; }
+    void AddLight(const std::shared_ptr<Light> &light);
+    void DeleteLight(const std::shared_ptr<Light> &light);
+    const std::vector<std::shared_ptr<Light>> &GetLights() const { return lights_; }
+
+    // Moves child below this frame, taking it from its present parent. Its transform relative
+    // to its parent stays what it was, so it moves with its new parent. Making a frame its
+    // own ancestor fails.
+    void AddChild(const FramePtr &child);
+    // The child leaves the scene and keeps its local transform.
+    void DeleteChild(const FramePtr &child);
+    const std::vector<FramePtr> &GetChildren() const { return children_; }
+    FramePtr GetParent() const { return parent_.lock(); }
+    // The root of the frame's tree (the frame itself when it has no parent).
+    FramePtr GetScene();
+
+    Vec3 GetPosition(const FramePtr &reference) const;
+    void SetPosition(const FramePtr &reference, float x, float y, float z);
+    // +Z along direction, +Y towards up, relative to reference. A zero direction, or an up
+    // along the direction, fails.
+    void SetOrientation(const FramePtr &reference, float dx, float dy, float dz, float ux, float uy,
+                        float uz);
+    // Four zeros mean no turn; any other quaternion is normalised first.
+    void SetQuaternion(const FramePtr &reference, const Quaternion &q);
+    // The frame's orientation relative to reference, in the same convention as SetQuaternion.
+    Quaternion GetQuaternion(const FramePtr &reference) const;
+    // A turn by theta (radians) about axis, in SetQuaternion's convention; Before applies it
+    // before the present transform (in the frame's own coordinates, position unchanged),
+    // After after it (about the parent's axes), Replace instead of it.
+    void AddRotation(Combine combine, float x, float y, float z, float theta);
+
+    // The transform relative to reference in column-vector form: elements 0-2, 4-6 and 8-10
+    // the rotation, 3, 7 and 11 the translation, 15 one.
+    Matrix GetTransform(const FramePtr &reference) const;
+
+    // Only meaningful on the scene's root frame.
+    void SetSceneBackground(Color packed) { background_ = OpaqueColor(packed); }
+    void SetSceneBackgroundRGB(float r, float g, float b) { background_ = PackColor(r, g, b); }
+    Color GetSceneBackground() const { return background_; }
+
+    const Transform &GetLocal() const { return local_; }
+    void SetLocal(const Transform &t) { local_ = t; }
+    Transform GetWorld() const;
+
+private:
+    Transform WorldOf(const FramePtr &reference) const;
+    void SetRotationRelative(const FramePtr &reference, const Mat3d &rotation);
+
+    std::string name_;
+    std::vector<std::shared_ptr<MeshBuilder>> visuals_;
+    std::vector<std::shared_ptr<Light>> lights_;
+    std::vector<FramePtr> children_;
+    std::weak_ptr<Frame> parent_;
+    Transform local_;
+    Color background_ = 0xFF000000u;
+};
+
+// The column-form rotation a quaternion gives in SetQuaternion's convention; four zeros give
+// no turn, anything else is normalised.
+Mat3d FrameRotationOf(const Quaternion &q);
+
+} // namespace hf::rm

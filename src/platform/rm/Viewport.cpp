@@ -1,0 +1,124 @@
+#include "platform/rm/Viewport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hf::rm {
+
+Viewport::Viewport(FramePtr camera, float width, float height)
+    : camera_(std::move(camera))
+    , width_(width)
+    , height_(height) {}
+
+void Viewport::SetSize(float width, float height) {
+    width_ = width;
+    height_ = height;
+}
+
+void Viewport::ViewExtent(double &halfWidth, double &halfHeight) const {
+    const double w = std::max(1.0f, width_), h = std::max(1.0f, height_);
+    const double perPixel = field_ / (std::min(w, h) / 2);
+    halfWidth = w / 2 * perPixel;
+    halfHeight = h / 2 * perPixel;
+}
+
+Vec3d Viewport::RayThrough(double x, double y) const {
+    const double w = std::max(1.0f, width_), h = std::max(1.0f, height_);
+    double hw, hh;
+    ViewExtent(hw, hh);
+    return {(x / w * 2 - 1) * hw, (1 - y / h * 2) * hh, 1};
+}
+
+namespace {
+
+struct PickWalk {
+    Vec3d origin, dir; // the ray in scene coordinates; dir has unit depth along the camera
+    double front, back;
+    std::vector<FramePtr> path;
+    std::vector<PickRecord> picks;
+
+    void Visit(const FramePtr &frame, const Transform &parentWorld) {
+        const Transform world = parentWorld * frame->GetLocal();
+        path.push_back(frame);
+        if (!frame->GetVisuals().empty()) {
+            const Transform inv = world.Inverse();
+            const Vec3d o = inv.Apply(origin);
+            const Vec3d d = inv.r * dir;
+            for (const auto &mesh : frame->GetVisuals())
+                HitMesh(*mesh, mesh, o, d, world);
+        }
+        for (const auto &child : frame->GetChildren())
+            Visit(child, world);
+        path.pop_back();
+    }
+
+    void HitMesh(const MeshBuilder &mesh, const std::shared_ptr<MeshBuilder> &ptr, Vec3d o, Vec3d d,
+                 const Transform &world) {
+        const MeshGeometry &g = mesh.GetGeometry();
+        if (g.triangles.empty())
+            return;
+        // The bounding sphere first: most meshes are nowhere near the ray.
+        const Vec3d c = ToVec3d(g.centre) - o;
+        const double dd = Dot(d, d), cd = Dot(c, d);
+        const double dist2 = Dot(c, c) - cd * cd / dd;
+        if (dist2 > double{g.radius} * g.radius)
+            return;
+        double best = back;
+        int bestFace = -1;
+        for (const auto &t : g.triangles) {
+            // Moller-Trumbore, front faces only: det > 0 exactly when (v1-v0)x(v2-v0) faces
+            // the ray's origin.
+            const Vec3d v0 = ToVec3d(t.v[0]);
+            const Vec3d e1 = ToVec3d(t.v[1]) - v0, e2 = ToVec3d(t.v[2]) - v0;
+            const Vec3d p = Cross(d, e2);
+            const double det = Dot(e1, p);
+            if (!(det > 0))
+                continue;
+            const Vec3d s = o - v0;
+            const double u = Dot(s, p);
+            if (u < 0 || u > det)
+                continue;
+            const Vec3d q = Cross(s, e1);
+            const double v = Dot(d, q);
+            if (v < 0 || u + v > det)
+                continue;
+            const double tHit = Dot(e2, q) / det;
+            if (tHit >= front && tHit <= best) {
+                if (tHit < best || bestFace < 0) {
+                    best = tHit;
+                    bestFace = t.face;
+                }
+            }
+        }
+        if (bestFace < 0)
+            return;
+        PickRecord r;
+        r.visual = ptr;
+        r.frames = path;
+        r.faceIndex = bestFace;
+        r.distance = static_cast<float>(best);
+        r.position = ToVec3(world.Apply(o + d * best));
+        picks.push_back(std::move(r));
+    }
+};
+
+} // namespace
+
+std::vector<PickRecord> Viewport::Pick(float x, float y) const {
+    if (!camera_)
+        return {};
+    const Transform cam = camera_->GetWorld();
+    PickWalk walk;
+    walk.origin = cam.t;
+    walk.dir = cam.r * RayThrough(x, y);
+    walk.front = front_;
+    walk.back = back_;
+    const FramePtr scene = camera_->GetScene();
+    walk.Visit(scene, Transform{});
+    std::stable_sort(
+        walk.picks.begin(), walk.picks.end(),
+        [](const PickRecord &a, const PickRecord &b) { return a.distance < b.distance; });
+    return std::move(walk.picks);
+}
+
+} // namespace hf::rm

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/rm/Frame.h"
+#include "platform/rm/Transform.h"
+
+#include <memory>
+#include <vector>
+
+namespace hf::rm {
+
+// One hit of Viewport::Pick.
+struct PickRecord {
+    std::shared_ptr<MeshBuilder> visual;
+    // The frames from the scene's root down to the frame that shows the visual.
+    std::vector<FramePtr> frames;
+    int faceIndex = -1;
+    float distance = 0; // depth along the camera's +Z
+    Vec3 position;      // where the ray met the face, in scene coordinates
+
+    const std::vector<FramePtr> &GetPickFrame() const { return frames; }
+};
+
+// The view through a camera frame onto the scene the camera hangs in, width x height
+// device-independent pixels, (0, 0) the top-left corner. The camera looks along its +Z with +Y
+// up; at a distance 1 the smaller side of the view spans -field .. +field. Only what lies
+// between the front and back planes shows.
+class Viewport {
+public:
+    Viewport(FramePtr camera, float width, float height);
+
+    const FramePtr &GetCamera() const { return camera_; }
+    void SetCamera(FramePtr camera) { camera_ = std::move(camera); }
+    void SetSize(float width, float height);
+    float GetWidth() const { return width_; }
+    float GetHeight() const { return height_; }
+    void SetBack(float back) { back_ = back; }
+    float GetBack() const { return back_; }
+    void SetFront(float front) { front_ = front; }
+    float GetFront() const { return front_; }
+    void SetField(float field) { field_ = field; }
+    float GetField() const { return field_; }
+
+    // Half the width and height of the view at distance 1 from the camera.
+    void ViewExtent(double &halfWidth, double &halfHeight) const;
+    // The direction, in camera coordinates (z = 1), of the ray through view point (x, y).
+    Vec3d RayThrough(double x, double y) const;
+
+    // Every mesh instance that a front face of which lies under (x, y), nearest first. Faces
+    // are hit as drawn: front faces only, between the front and back planes; faces without
+    // area are not hit.
+    std::vector<PickRecord> Pick(float x, float y) const;
+
+private:
+    FramePtr camera_;
+    float width_, height_;
+    float front_ = 1.0f;
+    float back_ = 100.0f;
+    float field_ = 0.5f;
+};
+
+} // namespace hf::rm

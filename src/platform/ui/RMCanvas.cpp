@@ -1,0 +1,743 @@
+#include "platform/ui/RMCanvas.h"
+
+#include "platform/rm/Transform.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMatrix4x4>
+#include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLBuffer>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_2_1>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLVersionFunctionsFactory>
+#include <QOpenGLWidget>
+#include <QVBoxLayout>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+namespace hf {
+
+using namespace hf::rm;
+
+namespace {
+
+QSurfaceFormat CanvasFormat() {
+    QSurfaceFormat f;
+    f.setRenderableType(QSurfaceFormat::OpenGL);
+    f.setVersion(2, 1);
+    f.setProfile(QSurfaceFormat::CompatibilityProfile);
+    f.setDepthBufferSize(24);
+    return f;
+}
+
+// One vertex as the buffers hold it. Every corner of a triangle carries the face's normal and
+// centre, so the lighting computed per vertex is the same all over the face: flat shading.
+struct GpuVertex {
+    float pos[3];
+    float centre[3];
+    float normal[3];
+    float uv[2];
+    std::uint8_t color[4];
+    std::uint8_t edge; // the edge from this corner to the next is a polygon edge
+    std::uint8_t pad[3];
+};
+static_assert(sizeof(GpuVertex) == 52);
+
+// The shaders come in variants per lighting, texturing and number of lights, so that the
+// software renderer runs no code a mesh does not need: vertex work dominates its frame time.
+// Lights arrive in the mesh's own coordinates.
+const char *kVertexShader = R"(
+attribute vec3 aPos;
+uniform mat4 uMvp;
+#if TEXTURED
+attribute vec2 aUV;
+varying vec2 vUV;
+#else
+attribute vec4 aColor;
+varying vec4 vColor;
+#endif
+#if LIT
+attribute vec3 aCentre;
+attribute vec3 aNormal;
+uniform vec3 uAmbient;
+varying vec3 vLight;
+#if NDIR
+uniform vec3 uDirDir[NDIR];
+uniform vec3 uDirColor[NDIR];
+#endif
+#if NPOINT
+uniform vec3 uPointPos[NPOINT];
+uniform vec3 uPointColor[NPOINT];
+#endif
+#endif
+void main() {
+    gl_Position = uMvp * vec4(aPos, 1.0);
+#if TEXTURED
+    vUV = aUV;
+#else
+    vColor = aColor;
+#endif
+#if LIT
+    vec3 light = uAmbient;
+#if NDIR
+    for (int i = 0; i < NDIR; ++i)
+        light += uDirColor[i] * max(dot(aNormal, -uDirDir[i]), 0.0);
+#endif
+#if NPOINT
+    for (int i = 0; i < NPOINT; ++i)
+        light += uPointColor[i] * max(dot(aNormal, normalize(uPointPos[i] - aCentre)), 0.0);
+#endif
+    vLight = light;
+#endif
+}
+)";
+
+const char *kFragmentShader = R"(
+#if TEXTURED
+uniform sampler2D uTex;
+varying vec2 vUV;
+#else
+varying vec4 vColor;
+#endif
+#if LIT
+uniform vec3 uEmissive;
+varying vec3 vLight;
+#endif
+void main() {
+#if TEXTURED
+    vec3 c = texture2D(uTex, vUV).rgb;
+#else
+    vec3 c = vColor.rgb;
+#endif
+#if LIT
+    c = c * vLight + uEmissive;
+#endif
+    gl_FragColor = vec4(clamp(c, 0.0, 1.0), 1.0);
+}
+)";
+
+QMatrix4x4 ToQMatrix(const Transform &t) {
+    return QMatrix4x4(float(t.r(0, 0)), float(t.r(0, 1)), float(t.r(0, 2)), float(t.t.x),
+                      float(t.r(1, 0)), float(t.r(1, 1)), float(t.r(1, 2)), float(t.t.y),
+                      float(t.r(2, 0)), float(t.r(2, 1)), float(t.r(2, 2)), float(t.t.z), 0, 0, 0,
+                      1);
+}
+
+struct Batch {
+    Texture *texture;
+    Material *material;
+    int first;
+    int count;
+};
+
+// A mesh's buffer and what it was built from.
+struct MeshBuffers {
+    std::weak_ptr<MeshBuilder> mesh;
+    std::uint64_t changeCount = 0;
+    GLuint vbo = 0;
+    std::vector<Batch> batches;
+    // Keep what the batches point at alive as long as the buffer refers to it.
+    std::vector<std::shared_ptr<Texture>> textures;
+    std::vector<std::shared_ptr<Material>> materials;
+    int triangleVertices = 0;
+    int lineFirst = 0;
+    int lineVertices = 0;
+};
+
+struct TextureEntry {
+    std::weak_ptr<Texture> texture;
+    std::uint64_t changeCount = 0;
+    GLuint id = 0;
+};
+
+struct DrawItem {
+    MeshBuilder *mesh;
+    Transform world;
+};
+
+struct Program {
+    std::unique_ptr<QOpenGLShaderProgram> program;
+    int aPos = -1, aCentre = -1, aNormal = -1, aUV = -1, aColor = -1;
+};
+
+struct SceneLights {
+    ColorF ambient;
+    std::vector<Vec3d> dirDir, pointPos;
+    std::vector<QVector3D> dirColor, pointColor;
+};
+
+} // namespace
+
+// The OpenGL child of the canvas.
+class RMGLView : public QOpenGLWidget {
+public:
+    explicit RMGLView(RMCanvas *canvas)
+        : QOpenGLWidget(canvas)
+        , canvas_(canvas) {
+        setFormat(CanvasFormat());
+        setMouseTracking(true);
+        setObjectName("RMCanvasView");
+    }
+    ~RMGLView() override {
+        if (!context())
+            return;
+        makeCurrent();
+        for (auto &[k, b] : meshes_)
+            gl_->glDeleteBuffers(1, &b.vbo);
+        for (auto &[k, t] : textures_)
+            gl_->glDeleteTextures(1, &t.id);
+        programs_.clear();
+        doneCurrent();
+    }
+
+    RMFrameStats stats;
+    bool failed = false;
+
+protected:
+    void initializeGL() override {
+        gl_ = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(context());
+        if (!gl_ || !gl_->initializeOpenGLFunctions()) {
+            Fail("The OpenGL context offers no OpenGL 2.1 functions.");
+            return;
+        }
+        // The richest variant: if it builds, all do.
+        if (!ProgramFor(true, true, 8, 8))
+            return;
+    }
+
+    // The shader variant, built on first use.
+    Program *ProgramFor(bool lit, bool textured, int nDir, int nPoint) {
+        if (!lit)
+            nDir = nPoint = 0;
+        const int key = (lit ? 1 : 0) | (textured ? 2 : 0) | (nDir << 2) | (nPoint << 6);
+        auto it = programs_.find(key);
+        if (it != programs_.end())
+            return &it->second;
+        const QByteArray defines = "#version 120\n#define LIT " + QByteArray::number(lit ? 1 : 0)
+                                   + "\n#define TEXTURED " + QByteArray::number(textured ? 1 : 0)
+                                   + "\n#define NDIR " + QByteArray::number(nDir)
+                                   + "\n#define NPOINT " + QByteArray::number(nPoint) + "\n";
+        Program p;
+        p.program = std::make_unique<QOpenGLShaderProgram>();
+        if (!p.program->addShaderFromSourceCode(QOpenGLShader::Vertex, defines + kVertexShader)
+            || !p.program->addShaderFromSourceCode(QOpenGLShader::Fragment,
+                                                   defines + kFragmentShader)
+            || !p.program->link()) {
+            Fail("The canvas shaders do not build: " + p.program->log());
+            return nullptr;
+        }
+        p.aPos = p.program->attributeLocation("aPos");
+        p.aCentre = p.program->attributeLocation("aCentre");
+        p.aNormal = p.program->attributeLocation("aNormal");
+        p.aUV = p.program->attributeLocation("aUV");
+        p.aColor = p.program->attributeLocation("aColor");
+        return &programs_.emplace(key, std::move(p)).first->second;
+    }
+
+    void paintGL() override {
+        stats = {};
+        if (failed || !gl_)
+            return;
+        const ColorF b = Unpack(canvas_->GetScene()->GetSceneBackground());
+        gl_->glClearColor(b.r, b.g, b.b, 1);
+        gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const Viewport &vp = *canvas_->GetViewport();
+        if (!vp.GetCamera())
+            return;
+
+        // Gather what to draw and the lights, in scene coordinates.
+        std::vector<DrawItem> items;
+        SceneLights lights;
+        Collect(canvas_->GetScene(), Transform{}, items, lights);
+        const int nd = std::min<int>(8, int(lights.dirDir.size()));
+        const int np = std::min<int>(8, int(lights.pointPos.size()));
+
+        // The camera looks along its +Z in a left-handed world; OpenGL's eye looks along -Z,
+        // so flipping Z between them keeps the picture and makes front faces clockwise.
+        const Transform view = vp.GetCamera()->GetWorld().Inverse();
+        QMatrix4x4 flip;
+        flip.scale(1, 1, -1);
+        double hw, hh;
+        vp.ViewExtent(hw, hh);
+        const float n = vp.GetFront(), f = vp.GetBack();
+        QMatrix4x4 projection;
+        projection.frustum(float(-hw * n), float(hw * n), float(-hh * n), float(hh * n), n, f);
+        const QMatrix4x4 viewProjection = projection * flip * ToQMatrix(view);
+
+        gl_->glEnable(GL_DEPTH_TEST);
+        gl_->glDepthFunc(GL_LEQUAL);
+        gl_->glEnable(GL_CULL_FACE);
+        gl_->glCullFace(GL_BACK);
+        gl_->glFrontFace(GL_CW);
+
+        std::vector<QVector3D> dirDir(static_cast<std::size_t>(nd)),
+            pointPos(static_cast<std::size_t>(np));
+        for (const DrawItem &item : items) {
+            MeshBuffers &buf = BuffersFor(*item.mesh);
+            if (buf.triangleVertices == 0 && buf.lineVertices == 0)
+                continue;
+            const QMatrix4x4 mvp = viewProjection * ToQMatrix(item.world);
+            // The lights in the mesh's own coordinates: the shaders then need no normal
+            // transform per vertex.
+            const Transform toMesh = item.world.Inverse();
+            for (int i = 0; i < nd; ++i) {
+                const Vec3d d = toMesh.r * lights.dirDir[std::size_t(i)];
+                dirDir[std::size_t(i)] = QVector3D(float(d.x), float(d.y), float(d.z));
+            }
+            for (int i = 0; i < np; ++i) {
+                const Vec3d q = toMesh.Apply(lights.pointPos[std::size_t(i)]);
+                pointPos[std::size_t(i)] = QVector3D(float(q.x), float(q.y), float(q.z));
+            }
+            gl_->glBindBuffer(GL_ARRAY_BUFFER, buf.vbo);
+            const int quality = item.mesh->GetQuality();
+            const int fill = quality & 0xC0;
+            const bool lit = (quality & 8) != 0;
+            const GLenum mode = fill == 0 ? GL_POINT : (fill == 64 ? GL_LINE : GL_FILL);
+            gl_->glPolygonMode(GL_FRONT_AND_BACK, mode);
+            for (const Batch &batch : buf.batches) {
+                const GLuint tex = batch.texture ? TextureId(*batch.texture) : 0;
+                Program *p = ProgramFor(lit, tex != 0, nd, np);
+                if (!p)
+                    return;
+                p->program->bind();
+                p->program->setUniformValue("uMvp", mvp);
+                if (tex) {
+                    gl_->glActiveTexture(GL_TEXTURE0);
+                    gl_->glBindTexture(GL_TEXTURE_2D, tex);
+                    p->program->setUniformValue("uTex", 0);
+                }
+                if (lit) {
+                    const ColorF e = batch.material ? batch.material->GetEmissive() : ColorF{};
+                    const ColorF a =
+                        batch.material ? batch.material->GetAmbient() : ColorF{1, 1, 1};
+                    p->program->setUniformValue("uEmissive", QVector3D(e.r, e.g, e.b));
+                    // The scene's ambient light reaches a face as its material lets it.
+                    p->program->setUniformValue("uAmbient", QVector3D(lights.ambient.r * a.r,
+                                                                      lights.ambient.g * a.g,
+                                                                      lights.ambient.b * a.b));
+                    if (nd) {
+                        p->program->setUniformValueArray("uDirDir", dirDir.data(), nd);
+                        p->program->setUniformValueArray("uDirColor", lights.dirColor.data(), nd);
+                    }
+                    if (np) {
+                        p->program->setUniformValueArray("uPointPos", pointPos.data(), np);
+                        p->program->setUniformValueArray("uPointColor", lights.pointColor.data(),
+                                                         np);
+                    }
+                }
+                BindAttributes(*p, mode == GL_LINE);
+                gl_->glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
+                UnbindAttributes(*p);
+                stats.trianglesDrawn += batch.count / 3;
+            }
+            if (buf.lineVertices) {
+                // Faces without area show as their edges, in their own colour, unlit.
+                gl_->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+                Program *p = ProgramFor(false, false, 0, 0);
+                if (!p)
+                    return;
+                p->program->bind();
+                p->program->setUniformValue("uMvp", mvp);
+                BindAttributes(*p, false);
+                gl_->glDrawArrays(GL_LINES, buf.lineFirst, buf.lineVertices);
+                UnbindAttributes(*p);
+            }
+        }
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        gl_->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        gl_->glUseProgram(0);
+        Purge();
+    }
+
+private:
+    void Fail(const QString &why) {
+        failed = true;
+        canvas_->GlFailed(why);
+    }
+
+    void Collect(const FramePtr &frame, const Transform &parentWorld, std::vector<DrawItem> &items,
+                 SceneLights &lights) {
+        const Transform world = parentWorld * frame->GetLocal();
+        for (const auto &mesh : frame->GetVisuals())
+            items.push_back({mesh.get(), world});
+        for (const auto &light : frame->GetLights()) {
+            const ColorF c = light->GetColor();
+            const QVector3D colour(c.r, c.g, c.b);
+            switch (light->GetType()) {
+            case LightType::Ambient:
+                lights.ambient.r += c.r;
+                lights.ambient.g += c.g;
+                lights.ambient.b += c.b;
+                break;
+            case LightType::Point:
+            case LightType::Spot:
+                lights.pointPos.push_back(world.t);
+                lights.pointColor.push_back(colour);
+                break;
+            case LightType::Directional:
+            case LightType::ParallelPoint: {
+                lights.dirDir.push_back(world.r * Vec3d{0, 0, 1});
+                lights.dirColor.push_back(colour);
+                break;
+            }
+            }
+        }
+        for (const auto &child : frame->GetChildren())
+            Collect(child, world, items, lights);
+    }
+
+    MeshBuffers &BuffersFor(MeshBuilder &mesh) {
+        auto it = meshes_.find(&mesh);
+        if (it != meshes_.end() && it->second.mesh.expired()) {
+            // A new mesh at the address of a dead one.
+            gl_->glDeleteBuffers(1, &it->second.vbo);
+            meshes_.erase(it);
+            it = meshes_.end();
+        }
+        if (it == meshes_.end()) {
+            MeshBuffers b;
+            b.mesh = mesh.weak_from_this();
+            gl_->glGenBuffers(1, &b.vbo);
+            it = meshes_.emplace(&mesh, std::move(b)).first;
+        }
+        MeshBuffers &b = it->second;
+        if (b.changeCount != mesh.GetChangeCount())
+            Build(mesh, b);
+        return b;
+    }
+
+    void Build(MeshBuilder &mesh, MeshBuffers &b) {
+        const MeshGeometry &g = mesh.GetGeometry();
+        const auto &faces = mesh.GetFaces();
+        // Triangles grouped by texture and material, in face order within a group.
+        struct Key {
+            Texture *t;
+            Material *m;
+            bool operator==(const Key &o) const { return t == o.t && m == o.m; }
+        };
+        std::vector<Key> keys;
+        std::vector<int> keyOf(g.triangles.size());
+        std::vector<int> perKey;
+        for (std::size_t i = 0; i < g.triangles.size(); ++i) {
+            const Face &face = *faces[std::size_t(g.triangles[i].face)];
+            const Key k{face.GetTexture().get(), face.GetMaterial().get()};
+            int idx = -1;
+            // Meshes hold few materials; the last key found is the likeliest.
+            for (int j = int(keys.size()) - 1; j >= 0; --j)
+                if (keys[std::size_t(j)] == k) {
+                    idx = j;
+                    break;
+                }
+            if (idx < 0) {
+                idx = int(keys.size());
+                keys.push_back(k);
+                perKey.push_back(0);
+            }
+            keyOf[i] = idx;
+            ++perKey[std::size_t(idx)];
+        }
+        b.batches.clear();
+        b.textures.clear();
+        b.materials.clear();
+        int first = 0;
+        std::vector<int> cursor(keys.size());
+        for (std::size_t j = 0; j < keys.size(); ++j) {
+            b.batches.push_back({keys[j].t, keys[j].m, first * 3, perKey[j] * 3});
+            cursor[j] = first;
+            first += perKey[j];
+        }
+        for (const auto &face : faces) {
+            if (face->GetTexture())
+                b.textures.push_back(face->GetTexture());
+            if (face->GetMaterial())
+                b.materials.push_back(face->GetMaterial());
+        }
+        std::sort(b.textures.begin(), b.textures.end());
+        b.textures.erase(std::unique(b.textures.begin(), b.textures.end()), b.textures.end());
+        std::sort(b.materials.begin(), b.materials.end());
+        b.materials.erase(std::unique(b.materials.begin(), b.materials.end()), b.materials.end());
+
+        std::vector<GpuVertex> data(g.triangles.size() * 3 + g.lines.size() * 2);
+        for (std::size_t i = 0; i < g.triangles.size(); ++i) {
+            const auto &t = g.triangles[i];
+            const Face &face = *faces[std::size_t(t.face)];
+            const Vec3d v0 = ToVec3d(t.v[0]), v1 = ToVec3d(t.v[1]), v2 = ToVec3d(t.v[2]);
+            Vec3d nrm = Cross(v1 - v0, v2 - v0);
+            nrm = nrm * (1 / Length(nrm));
+            const Vec3d c = (v0 + v1 + v2) * (1.0 / 3);
+            const Color col = face.GetColor();
+            const int n = face.GetVertexCount();
+            GpuVertex *out = &data[std::size_t(cursor[std::size_t(keyOf[i])]++) * 3];
+            for (int k = 0; k < 3; ++k) {
+                GpuVertex &v = out[k];
+                v.pos[0] = t.v[k].x;
+                v.pos[1] = t.v[k].y;
+                v.pos[2] = t.v[k].z;
+                v.centre[0] = float(c.x);
+                v.centre[1] = float(c.y);
+                v.centre[2] = float(c.z);
+                v.normal[0] = float(nrm.x);
+                v.normal[1] = float(nrm.y);
+                v.normal[2] = float(nrm.z);
+                face.GetTextureCoordinates(t.corner[k], v.uv[0], v.uv[1]);
+                v.color[0] = std::uint8_t(GetRed(col));
+                v.color[1] = std::uint8_t(GetGreen(col));
+                v.color[2] = std::uint8_t(GetBlue(col));
+                v.color[3] = 255;
+            }
+            // Fan triangle (0, k, k+1): its middle edge is always a polygon edge, the first
+            // only for k = 1, the last only for the polygon's last corner.
+            out[0].edge = t.corner[1] == 1;
+            out[1].edge = 1;
+            out[2].edge = t.corner[2] == n - 1;
+        }
+        b.triangleVertices = int(g.triangles.size() * 3);
+        b.lineFirst = b.triangleVertices;
+        b.lineVertices = int(g.lines.size() * 2);
+        for (std::size_t i = 0; i < g.lines.size(); ++i) {
+            const auto &l = g.lines[i];
+            const Color col = faces[std::size_t(l.face)]->GetColor();
+            for (int k = 0; k < 2; ++k) {
+                GpuVertex &v = data[std::size_t(b.lineFirst) + i * 2 + std::size_t(k)];
+                const Vec3 &p = k ? l.b : l.a;
+                v.pos[0] = p.x;
+                v.pos[1] = p.y;
+                v.pos[2] = p.z;
+                v.color[0] = std::uint8_t(GetRed(col));
+                v.color[1] = std::uint8_t(GetGreen(col));
+                v.color[2] = std::uint8_t(GetBlue(col));
+                v.color[3] = 255;
+                v.edge = 1;
+            }
+        }
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(GpuVertex)), data.data(),
+                          GL_STATIC_DRAW);
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        b.changeCount = mesh.GetChangeCount();
+        ++stats.meshesUploaded;
+        stats.bytesUploaded += qint64(data.size() * sizeof(GpuVertex));
+    }
+
+    GLuint TextureId(Texture &texture) {
+        auto it = textures_.find(&texture);
+        if (it != textures_.end() && it->second.texture.expired()) {
+            gl_->glDeleteTextures(1, &it->second.id);
+            textures_.erase(it);
+            it = textures_.end();
+        }
+        if (it == textures_.end()) {
+            TextureEntry e;
+            e.texture = texture.weak_from_this();
+            gl_->glGenTextures(1, &e.id);
+            it = textures_.emplace(&texture, e).first;
+        }
+        TextureEntry &e = it->second;
+        if (e.changeCount != texture.GetChangeCount()) {
+            const auto &image = texture.GetImage();
+            gl_->glBindTexture(GL_TEXTURE_2D, e.id);
+            gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            // 0xAARRGGBB words are B, G, R, A bytes in memory; rows go top first, so v = 0
+            // (t = 0) is the top of the image.
+            gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_BGRA,
+                              GL_UNSIGNED_BYTE, image->pixels.data());
+            e.changeCount = texture.GetChangeCount();
+            ++stats.texturesUploaded;
+        }
+        return e.id;
+    }
+
+    void BindAttributes(const Program &p, bool edges) {
+        const int stride = sizeof(GpuVertex);
+        auto attr = [&](int loc, int size, GLenum type, bool normalise, std::size_t offset) {
+            if (loc < 0)
+                return;
+            gl_->glEnableVertexAttribArray(GLuint(loc));
+            gl_->glVertexAttribPointer(GLuint(loc), size, type, normalise, stride,
+                                       reinterpret_cast<const void *>(offset));
+        };
+        attr(p.aPos, 3, GL_FLOAT, false, offsetof(GpuVertex, pos));
+        attr(p.aCentre, 3, GL_FLOAT, false, offsetof(GpuVertex, centre));
+        attr(p.aNormal, 3, GL_FLOAT, false, offsetof(GpuVertex, normal));
+        attr(p.aUV, 2, GL_FLOAT, false, offsetof(GpuVertex, uv));
+        attr(p.aColor, 4, GL_UNSIGNED_BYTE, true, offsetof(GpuVertex, color));
+        // Edge flags keep the inner diagonals of four-cornered faces out of the wireframe.
+        if (edges) {
+            gl_->glEnableClientState(GL_EDGE_FLAG_ARRAY);
+            gl_->glEdgeFlagPointer(stride,
+                                   reinterpret_cast<const void *>(offsetof(GpuVertex, edge)));
+        }
+    }
+
+    void UnbindAttributes(const Program &p) {
+        for (int loc : {p.aPos, p.aCentre, p.aNormal, p.aUV, p.aColor})
+            if (loc >= 0)
+                gl_->glDisableVertexAttribArray(GLuint(loc));
+        gl_->glDisableClientState(GL_EDGE_FLAG_ARRAY);
+    }
+
+    // Buffers of meshes and textures that no longer exist.
+    void Purge() {
+        for (auto it = meshes_.begin(); it != meshes_.end();) {
+            if (it->second.mesh.expired()) {
+                gl_->glDeleteBuffers(1, &it->second.vbo);
+                it = meshes_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = textures_.begin(); it != textures_.end();) {
+            if (it->second.texture.expired()) {
+                gl_->glDeleteTextures(1, &it->second.id);
+                it = textures_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    RMCanvas *canvas_;
+    QOpenGLFunctions_2_1 *gl_ = nullptr;
+    std::unordered_map<int, Program> programs_;
+    std::unordered_map<MeshBuilder *, MeshBuffers> meshes_;
+    std::unordered_map<Texture *, TextureEntry> textures_;
+};
+
+RMCanvas::RMCanvas(QWidget *parent)
+    : QWidget(parent)
+    , scene_(CanvasScene::Create(1, 1)) {
+    setObjectName("RMCanvas1");
+    setMouseTracking(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    placeholder_ = new QLabel(tr("3D view not available"), this);
+    placeholder_->setObjectName("RMCanvasPlaceholder");
+    placeholder_->setAlignment(Qt::AlignCenter);
+    placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(placeholder_);
+    scene_.viewport->SetSize(float(width()), float(height()));
+}
+
+RMCanvas::~RMCanvas() = default;
+
+bool RMCanvas::PlatformHasOpenGL(const QString &platformName) {
+    // Qt 6.4 has no OpenGL on these and crashes showing an OpenGL widget there.
+    return platformName != QLatin1String("offscreen") && platformName != QLatin1String("minimal");
+}
+
+bool RMCanvas::Initialise() {
+    if (view_)
+        return true;
+    errorText_.clear();
+    const QString platform = QGuiApplication::platformName();
+    if (!PlatformHasOpenGL(platform)) {
+        errorText_ = tr("OpenGL is not available on the \"%1\" display platform").arg(platform);
+        ShowPlaceholder();
+        return false;
+    }
+    {
+        QOpenGLContext probe;
+        probe.setFormat(CanvasFormat());
+        QOffscreenSurface surface;
+        surface.setFormat(CanvasFormat());
+        surface.create();
+        if (!probe.create() || !probe.makeCurrent(&surface)) {
+            errorText_ = tr("No OpenGL context could be created");
+            ShowPlaceholder();
+            return false;
+        }
+        const QSurfaceFormat got = probe.format();
+        probe.doneCurrent();
+        if (probe.isOpenGLES() || got.version() < qMakePair(2, 1)) {
+            errorText_ = tr("OpenGL 2.1 is needed; this display offers %1.%2")
+                             .arg(got.majorVersion())
+                             .arg(got.minorVersion());
+            ShowPlaceholder();
+            return false;
+        }
+    }
+    view_ = new RMGLView(this);
+    layout()->addWidget(view_);
+    placeholder_->hide();
+    return true;
+}
+
+void RMCanvas::GlFailed(const QString &why) {
+    errorText_ = why;
+    // Not from inside the view's own paint: swap it for the placeholder once that returns.
+    QMetaObject::invokeMethod(
+        this, [this] { ShowPlaceholder(); }, Qt::QueuedConnection);
+}
+
+void RMCanvas::ShowPlaceholder() {
+    if (view_) {
+        view_->hide();
+        view_->deleteLater();
+        view_ = nullptr;
+    }
+    placeholder_->show();
+}
+
+void RMCanvas::Render() {
+    if (view_)
+        view_->repaint();
+}
+
+void RMCanvas::Refresh() {
+    if (view_)
+        view_->update();
+}
+
+QImage RMCanvas::GrabFramebuffer() {
+    return view_ ? view_->grabFramebuffer() : QImage();
+}
+
+RMFrameStats RMCanvas::LastFrameStats() const {
+    return view_ ? view_->stats : RMFrameStats{};
+}
+
+void RMCanvas::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    scene_.viewport->SetSize(float(width()), float(height()));
+}
+
+namespace {
+
+int ButtonCode(Qt::MouseButtons b) {
+    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0)
+           | (b & Qt::MiddleButton ? 4 : 0);
+}
+
+int ShiftCode(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0)
+           | (m & Qt::AltModifier ? 4 : 0);
+}
+
+} // namespace
+
+void RMCanvas::mousePressEvent(QMouseEvent *event) {
+    const QPointF p = event->position();
+    emit MouseDown(ButtonCode(event->button()), ShiftCode(event->modifiers()), float(p.x()),
+                   float(p.y()));
+}
+
+void RMCanvas::mouseMoveEvent(QMouseEvent *event) {
+    const QPointF p = event->position();
+    emit MouseMove(ButtonCode(event->buttons()), ShiftCode(event->modifiers()), float(p.x()),
+                   float(p.y()));
+}
+
+void RMCanvas::mouseReleaseEvent(QMouseEvent *event) {
+    const QPointF p = event->position();
+    emit MouseUp(ButtonCode(event->button()), ShiftCode(event->modifiers()), float(p.x()),
+                 float(p.y()));
+}
+
+} // namespace hf

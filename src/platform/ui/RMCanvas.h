@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/rm/Direct3DRM.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+
+namespace hf {
+
+class RMGLView;
+
+// What the last drawn frame cost: meshes whose buffers were (re)built and the bytes sent.
+struct RMFrameStats {
+    int meshesUploaded = 0;
+    qint64 bytesUploaded = 0;
+    int texturesUploaded = 0;
+    int trianglesDrawn = 0;
+};
+
+// The 3D canvas: it owns a retained-mode scene (DirectX root, retained-mode root, device,
+// scene frame, viewport with its camera) and draws it with OpenGL. Each mesh's vertex buffers
+// are built once per change of the mesh; a frame without geometry change uploads nothing.
+//
+// The scene exists from construction, so callers build frames and meshes whether or not the
+// canvas can draw. Initialise starts the drawing; on the "offscreen" and "minimal" display
+// platforms (no OpenGL there) and when no OpenGL 2.1 context can be made it fails, tells why
+// in ErrorText and the canvas shows a placeholder.
+class RMCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit RMCanvas(QWidget *parent = nullptr);
+    ~RMCanvas() override;
+
+    bool Initialise();
+    QString ErrorText() const { return errorText_; }
+    bool IsDrawing() const { return view_ != nullptr; }
+
+    // Draws at once.
+    void Render();
+    // Asks for a redraw at the next paint.
+    void Refresh();
+
+    const std::shared_ptr<rm::DirectX7> &GetDirectX() const { return scene_.directX; }
+    const std::shared_ptr<rm::Direct3DRM> &GetD3DRM() const { return scene_.rm; }
+    const std::shared_ptr<rm::Device> &GetDevice() const { return scene_.device; }
+    const std::shared_ptr<rm::Viewport> &GetViewport() const { return scene_.viewport; }
+    const rm::FramePtr &GetScene() const { return scene_.scene; }
+
+    // The drawn picture in device pixels (empty when the canvas does not draw).
+    QImage GrabFramebuffer();
+    RMFrameStats LastFrameStats() const;
+
+    // Whether a display platform offers OpenGL to widgets.
+    static bool PlatformHasOpenGL(const QString &platformName);
+
+signals:
+    // Button: 1 left, 2 right, 4 middle (for MouseMove the sum of those held, for MouseDown
+    // and MouseUp the one that changed); shift: 1 Shift, 2 Ctrl, 4 Alt; x, y in
+    // device-independent pixels from the top-left corner.
+    void MouseDown(int button, int shift, float x, float y);
+    void MouseMove(int button, int shift, float x, float y);
+    void MouseUp(int button, int shift, float x, float y);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    friend class RMGLView;
+    void GlFailed(const QString &why);
+    void ShowPlaceholder();
+
+    rm::CanvasScene scene_;
+    QString errorText_;
+    RMGLView *view_ = nullptr;
+    QLabel *placeholder_ = nullptr;
+};
+
+} // namespace hf

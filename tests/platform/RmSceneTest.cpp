@@ -1,0 +1,299 @@
+#include "frame/Error.h"
+#include "platform/rm/Direct3DRM.h"
+#include "preview/Math3D.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace hf;
+using namespace hf::rm;
+
+namespace {
+
+void ExpectVec(const Vec3 &got, const Vec3 &want, float tol = 1e-5f) {
+    EXPECT_NEAR(got.x, want.x, tol);
+    EXPECT_NEAR(got.y, want.y, tol);
+    EXPECT_NEAR(got.z, want.z, tol);
+}
+
+void ExpectMatrix(const Matrix &got, const Matrix &want, float tol) {
+    for (int k = 0; k < 16; ++k)
+        EXPECT_NEAR(got[k], want[k], tol) << "element " << k;
+}
+
+// A quad facing a camera that looks along +Z: corners in clockwise order seen from -Z.
+std::shared_ptr<MeshBuilder> Square(Direct3DRM &rm, float half, float z) {
+    auto mesh = rm.CreateMeshBuilder();
+    mesh->AddFaces({{-half, -half, z}, {-half, half, z}, {half, half, z}, {half, -half, z}}, {},
+                   {4, 0, 1, 2, 3, 0});
+    return mesh;
+}
+
+// The orientation formula the object frames use to show a stored matrix.
+Quaternion EulersAlt(const Vec3 &e) {
+    const double sx = std::sin(e.x / 2.0), cx = std::cos(e.x / 2.0), sy = std::sin(e.y / 2.0),
+                 cy = std::cos(e.y / 2.0), sz = std::sin(e.z / 2.0), cz = std::cos(e.z / 2.0);
+    return {static_cast<float>(cx * cy * cz + sx * sy * sz),
+            static_cast<float>(sy * cx * sz - cy * sx * cz),
+            static_cast<float>(-cx * sy * cz - cy * sx * sz),
+            static_cast<float>(-cx * cy * sz + sy * sx * cz)};
+}
+
+struct SceneFixture : ::testing::Test {
+    CanvasScene c = CanvasScene::Create(200, 100);
+    Direct3DRM &rm = *c.rm;
+};
+
+} // namespace
+
+TEST_F(SceneFixture, PositionsRelativeToParentSceneAndAnotherFrame) {
+    auto a = rm.CreateFrame(c.scene);
+    a->SetPosition(c.scene, 10, 0, 0);
+    a->SetQuaternion(c.scene, {std::cos(0.25 * kPi), 0, 0, std::sin(0.25 * kPi)}); // 90 deg, Z
+    auto b = rm.CreateFrame(a);
+    b->SetPosition(a, 1, 2, 3);
+    ExpectVec(b->GetPosition(a), {1, 2, 3});
+    ExpectVec(b->GetPosition(b->GetParent()), {1, 2, 3});
+    // The frame convention turns by R(q)^T: +X of a points along -Y of the scene.
+    ExpectVec(b->GetPosition(c.scene), {12, -1, 3});
+    ExpectVec(b->GetPosition(nullptr), {12, -1, 3});
+    auto other = rm.CreateFrame(c.scene);
+    other->SetPosition(c.scene, 0, 5, 0);
+    ExpectVec(b->GetPosition(other), {12, -6, 3});
+    b->SetPosition(other, 0, 0, 0);
+    ExpectVec(b->GetPosition(c.scene), {0, 5, 0});
+    // An orientation relative to another frame: b now lies parallel to other.
+    b->SetQuaternion(other, {0, 0, 0, 0});
+    ExpectMatrix(b->GetTransform(other), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 1e-6f);
+}
+
+TEST_F(SceneFixture, AddChildKeepsTheLocalTransform) {
+    auto p1 = rm.CreateFrame(c.scene), p2 = rm.CreateFrame(c.scene);
+    p1->SetPosition(c.scene, 1, 0, 0);
+    p2->SetPosition(c.scene, 0, 0, 7);
+    auto child = rm.CreateFrame(p1);
+    child->SetPosition(p1, 0, 2, 0);
+    p2->AddChild(child);
+    EXPECT_EQ(child->GetParent(), p2);
+    EXPECT_TRUE(p1->GetChildren().empty());
+    ASSERT_EQ(p2->GetChildren().size(), 1u);
+    ExpectVec(child->GetPosition(p2), {0, 2, 0});
+    ExpectVec(child->GetPosition(c.scene), {0, 2, 7});
+    EXPECT_THROW(child->AddChild(p2), Error);
+    p2->DeleteChild(child);
+    EXPECT_EQ(child->GetParent(), nullptr);
+    EXPECT_TRUE(p2->GetChildren().empty());
+}
+
+// A frame given the conjugate of the standard quaternion of a stored block (the object frames'
+// own formula) shows that block and the stored translation exactly.
+TEST_F(SceneFixture, StoredMatrixConvention) {
+    const Vec3 cases[] = {{0.3f, 0.5f, 2.0f}, {-1.1f, 0.2f, -0.4f}, {0, 0, 0}, {2.5f, -1.0f, 0.7f}};
+    for (const Vec3 &e : cases) {
+        Matrix stored = TransposeMatrix(EulerToMatrix(e));
+        stored[3] = 4;
+        stored[7] = -5;
+        stored[11] = 6;
+        stored[15] = 1;
+        auto parent = rm.CreateFrame(c.scene);
+        parent->SetPosition(c.scene, 100, 0, 0);
+        auto f = rm.CreateFrame(parent);
+        f->SetPosition(parent, stored[3], stored[7], stored[11]);
+        f->SetQuaternion(parent, EulersAlt(GetEulersFromMatrix(stored)));
+        ExpectMatrix(f->GetTransform(parent), stored, 2e-6f);
+    }
+}
+
+TEST_F(SceneFixture, QuaternionsAndRotations) {
+    auto f = rm.CreateFrame(c.scene);
+    f->SetPosition(c.scene, 1, 2, 3);
+    f->SetQuaternion(c.scene, {0, 0, 0, 0});
+    ExpectMatrix(f->GetTransform(c.scene), {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1}, 0);
+    // Not normalised on the way in: normalised by the frame.
+    f->SetQuaternion(c.scene, {2, 0, 0, 2});
+    const Quaternion q = f->GetQuaternion(c.scene);
+    EXPECT_NEAR(q.s, std::sqrt(0.5), 1e-6);
+    EXPECT_NEAR(q.z, std::sqrt(0.5), 1e-6);
+    ExpectVec(f->GetPosition(c.scene), {1, 2, 3});
+    // Combined before: the turn happens in the frame's own coordinates, the position stays.
+    f->SetQuaternion(c.scene, {0, 0, 0, 0});
+    f->AddRotation(Combine::Before, 0, 0, 1, static_cast<float>(kPi / 2));
+    auto probe = rm.CreateFrame(f);
+    probe->SetPosition(f, 1, 0, 0);
+    ExpectVec(probe->GetPosition(c.scene), {1, 1, 3});
+    // Orientation from direction and up: +Z along direction, +Y along up.
+    f->SetOrientation(c.scene, 0, 0, -1, 1, 0, 0);
+    probe->SetPosition(f, 0, 0, 1);
+    ExpectVec(probe->GetPosition(c.scene), {1, 2, 2});
+    probe->SetPosition(f, 0, 1, 0);
+    ExpectVec(probe->GetPosition(c.scene), {2, 2, 3});
+    probe->SetPosition(f, 1, 0, 0); // left-handed: camera right is +Y here
+    ExpectVec(probe->GetPosition(c.scene), {1, 3, 3});
+    EXPECT_THROW(f->SetOrientation(c.scene, 0, 0, 1, 0, 0, 2), Error);
+}
+
+TEST_F(SceneFixture, AddFacesData) {
+    auto mesh = rm.CreateMeshBuilder();
+    mesh->AddFaces({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 5, 5}}, {},
+                   {3, 0, 1, 2, 4, 0, 1, 2, 3, 0, 3, 4, 4, 4});
+    ASSERT_EQ(mesh->GetFaceCount(), 2);
+    EXPECT_EQ(mesh->GetFace(0)->GetVertexCount(), 3);
+    EXPECT_EQ(mesh->GetFace(1)->GetVertexCount(), 4);
+    EXPECT_EQ(mesh->GetFace(1)->GetVertex(2), (Vec3{1, 1, 0}));
+    EXPECT_EQ(mesh->GetGeometry().triangles.size(), 3u);
+    // With normals, corners come in pairs.
+    auto withNormals = rm.CreateMeshBuilder();
+    withNormals->AddFaces({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}}, {3, 0, 0, 2, 0, 1, 0, 0});
+    EXPECT_EQ(withNormals->GetFace(0)->GetVertex(1), (Vec3{0, 1, 0}));
+    // Bad data fails and adds nothing.
+    const std::vector<std::vector<std::int32_t>> bad = {{3, 0, 1, 9, 0}, {3, 0, 1}, {-1, 0}};
+    for (const auto &data : bad) {
+        auto m = rm.CreateMeshBuilder();
+        EXPECT_THROW(m->AddFaces({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, data), Error);
+        EXPECT_EQ(m->GetFaceCount(), 0);
+    }
+    // A face without area becomes lines; the counter tells the canvas of each change.
+    auto axis = rm.CreateMeshBuilder();
+    auto face = rm.CreateFace();
+    face->AddVertex(0, 0, 0);
+    face->AddVertex(2, 0, 0);
+    face->AddVertex(0, 0, 0);
+    axis->AddFace(face);
+    EXPECT_TRUE(axis->GetGeometry().triangles.empty());
+    EXPECT_EQ(axis->GetGeometry().lines.size(), 2u);
+    const auto before = axis->GetChangeCount();
+    face->SetColorRGB(0, 0, 255); // marker colours saturate
+    EXPECT_GT(axis->GetChangeCount(), before);
+    EXPECT_EQ(face->GetColor() & 0xFFFFFF, 0xFF0000u);
+    const auto afterColour = axis->GetChangeCount();
+    axis->SetQuality(kQualityWireframe);
+    EXPECT_EQ(axis->GetChangeCount(), afterColour);
+    EXPECT_THROW(rm.CreateMeshBuilder()->AddFace(face), Error);
+}
+
+TEST_F(SceneFixture, ColoursPackAndSaturate) {
+    EXPECT_EQ(c.directX->CreateColorRGBA(1, 0.5f, 0, 1), 0xFF0080FFu);
+    EXPECT_EQ(c.directX->CreateColorRGBA(3, -1, 0, 0) & 0xFFFFFF, 0x0000FFu);
+    auto mesh = Square(rm, 1, 0);
+    mesh->SetColorRGB(0.25f, 0.5f, 2.0f);
+    EXPECT_EQ(mesh->GetFace(0)->GetColor() & 0xFFFFFF, 64u + 256u * 128u + 65536u * 255u);
+    mesh->SetColor(255 + 256 * 7);
+    EXPECT_EQ(mesh->GetFace(0)->GetColor() & 0xFFFFFF, 255u + 256u * 7u);
+    ExpectVec(c.directX->VectorNormalize({3, 0, 4}), {0.6f, 0, 0.8f}, 1e-7f);
+    EXPECT_EQ(c.directX->VectorNormalize({0, 0, 0}), (Vec3{}));
+}
+
+// Picks come nearest first, each with its frames from the scene's root down.
+TEST_F(SceneFixture, PickNearestFirstWithFramePath) {
+    auto cam = c.viewport->GetCamera();
+    c.viewport->SetBack(1000);
+    cam->SetPosition(c.scene, 0, 0, -10);
+    auto model = rm.CreateFrame(c.scene);
+    model->SetName("modelFrame");
+    auto mother = rm.CreateFrame(model);
+    mother->SetName("peo_mother");
+    mother->AddVisual(Square(rm, 3, 5));
+    auto daughter = rm.CreateFrame(mother);
+    daughter->SetName("peo_daughter");
+    daughter->SetPosition(mother, 0, 0, -2);
+    daughter->AddVisual(Square(rm, 1, 0));
+    // Centre of the 200 x 100 view: both squares lie under it, the daughter nearer.
+    auto picks = c.viewport->Pick(100, 50);
+    ASSERT_EQ(picks.size(), 2u);
+    EXPECT_NEAR(picks[0].distance, 8, 1e-5);
+    EXPECT_NEAR(picks[1].distance, 15, 1e-5);
+    ASSERT_EQ(picks[0].GetPickFrame().size(), 4u);
+    EXPECT_EQ(picks[0].GetPickFrame()[0], c.scene);
+    EXPECT_EQ(picks[0].GetPickFrame()[1], model);
+    EXPECT_EQ(picks[0].GetPickFrame()[3]->GetName(), "peo_daughter");
+    ASSERT_EQ(picks[1].GetPickFrame().size(), 3u);
+    EXPECT_EQ(picks[1].GetPickFrame()[2]->GetName(), "peo_mother");
+    EXPECT_EQ(picks[0].faceIndex, 0);
+    ExpectVec(picks[0].position, {0, 0, -2});
+    // Off the daughter, on the mother: at distance 15 the half-height of the view is 7.5, so
+    // 20 pixels above the centre is 3 units up.
+    picks = c.viewport->Pick(100, 30);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0].GetPickFrame().back(), mother);
+    // Seen from behind, the faces are culled and nothing is hit.
+    cam->SetPosition(c.scene, 0, 0, 20);
+    cam->SetOrientation(c.scene, 0, 0, -1, 0, 1, 0);
+    EXPECT_TRUE(c.viewport->Pick(100, 50).empty());
+    // Beyond the back plane nothing is hit either.
+    cam->SetPosition(c.scene, 0, 0, -10);
+    cam->SetOrientation(c.scene, 0, 0, 1, 0, 1, 0);
+    c.viewport->SetBack(10);
+    ASSERT_EQ(c.viewport->Pick(100, 50).size(), 1u);
+}
+
+TEST(FrameInterpolator, ClampWrapAndSlerp) {
+    auto c = CanvasScene::Create(10, 10);
+    auto parent = c.rm->CreateFrame(c.scene);
+    auto f = c.rm->CreateFrame(parent);
+    auto in = c.rm->CreateInterpolator();
+    in->SetIndex(1);
+    in->SetPosition(parent, 0, 0, 0);
+    in->SetQuaternion(parent, {1, 0, 0, 0});
+    in->SetIndex(3);
+    in->SetPosition(parent, 4, 8, 0);
+    in->SetQuaternion(parent, {0, 0, 0, 1}); // half turn about Z
+    in->AttachObject(f);
+    struct Case {
+        float time;
+        int options;
+        Vec3 position;
+        double angle; // about Z, in the frame convention
+    };
+    const Case cases[] = {
+        {2, 4, {2, 4, 0}, kPi / 2}, {0, 4, {0, 0, 0}, 0},
+        {9, 4, {4, 8, 0}, kPi},     {2.5f, 6, {3, 6, 0}, 0.75 * kPi},
+        {4, 6, {2, 4, 0}, kPi / 2}, {-0.5f, 6, {1, 2, 0}, kPi / 4},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.time);
+        in->Interpolate(k.time, nullptr, k.options);
+        ExpectVec(f->GetPosition(parent), k.position);
+        const Quaternion q = f->GetQuaternion(parent);
+        EXPECT_NEAR(std::fabs(q.s), std::cos(k.angle / 2), 1e-6);
+        EXPECT_NEAR(std::fabs(q.z), std::sin(k.angle / 2), 1e-6);
+    }
+}
+
+// Opposite quaternions are one orientation: between them nothing turns and nothing breaks.
+// Keys a quarter circle apart on the sphere (a half turn) go through the quarter-way point:
+// the spin of the preview is built of those.
+TEST(FrameInterpolator, SlerpAcrossOppositeAndHalfTurnKeys) {
+    const Quaternion a{0, 1, 0, 0}, b{0, -1, 0, 0}, identity{1, 0, 0, 0};
+    for (double u : {0.0, 0.3, 0.5, 1.0}) {
+        const Quaternion q = Slerp(a, b, u);
+        EXPECT_FALSE(std::isnan(q.s));
+        EXPECT_NEAR(std::fabs(q.x), 1, 1e-6);
+    }
+    const Quaternion mid = Slerp(a, identity, 0.5);
+    EXPECT_NEAR(mid.s, std::sqrt(0.5), 1e-6);
+    EXPECT_NEAR(mid.x, std::sqrt(0.5), 1e-6);
+    // The spin: A, I, B, I, A over 0..4 keeps turning one way for the first two seconds.
+    auto c = CanvasScene::Create(10, 10);
+    auto f = c.rm->CreateFrame(c.scene);
+    auto in = c.rm->CreateInterpolator();
+    const Quaternion keys[] = {a, identity, b, identity, a};
+    for (int i = 0; i < 5; ++i) {
+        in->SetIndex(static_cast<float>(i));
+        in->SetQuaternion(c.scene, keys[i]);
+    }
+    in->AttachObject(f);
+    double previous = -1;
+    for (float t = 0; t <= 2.0f; t += 0.25f) {
+        in->Interpolate(t + 4, nullptr, 6); // wraps onto t
+        auto probe = c.rm->CreateFrame(f);
+        probe->SetPosition(f, 0, 1, 0);
+        const Vec3 p = probe->GetPosition(c.scene);
+        double angle = std::atan2(p.z, p.y);
+        if (angle < previous - 1e-6)
+            angle += 2 * kPi;
+        EXPECT_GE(angle, previous - 1e-6) << t;
+        previous = angle;
+        f->DeleteChild(probe);
+    }
+    EXPECT_NEAR(previous, 3 * kPi, 1e-5); // from a half turn round to one and a half
+}

@@ -1,0 +1,260 @@
+#include "platform/ui/RMCanvas.h"
+#include "platform/rm/Direct3DRM.h"
+#include "platform/ui/GlGuard.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace hf;
+using namespace hf::rm;
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+
+// A shown canvas whose camera stands at (0, 0, -5) looking along +Z.
+struct GlCanvas : ::testing::Test {
+    std::unique_ptr<RMCanvas> canvas;
+    Direct3DRM *rm = nullptr;
+    FramePtr scene, camera, world;
+
+    void SetUp() override {
+        canvas = std::make_unique<RMCanvas>();
+        canvas->resize(kWidth, kHeight);
+        if (!canvas->Initialise())
+            HF_GL_UNAVAILABLE(canvas->ErrorText());
+        canvas->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.get()));
+        rm = canvas->GetD3DRM().get();
+        scene = canvas->GetScene();
+        camera = canvas->GetViewport()->GetCamera();
+        camera->SetPosition(scene, 0, 0, -5);
+        world = rm->CreateFrame(scene);
+    }
+
+    QImage Draw() {
+        QImage img = canvas->GrabFramebuffer();
+        EXPECT_FALSE(img.isNull());
+        return img.convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The device pixel under a point given in device-independent pixels.
+    static QRgb At(const QImage &img, double x, double y) {
+        const double dpr = img.devicePixelRatio();
+        return img.pixel(int(std::floor(x * dpr)), int(std::floor(y * dpr)));
+    }
+
+    // The brightest value of one channel over every device pixel of a rectangle given in
+    // device-independent pixels (a line is one device pixel wide at any scale).
+    static int Brightest(const QImage &img, double x0, double y0, double x1, double y1,
+                         int (*channel)(QRgb)) {
+        const double dpr = img.devicePixelRatio();
+        int best = 0;
+        for (int y = int(y0 * dpr); y <= int(y1 * dpr); ++y)
+            for (int x = int(x0 * dpr); x <= int(x1 * dpr); ++x)
+                best = std::max(best, channel(img.pixel(x, y)));
+        return best;
+    }
+
+    // A square of side 2 * half at depth z, facing the camera; reversed, facing away.
+    std::shared_ptr<Face> Square(MeshBuilder &mesh, float cx, float cy, float half, float z,
+                                 bool reversed = false) {
+        auto face = rm->CreateFace();
+        const float xs[4] = {cx - half, cx - half, cx + half, cx + half};
+        const float ys[4] = {cy - half, cy + half, cy + half, cy - half};
+        const float us[4] = {0, 0, 1, 1}, vs[4] = {1, 0, 0, 1};
+        for (int k = 0; k < 4; ++k) {
+            const int i = reversed ? 3 - k : k;
+            face->AddVertex(xs[i], ys[i], z);
+            face->SetTextureCoordinates(k, us[i], vs[i]);
+        }
+        mesh.AddFace(face);
+        return face;
+    }
+};
+
+void ExpectRgb(QRgb got, int r, int g, int b, int tol, const char *what) {
+    EXPECT_NEAR(qRed(got), r, tol) << what;
+    EXPECT_NEAR(qGreen(got), g, tol) << what;
+    EXPECT_NEAR(qBlue(got), b, tol) << what;
+}
+
+} // namespace
+
+TEST_F(GlCanvas, LitTexturedCubeWithBackFacesCulled) {
+    // The cube: six outward faces, the one towards the camera textured red | green.
+    auto image = std::make_shared<Image32>(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            image->at(x, y) = x < 4 ? 0xFFFF0000u : 0xFF00FF00u;
+    auto texture = rm->CreateTexture(image);
+    auto cube = rm->CreateMeshBuilder();
+    const std::vector<Vec3> corners = {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1},
+                                       {-1, -1, 1},  {-1, 1, 1},  {1, 1, 1},  {1, -1, 1}};
+    cube->AddFaces(corners, {}, {4, 0, 1, 2, 3, 4, 7, 6, 5, 4, 4, 4, 5, 1, 0, 4,
+                                 3, 2, 6, 7, 4, 1, 5, 6, 2, 4, 4, 0, 3, 7, 0});
+    cube->SetColorRGB(1, 0, 1); // magenta wherever a wrong face shows
+    auto front = cube->GetFace(0);
+    const float uv[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+    for (int k = 0; k < 4; ++k)
+        front->SetTextureCoordinates(k, uv[k][0], uv[k][1]);
+    front->SetTexture(texture);
+    world->AddVisual(cube);
+    // A face turned away from the camera, to the right of the cube: culled.
+    auto away = rm->CreateMeshBuilder();
+    Square(*away, 2.5f, 0, 0.5f, -1, true);
+    away->SetColorRGB(1, 1, 1);
+    world->AddVisual(away);
+    // Half-strength white light along the camera's view.
+    auto light = rm->CreateLightRGB(LightType::Directional, 0.5f, 0.5f, 0.5f);
+    camera->AddLight(light);
+
+    QImage img = Draw();
+    const double cx = kWidth / 2.0, cy = kHeight / 2.0;
+    ExpectRgb(At(img, cx - 30, cy), 128, 0, 0, 3, "left half of the texture, lit at 0.5");
+    ExpectRgb(At(img, cx + 30, cy), 0, 128, 0, 3, "right half of the texture, lit at 0.5");
+    // At depth 4 one unit is 1 / 4 / 0.5 * 120 = 60 px: the texture halves are centred 30 px
+    // either side, the face turned away at x = 2.5 stands 150 px right.
+    ExpectRgb(At(img, cx + 150, cy), 0, 0, 0, 0, "culled back face");
+
+    cube->SetQuality(kQualitySolid); // unlit: the texture as it is
+    img = Draw();
+    ExpectRgb(At(img, cx - 30, cy), 255, 0, 0, 1, "unlit texture");
+    // A turned cube shows lit side faces, never the magenta-free inside of a culled one.
+    cube->SetQuality(kQualityLitSolid);
+    world->AddRotation(Combine::Before, 0, 1, 0, 0.5f);
+    world->AddRotation(Combine::Before, 1, 0, 0, 0.4f);
+    img = Draw();
+    const QRgb side = At(img, cx + 40, cy - 25);
+    EXPECT_GT(qRed(side) + qGreen(side) + qBlue(side), 0) << "a lit face shows";
+}
+
+TEST_F(GlCanvas, WireframeAndDegenerateFaceAsLine) {
+    auto quad = rm->CreateMeshBuilder();
+    Square(*quad, 0, 0, 0.5f, 0); // at depth 5 one unit is 48 px
+    quad->SetColorRGB(1, 1, 1);
+    quad->SetQuality(kQualityWireframe);
+    world->AddVisual(quad);
+    auto axis = rm->CreateMeshBuilder();
+    auto face = rm->CreateFace();
+    face->AddVertex(0, -1, 0);
+    face->AddVertex(1, -1, 0);
+    face->AddVertex(0, -1, 0);
+    face->SetColorRGB(0, 255, 0); // as markers hold it: saturates to full green
+    axis->AddFace(face);
+    axis->SetQuality(kQualityLitSolid); // lines show in every quality
+    world->AddVisual(axis);
+
+    const QImage img = Draw();
+    const double cx = kWidth / 2.0, cy = kHeight / 2.0;
+    ExpectRgb(At(img, cx, cy), 0, 0, 0, 0, "inside the wireframe, diagonal included");
+    ExpectRgb(At(img, cx + 12, cy + 12), 0, 0, 0, 0, "on the diagonal's other half");
+    EXPECT_EQ(Brightest(img, cx + 20, cy, cx + 28, cy, qRed), 255) << "the square's right edge";
+    // The line from (0, -1) to (1, -1): 48 px below the centre, from the centre 48 px right.
+    int lit = 0;
+    for (int dx = 5; dx < 44; dx += 6) {
+        lit += Brightest(img, cx + dx, cy + 46, cx + dx, cy + 50, qGreen) == 255;
+    }
+    EXPECT_EQ(lit, 7) << "degenerate face drawn as a line";
+    ExpectRgb(At(img, cx - 20, cy + 48), 0, 0, 0, 0, "the line stops at its ends");
+}
+
+TEST_F(GlCanvas, BuffersBuiltOncePerMeshChange) {
+    auto a = rm->CreateMeshBuilder();
+    auto b = rm->CreateMeshBuilder();
+    Square(*a, -1, 0, 0.5f, 0);
+    auto fb = Square(*b, 1, 0, 0.5f, 0);
+    world->AddVisual(a);
+    world->AddVisual(b);
+    Draw();
+    EXPECT_EQ(canvas->LastFrameStats().meshesUploaded, 2);
+    camera->SetPosition(scene, 0.5f, 0, -6); // moving the camera changes no geometry
+    a->SetQuality(kQualityWireframe);
+    Draw();
+    EXPECT_EQ(canvas->LastFrameStats().meshesUploaded, 0);
+    EXPECT_EQ(canvas->LastFrameStats().bytesUploaded, 0);
+    fb->SetColorRGB(1, 0, 0);
+    Draw();
+    EXPECT_EQ(canvas->LastFrameStats().meshesUploaded, 1);
+}
+
+// Picking hits what is drawn, whatever the device pixel ratio (run once more with
+// QT_SCALE_FACTOR=1.5, where mouse and framebuffer pixels differ).
+TEST_F(GlCanvas, PickingHitsWhatIsDrawn) {
+    if (const char *f = std::getenv("QT_SCALE_FACTOR")) {
+        EXPECT_DOUBLE_EQ(canvas->devicePixelRatioF(), std::atof(f));
+    }
+    auto mesh = rm->CreateMeshBuilder();
+    Square(*mesh, 1.1f, 0.4f, 0.6f, 0);
+    mesh->SetColorRGB(1, 1, 1);
+    mesh->SetQuality(kQualitySolid);
+    auto frame = rm->CreateFrame(world);
+    frame->SetName("peo_target");
+    frame->AddVisual(mesh);
+    const QImage img = Draw();
+    const double dpr = img.devicePixelRatio();
+    int hits = 0, checked = 0;
+    for (double y : {kHeight / 2.0 - 10, kHeight / 2.0 - 23.3}) {
+        for (double x = 2; x < kWidth - 2; x += 0.5) {
+            const bool drawn = qRed(At(img, x, y)) == 255;
+            // Next to an edge a sample and a pixel may disagree by a pixel: leave those out.
+            const bool nearEdge = drawn != (qRed(At(img, x - 1.5 / dpr, y)) == 255)
+                                  || drawn != (qRed(At(img, x + 1.5 / dpr, y)) == 255);
+            if (nearEdge)
+                continue;
+            const auto picks = canvas->GetViewport()->Pick(float(x), float(y));
+            ASSERT_EQ(!picks.empty(), drawn) << "at " << x << ", " << y;
+            if (drawn) {
+                EXPECT_EQ(picks[0].GetPickFrame().back()->GetName(), "peo_target");
+                ++hits;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(hits, 40);
+    EXPECT_GT(checked, 1000);
+}
+
+TEST_F(GlCanvas, MouseEventsInDeviceIndependentPixels) {
+    QSignalSpy down(canvas.get(), &RMCanvas::MouseDown);
+    QSignalSpy up(canvas.get(), &RMCanvas::MouseUp);
+    QTest::mousePress(canvas.get(), Qt::RightButton, Qt::ShiftModifier, QPoint(100, 60));
+    QTest::mouseRelease(canvas.get(), Qt::RightButton, Qt::ShiftModifier, QPoint(100, 60));
+    ASSERT_EQ(down.count(), 1);
+    EXPECT_EQ(down[0][0].toInt(), 2);
+    EXPECT_EQ(down[0][1].toInt(), 1);
+    EXPECT_FLOAT_EQ(down[0][2].toFloat(), 100);
+    EXPECT_FLOAT_EQ(down[0][3].toFloat(), 60);
+    ASSERT_EQ(up.count(), 1);
+    EXPECT_EQ(up[0][0].toInt(), 2);
+}
+
+// Where the display platform has no OpenGL the canvas says so and shows a placeholder; its
+// scene still takes frames and meshes.
+TEST(RMCanvasPlaceholder, ShownWithoutOpenGL) {
+    EXPECT_FALSE(RMCanvas::PlatformHasOpenGL("offscreen"));
+    EXPECT_FALSE(RMCanvas::PlatformHasOpenGL("minimal"));
+    EXPECT_TRUE(RMCanvas::PlatformHasOpenGL("xcb"));
+    if (RMCanvas::PlatformHasOpenGL(QGuiApplication::platformName()))
+        GTEST_SKIP() << "this platform has OpenGL; run with QT_QPA_PLATFORM=offscreen";
+    RMCanvas canvas;
+    EXPECT_FALSE(canvas.Initialise());
+    EXPECT_TRUE(canvas.ErrorText().contains("offscreen") || canvas.ErrorText().contains("minimal"));
+    canvas.resize(200, 100);
+    canvas.show();
+    QTest::qWait(10);
+    auto *placeholder = canvas.findChild<QLabel *>("RMCanvasPlaceholder");
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_TRUE(placeholder->isVisible());
+    auto frame = canvas.GetD3DRM()->CreateFrame(canvas.GetScene());
+    frame->AddVisual(canvas.GetD3DRM()->CreateMeshBuilder());
+    canvas.Render();
+    EXPECT_TRUE(canvas.GrabFramebuffer().isNull());
+}

@@ -1,0 +1,219 @@
+#include "preview/Math3D.h"
+#include "frame/Error.h"
+#include "frame/ErrorContext.h"
+
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+
+using namespace hf;
+
+namespace {
+
+// The stored (column-vector) object matrix whose block is the transpose of EulerToMatrix.
+Matrix StoredFromEulers(const Vec3 &e) {
+    Matrix m = TransposeMatrix(EulerToMatrix(e));
+    m[15] = 1;
+    return m;
+}
+
+Matrix Block(std::initializer_list<float> nine) {
+    Matrix m{};
+    auto it = nine.begin();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m[4 * r + c] = *it++;
+    m[15] = 1;
+    return m;
+}
+
+void ExpectVec(const Vec3 &got, const Vec3 &want, float tol, const std::string &what) {
+    EXPECT_NEAR(got.x, want.x, tol) << what;
+    EXPECT_NEAR(got.y, want.y, tol) << what;
+    EXPECT_NEAR(got.z, want.z, tol) << what;
+}
+
+} // namespace
+
+// The listed cases of the routines, one table.
+TEST(Math3D, ListedCases) {
+    struct Case {
+        const char *what;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"EulerToMatrix(0,0,0) is the identity block with element 15 zero",
+         [] {
+             const Matrix m = EulerToMatrix({0, 0, 0});
+             for (int k = 0; k < 16; ++k)
+                 EXPECT_EQ(m[k], (k == 0 || k == 5 || k == 10) ? 1.0f : 0.0f) << k;
+         }},
+        {"ArcSin(1) and ArcSin(-1) are +-pi/2 exactly",
+         [] {
+             EXPECT_EQ(ArcSin(1), 3.14159265359 / 2);
+             EXPECT_EQ(ArcSin(-1), -3.14159265359 / 2);
+         }},
+        {"ArcSin(0.5)", [] { EXPECT_NEAR(ArcSin(0.5), 0.5235987756, 1e-10); }},
+        {"ArcSin beyond 1 fails", [] { EXPECT_THROW(ArcSin(1.0000001), Error); }},
+        {"Deg2Rad(180) is the 32-bit pi", [] { EXPECT_EQ(Deg2Rad(180), 3.1415927f); }},
+        {"Rad2Deg(pi) is 180", [] { EXPECT_EQ(Rad2Deg(3.14159265359f), 180.0f); }},
+        {"Long2Bin(5)", [] { EXPECT_EQ(Long2Bin(5), "00000000000000101"); }},
+        {"Long2Bin(-1)", [] { EXPECT_EQ(Long2Bin(-1), std::string(17, '0')); }},
+        {"Long2Bin(2^17)", [] { EXPECT_EQ(Long2Bin(1 << 17), std::string(17, '1')); }},
+        {"Bin2Long(101)", [] { EXPECT_EQ(Bin2Long("101"), 5); }},
+        {"Bin2Long of the empty text", [] { EXPECT_EQ(Bin2Long(""), 0); }},
+        {"Bin2Long of a non-digit fails", [] { EXPECT_THROW(Bin2Long("1x1"), Error); }},
+        {"Bin2Long of 32 positions overflows",
+         [] {
+             EXPECT_EQ(Bin2Long(std::string(31, '1')), 0x7FFFFFFF);
+             EXPECT_THROW(Bin2Long("0" + std::string(31, '1')), Error);
+         }},
+        {"MakeQuaternion(0,0,c)",
+         [] {
+             const Quaternion q = MakeQuaternion(0, 0, 0.8f);
+             EXPECT_EQ(q.s, 1.0f);
+             EXPECT_EQ(q.x, 0.0f);
+             EXPECT_EQ(q.y, 0.0f);
+             EXPECT_EQ(q.z, static_cast<float>(std::sin(0.4)));
+         }},
+        {"MakeQuaternion(0,b,0) does not halve b",
+         [] {
+             const Quaternion q = MakeQuaternion(0, 0.7f, 0);
+             EXPECT_EQ(q.s, static_cast<float>(std::cos(double{0.7f})));
+             EXPECT_EQ(q.x, 0.0f);
+             EXPECT_EQ(q.y, static_cast<float>(std::sin(double{0.7f})));
+             EXPECT_EQ(q.z, 0.0f);
+         }},
+        {"MakeQuaternion is not normalised when a and b are both non-zero",
+         [] {
+             const Quaternion q = MakeQuaternion(1, 1, 0);
+             const double len = std::sqrt(double{q.s} * q.s + double{q.x} * q.x + double{q.y} * q.y
+                                          + double{q.z} * q.z);
+             EXPECT_NEAR(len, std::sqrt(1 + std::pow(std::sin(0.5) * std::sin(1.0), 2)), 1e-6);
+         }},
+        {"Rotation_XYZ of +Z is d over its length",
+         [] {
+             const Vec3 d{3, -4, 12};
+             ExpectVec(Rotation_XYZ({0, 0, 1}, d), {3 / 13.0f, -4 / 13.0f, 12 / 13.0f}, 1e-6f, "d");
+         }},
+        {"Rotation_XYZ with a zero d leaves the point",
+         [] {
+             EXPECT_EQ(Rotation_XYZ({1, 2, 3}, {0, 0, 0}), (Vec3{1, 2, 3}));
+         }},
+        {"Rotation_XYZ along +Z leaves the point, along -Z negates y and z",
+         [] {
+             EXPECT_EQ(Rotation_XYZ({1, 2, 3}, {0, 0, 5}), (Vec3{1, 2, 3}));
+             ExpectVec(Rotation_XYZ({1, 2, 3}, {0, 0, -5}), {1, -2, -3}, 1e-6f, "-Z");
+         }},
+        {"Rotation_XYZ records its error context",
+         [] {
+             SetErrorContext("x", "y", "z");
+             Rotation_XYZ({1, 0, 0}, {0, 1, 0});
+             EXPECT_EQ(errorContext().errModule, "modD3D");
+             EXPECT_EQ(errorContext().errProcedure, "Rotation_XYZ");
+             EXPECT_EQ(errorContext().errStep, "");
+         }},
+        {"GetEulersFromMatrix of the identity",
+         [] {
+             EXPECT_EQ(GetEulersFromMatrix(Block({1, 0, 0, 0, 1, 0, 0, 0, 1})), (Vec3{}));
+         }},
+        {"GetEulersFromMatrix of a half turn about Z",
+         [] {
+             EXPECT_EQ(GetEulersFromMatrix(Block({-1, 0, 0, 0, -1, 0, 0, 0, 1})),
+                       (Vec3{0, 0, kPi32}));
+         }},
+        {"GetEulersFromMatrix of (0.3, 0.5, pi) with element 4 exactly 0",
+         [] {
+             Matrix m = StoredFromEulers({0.3f, 0.5f, kPi32});
+             m[4] = 0;
+             ExpectVec(GetEulersFromMatrix(m), {0.3f, 0.5f, kPi32}, 1e-6f, "(0.3, 0.5, pi)");
+             EXPECT_EQ(GetEulersFromMatrix(m).z, kPi32);
+         }},
+        {"CalcCenterOfFace",
+         [] {
+             EXPECT_EQ(CalcCenterOfFace({0, 0, 0}, {3, 0, 0}, {0, 3, 0}), (Vec3{1, 1, 0}));
+         }},
+        {"MakeVector",
+         [] {
+             EXPECT_EQ(MakeVector(1, 2, 3), (Vec3{1, 2, 3}));
+         }},
+        {"TransposeMatrix",
+         [] {
+             Matrix m{};
+             for (int k = 0; k < 16; ++k)
+                 m[k] = static_cast<float>(k);
+             const Matrix t = TransposeMatrix(m);
+             for (int i = 0; i < 4; ++i)
+                 for (int j = 0; j < 4; ++j)
+                     EXPECT_EQ(t[4 * i + j], m[4 * j + i]);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.check();
+    }
+}
+
+// The axis-aligned answers, each row of the fixed table with a block that takes it.
+TEST(Math3D, GetEulersAxisAlignedTable) {
+    const float p = kPi32, h = kHalfPi32;
+    struct Row {
+        Matrix m;
+        Vec3 want;
+    };
+    const Row rows[] = {
+        {Block({1, 0, 0, 0, -1, 0, 0, 0, -1}), {p, 0, 0}},
+        {Block({1, 0, 0, 0, 0, 1, 0, -1, 0}), {-h, 0, 0}},
+        {Block({-1, 0, 0, 0, 1, 0, 0, 0, -1}), {0, p, 0}},
+        {Block({-1, 0, 0, 0, 0, -1, 0, -1, 0}), {-h, 0, p}},
+        {Block({0, 1, 0, 1, 0, 0, 0, 0, -1}), {p, 0, h}},
+        {Block({0, 1, 0, -1, 0, 0, 0, 0, 1}), {0, 0, -h}},
+        {Block({0, -1, 0, 1, 0, 0, 0, 0, 1}), {0, 0, h}},
+        {Block({0, -1, 0, -1, 0, 0, 0, 0, -1}), {0, p, h}},
+        {Block({0, 0, 1, 0, 1, 0, -1, 0, 0}), {0, h, 0}},
+        {Block({0, 0, -1, 0, 1, 0, 1, 0, 0}), {0, -h, 0}},
+        {Block({0, 0, 1, 1, 0, 0, 0, 1, 0}), {h, 0, h}},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(GetEulersFromMatrix(r.m), r.want)
+            << r.want.x << " " << r.want.y << " " << r.want.z;
+}
+
+// Away from the fixed answers the angles come back from their matrix, within |y| < 1.2 where
+// the half-turn rule is reliable.
+TEST(Math3D, GetEulersRoundTrip) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> ax(-3.0f, 3.0f), ay(-1.2f, 1.2f);
+    for (int i = 0; i < 2000; ++i) {
+        const Vec3 e{ax(rng), ay(rng), ax(rng)};
+        const Vec3 got = GetEulersFromMatrix(StoredFromEulers(e));
+        const Matrix a = EulerToMatrix(e), b = EulerToMatrix(got);
+        for (int k : {0, 1, 2, 4, 5, 6, 8, 9, 10})
+            ASSERT_NEAR(a[k], b[k], 2e-6f) << i << " element " << k;
+    }
+}
+
+// The stored block of a model object is the standard rotation of the Z-Y-X product for the
+// same angles, and EulerToQuaternion is that quaternion with its y and z parts rearranged.
+TEST(Math3D, BuildersRelateToTheStandardQuaternion) {
+    const Vec3 e{0.4f, -0.9f, 1.3f};
+    const double hx = e.x / 2.0, hy = e.y / 2.0, hz = e.z / 2.0;
+    const double sx = std::sin(hx), cx = std::cos(hx), sy = std::sin(hy), cy = std::cos(hy),
+                 sz = std::sin(hz), cz = std::cos(hz);
+    const double s = cx * cy * cz + sx * sy * sz, x = sx * cy * cz - cx * sy * sz,
+                 y = cx * sy * cz + sx * cy * sz, z = cx * cy * sz - sx * sy * cz;
+    const double r[9] = {1 - 2 * (y * y + z * z), 2 * (x * y - s * z),     2 * (x * z + s * y),
+                         2 * (x * y + s * z),     1 - 2 * (x * x + z * z), 2 * (y * z - s * x),
+                         2 * (x * z - s * y),     2 * (y * z + s * x),     1 - 2 * (x * x + y * y)};
+    const Matrix stored = StoredFromEulers(e);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(stored[4 * i + j], r[3 * i + j], 1e-6);
+    const Quaternion q = EulerToQuaternion(e);
+    EXPECT_NEAR(q.s, s, 1e-6);
+    EXPECT_NEAR(q.x, x, 1e-6);
+    EXPECT_NEAR(q.y, -z, 1e-6);
+    EXPECT_NEAR(q.z, y, 1e-6);
+}
