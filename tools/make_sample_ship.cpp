@@ -8,6 +8,7 @@
 #include "frame/Ship.h"
 #include "model/PeoWriter.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -53,20 +54,46 @@ Matrix translation(float x, float y, float z) {
     return m;
 }
 
-// A closed box of 12 triangles, textured per face, centred on the origin.
-PeoObject box(const std::string &name, float sx, float sy, float sz, std::int32_t material) {
+// A closed prism of `sides` sides along z, sx by sy across and sz long (half sizes), centred on
+// the origin: 2 x sides vertices and 4 x sides - 4 triangles, every face turned outwards.
+// Different side counts give the parts different list sizes, so a load does not take them for
+// copies of each other.
+PeoObject prism(const std::string &name, int sides, float sx, float sy, float sz,
+                std::int32_t material) {
     PeoObject o;
     o.name = name;
-    for (int k = 0; k < 8; ++k)
-        o.vertices.push_back({(k & 1) ? sx : -sx, (k & 2) ? sy : -sy, (k & 4) ? sz : -sz, 0, 0});
-    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto &f : faces) {
-        PeoPolygon a{f[0], f[1], f[2], material, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0};
-        PeoPolygon b{f[0], f[2], f[3], material, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0};
-        o.polygons.push_back(a);
-        o.polygons.push_back(b);
+    constexpr double kPi = 3.14159265358979;
+    for (int end = 0; end < 2; ++end)
+        for (int k = 0; k < sides; ++k) {
+            const double angle = kPi / sides + 2 * kPi * k / sides;
+            o.vertices.push_back({static_cast<float>(sx * std::cos(angle)),
+                                  static_cast<float>(sy * std::sin(angle)), end ? sz : -sz, 0, 0});
+        }
+    auto add = [&](int a, int b, int c, float sa, float ta, float sb, float tb, float sc,
+                   float tc) {
+        const PeoVertex &v0 = o.vertices[a], &v1 = o.vertices[b], &v2 = o.vertices[c];
+        const double ux = v1.x - v0.x, uy = v1.y - v0.y, uz = v1.z - v0.z;
+        const double wx = v2.x - v0.x, wy = v2.y - v0.y, wz = v2.z - v0.z;
+        const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+        const double outward = nx * (v0.x + v1.x + v2.x) + ny * (v0.y + v1.y + v2.y) +
+                               nz * (v0.z + v1.z + v2.z);
+        PeoPolygon p{a, b, c, material, 0, 0, 0, sa, ta, sb, tb, sc, tc, 0};
+        if (outward < 0) {
+            std::swap(p.vertex1, p.vertex2);
+            std::swap(p.s1, p.s2);
+            std::swap(p.t1, p.t2);
+        }
+        o.polygons.push_back(p);
+    };
+    for (int k = 0; k < sides; ++k) {
+        const int next = (k + 1) % sides;
+        const float s0 = static_cast<float>(k) / sides, s1 = static_cast<float>(k + 1) / sides;
+        add(k, next, sides + next, s0, 0, s1, 0, s1, 1);
+        add(k, sides + next, sides + k, s0, 0, s1, 1, s0, 1);
     }
+    for (int end = 0; end < 2; ++end)
+        for (int k = 1; k + 1 < sides; ++k)
+            add(end * sides, end * sides + k, end * sides + k + 1, 0.5f, 0.5f, 0, 1, 1, 1);
     o.nPolygons = static_cast<std::int32_t>(o.polygons.size());
     o.nVertices = static_cast<std::int32_t>(o.vertices.size());
     o.matrix = translation(0, 0, 0);
@@ -76,12 +103,12 @@ PeoObject box(const std::string &name, float sx, float sy, float sz, std::int32_
 Ship sampleShip() {
     Ship ship;
     auto &o = ship.model.objects;
-    o.push_back(box("hull", 10, 3, 30, 0));             // record 1
-    o.push_back(box("turret_front", 2, 1, 2, 1));       // 2
-    o.push_back(box("barrel_front", 0.3f, 0.3f, 3, 1)); // 3
-    o.push_back(box("turret_rear", 2, 1, 2, 1));        // 4
-    o.push_back(box("barrel_rear", 0.3f, 0.3f, 3, 1));  // 5
-    o.push_back(box("bridge", 3, 2, 4, 0));             // 6
+    o.push_back(prism("hull", 8, 10, 4, 30, 0));               // record 1
+    o.push_back(prism("turret_front", 4, 2.5f, 1.5f, 2.5f, 1)); // 2
+    o.push_back(prism("barrel_front", 6, 0.4f, 0.4f, 3, 1));    // 3
+    o.push_back(prism("turret_rear", 4, 2.5f, 1.5f, 2.5f, 1));  // 4
+    o.push_back(prism("barrel_rear", 6, 0.4f, 0.4f, 3, 1));     // 5
+    o.push_back(prism("bridge", 5, 3, 2, 4, 0));                // 6
     o[1].matrix = translation(0, 4, 15);
     o[2].matrix = translation(0, 0.5f, 4);
     o[3].matrix = translation(0, 4, -15);
