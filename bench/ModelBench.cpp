@@ -4,7 +4,7 @@
 #include "frame/OptionSwitches.h"
 #include "frame/Paths.h"
 #include "frame/Preferences.h"
-#include "frame/Services.h"
+#include "frame/QuietServices.h"
 #include "frame/Ship.h"
 #include "model/Normals.h"
 #include "model/PeoReader.h"
@@ -22,44 +22,9 @@ namespace {
 
 using namespace hf;
 
-class QuietLog : public Log {
-public:
-    void WriteLog(const std::string &, int) override {}
-    void WriteMainLog(const std::string &) override {}
-    void LogLine(const std::string &) override {}
-    bool admits(int level) const override { return level <= 1; }
-};
-class NoPrompts : public Prompts {
-public:
-    MsgResult MsgBox(const std::string &, MsgButtons, MsgIcon, const std::string &) override {
-        return MsgResult::No;
-    }
-    std::string InputBox(const std::string &, const std::string &, const std::string &) override {
-        return {};
-    }
-    std::optional<std::string> OpenFileName(const FileChoice &) override { return {}; }
-    std::optional<std::string> SaveFileName(const FileChoice &) override { return {}; }
-};
-class NoErrors : public ErrorReporter {
-public:
-    void ReportError(const std::string &) override {}
-};
-class NoProgress : public Progress {
-public:
-    void SetBusy(bool) override {}
-    void SetStatus(const std::string &) override {}
-    void SetProgress(int, int, int) override {}
-};
-
-struct Quiet {
-    QuietLog log;
-    NoPrompts prompts;
-    NoErrors errors;
-    NoProgress progress;
-    Preferences prefs;
-    OptionSwitches switches;
-    Services services{log, prompts, errors, progress, prefs, switches};
-};
+// The reader's level-1 lines are formatted (as at the default log level) but go nowhere; the
+// shared-object question is answered No.
+struct Quiet : QuietServices {};
 
 // A torus of rows x cols vertices and 2 x rows x cols triangles: 151 x 217 gives 32,767
 // vertices and 65,534 polygons, 127 x 129 about half of that.

@@ -10,6 +10,7 @@
 #include "model/PeoModelPort.h"
 #include "textures/LifTexturePort.h"
 #include "frame/OptionSwitches.h"
+#include "frame/QuietServices.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -48,14 +49,6 @@ void takeSystemNumberLocale() {
         numbers.groupSeparator = numbers.decimalPoint == ',' ? '.' : ',';
 }
 
-// The window replaces this with its own status label and progress bars.
-class NoProgress : public hf::Progress {
-public:
-    void SetBusy(bool) override {}
-    void SetStatus(const std::string &) override {}
-    void SetProgress(int, int, int) override {}
-};
-
 } // namespace
 
 // Main: the start procedure. The preferences, the logs and the error window live as long as
@@ -77,7 +70,8 @@ int main(int argc, char **argv) {
     hf::UiErrorReporter errors(prefs);
     hf::QtPrompts prompts(prefs);
     hf::SettingsStore store;
-    NoProgress progress;
+    // The window puts its own status label and progress bars in place of this.
+    hf::QuietProgress progress;
     hf::Services services{log, prompts, errors, progress, prefs, switches};
 
     hf::Ship ship;

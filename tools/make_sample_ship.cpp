@@ -4,7 +4,7 @@
 #include "frame/Error.h"
 #include "frame/OptionSwitches.h"
 #include "frame/Preferences.h"
-#include "frame/Services.h"
+#include "frame/QuietServices.h"
 #include "frame/Ship.h"
 #include "model/PeoWriter.h"
 
@@ -16,34 +16,6 @@
 namespace {
 
 using namespace hf;
-
-class ConsoleLog : public Log {
-public:
-    void WriteLog(const std::string &, int) override {}
-    void WriteMainLog(const std::string &) override {}
-    void LogLine(const std::string &) override {}
-};
-class NoPrompts : public Prompts {
-public:
-    MsgResult MsgBox(const std::string &, MsgButtons, MsgIcon, const std::string &) override {
-        return MsgResult::OK;
-    }
-    std::string InputBox(const std::string &, const std::string &, const std::string &) override {
-        return {};
-    }
-    std::optional<std::string> OpenFileName(const FileChoice &) override { return {}; }
-    std::optional<std::string> SaveFileName(const FileChoice &) override { return {}; }
-};
-class PrintErrors : public ErrorReporter {
-public:
-    void ReportError(const std::string &text) override { std::cerr << text << "\n"; }
-};
-class NoProgress : public Progress {
-public:
-    void SetBusy(bool) override {}
-    void SetStatus(const std::string &) override {}
-    void SetProgress(int, int, int) override {}
-};
 
 Matrix translation(float x, float y, float z) {
     Matrix m{};
@@ -154,13 +126,9 @@ int main(int argc, char **argv) {
         std::cerr << "usage: make_sample_ship OUTDIR\n";
         return 2;
     }
-    ConsoleLog log;
-    NoPrompts prompts;
-    PrintErrors errors;
-    NoProgress progress;
-    Preferences prefs;
-    OptionSwitches switches;
-    Services services{log, prompts, errors, progress, prefs, switches};
+    QuietServices quiet;
+    quiet.errors = QuietErrors(true);
+    Services &services = quiet.services;
     try {
         const fs::path out = argv[1];
         fs::create_directories(out);

@@ -3,6 +3,7 @@
 // Scripted stand-ins for the world outside the core: a log that records its lines, prompts that
 // give queued answers (and record the questions), an error reporter that records failures.
 
+#include "frame/HullforgePrefs.h"
 #include "frame/OptionSwitches.h"
 #include "frame/Preferences.h"
 #include "frame/Services.h"
@@ -130,20 +131,8 @@ struct TestServices {
 
     static Preferences defaultPrefs()
     {
-        Preferences p;
-        p.info = {"Hullforge", "2.0 beta 2", "Hullforge v2.0 beta 2"};
-        p.PlayerBaseColor = {0, 128, 255, 0};
-        p.PlayerStripeColor = {0, 0, 160, 0};
-        p.DrawTeamColours = true;
-        p.AlwaysShowBackup = true;
-        p.CreateGunChunkOnClone = true;
-        p.ShowMexObjects = true;
-        p.LogLevel = 1;
-        p.NavLightSize = 3;
-        p.selectionColour = {255, 0, 0, 0};
-        p.ObjectSharing = true;
-        p.RenderBackground = 1;
-        p.DefaultFileFormat = 1026;
+        Preferences p = DefaultPreferences();
+        p.info = MakeAppInfo(2, 0, 2);
         return p;
     }
 };
