@@ -53,33 +53,43 @@ protected:
     Ship ship;
 };
 
-TEST_F(MatrixPatchTest, ChangesOnlyLinksAndMatricesOfTheOtherEdition)
+TEST_F(MatrixPatchTest, ChangesOnlyLinksAndMatricesInEitherEdition)
 {
-    const auto before = ReadFileBytes(dir / "lod1.peo");
     ship.model.objects[2].matrix[3] = 4.5f;  // barrel moved along x
     ship.model.objects[1].matrix[1] = -1.0f; // a turn in the turret's block
     // The barrel goes straight under the hull.
     ASSERT_EQ(ship.objectTree.Drop(2, 0), ObjectTree::DropResult::Moved);
 
-    ASSERT_TRUE(applyMatrixToFile(ship, t.services, path("lod1.peo")));
-    EXPECT_TRUE(t.errors.reported.empty());
+    // Records start at 68; links follow the list offsets, then the 16 matrix floats.
+    const struct {
+        const char *file;
+        std::size_t recordSize;
+        std::size_t linkOffset;
+    } editions[] = {{"lod1.peo", 112, 36}, {"lod0.peo", 116, 40}};
+    for (const auto &edition : editions) {
+        SCOPED_TRACE(edition.file);
+        const auto before = ReadFileBytes(dir / edition.file);
+        ASSERT_TRUE(applyMatrixToFile(ship, t.services, path(edition.file)));
+        EXPECT_TRUE(t.errors.reported.empty());
 
-    const auto after = ReadFileBytes(dir / "lod1.peo");
-    ASSERT_EQ(after.size(), before.size());
-    // Records start at 68 and are 112 bytes in the base edition: links at 36, matrix 48..111.
-    for (std::size_t i = 0; i < after.size(); ++i) {
-        if (after[i] == before[i])
-            continue;
-        ASSERT_GE(i, 68u) << i;
-        const std::size_t inRecord = (i - 68) % 112;
-        EXPECT_TRUE(i < 68 + 3 * 112 && inRecord >= 36) << "byte " << i << " changed";
+        const auto after = ReadFileBytes(dir / edition.file);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (after[i] == before[i])
+                continue;
+            ASSERT_GE(i, 68u) << i;
+            const std::size_t inRecord = (i - 68) % edition.recordSize;
+            EXPECT_TRUE(i < 68 + 3 * edition.recordSize && inRecord >= edition.linkOffset)
+                << "byte " << i << " changed";
+        }
+        Ship back = readBack(edition.file);
+        ASSERT_EQ(back.model.objects.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(back.model.objects[i].matrix, ship.model.objects[i].matrix) << i;
+        EXPECT_EQ(back.model.objects[2].motherKey, 1);
+        EXPECT_EQ(back.model.objects[1].daughterKey, 0);
+        EXPECT_EQ(back.model.objects[1].sisterKey, 3);
     }
-    Ship back = readBack("lod1.peo");
-    ASSERT_EQ(back.model.objects.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(back.model.objects[i].matrix, ship.model.objects[i].matrix) << i;
-    EXPECT_EQ(back.model.objects[2].motherKey, 1);
-    EXPECT_EQ(back.model.objects[1].daughterKey, 0);
 }
 
 TEST_F(MatrixPatchTest, SkipsFilesThatAreNotThisShipAndNeverCreatesOne)

@@ -1,0 +1,117 @@
+// The "Textures" tab after a load: a row and a thumbnail per texture, and the texture viewer
+// on a double-click of either.
+#include "frame/ui/frmHullforge.h"
+
+#include "model/Hierarchy.h"
+#include "model/PeoModelPort.h"
+#include "model/PeoWriter.h"
+#include "support/FakeFrame.h"
+#include "support/ShipBuilder.h"
+#include "support/TestServices.h"
+#include "textures/LifBuilder.h"
+#include "textures/LifTexturePort.h"
+#include "textures/ui/ctlThumbs.h"
+#include "ui/ModalHelpers.h"
+
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace hf {
+namespace {
+
+struct TexturedShipWindow {
+    test::TestServices t;
+    test::ScratchFolder folder;
+    Ship ship;
+    std::shared_ptr<LifTexturePort> textures = std::make_shared<LifTexturePort>(ship);
+    std::unique_ptr<frmHullforge> w;
+
+    TexturedShipWindow()
+    {
+        t.prefs.AlwaysShowBackup = false;
+        t.prefs.ObjectSharing = false;
+        writeShip();
+        LoadPorts ports;
+        ports.model = std::make_shared<PeoModelPort>(textures);
+        FrameEnvironment env{folder.path(), {}, {}, [] {}};
+        w = std::make_unique<frmHullforge>(ship, t.services, ports, env);
+        textures->setSinks(w->textureSinks());
+        w->Form_Load();
+        w->LoadThisFile((folder.path() / "ship.peo").string());
+    }
+
+    // Two objects; the first material names "hull_tex", whose LiF file lies beside the ship
+    // with another letter case; the second names "missing", which has no file.
+    void writeShip()
+    {
+        Ship model;
+        model.model.objects = {test::makeObject("hull", 2, 0.0f, 0),
+                               test::makeObject("fin", 1, 0.5f, 1)};
+        test::link(model.model.objects[0], 0, 2, 0);
+        test::link(model.model.objects[1], 1, 0, 0);
+        model.model.materials = {test::makeMaterial(0), test::makeMaterial(1)};
+        model.model.textures = {PeoTexture{"hull_tex", false, nullptr},
+                                PeoTexture{"missing", false, nullptr}};
+        test::finishTables(model);
+        BuildObjectTree(model);
+        SavePEO(model, t.services, folder.path() / "ship.peo", true);
+
+        std::array<std::array<std::uint8_t, 4>, 256> palette{};
+        for (int i = 0; i < 256; ++i)
+            palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), 0, 0, 0};
+        std::array<std::uint8_t, 256> team{};
+        test::LifBuilder::Canonical(4, 2, {0, 1, 2, 3, 4, 5, 6, 7}, palette, team, team)
+            .write(folder.path() / "Hull_Tex.lif");
+    }
+};
+
+TEST(TexturesTab, ALoadListsEveryTextureAndThumbnailsIt)
+{
+    TexturedShipWindow win;
+    ASSERT_TRUE(win.t.errors.reported.empty()) << win.t.errors.reported[0].description;
+    auto *list = win.w->findChild<QTreeWidget *>("lstTextures");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    const QTreeWidgetItem *found = list->topLevelItem(0);
+    EXPECT_EQ(found->text(0), "hull_tex");
+    EXPECT_EQ(found->text(1), "4");
+    EXPECT_EQ(found->text(2), "2");
+    EXPECT_EQ(found->text(3), "50");
+    EXPECT_EQ(list->topLevelItem(1)->text(0), "missing");
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "");
+
+    auto *thumbs = win.w->findChild<ctlThumbs *>("ctlThumbs");
+    ASSERT_NE(thumbs, nullptr);
+    EXPECT_EQ(thumbs->Count(), 2);
+    EXPECT_EQ(thumbs->Caption(), "2 textures loaded");
+    ASSERT_TRUE(win.ship.model.textures[0].lifFound);
+    ASSERT_NE(win.ship.model.textures[0].image, nullptr);
+    EXPECT_EQ(win.ship.model.textures[0].image->width, 4);
+}
+
+TEST(TexturesTab, ADoubleClickedRowOpensTheViewerOnItsFile)
+{
+    TexturedShipWindow win;
+    auto *list = win.w->findChild<QTreeWidget *>("lstTextures");
+    list->setCurrentItem(list->topLevelItem(0));
+    QString shownTitle;
+    bool opened = false;
+    test::WhenModal([&](QWidget *modal) {
+        opened = true;
+        shownTitle = modal->objectName();
+        modal->close();
+    });
+    win.w->lstTextures_DblClick();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(shownTitle, "frmTexscope");
+
+    // A row without a file opens nothing.
+    list->setCurrentItem(list->topLevelItem(1));
+    opened = false;
+    win.w->lstTextures_DblClick();
+    EXPECT_FALSE(opened);
+}
+
+} // namespace
+} // namespace hf
