@@ -2,6 +2,7 @@
 
 #include "frame/Error.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace hf {
@@ -18,6 +19,25 @@ Matrix TransposeMatrix(const Matrix &m)
         for (int j = 0; j < 4; ++j)
             t[4 * i + j] = m[4 * j + i];
     return t;
+}
+
+Matrix EulerToMatrix(const Vec3 &angles)
+{
+    // Arithmetic in 64 bits, each element stored as a 32-bit float.
+    const double sx = std::sin(double{angles.x}), cx = std::cos(double{angles.x});
+    const double sy = std::sin(double{angles.y}), cy = std::cos(double{angles.y});
+    const double sz = std::sin(double{angles.z}), cz = std::cos(double{angles.z});
+    Matrix m{};
+    m[0] = static_cast<float>(cy * cz);
+    m[1] = static_cast<float>(cy * sz);
+    m[2] = static_cast<float>(-sy);
+    m[4] = static_cast<float>(sx * sy * cz - cx * sz);
+    m[5] = static_cast<float>(sx * sy * sz + cx * cz);
+    m[6] = static_cast<float>(sx * cy);
+    m[8] = static_cast<float>(cx * sy * cz + sx * sz);
+    m[9] = static_cast<float>(cx * sy * sz - sx * cz);
+    m[10] = static_cast<float>(cx * cy);
+    return m;
 }
 
 std::string Long2Bin(std::int32_t value)

@@ -32,6 +32,10 @@ Vec3 MakeVector(float x, float y, float z);
 // Element 4i + j of the result is element 4j + i of m.
 Matrix TransposeMatrix(const Matrix &m);
 
+// The rotation Rx * Ry * Rz for the angles (radians) in the row-vector form, in elements 0-2,
+// 4-6 and 8-10; every other element is 0, element 15 included.
+Matrix EulerToMatrix(const Vec3 &angles);
+
 // Bits 16 down to 0 of value as 17 characters "0"/"1"; a negative value gives seventeen "0",
 // 2^17 or more seventeen "1".
 std::string Long2Bin(std::int32_t value);
