@@ -19,18 +19,22 @@ namespace {
 // A preview, marker and animation side that records what the edits ask of them.
 class RecordingPreview : public PreviewPort {
 public:
-    void Add3Dobject(Ship &ship, Services &, int objIndex) override {
+    void Add3Dobject(Ship &ship, Services &, int objIndex) override
+    {
         calls.push_back("Add3Dobject " + std::to_string(objIndex) + " mother "
                         + std::to_string(ship.model.objects[objIndex].motherKey));
     }
-    void RehangFrame(Ship &ship, Services &, int objIndex) override {
+    void RehangFrame(Ship &ship, Services &, int objIndex) override
+    {
         calls.push_back("RehangFrame " + std::to_string(objIndex) + " mother "
                         + std::to_string(ship.model.objects[objIndex].motherKey));
     }
-    void RemoveObjectMesh(Ship &, int objIndex) override {
+    void RemoveObjectMesh(Ship &, int objIndex) override
+    {
         calls.push_back("RemoveObjectMesh " + std::to_string(objIndex));
     }
-    void SetObjectViewName(Ship &, int objIndex, const std::string &name) override {
+    void SetObjectViewName(Ship &, int objIndex, const std::string &name) override
+    {
         viewNames[objIndex] = name;
     }
     std::vector<std::string> calls;
@@ -47,7 +51,8 @@ public:
 
 class RecordingAnimation : public AnimationPort {
 public:
-    void RenameAnimatedObject(Ship &, int animIndex, const std::string &name) override {
+    void RenameAnimatedObject(Ship &, int animIndex, const std::string &name) override
+    {
         renamed.push_back(std::to_string(animIndex) + " " + name);
     }
     std::vector<std::string> renamed;
@@ -56,14 +61,16 @@ public:
 class RecordingNames : public ObjectNameLists {
 public:
     void AddName(const std::string &name) override { names.push_back(name); }
-    void ReplaceFirstName(const std::string &oldName, const std::string &newName) override {
+    void ReplaceFirstName(const std::string &oldName, const std::string &newName) override
+    {
         for (std::string &n : names)
             if (n == oldName) {
                 n = newName;
                 return;
             }
     }
-    void RemoveFirstName(const std::string &name) override {
+    void RemoveFirstName(const std::string &name) override
+    {
         for (auto it = names.begin(); it != names.end(); ++it)
             if (*it == name) {
                 names.erase(it);
@@ -83,7 +90,8 @@ struct Editing {
     ObjectPorts ports{preview, markers, animation};
     RecordingNames names;
 
-    Editing() {
+    Editing()
+    {
         const std::vector<std::pair<std::string, int>> objects = {
             {"Root", 0}, {"A", 1}, {"A1", 2}, {"A2", 2}, {"A1x", 3}, {"B", 1}};
         for (const auto &[name, mother] : objects) {
@@ -99,7 +107,8 @@ struct Editing {
     PeoObject &object(int i) { return ship.model.objects[static_cast<std::size_t>(i)]; }
 };
 
-TEST(ObjectEditing, GetPositionsFindsTheLastRunOfDigits) {
+TEST(ObjectEditing, GetPositionsFindsTheLastRunOfDigits)
+{
     struct Case {
         std::string name;
         int before, digits, after;
@@ -113,7 +122,8 @@ TEST(ObjectEditing, GetPositionsFindsTheLastRunOfDigits) {
     }
 }
 
-TEST(ObjectEditing, CloneCopiesTheSubTreeInPreOrderUnderTheParentAndHangsItAfterTheKeys) {
+TEST(ObjectEditing, CloneCopiesTheSubTreeInPreOrderUnderTheParentAndHangsItAfterTheKeys)
+{
     Editing e;
     const auto copies = CloneObject(e.ship, e.t.services, e.ports, e.names, 1);
     ASSERT_EQ(copies.size(), 4u);
@@ -149,7 +159,8 @@ TEST(ObjectEditing, CloneCopiesTheSubTreeInPreOrderUnderTheParentAndHangsItAfter
     EXPECT_EQ(e.t.log.boxLines[0], "Creating: 6 A3");
 }
 
-TEST(ObjectEditing, CloneWithoutMarkerDataOrOfTheRootAddsNoGunMarker) {
+TEST(ObjectEditing, CloneWithoutMarkerDataOrOfTheRootAddsNoGunMarker)
+{
     Editing e;
     e.markers.hasGunsNode = false;
     EXPECT_EQ(CloneObject(e.ship, e.t.services, e.ports, e.names, 2).size(), 2u);
@@ -159,7 +170,8 @@ TEST(ObjectEditing, CloneWithoutMarkerDataOrOfTheRootAddsNoGunMarker) {
     EXPECT_EQ(e.ship.model.objects.size(), 8u);
 }
 
-TEST(ObjectEditing, DeleteHandsTheSharingOnForEveryDeletedObjectAndResetsTheSelection) {
+TEST(ObjectEditing, DeleteHandsTheSharingOnForEveryDeletedObjectAndResetsTheSelection)
+{
     Editing e;
     // Three objects share A1's lists, one shares A1x's.
     e.object(3).sharedWith = 2;
@@ -201,7 +213,8 @@ TEST(ObjectEditing, DeleteHandsTheSharingOnForEveryDeletedObjectAndResetsTheSele
     EXPECT_EQ(back.model.objects[1].sisterKey, 4);
 }
 
-TEST(ObjectEditing, DropsMoveRefuseOrDoNothing) {
+TEST(ObjectEditing, DropsMoveRefuseOrDoNothing)
+{
     Editing e;
     using R = ObjectTree::DropResult;
     EXPECT_EQ(DropObject(e.ship, e.t.services, e.ports, 2, 2), R::Nothing);
@@ -219,7 +232,8 @@ TEST(ObjectEditing, DropsMoveRefuseOrDoNothing) {
     EXPECT_EQ(e.preview.calls, (std::vector<std::string>{"RehangFrame 2 mother 6"}));
 }
 
-TEST(ObjectEditing, RenameRefusesAnEmptyNameAndTheDeletionMark) {
+TEST(ObjectEditing, RenameRefusesAnEmptyNameAndTheDeletionMark)
+{
     Editing e;
     e.object(3).animIndex = 2;
     for (const std::string refused : {std::string(), std::string(kDeletedName)}) {
@@ -244,7 +258,8 @@ TEST(ObjectEditing, RenameRefusesAnEmptyNameAndTheDeletionMark) {
     EXPECT_EQ(back.model.objects.size(), 6u);
 }
 
-TEST(ObjectEditing, ApplyConvertsAllTenBoxesBeforeTheMatrixChanges) {
+TEST(ObjectEditing, ApplyConvertsAllTenBoxesBeforeTheMatrixChanges)
+{
     const MatrixBoxes good = {"0", "90", "0", "1.5", "-2", "3", "0", "0", "0", "1"};
     const MatrixInput input = MatrixFromBoxes(good);
     ASSERT_TRUE(input.matrix);
@@ -273,7 +288,8 @@ TEST(ObjectEditing, ApplyConvertsAllTenBoxesBeforeTheMatrixChanges) {
     EXPECT_THROW(MatrixFromBoxes(huge), Error);
 }
 
-TEST(ObjectEditing, PanelTextsShowTheMatrixDegreesAndExtents) {
+TEST(ObjectEditing, PanelTextsShowTheMatrixDegreesAndExtents)
+{
     Matrix m = test::identityMatrix();
     m[3] = 0.1f;
     m[12] = 2.5f;
@@ -298,7 +314,8 @@ TEST(ObjectEditing, PanelTextsShowTheMatrixDegreesAndExtents) {
               (std::array<std::string, 9>{"2", "4", "6", "1", "2", "3", "-1", "-2", "-3"}));
 }
 
-TEST(ObjectEditing, ADragStartsOnlyAfterMoreThanASecondWithTheLeftButton) {
+TEST(ObjectEditing, ADragStartsOnlyAfterMoreThanASecondWithTheLeftButton)
+{
     TreeDragTimer timer;
     EXPECT_FALSE(timer.MayStartDrag(1, 3, 100));
     timer.MouseDown(100);

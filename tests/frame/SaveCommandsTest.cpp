@@ -18,13 +18,15 @@ namespace {
 // Writers that put a line into the file they are given, or fail, and remember the calls.
 class WritingMarkers : public MarkerPort {
 public:
-    WriteOutcome ExportMEX(Ship &, Services &, const std::string &file, bool isExpansion) override {
+    WriteOutcome ExportMEX(Ship &, Services &, const std::string &file, bool isExpansion) override
+    {
         calls.push_back("ExportMEX " + file + (isExpansion ? " 262" : " 258"));
         if (outcome == WriteOutcome::Written)
             WriteFileAtomically(PathFromText(file), std::string_view("mex"));
         return outcome;
     }
-    WriteOutcome saveSHPfile(Ship &, Services &, const std::string &file) override {
+    WriteOutcome saveSHPfile(Ship &, Services &, const std::string &file) override
+    {
         calls.push_back("saveSHPfile " + file);
         return outcome;
     }
@@ -34,7 +36,8 @@ public:
 
 class WritingAnimation : public AnimationPort {
 public:
-    WriteOutcome ExportMad(Ship &, Services &, const std::string &file) override {
+    WriteOutcome ExportMad(Ship &, Services &, const std::string &file) override
+    {
         calls.push_back("ExportMad " + file);
         if (outcome == WriteOutcome::Written)
             WriteFileAtomically(PathFromText(file), std::string_view("mad"));
@@ -44,12 +47,14 @@ public:
     std::vector<std::string> calls;
 };
 
-std::string contents(const std::string &file) {
+std::string contents(const std::string &file)
+{
     const auto bytes = ReadFileBytes(PathFromText(file));
     return std::string(bytes.begin(), bytes.end());
 }
 
-bool exists(const std::string &file) {
+bool exists(const std::string &file)
+{
     return fs::exists(PathFromText(file));
 }
 
@@ -64,14 +69,16 @@ struct Saving {
     WritingAnimation animation;
     SaveCommands saves{ship, t.services, view, markers, animation};
 
-    Saving() {
+    Saving()
+    {
         ship.model.objects = {test::makeObject("Root", 2), test::makeObject("Gun", 1)};
         ship.model.materials = {test::makeMaterial(0)};
         ship.model.textures = {{"hull", false, nullptr}};
         test::finishTables(ship);
         BuildObjectTree(ship);
     }
-    Ship readBack(const std::string &file) {
+    Ship readBack(const std::string &file)
+    {
         Ship back;
         NullTexturePort textures;
         EXPECT_TRUE(importPEO(back, t.services, textures, PathFromText(file))) << file;
@@ -79,7 +86,8 @@ struct Saving {
     }
 };
 
-TEST(SaveCommands, EachCommandNamesItsFilesUnderItsBase) {
+TEST(SaveCommands, EachCommandNamesItsFilesUnderItsBase)
+{
     struct Case {
         SaveCommand command;
         std::string current, lodPath, saveAs;
@@ -110,15 +118,15 @@ TEST(SaveCommands, EachCommandNamesItsFilesUnderItsBase) {
             << static_cast<int>(c.command) << " " << c.current;
 }
 
-TEST(SaveCommands, SaveAllWritesTheThreeFilesInTheChosenEditionThenSaysDone) {
+TEST(SaveCommands, SaveAllWritesTheThreeFilesInTheChosenEditionThenSaysDone)
+{
     Saving s;
     s.view.currentFile = s.folder.text() + "lod/hull.peo";
     s.view.lodPath = s.folder.text();
     const SaveResult result = s.saves.mnuSaveAll_Click(true);
     ASSERT_TRUE(result.succeeded) << result.shown;
     const std::string base = s.folder.text() + "hull.";
-    EXPECT_EQ(result.written,
-              (std::vector<std::string>{base + "peo", base + "mex", base + "mad"}));
+    EXPECT_EQ(result.written, (std::vector<std::string>{base + "peo", base + "mex", base + "mad"}));
     EXPECT_EQ(s.markers.calls, (std::vector<std::string>{"ExportMEX " + base + "mex 262"}));
     EXPECT_EQ(s.animation.calls, (std::vector<std::string>{"ExportMad " + base + "mad"}));
     EXPECT_EQ(s.t.progress.statuses.back(), "'Save All' done!");
@@ -128,7 +136,8 @@ TEST(SaveCommands, SaveAllWritesTheThreeFilesInTheChosenEditionThenSaysDone) {
     EXPECT_TRUE(s.t.errors.reported.empty());
 }
 
-TEST(SaveCommands, AFailedPeoWriteKeepsEveryOldFileAndIsNotCalledDone) {
+TEST(SaveCommands, AFailedPeoWriteKeepsEveryOldFileAndIsNotCalledDone)
+{
     Saving s;
     s.view.currentFile = s.folder.write("ship.peo", "old peo");
     s.folder.write("ship.mex", "old mex");
@@ -154,7 +163,8 @@ TEST(SaveCommands, AFailedPeoWriteKeepsEveryOldFileAndIsNotCalledDone) {
     EXPECT_EQ(contents(s.folder.text() + "ship.pe~"), "old peo");
 }
 
-TEST(SaveCommands, AWriterThatIsMissingOrFailsIsNamedInsteadOfDone) {
+TEST(SaveCommands, AWriterThatIsMissingOrFailsIsNamedInsteadOfDone)
+{
     for (WriteOutcome outcome : {WriteOutcome::Unavailable, WriteOutcome::Failed}) {
         Saving s;
         s.view.currentFile = s.folder.text() + "ship.peo";
@@ -184,7 +194,8 @@ TEST(SaveCommands, AWriterThatIsMissingOrFailsIsNamedInsteadOfDone) {
     EXPECT_FALSE(exists(s.folder.text() + "ship.mex"));
 }
 
-TEST(SaveCommands, SavePeoKeepsASafetyCopyOnlyUntilTheWriteSucceeded) {
+TEST(SaveCommands, SavePeoKeepsASafetyCopyOnlyUntilTheWriteSucceeded)
+{
     Saving s;
     s.view.currentFile = s.folder.write("Ship.PEO", "old");
     const SaveResult result = s.saves.mnuSavePeo_Click(false);
@@ -207,7 +218,8 @@ TEST(SaveCommands, SavePeoKeepsASafetyCopyOnlyUntilTheWriteSucceeded) {
     EXPECT_EQ(imported.readBack(imported.folder.text() + "model.peo").model.peoVersion, 1280);
 }
 
-TEST(SaveCommands, SaveAsWritesTheChosenFileAndLeavesTheCurrentPath) {
+TEST(SaveCommands, SaveAsWritesTheChosenFileAndLeavesTheCurrentPath)
+{
     Saving s;
     s.view.currentFile = s.folder.write("ship.peo", "old");
     s.view.dialogFileName = "ship.peo";
@@ -231,7 +243,8 @@ TEST(SaveCommands, SaveAsWritesTheChosenFileAndLeavesTheCurrentPath) {
     EXPECT_EQ(s.view.currentFile, s.folder.text() + "ship.peo");
 }
 
-TEST(SaveCommands, ShpOnlySaysWhenThereIsNothingToUpdate) {
+TEST(SaveCommands, ShpOnlySaysWhenThereIsNothingToUpdate)
+{
     Saving s;
     s.view.currentFile = s.folder.text() + "lod/hull.peo";
     s.view.lodPath = s.folder.text();
@@ -244,18 +257,19 @@ TEST(SaveCommands, ShpOnlySaysWhenThereIsNothingToUpdate) {
 
     s.folder.write("hull.shp", "NAME hull");
     EXPECT_TRUE(s.saves.mnuFileSaveSHP_Click().succeeded);
-    EXPECT_EQ(s.markers.calls, (std::vector<std::string>{"saveSHPfile " + s.folder.text()
-                                                         + "hull.shp"}));
+    EXPECT_EQ(s.markers.calls,
+              (std::vector<std::string>{"saveSHPfile " + s.folder.text() + "hull.shp"}));
     EXPECT_EQ(s.t.prompts.asked.back().text, "Save done!");
 
     s.markers.outcome = WriteOutcome::Unavailable;
     EXPECT_FALSE(s.saves.mnuFileSaveSHP_Click().succeeded);
-    EXPECT_EQ(s.t.prompts.asked.back().text,
-              "Save incomplete: " + s.folder.text() + "hull.shp not updated: no SHP writer "
-                                                      "is available");
+    EXPECT_EQ(s.t.prompts.asked.back().text, "Save incomplete: " + s.folder.text()
+                                                 + "hull.shp not updated: no SHP writer "
+                                                   "is available");
 }
 
-TEST(SaveCommands, SaveTypeIsStoredAsDefaultFileFormat) {
+TEST(SaveCommands, SaveTypeIsStoredAsDefaultFileFormat)
+{
     test::TestServices t;
     MemoryPrefsStore store;
     SetSaveType(t.prefs, &store, true);

@@ -15,7 +15,8 @@ namespace {
 // The drag carries no data of its own: the window knows the node it picked up.
 constexpr const char *kNodeFormat = "application/x-hullforge-tree-node";
 
-int buttonMask(Qt::MouseButtons buttons) {
+int buttonMask(Qt::MouseButtons buttons)
+{
     int mask = 0;
     if (buttons & Qt::LeftButton)
         mask |= 1;
@@ -26,7 +27,8 @@ int buttonMask(Qt::MouseButtons buttons) {
     return mask;
 }
 
-int shiftMask(Qt::KeyboardModifiers modifiers) {
+int shiftMask(Qt::KeyboardModifiers modifiers)
+{
     int mask = 0;
     if (modifiers & Qt::ShiftModifier)
         mask |= 1;
@@ -40,14 +42,16 @@ int shiftMask(Qt::KeyboardModifiers modifiers) {
 } // namespace
 
 HierarchyTreeWidget::HierarchyTreeWidget(QWidget *parent)
-    : QTreeWidget(parent) {
+    : QTreeWidget(parent)
+{
     setDragEnabled(true);
     setAcceptDrops(true);
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::InternalMove);
 }
 
-void HierarchyTreeWidget::mousePressEvent(QMouseEvent *event) {
+void HierarchyTreeWidget::mousePressEvent(QMouseEvent *event)
+{
     // The press selects its node first, so the window picks up the node under the mouse.
     QTreeWidget::mousePressEvent(event);
     if (mouseDown) {
@@ -57,7 +61,8 @@ void HierarchyTreeWidget::mousePressEvent(QMouseEvent *event) {
     }
 }
 
-void HierarchyTreeWidget::mouseReleaseEvent(QMouseEvent *event) {
+void HierarchyTreeWidget::mouseReleaseEvent(QMouseEvent *event)
+{
     QTreeWidget::mouseReleaseEvent(event);
     if (mouseUp) {
         const QPoint at = event->position().toPoint();
@@ -65,10 +70,12 @@ void HierarchyTreeWidget::mouseReleaseEvent(QMouseEvent *event) {
     }
 }
 
-void HierarchyTreeWidget::startDrag(Qt::DropActions) {
+void HierarchyTreeWidget::startDrag(Qt::DropActions)
+{
     const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
-    if (!mouseMove || !mouseMove(buttonMask(QApplication::mouseButtons()),
-                                 shiftMask(QApplication::keyboardModifiers()), at.x(), at.y()))
+    if (!mouseMove
+        || !mouseMove(buttonMask(QApplication::mouseButtons()),
+                      shiftMask(QApplication::keyboardModifiers()), at.x(), at.y()))
         return;
     auto *drag = new QDrag(this);
     auto *data = new QMimeData;
@@ -78,14 +85,16 @@ void HierarchyTreeWidget::startDrag(Qt::DropActions) {
     drag->exec(Qt::MoveAction);
 }
 
-void HierarchyTreeWidget::dragEnterEvent(QDragEnterEvent *event) {
+void HierarchyTreeWidget::dragEnterEvent(QDragEnterEvent *event)
+{
     if (event->source() == this && event->mimeData()->hasFormat(kNodeFormat))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
-void HierarchyTreeWidget::dragMoveEvent(QDragMoveEvent *event) {
+void HierarchyTreeWidget::dragMoveEvent(QDragMoveEvent *event)
+{
     if (event->source() != this || !event->mimeData()->hasFormat(kNodeFormat)) {
         event->ignore();
         return;
@@ -96,7 +105,8 @@ void HierarchyTreeWidget::dragMoveEvent(QDragMoveEvent *event) {
         dragOver(itemAt(event->position().toPoint()));
 }
 
-void HierarchyTreeWidget::dropEvent(QDropEvent *event) {
+void HierarchyTreeWidget::dropEvent(QDropEvent *event)
+{
     if (event->source() != this || !event->mimeData()->hasFormat(kNodeFormat)) {
         event->ignore();
         return;

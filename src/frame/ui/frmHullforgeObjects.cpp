@@ -30,30 +30,36 @@ constexpr int kPageTop = 380;
 constexpr int kLineHeight = 285;
 constexpr int kKeyRole = Qt::UserRole;
 
-QString toQt(const std::string &text) {
+QString toQt(const std::string &text)
+{
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
-std::string fromQt(const QString &text) {
+std::string fromQt(const QString &text)
+{
     return Utf8ToCp1252(text.toStdString());
 }
 
-template <class W> W *named(W *widget, const QString &name) {
+template <class W> W *named(W *widget, const QString &name)
+{
     widget->setObjectName(name);
     return widget;
 }
 
 // Places a control on a page of SSTab2 by its top measured from the top of the tab set.
-void place(QWidget *widget, const QTabWidget *tabs, int left, int top, int width, int height) {
+void place(QWidget *widget, const QTabWidget *tabs, int left, int top, int width, int height)
+{
     const int tabRow = pixelsToTwips(tabs->tabBar()->sizeHint().height());
     widget->setGeometry(twips(left), twips(top - tabRow), twips(width), twips(height));
 }
 
-double secondsSinceMidnight() {
+double secondsSinceMidnight()
+{
     return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
 }
 
-void selectAll(QLineEdit *box) {
+void selectAll(QLineEdit *box)
+{
     box->setSelection(0, static_cast<int>(box->text().size()));
 }
 
@@ -65,25 +71,31 @@ class frmHullforge::TreePanels : public ShipPanelsPort {
 public:
     TreePanels(frmHullforge &window, std::shared_ptr<ShipPanelsPort> others)
         : window_(window)
-        , others_(others ? std::move(others) : std::make_shared<ShipPanelsPort>()) {}
+        , others_(others ? std::move(others) : std::make_shared<ShipPanelsPort>())
+    {}
     void ClearTree() override { window_.clearTree(); }
     void CreateObjectTree(Ship &, Services &) override { window_.CreateObjectTree(); }
-    std::vector<int> Children(const Ship &ship, int objIndex) const override {
+    std::vector<int> Children(const Ship &ship, int objIndex) const override
+    {
         return ship.objectTree.Children(objIndex);
     }
-    void SelectRootNode() override {
+    void SelectRootNode() override
+    {
         const QSignalBlocker block(window_.treeHierarchy);
         if (QTreeWidgetItem *root = window_.treeHierarchy->topLevelItem(0))
             window_.treeHierarchy->setCurrentItem(root);
     }
-    void SetObjectDetails(Ship &, Services &, int objIndex, bool keepColour) override {
+    void SetObjectDetails(Ship &, Services &, int objIndex, bool keepColour) override
+    {
         window_.SetObjectDetails(objIndex, keepColour);
     }
     void ClearMaterialList() override { others_->ClearMaterialList(); }
-    void ShowMaterials(Ship &ship, Services &services) override {
+    void ShowMaterials(Ship &ship, Services &services) override
+    {
         others_->ShowMaterials(ship, services);
     }
-    std::pair<int, int> MaterialCounts(const Ship &ship) const override {
+    std::pair<int, int> MaterialCounts(const Ship &ship) const override
+    {
         return others_->MaterialCounts(ship);
     }
     void ClearThumbnails() override { others_->ClearThumbnails(); }
@@ -97,14 +109,17 @@ private:
 class frmHullforge::NameLists : public ObjectNameLists {
 public:
     explicit NameLists(frmHullforge &window)
-        : window_(window) {}
-    void AddName(const std::string &name) override {
+        : window_(window)
+    {}
+    void AddName(const std::string &name) override
+    {
         for (QComboBox *list : lists()) {
             const QSignalBlocker block(list);
             list->addItem(toQt(name));
         }
     }
-    void ReplaceFirstName(const std::string &oldName, const std::string &newName) override {
+    void ReplaceFirstName(const std::string &oldName, const std::string &newName) override
+    {
         for (QComboBox *list : lists()) {
             const QSignalBlocker block(list);
             const int at = list->findText(toQt(oldName), Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -112,7 +127,8 @@ public:
                 list->setItemText(at, toQt(newName));
         }
     }
-    void RemoveFirstName(const std::string &name) override {
+    void RemoveFirstName(const std::string &name) override
+    {
         for (QComboBox *list : lists()) {
             const QSignalBlocker block(list);
             const int at = list->findText(toQt(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -120,13 +136,15 @@ public:
                 list->removeItem(at);
         }
     }
-    void Clear() {
+    void Clear()
+    {
         for (QComboBox *list : lists()) {
             const QSignalBlocker block(list);
             list->clear();
         }
     }
-    void AddAll(const QStringList &names) {
+    void AddAll(const QStringList &names)
+    {
         for (QComboBox *list : lists()) {
             const QSignalBlocker block(list);
             list->addItems(names);
@@ -134,7 +152,8 @@ public:
     }
 
 private:
-    std::vector<QComboBox *> lists() const {
+    std::vector<QComboBox *> lists() const
+    {
         std::vector<QComboBox *> found{window_.cmbObjectList};
         if (window_.cmbMatrixObjectList)
             found.push_back(window_.cmbMatrixObjectList);
@@ -147,8 +166,10 @@ private:
 class frmHullforge::TreeDeletion : public ObjectDeletionView {
 public:
     explicit TreeDeletion(frmHullforge &window)
-        : window_(window) {}
-    void ObjectDeleted(int objectIndex, const std::string &) override {
+        : window_(window)
+    {}
+    void ObjectDeleted(int objectIndex, const std::string &) override
+    {
         QTreeWidgetItem *node = window_.treeNode(objectIndex);
         if (!node)
             return;
@@ -163,7 +184,8 @@ private:
     frmHullforge &window_;
 };
 
-LoadPorts frmHullforge::withObjectPanels(LoadPorts ports) {
+LoadPorts frmHullforge::withObjectPanels(LoadPorts ports)
+{
     ports.panels = std::make_shared<TreePanels>(*this, std::move(ports.panels));
     if (!ports.preview)
         ports.preview = std::make_shared<PreviewPort>();
@@ -174,12 +196,14 @@ LoadPorts frmHullforge::withObjectPanels(LoadPorts ports) {
     return ports;
 }
 
-ObjectPorts frmHullforge::objectPorts() {
+ObjectPorts frmHullforge::objectPorts()
+{
     LoadPorts &ports = pipeline_->ports();
     return ObjectPorts{*ports.preview, *ports.markers, *ports.animation};
 }
 
-void frmHullforge::buildObjectPanel(QWidget *, QWidget *matrixPage, QWidget *keyframesPage) {
+void frmHullforge::buildObjectPanel(QWidget *, QWidget *matrixPage, QWidget *keyframesPage)
+{
     nameLists_ = std::make_shared<NameLists>(*this);
     timeOfDay = secondsSinceMidnight;
 
@@ -236,7 +260,8 @@ void frmHullforge::buildObjectPanel(QWidget *, QWidget *matrixPage, QWidget *key
     place(cmbObjectList, SSTab2, kPageLeft, kPageTop + 1200, 2600, 315);
 }
 
-void frmHullforge::wireObjectTree() {
+void frmHullforge::wireObjectTree()
+{
     treeHierarchy->setHeaderHidden(true);
     treeHierarchy->setRootIsDecorated(true);
     treeHierarchy->setEditTriggers(QAbstractItemView::SelectedClicked
@@ -261,7 +286,8 @@ void frmHullforge::wireObjectTree() {
     connect(cmdApplyMatrix, &QPushButton::clicked, this, [this] { cmdApplyMatrix_Click(); });
 }
 
-bool frmHullforge::eventFilter(QObject *watched, QEvent *event) {
+bool frmHullforge::eventFilter(QObject *watched, QEvent *event)
+{
     if (event->type() == QEvent::FocusIn) {
         // Selected once the click that gave the focus has placed its cursor.
         if (auto *box = qobject_cast<QLineEdit *>(watched))
@@ -270,48 +296,59 @@ bool frmHullforge::eventFilter(QObject *watched, QEvent *event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void frmHullforge::txtPos_GotFocus(int index) {
+void frmHullforge::txtPos_GotFocus(int index)
+{
     if (index >= 0 && index < 3)
         selectAll(txtPos[static_cast<std::size_t>(index)]);
 }
-void frmHullforge::rotX_GotFocus() {
+void frmHullforge::rotX_GotFocus()
+{
     selectAll(rotX);
 }
-void frmHullforge::rotY_GotFocus() {
+void frmHullforge::rotY_GotFocus()
+{
     selectAll(rotY);
 }
-void frmHullforge::rotZ_GotFocus() {
+void frmHullforge::rotZ_GotFocus()
+{
     selectAll(rotZ);
 }
-void frmHullforge::ShearX_GotFocus() {
+void frmHullforge::ShearX_GotFocus()
+{
     selectAll(ShearX);
 }
-void frmHullforge::ShearY_GotFocus() {
+void frmHullforge::ShearY_GotFocus()
+{
     selectAll(ShearY);
 }
-void frmHullforge::ShearZ_GotFocus() {
+void frmHullforge::ShearZ_GotFocus()
+{
     selectAll(ShearZ);
 }
-void frmHullforge::ScaleXYZ_GotFocus() {
+void frmHullforge::ScaleXYZ_GotFocus()
+{
     selectAll(ScaleXYZ);
 }
 
 // --- The tree ---------------------------------------------------------------------------------
 
-int frmHullforge::nodeObject(const QTreeWidgetItem *node) {
+int frmHullforge::nodeObject(const QTreeWidgetItem *node)
+{
     if (!node)
         return -1;
     const auto object = ObjectTree::ObjectOfKey(node->data(0, kKeyRole).toString().toStdString());
     return object ? *object : -1;
 }
 
-QTreeWidgetItem *frmHullforge::treeNode(int objIndex) const {
+QTreeWidgetItem *frmHullforge::treeNode(int objIndex) const
+{
     if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= treeItems_.size())
         return nullptr;
     return treeItems_[static_cast<std::size_t>(objIndex)];
 }
 
-QTreeWidgetItem *frmHullforge::makeNode(int objIndex) {
+QTreeWidgetItem *frmHullforge::makeNode(int objIndex)
+{
     auto *node = new QTreeWidgetItem;
     node->setText(0, toQt(ship_.objectTree.Text(objIndex)));
     node->setData(0, kKeyRole, QString::fromStdString(ObjectTree::KeyOf(objIndex)));
@@ -324,7 +361,8 @@ QTreeWidgetItem *frmHullforge::makeNode(int objIndex) {
     return node;
 }
 
-void frmHullforge::clearTree() {
+void frmHullforge::clearTree()
+{
     const QSignalBlocker block(treeHierarchy);
     treeHierarchy->clear();
     treeItems_.clear();
@@ -334,7 +372,8 @@ void frmHullforge::clearTree() {
 }
 
 // Shows the tree model as it stands: every node under its parent, children in sibling order.
-void frmHullforge::rebuildTreeWidget() {
+void frmHullforge::rebuildTreeWidget()
+{
     const QSignalBlocker block(treeHierarchy);
     treeHierarchy->clear();
     treeItems_.clear();
@@ -357,14 +396,16 @@ void frmHullforge::rebuildTreeWidget() {
     syncTreeExpansion();
 }
 
-void frmHullforge::syncTreeExpansion() {
+void frmHullforge::syncTreeExpansion()
+{
     const QSignalBlocker block(treeHierarchy);
     for (int object : ship_.objectTree.CreationOrder())
         if (QTreeWidgetItem *node = treeNode(object))
             node->setExpanded(ship_.objectTree.Expanded(object));
 }
 
-void frmHullforge::CreateObjectTree() {
+void frmHullforge::CreateObjectTree()
+{
     Guarded(frameServices_, "frmHullforge", "CreateObjectTree", "", [&] {
         clearTree();
         nameLists_->Clear();
@@ -384,7 +425,8 @@ void frmHullforge::CreateObjectTree() {
     });
 }
 
-void frmHullforge::treeItemChanged(QTreeWidgetItem *node, int column) {
+void frmHullforge::treeItemChanged(QTreeWidgetItem *node, int column)
+{
     const int object = nodeObject(node);
     if (column != 0 || !ship_.objectTree.Contains(object))
         return;
@@ -396,7 +438,8 @@ void frmHullforge::treeItemChanged(QTreeWidgetItem *node, int column) {
         treeHierarchy_AfterLabelEdit(node, text);
 }
 
-void frmHullforge::treeHierarchy_NodeClick(QTreeWidgetItem *node) {
+void frmHullforge::treeHierarchy_NodeClick(QTreeWidgetItem *node)
+{
     const int object = nodeObject(node);
     if (object < 0)
         return;
@@ -417,7 +460,8 @@ void frmHullforge::treeHierarchy_NodeClick(QTreeWidgetItem *node) {
     });
 }
 
-void frmHullforge::treeHierarchy_NodeCheck(QTreeWidgetItem *node) {
+void frmHullforge::treeHierarchy_NodeCheck(QTreeWidgetItem *node)
+{
     const int object = nodeObject(node);
     Guarded(frameServices_, "frmHullforge", "treeHierarchy_NodeCheck", ObjectTree::KeyOf(object),
             [&] {
@@ -431,7 +475,8 @@ void frmHullforge::treeHierarchy_NodeCheck(QTreeWidgetItem *node) {
             });
 }
 
-void frmHullforge::treeHierarchy_AfterLabelEdit(QTreeWidgetItem *node, const std::string &newText) {
+void frmHullforge::treeHierarchy_AfterLabelEdit(QTreeWidgetItem *node, const std::string &newText)
+{
     const int object = nodeObject(node);
     ObjectPorts ports = objectPorts();
     if (RenameObject(ship_, frameServices_, ports, *nameLists_, object, newText)) {
@@ -445,26 +490,31 @@ void frmHullforge::treeHierarchy_AfterLabelEdit(QTreeWidgetItem *node, const std
     }
 }
 
-void frmHullforge::treeHierarchy_MouseDown(int, int, int, int) {
+void frmHullforge::treeHierarchy_MouseDown(int, int, int, int)
+{
     dragTimer_.MouseDown(timeOfDay());
     const int object = nodeObject(treeHierarchy->currentItem());
     currentTreeNode_ = object >= 0 ? std::optional<int>(object) : std::nullopt;
     dropHighlight_ = nullptr;
 }
 
-bool frmHullforge::treeHierarchy_MouseMove(int button, int, int, int) {
+bool frmHullforge::treeHierarchy_MouseMove(int button, int, int, int)
+{
     return dragTimer_.MayStartDrag(button, treeHierarchy->topLevelItemCount(), timeOfDay());
 }
 
-void frmHullforge::treeHierarchy_MouseUp(int, int, int, int) {
+void frmHullforge::treeHierarchy_MouseUp(int, int, int, int)
+{
     dragTimer_.Reset();
 }
 
-void frmHullforge::treeHierarchy_DragOver(QTreeWidgetItem *target) {
+void frmHullforge::treeHierarchy_DragOver(QTreeWidgetItem *target)
+{
     dropHighlight_ = target;
 }
 
-void frmHullforge::treeHierarchy_DragDrop(QTreeWidgetItem *target) {
+void frmHullforge::treeHierarchy_DragDrop(QTreeWidgetItem *target)
+{
     dragTimer_.Reset();
     if (target)
         dropHighlight_ = target;
@@ -486,7 +536,8 @@ void frmHullforge::treeHierarchy_DragDrop(QTreeWidgetItem *target) {
     dropHighlight_ = nullptr;
 }
 
-void frmHullforge::cmdCloneObject_Click() {
+void frmHullforge::cmdCloneObject_Click()
+{
     const int selected = nodeObject(treeHierarchy->currentItem());
     if (!ship_.objectTree.Contains(selected) || !ship_.objectTree.Parent(selected))
         return;
@@ -509,7 +560,8 @@ void frmHullforge::cmdCloneObject_Click() {
     cmdCloneObject->setEnabled(true);
 }
 
-void frmHullforge::cmdDeleteObject_Click() {
+void frmHullforge::cmdDeleteObject_Click()
+{
     const int selected = nodeObject(treeHierarchy->currentItem());
     if (!ship_.objectTree.Contains(selected) || !ship_.objectTree.Parent(selected))
         return;
@@ -531,13 +583,15 @@ void frmHullforge::cmdDeleteObject_Click() {
     cmdDeleteObject->setEnabled(true);
 }
 
-int frmHullforge::GetPositions(const std::string &name, int mode) {
+int frmHullforge::GetPositions(const std::string &name, int mode)
+{
     return hf::GetPositions(name, mode);
 }
 
 // --- The object panel -------------------------------------------------------------------------
 
-void frmHullforge::SetObjectDetails(int objIndex, bool keepColour) {
+void frmHullforge::SetObjectDetails(int objIndex, bool keepColour)
+{
     Guarded(frameServices_, "modPeo", "SetObjectDetails", std::to_string(objIndex), [&] {
         if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= ship_.model.objects.size())
             throw Error("Object index " + std::to_string(objIndex) + " is out of range");
@@ -565,7 +619,8 @@ void frmHullforge::SetObjectDetails(int objIndex, bool keepColour) {
     });
 }
 
-void frmHullforge::ShowObjectMatrix(int objIndex) {
+void frmHullforge::ShowObjectMatrix(int objIndex)
+{
     if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= ship_.model.objects.size())
         throw Error("Object index " + std::to_string(objIndex) + " is out of range");
     const ObjectMatrixTexts texts =
@@ -580,7 +635,8 @@ void frmHullforge::ShowObjectMatrix(int objIndex) {
     ScaleXYZ->setText(QString::fromStdString(texts.scale));
 }
 
-void frmHullforge::ShowObjectExtents(int objIndex) {
+void frmHullforge::ShowObjectExtents(int objIndex)
+{
     if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= ship_.model.objects.size())
         throw Error("Object index " + std::to_string(objIndex) + " is out of range");
     objectSizes_ = ExtentTexts(ship_.model.objects[static_cast<std::size_t>(objIndex)]);
@@ -588,13 +644,14 @@ void frmHullforge::ShowObjectExtents(int objIndex) {
         ShowObjectSizes(objectSizes_);
 }
 
-void frmHullforge::cmdApplyMatrix_Click() {
+void frmHullforge::cmdApplyMatrix_Click()
+{
     Guarded(frameServices_, "frmHullforge", "cmdApplyMatrix_Click", "", [&] {
-        const MatrixBoxes boxes = {fromQt(rotX->text()),   fromQt(rotY->text()),
-                                   fromQt(rotZ->text()),   fromQt(txtPos[0]->text()),
+        const MatrixBoxes boxes = {fromQt(rotX->text()),      fromQt(rotY->text()),
+                                   fromQt(rotZ->text()),      fromQt(txtPos[0]->text()),
                                    fromQt(txtPos[1]->text()), fromQt(txtPos[2]->text()),
-                                   fromQt(ShearX->text()), fromQt(ShearY->text()),
-                                   fromQt(ShearZ->text()), fromQt(ScaleXYZ->text())};
+                                   fromQt(ShearX->text()),    fromQt(ShearY->text()),
+                                   fromQt(ShearZ->text()),    fromQt(ScaleXYZ->text())};
         const MatrixInput input = MatrixFromBoxes(boxes);
         if (!input.matrix) {
             frameServices_.prompts.MsgBox(input.message, MsgButtons::OK, MsgIcon::None, {});
@@ -614,7 +671,8 @@ void frmHullforge::cmdApplyMatrix_Click() {
 
 // --- Saving -----------------------------------------------------------------------------------
 
-void frmHullforge::runSave(const std::function<void()> &save) {
+void frmHullforge::runSave(const std::function<void()> &save)
+{
     if (pipeline_->busy())
         return;
     frameServices_.progress.SetBusy(true);
@@ -622,7 +680,8 @@ void frmHullforge::runSave(const std::function<void()> &save) {
     frameServices_.progress.SetBusy(false);
 }
 
-void frmHullforge::mnuSaveAll_Click() {
+void frmHullforge::mnuSaveAll_Click()
+{
     runSave([&] {
         SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
                            *pipeline_->ports().animation);
@@ -630,7 +689,8 @@ void frmHullforge::mnuSaveAll_Click() {
     });
 }
 
-void frmHullforge::mnuSavePeo_Click() {
+void frmHullforge::mnuSavePeo_Click()
+{
     runSave([&] {
         SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
                            *pipeline_->ports().animation);
@@ -638,7 +698,8 @@ void frmHullforge::mnuSavePeo_Click() {
     });
 }
 
-void frmHullforge::mnuSaveMex_Click() {
+void frmHullforge::mnuSaveMex_Click()
+{
     runSave([&] {
         SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
                            *pipeline_->ports().animation);
@@ -646,7 +707,8 @@ void frmHullforge::mnuSaveMex_Click() {
     });
 }
 
-void frmHullforge::mnuSaveMad_Click() {
+void frmHullforge::mnuSaveMad_Click()
+{
     runSave([&] {
         SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
                            *pipeline_->ports().animation);
@@ -654,7 +716,8 @@ void frmHullforge::mnuSaveMad_Click() {
     });
 }
 
-void frmHullforge::mnuFileSaveSHP_Click() {
+void frmHullforge::mnuFileSaveSHP_Click()
+{
     runSave([&] {
         SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
                            *pipeline_->ports().animation);
@@ -662,7 +725,8 @@ void frmHullforge::mnuFileSaveSHP_Click() {
     });
 }
 
-void frmHullforge::mnuFileSaveAs_Click() {
+void frmHullforge::mnuFileSaveAs_Click()
+{
     runSave([&] {
         SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
                            *pipeline_->ports().animation);
@@ -670,14 +734,16 @@ void frmHullforge::mnuFileSaveAs_Click() {
     });
 }
 
-void frmHullforge::mnuSaveTypeGM_Click() {
+void frmHullforge::mnuSaveTypeGM_Click()
+{
     mnuSaveTypeGMS->setChecked(false);
     mnuSaveTypeGM->setChecked(true);
     statusPanel[1]->setText("GM");
     SetSaveType(frameServices_.prefs, environment_.prefsStore, false);
 }
 
-void frmHullforge::mnuSaveTypeGMS_Click() {
+void frmHullforge::mnuSaveTypeGMS_Click()
+{
     mnuSaveTypeGM->setChecked(false);
     mnuSaveTypeGMS->setChecked(true);
     statusPanel[1]->setText("GM:S");
