@@ -93,6 +93,8 @@ int main(int argc, char **argv) {
         }
     };
     environment.endProcess = [] { QCoreApplication::quit(); };
+    // The save type is stored at once when it changes.
+    environment.prefsStore = &store;
 
     hf::frmHullforge window(ship, services, std::move(ports), std::move(environment));
     // The ship log follows the current file; every progress line lets the windows repaint

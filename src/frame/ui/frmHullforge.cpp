@@ -3,6 +3,7 @@
 #include "frame/MainLayout.h"
 #include "frame/Paths.h"
 #include "frame/Preferences.h"
+#include "frame/ui/HierarchyTreeWidget.h"
 #include "frame/ui/TexturesListAdaptor.h"
 #include "frame/ui/frmLoad.h"
 #include "textures/ui/ctlThumbs.h"
@@ -170,6 +171,8 @@ frmHullforge::frmHullforge(Ship &ship, Services &services, LoadPorts ports,
     build(std::move(ports));
 }
 
+frmHullforge::~frmHullforge() = default;
+
 void frmHullforge::build(LoadPorts ports) {
     setObjectName("frmHullforge");
     resize(twips(kDesignWidth), twips(kDesignHeight));
@@ -223,10 +226,11 @@ void frmHullforge::build(LoadPorts ports) {
     buildMenus();
 
     pipeline_ = std::make_unique<LoadPipeline>(ship_, frameServices_, *this, *summary_,
-                                               std::move(ports), environment_.programFolder);
+                                               withObjectPanels(std::move(ports)),
+                                               environment_.programFolder);
+    wireObjectTree();
 }
 
-frmHullforge::~frmHullforge() = default;
 
 void frmHullforge::buildMenus() {
     auto action = [this](QMenu *menu, const char *name, const QString &caption) {
@@ -297,6 +301,14 @@ void frmHullforge::buildMenus() {
     connect(mnuFileOpen, &QAction::triggered, this, [this] { mnuFileOpen_Click(); });
     connect(mnuFileExit, &QAction::triggered, this, [this] { mnuFileExit_Click(); });
     connect(mnuReload, &QAction::triggered, this, [this] { StartProcess(); });
+    connect(mnuSaveAll, &QAction::triggered, this, [this] { mnuSaveAll_Click(); });
+    connect(mnuSavePeo, &QAction::triggered, this, [this] { mnuSavePeo_Click(); });
+    connect(mnuSaveMex, &QAction::triggered, this, [this] { mnuSaveMex_Click(); });
+    connect(mnuSaveMad, &QAction::triggered, this, [this] { mnuSaveMad_Click(); });
+    connect(mnuFileSaveSHP, &QAction::triggered, this, [this] { mnuFileSaveSHP_Click(); });
+    connect(mnuFileSaveAs, &QAction::triggered, this, [this] { mnuFileSaveAs_Click(); });
+    connect(mnuSaveTypeGM, &QAction::triggered, this, [this] { mnuSaveTypeGM_Click(); });
+    connect(mnuSaveTypeGMS, &QAction::triggered, this, [this] { mnuSaveTypeGMS_Click(); });
 }
 
 void frmHullforge::buildGeneralTab(QWidget *page) {
@@ -370,7 +382,8 @@ void frmHullforge::buildObjectsTab(QWidget *page) {
     SSTab2->addTab(matrix, "Matrix");
     SSTab2->addTab(keyframes, "Keyframes");
 
-    treeHierarchy = named(new QTreeWidget(hierarchy), "treeHierarchy");
+    hierarchyTree_ = named(new HierarchyTreeWidget(hierarchy), "treeHierarchy");
+    treeHierarchy = hierarchyTree_;
     treeHierarchy->setHeaderHidden(true);
     placeOnPage(treeHierarchy, SSTab2, kPageLeft, kPageTop, 3300, h - 4000);
     lblKey = named(new QLabel(hierarchy), "lblKey");
@@ -396,6 +409,7 @@ void frmHullforge::buildObjectsTab(QWidget *page) {
     placeOnPage(cmbObjAnims, SSTab2, kPageLeft, kPageTop + 400, 4200, 315);
     cmbApplyKeyframeType = named(new QComboBox(keyframes), "cmbApplyKeyframeType");
     placeOnPage(cmbApplyKeyframeType, SSTab2, kPageLeft, kPageTop + 800, 4200, 315);
+    buildObjectPanel(hierarchy, matrix, keyframes);
 }
 
 void frmHullforge::buildMaterialsTab(QWidget *page) {

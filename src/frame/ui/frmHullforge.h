@@ -2,6 +2,7 @@
 
 #include "frame/LoadPipeline.h"
 #include "frame/LoadPorts.h"
+#include "frame/ObjectEditing.h"
 #include "frame/Services.h"
 #include "frame/Ship.h"
 #include "textures/LifTexturePort.h"
@@ -11,7 +12,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -37,6 +40,8 @@ class frmLoad;
 class frmTexscope;
 class ctlThumbs;
 class TexturesListAdaptor;
+class HierarchyTreeWidget;
+class PrefsStore;
 
 // What the start procedure hands the main window besides the services and ports.
 struct FrameEnvironment {
@@ -49,6 +54,8 @@ struct FrameEnvironment {
     std::function<void()> checkForHullforgePrefs;
     // Ends the process once the window is unloaded; by default the event loop quits.
     std::function<void()> endProcess;
+    // Where the save type is stored when it changes; without one it changes for this run only.
+    PrefsStore *prefsStore = nullptr;
 };
 
 // The main window: its frame (tabs, menus, status bar, layout, start-up and shutdown) and the
@@ -82,6 +89,59 @@ public:
 
     // Appends a line to the log box, logs it at level 1 and lets the window repaint.
     void LogLine(const std::string &text);
+
+    // The object tree ("Heirachy" page). Nodes carry the key "o" + object index as data.
+    void CreateObjectTree();
+    void treeHierarchy_NodeClick(QTreeWidgetItem *node);
+    void treeHierarchy_NodeCheck(QTreeWidgetItem *node);
+    void treeHierarchy_AfterLabelEdit(QTreeWidgetItem *node, const std::string &newText);
+    void treeHierarchy_MouseDown(int button, int shift, int x, int y);
+    // True when the press has been held long enough for a drag to start.
+    bool treeHierarchy_MouseMove(int button, int shift, int x, int y);
+    void treeHierarchy_MouseUp(int button, int shift, int x, int y);
+    void treeHierarchy_DragOver(QTreeWidgetItem *target);
+    void treeHierarchy_DragDrop(QTreeWidgetItem *target);
+    void cmdCloneObject_Click();
+    void cmdDeleteObject_Click();
+    int GetPositions(const std::string &name, int mode);
+    // The node of an object, or null.
+    QTreeWidgetItem *treeNode(int objIndex) const;
+    // The object a node stands for (by its key), or -1.
+    static int nodeObject(const QTreeWidgetItem *node);
+    // The node picked up for a drag, if any.
+    std::optional<int> currentTreeNode() const { return currentTreeNode_; }
+    // The time of day in seconds that the drag timing reads; replaceable for tests.
+    std::function<double()> timeOfDay;
+    // The advanced window's object list, kept in step with the objects once it exists.
+    void setMatrixObjectList(QComboBox *list) { cmbMatrixObjectList = list; }
+
+    // The object panel ("Matrix" page).
+    void SetObjectDetails(int objIndex, bool keepColour);
+    void ShowObjectMatrix(int objIndex);
+    void ShowObjectExtents(int objIndex);
+    void cmdApplyMatrix_Click();
+    void txtPos_GotFocus(int index);
+    void rotX_GotFocus();
+    void rotY_GotFocus();
+    void rotZ_GotFocus();
+    void ShearX_GotFocus();
+    void ShearY_GotFocus();
+    void ShearZ_GotFocus();
+    void ScaleXYZ_GotFocus();
+    // The advanced window's size grid (extent, maximum, minimum) as ShowObjectExtents last
+    // wrote it, and the hook that shows it there.
+    const std::array<std::string, 9> &objectSizes() const { return objectSizes_; }
+    std::function<void(const std::array<std::string, 9> &)> ShowObjectSizes;
+
+    // File > "&Save" and "S&ave As...", and the save type.
+    void mnuSaveAll_Click();
+    void mnuSavePeo_Click();
+    void mnuSaveMex_Click();
+    void mnuSaveMad_Click();
+    void mnuFileSaveSHP_Click();
+    void mnuFileSaveAs_Click();
+    void mnuSaveTypeGM_Click();
+    void mnuSaveTypeGMS_Click();
 
     // For the integrator and the other subsystems.
     Services &services() { return frameServices_; }
@@ -157,6 +217,21 @@ public:
     std::array<QLabel *, 2> lblObjectName;
     QComboBox *cmbObjAnims;
     QComboBox *cmbApplyKeyframeType;
+    QComboBox *cmbObjectList;
+    QComboBox *cmbMatrixObjectList = nullptr; // frmAdvancedObjects' list, once it exists
+    // "Matrix"
+    std::array<QLineEdit *, 16> localmatrix; // localmatrix(k) is element k - 1 ("localmatrix_k")
+    std::array<QLineEdit *, 3> txtPos;
+    QLineEdit *rotX;
+    QLineEdit *rotY;
+    QLineEdit *rotZ;
+    QLineEdit *ShearX;
+    QLineEdit *ShearY;
+    QLineEdit *ShearZ;
+    QLineEdit *ScaleXYZ;
+    QPushButton *cmdApplyMatrix;
+    QCheckBox *chkShowRecoil;
+    QPushButton *cmdAdvancedObjProps;
     // "Materials"
     QListWidget *lstMaterial;
     QLineEdit *txtPublic;
@@ -221,11 +296,25 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class WindowLog;
     class WindowProgress;
     class LazySummary;
+    class TreePanels;
+    class NameLists;
+    class TreeDeletion;
+    LoadPorts withObjectPanels(LoadPorts ports);
+    void buildObjectPanel(QWidget *hierarchyPage, QWidget *matrixPage, QWidget *keyframesPage);
+    void wireObjectTree();
+    void clearTree();
+    void rebuildTreeWidget();
+    void syncTreeExpansion();
+    QTreeWidgetItem *makeNode(int objIndex);
+    void treeItemChanged(QTreeWidgetItem *node, int column);
+    ObjectPorts objectPorts();
+    void runSave(const std::function<void()> &save);
     void build(LoadPorts ports);
 
     void buildMenus();
@@ -254,6 +343,14 @@ private:
     std::unique_ptr<TexturesListAdaptor> texturesList_;
     std::string dialogFileName_;
     bool unloaded_ = false;
+
+    HierarchyTreeWidget *hierarchyTree_ = nullptr;
+    std::vector<QTreeWidgetItem *> treeItems_; // node of each object, by object index
+    std::shared_ptr<NameLists> nameLists_;
+    TreeDragTimer dragTimer_;
+    std::optional<int> currentTreeNode_;
+    QTreeWidgetItem *dropHighlight_ = nullptr;
+    std::array<std::string, 9> objectSizes_;
 };
 
 } // namespace hf

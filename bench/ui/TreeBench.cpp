@@ -1,0 +1,85 @@
+// The object tree and the object list for a ship of 500 objects, built as a load builds them
+// (goal: well under 100 ms).
+#include "frame/OptionSwitches.h"
+#include "frame/Preferences.h"
+#include "frame/Ship.h"
+#include "frame/ui/frmHullforge.h"
+
+#include <QApplication>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace hf;
+
+struct QuietLog : Log {
+    void WriteLog(const std::string &, int) override {}
+    void WriteMainLog(const std::string &) override {}
+    void LogLine(const std::string &) override {}
+    bool admits(int) const override { return false; }
+};
+struct NoPrompts : Prompts {
+    MsgResult MsgBox(const std::string &, MsgButtons, MsgIcon, const std::string &) override
+    {
+        return MsgResult::OK;
+    }
+    std::string InputBox(const std::string &, const std::string &, const std::string &) override
+    {
+        return {};
+    }
+    std::optional<std::string> OpenFileName(const FileChoice &) override { return {}; }
+    std::optional<std::string> SaveFileName(const FileChoice &) override { return {}; }
+};
+struct NoErrors : ErrorReporter {
+    void ReportError(const std::string &) override {}
+};
+struct NoProgress : Progress {
+    void SetBusy(bool) override {}
+    void SetStatus(const std::string &) override {}
+    void SetProgress(int, int, int) override {}
+};
+
+void BM_ObjectTreeAndListOf500Objects(benchmark::State &state)
+{
+    QuietLog log;
+    NoPrompts prompts;
+    NoErrors errors;
+    NoProgress progress;
+    Preferences prefs;
+    OptionSwitches switches;
+    Services services{log, prompts, errors, progress, prefs, switches};
+    Ship ship;
+    // A hierarchy several levels deep: object i hangs under object i / 4.
+    for (int i = 0; i < 500; ++i) {
+        PeoObject o;
+        o.name = "Object" + std::to_string(i);
+        o.motherKey = i == 0 ? 0 : i / 4 + 1;
+        ship.model.objects.push_back(o);
+    }
+    ship.model.nObjects = 500;
+    FrameEnvironment environment;
+    environment.programFolder = fs::temp_directory_path(); // never the working folder
+    frmHullforge window(ship, services, LoadPorts{}, environment);
+    window.Form_Load();
+    for (auto _ : state) {
+        window.CreateObjectTree();
+        benchmark::DoNotOptimize(window.treeHierarchy->topLevelItemCount());
+    }
+    if (window.treeNode(499) == nullptr)
+        state.SkipWithError("the tree is incomplete");
+}
+BENCHMARK(BM_ObjectTreeAndListOf500Objects)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,287 @@
+#include "frame/SaveCommands.h"
+
+#include "frame/BackupOffer.h"
+#include "frame/HullforgePrefs.h"
+#include "frame/LoadPipeline.h"
+#include "frame/Paths.h"
+#include "frame/Preferences.h"
+#include "frame/VbSemantics.h"
+#include "model/Hierarchy.h"
+#include "model/PeoWriter.h"
+
+#include <system_error>
+
+namespace hf {
+
+namespace {
+
+constexpr const char *kModule = "frmHullforge";
+
+bool exists(const std::string &file)
+{
+    std::error_code ec;
+    return fs::exists(PathFromText(file), ec);
+}
+
+std::string join(const std::vector<std::string> &parts, const char *separator)
+{
+    std::string text;
+    for (const std::string &part : parts) {
+        if (!text.empty())
+            text += separator;
+        text += part;
+    }
+    return text;
+}
+
+std::string unavailable(const std::string &file, const char *kind)
+{
+    return file + " not written: no " + std::string(kind) + " writer is available";
+}
+
+} // namespace
+
+std::string OwnBase(const std::string &currentPath)
+{
+    return BaseName(currentPath);
+}
+
+std::string LodBase(const std::string &lodPath, const std::string &currentPath)
+{
+    return lodPath + BaseName(FileNameOf(currentPath));
+}
+
+std::string SaveBase(SaveCommand command, const std::string &currentPath,
+                     const std::string &lodPath)
+{
+    const bool usesLod =
+        command == SaveCommand::All || command == SaveCommand::Mad || command == SaveCommand::Shp;
+    return usesLod && !lodPath.empty() ? LodBase(lodPath, currentPath) : OwnBase(currentPath);
+}
+
+std::string PeoTarget(const std::string &currentPath)
+{
+    const std::string extension = LCase(Right(currentPath, 4));
+    if (extension == ".peo" || extension == ".geo")
+        return currentPath;
+    return OwnBase(currentPath) + "peo";
+}
+
+std::vector<std::string> SaveFiles(SaveCommand command, const std::string &currentPath,
+                                   const std::string &lodPath, const std::string &saveAsName)
+{
+    const std::string base = SaveBase(command, currentPath, lodPath);
+    switch (command) {
+    case SaveCommand::All:
+        return {base + "peo", base + "mex", base + "mad"};
+    case SaveCommand::Peo:
+        return {PeoTarget(currentPath)};
+    case SaveCommand::Mex:
+        return {base + "mex"};
+    case SaveCommand::Mad:
+        return {base + "mad"};
+    case SaveCommand::Shp:
+        return {base + "shp"};
+    case SaveCommand::SaveAs:
+        return saveAsName.empty() ? std::vector<std::string>{}
+                                  : std::vector<std::string>{saveAsName};
+    }
+    return {};
+}
+
+SaveCommands::SaveCommands(Ship &ship, Services &services, FrameView &view, MarkerPort &markers,
+                           AnimationPort &animation)
+    : ship_(ship)
+    , services_(services)
+    , view_(view)
+    , markers_(markers)
+    , animation_(animation)
+{}
+
+void SaveCommands::begin(const std::string &savingWhat)
+{
+    view_.ClearLogBox();
+    services_.log.LogLine("\r\nSaving " + savingWhat);
+}
+
+void SaveCommands::finish(SaveResult &result, const char *doneText)
+{
+    result.succeeded = result.problems.empty();
+    result.shown = result.succeeded ? std::string(doneText)
+                                    : "Save incomplete: " + join(result.problems, "; ");
+}
+
+// The PEO write of every command. A safety copy, when asked for, holds the file as it was until
+// the new one is in place; it stays on disk when the write fails.
+bool SaveCommands::writePeo(const char *procedure, const std::string &target,
+                            const std::string &safetyCopy, bool isExpansion, SaveResult &result)
+{
+    // Stale hierarchy keys would write wrong links, so a failed recalculation stops the save
+    // before the file is touched.
+    if (!HierarchyRecalc(ship_, services_)) {
+        result.problems.push_back(target + " not written: the hierarchy could not be updated");
+        return false;
+    }
+    bool copied = false;
+    const bool ok = Guarded(services_, kModule, procedure, "", [&] {
+        if (!safetyCopy.empty() && exists(target)) {
+            CopyReplacing(PathFromText(target), PathFromText(safetyCopy));
+            copied = true;
+        }
+        SavePEO(ship_, services_, PathFromText(target), isExpansion);
+    });
+    if (!ok) {
+        result.problems.push_back(target + " not written");
+        return false;
+    }
+    result.written.push_back(target);
+    if (copied) {
+        std::error_code ec;
+        fs::remove(PathFromText(safetyCopy), ec);
+    }
+    return true;
+}
+
+void SaveCommands::writeMex(const std::string &file, bool isExpansion, SaveResult &result)
+{
+    switch (markers_.ExportMEX(ship_, services_, file, isExpansion)) {
+    case WriteOutcome::Written:
+        result.written.push_back(file);
+        break;
+    case WriteOutcome::Failed:
+        result.problems.push_back(file + " not written");
+        break;
+    case WriteOutcome::Unavailable:
+        result.problems.push_back(unavailable(file, "MEX"));
+        break;
+    }
+}
+
+void SaveCommands::writeMad(const std::string &file, SaveResult &result)
+{
+    switch (animation_.ExportMad(ship_, services_, file)) {
+    case WriteOutcome::Written:
+        result.written.push_back(file);
+        break;
+    case WriteOutcome::Failed:
+        result.problems.push_back(file + " not written");
+        break;
+    case WriteOutcome::Unavailable:
+        result.problems.push_back(unavailable(file, "MAD"));
+        break;
+    }
+}
+
+SaveResult SaveCommands::mnuSaveAll_Click(bool isExpansion)
+{
+    SaveResult result;
+    SetErrorContext(kModule, "mnuSaveAll_Click", "");
+    view_.SelectTab(TabSet::SSTab1, 0);
+    const std::string base = SaveBase(SaveCommand::All, view_.CurrentFile(), view_.LodPath());
+    begin(base + "peo");
+    // No deletion first: the new file replaces the old one only once it is complete. A failed
+    // PEO write ends the command, so the MEX and MAD files stay as they were.
+    if (writePeo("mnuSaveAll_Click", base + "peo", {}, isExpansion, result)) {
+        writeMex(base + "mex", isExpansion, result);
+        writeMad(base + "mad", result);
+    }
+    finish(result, kSaveAllDone);
+    services_.progress.SetStatus(result.shown);
+    view_.Yield();
+    return result;
+}
+
+SaveResult SaveCommands::mnuSavePeo_Click(bool isExpansion)
+{
+    SaveResult result;
+    SetErrorContext(kModule, "mnuSavePeo_Click", "");
+    view_.SelectTab(TabSet::SSTab1, 0);
+    const std::string current = view_.CurrentFile();
+    const std::string base = OwnBase(current);
+    begin(base + "peo");
+    writePeo("mnuSavePeo_Click", PeoTarget(current), base + "pe~", isExpansion, result);
+    finish(result, kSaveDone);
+    services_.progress.SetStatus(result.shown);
+    return result;
+}
+
+SaveResult SaveCommands::mnuSaveMex_Click(bool isExpansion)
+{
+    SaveResult result;
+    view_.SelectTab(TabSet::SSTab1, 0);
+    writeMex(OwnBase(view_.CurrentFile()) + "mex", isExpansion, result);
+    finish(result, kMexSaveDone);
+    services_.progress.SetStatus(result.shown);
+    view_.Yield();
+    return result;
+}
+
+SaveResult SaveCommands::mnuSaveMad_Click()
+{
+    SaveResult result;
+    view_.SelectTab(TabSet::SSTab1, 0);
+    writeMad(SaveBase(SaveCommand::Mad, view_.CurrentFile(), view_.LodPath()) + "mad", result);
+    finish(result, kMadSaveDone);
+    services_.progress.SetStatus(result.shown);
+    view_.Yield();
+    return result;
+}
+
+SaveResult SaveCommands::mnuFileSaveSHP_Click()
+{
+    SaveResult result;
+    SetErrorContext(kModule, "mnuFileSaveSHP_Click", "");
+    view_.SelectTab(TabSet::SSTab1, 0);
+    const std::string file =
+        SaveBase(SaveCommand::Shp, view_.CurrentFile(), view_.LodPath()) + "shp";
+    // The SHP writer only ever changes an existing file: without one there is nothing to do,
+    // and saying "Save done!" would claim a write that never happened.
+    if (!ResolveExisting(fs::path(), file)) {
+        result.problems.push_back("Nothing to update: " + file + " does not exist.");
+        result.shown = result.problems.front();
+    } else {
+        switch (markers_.saveSHPfile(ship_, services_, file)) {
+        case WriteOutcome::Written:
+            result.written.push_back(file);
+            break;
+        case WriteOutcome::Failed:
+            result.problems.push_back(file + " not updated");
+            break;
+        case WriteOutcome::Unavailable:
+            result.problems.push_back(file + " not updated: no SHP writer is available");
+            break;
+        }
+        finish(result, kSaveDone);
+    }
+    services_.prompts.MsgBox(result.shown, MsgButtons::OK, MsgIcon::None, {});
+    return result;
+}
+
+SaveResult SaveCommands::mnuFileSaveAs_Click(bool isExpansion)
+{
+    SaveResult result;
+    SetErrorContext(kModule, "mnuFileSaveAs_Click", "");
+    FileChoice choice;
+    choice.filter = LoadPipeline::kOpenFilter;
+    choice.filterIndex = 1;
+    choice.fileName = view_.DialogFileName();
+    const std::optional<std::string> chosen = services_.prompts.SaveFileName(choice);
+    if (!chosen || chosen->empty())
+        return result;
+    const std::string &file = *chosen;
+    view_.SelectTab(TabSet::SSTab1, 0);
+    begin(file);
+    writePeo("mnuFileSaveAs_Click", file, file + "pe~", isExpansion, result);
+    finish(result, kSaveDone);
+    services_.progress.SetStatus(result.shown);
+    return result;
+}
+
+void SetSaveType(Preferences &prefs, PrefsStore *store, bool isExpansion)
+{
+    prefs.DefaultFileFormat = isExpansion ? 1280 : 1026;
+    if (store)
+        writeRegKey(prefs, *store, "DefaultFileFormat");
+}
+
+} // namespace hf

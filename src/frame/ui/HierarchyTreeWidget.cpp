@@ -1,0 +1,122 @@
+#include "frame/ui/HierarchyTreeWidget.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+
+namespace hf {
+
+namespace {
+
+// The drag carries no data of its own: the window knows the node it picked up.
+constexpr const char *kNodeFormat = "application/x-hullforge-tree-node";
+
+int buttonMask(Qt::MouseButtons buttons)
+{
+    int mask = 0;
+    if (buttons & Qt::LeftButton)
+        mask |= 1;
+    if (buttons & Qt::RightButton)
+        mask |= 2;
+    if (buttons & Qt::MiddleButton)
+        mask |= 4;
+    return mask;
+}
+
+int shiftMask(Qt::KeyboardModifiers modifiers)
+{
+    int mask = 0;
+    if (modifiers & Qt::ShiftModifier)
+        mask |= 1;
+    if (modifiers & Qt::ControlModifier)
+        mask |= 2;
+    if (modifiers & Qt::AltModifier)
+        mask |= 4;
+    return mask;
+}
+
+} // namespace
+
+HierarchyTreeWidget::HierarchyTreeWidget(QWidget *parent)
+    : QTreeWidget(parent)
+{
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::InternalMove);
+}
+
+void HierarchyTreeWidget::mousePressEvent(QMouseEvent *event)
+{
+    // The press selects its node first, so the window picks up the node under the mouse.
+    QTreeWidget::mousePressEvent(event);
+    if (mouseDown) {
+        const QPoint at = event->position().toPoint();
+        mouseDown(buttonMask(event->button() | event->buttons()), shiftMask(event->modifiers()),
+                  at.x(), at.y());
+    }
+}
+
+void HierarchyTreeWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    if (mouseUp) {
+        const QPoint at = event->position().toPoint();
+        mouseUp(buttonMask(event->button()), shiftMask(event->modifiers()), at.x(), at.y());
+    }
+}
+
+void HierarchyTreeWidget::startDrag(Qt::DropActions)
+{
+    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    if (!mouseMove
+        || !mouseMove(buttonMask(QApplication::mouseButtons()),
+                      shiftMask(QApplication::keyboardModifiers()), at.x(), at.y()))
+        return;
+    auto *drag = new QDrag(this);
+    auto *data = new QMimeData;
+    data->setData(kNodeFormat, QByteArray());
+    drag->setMimeData(data);
+    // Whatever the drop did, the items were moved (or not) by the window already.
+    drag->exec(Qt::MoveAction);
+}
+
+void HierarchyTreeWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->source() == this && event->mimeData()->hasFormat(kNodeFormat))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void HierarchyTreeWidget::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->source() != this || !event->mimeData()->hasFormat(kNodeFormat)) {
+        event->ignore();
+        return;
+    }
+    QTreeWidget::dragMoveEvent(event);
+    event->acceptProposedAction();
+    if (dragOver)
+        dragOver(itemAt(event->position().toPoint()));
+}
+
+void HierarchyTreeWidget::dropEvent(QDropEvent *event)
+{
+    if (event->source() != this || !event->mimeData()->hasFormat(kNodeFormat)) {
+        event->ignore();
+        return;
+    }
+    QTreeWidgetItem *target = itemAt(event->position().toPoint());
+    // Accepted as a copy, so the view never removes the dragged item on its own.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (dragDrop)
+        dragDrop(target);
+}
+
+} // namespace hf

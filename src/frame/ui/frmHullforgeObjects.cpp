@@ -1,0 +1,753 @@
+// The main window's object tree, object panel and save commands.
+
+#include "frame/ui/frmHullforge.h"
+
+#include "frame/Paths.h"
+#include "frame/Preferences.h"
+#include "frame/SaveCommands.h"
+#include "frame/ui/HierarchyTreeWidget.h"
+#include "platform/ui/Twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTime>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace hf {
+
+namespace {
+
+constexpr int kPageLeft = 60;
+constexpr int kPageTop = 380;
+constexpr int kLineHeight = 285;
+constexpr int kKeyRole = Qt::UserRole;
+
+QString toQt(const std::string &text)
+{
+    return QString::fromStdString(Cp1252ToUtf8(text));
+}
+
+std::string fromQt(const QString &text)
+{
+    return Utf8ToCp1252(text.toStdString());
+}
+
+template <class W> W *named(W *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+// Places a control on a page of SSTab2 by its top measured from the top of the tab set.
+void place(QWidget *widget, const QTabWidget *tabs, int left, int top, int width, int height)
+{
+    const int tabRow = pixelsToTwips(tabs->tabBar()->sizeHint().height());
+    widget->setGeometry(twips(left), twips(top - tabRow), twips(width), twips(height));
+}
+
+double secondsSinceMidnight()
+{
+    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+}
+
+void selectAll(QLineEdit *box)
+{
+    box->setSelection(0, static_cast<int>(box->text().size()));
+}
+
+} // namespace
+
+// The window's own side of the panels port: the object tree and the object panel live here;
+// the material list and the thumbnail strip stay with the port the window was given.
+class frmHullforge::TreePanels : public ShipPanelsPort {
+public:
+    TreePanels(frmHullforge &window, std::shared_ptr<ShipPanelsPort> others)
+        : window_(window)
+        , others_(others ? std::move(others) : std::make_shared<ShipPanelsPort>())
+    {}
+    void ClearTree() override { window_.clearTree(); }
+    void CreateObjectTree(Ship &, Services &) override { window_.CreateObjectTree(); }
+    std::vector<int> Children(const Ship &ship, int objIndex) const override
+    {
+        return ship.objectTree.Children(objIndex);
+    }
+    void SelectRootNode() override
+    {
+        const QSignalBlocker block(window_.treeHierarchy);
+        if (QTreeWidgetItem *root = window_.treeHierarchy->topLevelItem(0))
+            window_.treeHierarchy->setCurrentItem(root);
+    }
+    void SetObjectDetails(Ship &, Services &, int objIndex, bool keepColour) override
+    {
+        window_.SetObjectDetails(objIndex, keepColour);
+    }
+    void ClearMaterialList() override { others_->ClearMaterialList(); }
+    void ShowMaterials(Ship &ship, Services &services) override
+    {
+        others_->ShowMaterials(ship, services);
+    }
+    std::pair<int, int> MaterialCounts(const Ship &ship) const override
+    {
+        return others_->MaterialCounts(ship);
+    }
+    void ClearThumbnails() override { others_->ClearThumbnails(); }
+
+private:
+    frmHullforge &window_;
+    std::shared_ptr<ShipPanelsPort> others_;
+};
+
+// cmbObjectList and, once the advanced window exists, its cmbMatrixObjectList.
+class frmHullforge::NameLists : public ObjectNameLists {
+public:
+    explicit NameLists(frmHullforge &window)
+        : window_(window)
+    {}
+    void AddName(const std::string &name) override
+    {
+        for (QComboBox *list : lists()) {
+            const QSignalBlocker block(list);
+            list->addItem(toQt(name));
+        }
+    }
+    void ReplaceFirstName(const std::string &oldName, const std::string &newName) override
+    {
+        for (QComboBox *list : lists()) {
+            const QSignalBlocker block(list);
+            const int at = list->findText(toQt(oldName), Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (at >= 0)
+                list->setItemText(at, toQt(newName));
+        }
+    }
+    void RemoveFirstName(const std::string &name) override
+    {
+        for (QComboBox *list : lists()) {
+            const QSignalBlocker block(list);
+            const int at = list->findText(toQt(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (at >= 0)
+                list->removeItem(at);
+        }
+    }
+    void Clear()
+    {
+        for (QComboBox *list : lists()) {
+            const QSignalBlocker block(list);
+            list->clear();
+        }
+    }
+    void AddAll(const QStringList &names)
+    {
+        for (QComboBox *list : lists()) {
+            const QSignalBlocker block(list);
+            list->addItems(names);
+        }
+    }
+
+private:
+    std::vector<QComboBox *> lists() const
+    {
+        std::vector<QComboBox *> found{window_.cmbObjectList};
+        if (window_.cmbMatrixObjectList)
+            found.push_back(window_.cmbMatrixObjectList);
+        return found;
+    }
+    frmHullforge &window_;
+};
+
+// Takes the node of each deleted object out of the tree widget.
+class frmHullforge::TreeDeletion : public ObjectDeletionView {
+public:
+    explicit TreeDeletion(frmHullforge &window)
+        : window_(window)
+    {}
+    void ObjectDeleted(int objectIndex, const std::string &) override
+    {
+        QTreeWidgetItem *node = window_.treeNode(objectIndex);
+        if (!node)
+            return;
+        if (window_.dropHighlight_ == node)
+            window_.dropHighlight_ = nullptr;
+        const QSignalBlocker block(window_.treeHierarchy);
+        delete node; // its children went before it
+        window_.treeItems_[static_cast<std::size_t>(objectIndex)] = nullptr;
+    }
+
+private:
+    frmHullforge &window_;
+};
+
+LoadPorts frmHullforge::withObjectPanels(LoadPorts ports)
+{
+    ports.panels = std::make_shared<TreePanels>(*this, std::move(ports.panels));
+    if (!ports.preview)
+        ports.preview = std::make_shared<PreviewPort>();
+    if (!ports.markers)
+        ports.markers = std::make_shared<MarkerPort>();
+    if (!ports.animation)
+        ports.animation = std::make_shared<AnimationPort>();
+    return ports;
+}
+
+ObjectPorts frmHullforge::objectPorts()
+{
+    LoadPorts &ports = pipeline_->ports();
+    return ObjectPorts{*ports.preview, *ports.markers, *ports.animation};
+}
+
+void frmHullforge::buildObjectPanel(QWidget *, QWidget *matrixPage, QWidget *keyframesPage)
+{
+    nameLists_ = std::make_shared<NameLists>(*this);
+    timeOfDay = secondsSinceMidnight;
+
+    // "Matrix": the 4 x 4 grid, then position, rotation, shear and scale.
+    int top = kPageTop + 360;
+    for (int k = 0; k < 16; ++k) {
+        auto *box = named(new QLineEdit(matrixPage), QString("localmatrix_%1").arg(k + 1));
+        box->setReadOnly(true);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+        box->setPalette(palette);
+        place(box, SSTab2, kPageLeft + (k % 4) * 1050, top + (k / 4) * 300, 1000, kLineHeight);
+        localmatrix[static_cast<std::size_t>(k)] = box;
+    }
+    top += 4 * 300 + 120;
+    auto row = [&](const char *caption, const char *captionName) {
+        auto *label = named(new QLabel(caption, matrixPage), captionName);
+        place(label, SSTab2, kPageLeft, top, 900, kLineHeight);
+    };
+    auto box = [&](const QString &name, int column) {
+        auto *edit = named(new QLineEdit(matrixPage), name);
+        place(edit, SSTab2, kPageLeft + 960 + column * 1100, top, 1050, kLineHeight);
+        edit->installEventFilter(this);
+        return edit;
+    };
+    row("Position", "lblMatrixPosition");
+    for (int i = 0; i < 3; ++i)
+        txtPos[static_cast<std::size_t>(i)] = box(QString("txtPos_%1").arg(i), i);
+    top += 330;
+    row("Rotation", "lblMatrixRotation");
+    rotX = box("rotX", 0);
+    rotY = box("rotY", 1);
+    rotZ = box("rotZ", 2);
+    top += 330;
+    row("Shear", "lblMatrixShear");
+    ShearX = box("ShearX", 0);
+    ShearY = box("ShearY", 1);
+    ShearZ = box("ShearZ", 2);
+    top += 330;
+    row("Scale", "lblMatrixScale");
+    ScaleXYZ = box("ScaleXYZ", 0);
+    top += 420;
+    cmdApplyMatrix = named(new QPushButton("Apply", matrixPage), "cmdApplyMatrix");
+    place(cmdApplyMatrix, SSTab2, kPageLeft, top, 1200, 400);
+    chkShowRecoil = named(new QCheckBox("Show Gun Recoil", matrixPage), "chkShowRecoil");
+    place(chkShowRecoil, SSTab2, kPageLeft + 1320, top + 60, 1700, kLineHeight);
+    top += 480;
+    cmdAdvancedObjProps =
+        named(new QPushButton("Advanced Properties", matrixPage), "cmdAdvancedObjProps");
+    place(cmdAdvancedObjProps, SSTab2, kPageLeft, top, 2200, 400);
+
+    // "Keyframes": the list of object names that "Copy all keys to:" chooses from.
+    cmbObjectList = named(new QComboBox(keyframesPage), "cmbObjectList");
+    place(cmbObjectList, SSTab2, kPageLeft, kPageTop + 1200, 2600, 315);
+}
+
+void frmHullforge::wireObjectTree()
+{
+    treeHierarchy->setHeaderHidden(true);
+    treeHierarchy->setRootIsDecorated(true);
+    treeHierarchy->setEditTriggers(QAbstractItemView::SelectedClicked
+                                   | QAbstractItemView::EditKeyPressed);
+    connect(treeHierarchy, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *node, int) { treeHierarchy_NodeClick(node); });
+    connect(treeHierarchy, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem *node, int column) { treeItemChanged(node, column); });
+    hierarchyTree_->mouseDown = [this](int b, int s, int x, int y) {
+        treeHierarchy_MouseDown(b, s, x, y);
+    };
+    hierarchyTree_->mouseMove = [this](int b, int s, int x, int y) {
+        return treeHierarchy_MouseMove(b, s, x, y);
+    };
+    hierarchyTree_->mouseUp = [this](int b, int s, int x, int y) {
+        treeHierarchy_MouseUp(b, s, x, y);
+    };
+    hierarchyTree_->dragOver = [this](QTreeWidgetItem *target) { treeHierarchy_DragOver(target); };
+    hierarchyTree_->dragDrop = [this](QTreeWidgetItem *target) { treeHierarchy_DragDrop(target); };
+    connect(cmdCloneObject, &QPushButton::clicked, this, [this] { cmdCloneObject_Click(); });
+    connect(cmdDeleteObject, &QPushButton::clicked, this, [this] { cmdDeleteObject_Click(); });
+    connect(cmdApplyMatrix, &QPushButton::clicked, this, [this] { cmdApplyMatrix_Click(); });
+}
+
+bool frmHullforge::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        // Selected once the click that gave the focus has placed its cursor.
+        if (auto *box = qobject_cast<QLineEdit *>(watched))
+            QTimer::singleShot(0, box, [box] { selectAll(box); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmHullforge::txtPos_GotFocus(int index)
+{
+    if (index >= 0 && index < 3)
+        selectAll(txtPos[static_cast<std::size_t>(index)]);
+}
+void frmHullforge::rotX_GotFocus()
+{
+    selectAll(rotX);
+}
+void frmHullforge::rotY_GotFocus()
+{
+    selectAll(rotY);
+}
+void frmHullforge::rotZ_GotFocus()
+{
+    selectAll(rotZ);
+}
+void frmHullforge::ShearX_GotFocus()
+{
+    selectAll(ShearX);
+}
+void frmHullforge::ShearY_GotFocus()
+{
+    selectAll(ShearY);
+}
+void frmHullforge::ShearZ_GotFocus()
+{
+    selectAll(ShearZ);
+}
+void frmHullforge::ScaleXYZ_GotFocus()
+{
+    selectAll(ScaleXYZ);
+}
+
+// --- The tree ---------------------------------------------------------------------------------
+
+int frmHullforge::nodeObject(const QTreeWidgetItem *node)
+{
+    if (!node)
+        return -1;
+    const auto object = ObjectTree::ObjectOfKey(node->data(0, kKeyRole).toString().toStdString());
+    return object ? *object : -1;
+}
+
+QTreeWidgetItem *frmHullforge::treeNode(int objIndex) const
+{
+    if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= treeItems_.size())
+        return nullptr;
+    return treeItems_[static_cast<std::size_t>(objIndex)];
+}
+
+QTreeWidgetItem *frmHullforge::makeNode(int objIndex)
+{
+    auto *node = new QTreeWidgetItem;
+    node->setText(0, toQt(ship_.objectTree.Text(objIndex)));
+    node->setData(0, kKeyRole, QString::fromStdString(ObjectTree::KeyOf(objIndex)));
+    node->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
+                   | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+    node->setCheckState(0, ship_.objectTree.Checked(objIndex) ? Qt::Checked : Qt::Unchecked);
+    if (static_cast<std::size_t>(objIndex) >= treeItems_.size())
+        treeItems_.resize(static_cast<std::size_t>(objIndex) + 1, nullptr);
+    treeItems_[static_cast<std::size_t>(objIndex)] = node;
+    return node;
+}
+
+void frmHullforge::clearTree()
+{
+    const QSignalBlocker block(treeHierarchy);
+    treeHierarchy->clear();
+    treeItems_.clear();
+    ship_.objectTree.Clear();
+    currentTreeNode_.reset();
+    dropHighlight_ = nullptr;
+}
+
+// Shows the tree model as it stands: every node under its parent, children in sibling order.
+void frmHullforge::rebuildTreeWidget()
+{
+    const QSignalBlocker block(treeHierarchy);
+    treeHierarchy->clear();
+    treeItems_.clear();
+    const ObjectTree &tree = ship_.objectTree;
+    const std::optional<int> root = tree.Root();
+    if (!root)
+        return;
+    treeHierarchy->addTopLevelItem(makeNode(*root));
+    std::vector<int> pending{*root};
+    while (!pending.empty()) {
+        const int parent = pending.back();
+        pending.pop_back();
+        QList<QTreeWidgetItem *> children;
+        for (int child : tree.Children(parent)) {
+            children.push_back(makeNode(child));
+            pending.push_back(child);
+        }
+        treeNode(parent)->addChildren(children);
+    }
+    syncTreeExpansion();
+}
+
+void frmHullforge::syncTreeExpansion()
+{
+    const QSignalBlocker block(treeHierarchy);
+    for (int object : ship_.objectTree.CreationOrder())
+        if (QTreeWidgetItem *node = treeNode(object))
+            node->setExpanded(ship_.objectTree.Expanded(object));
+}
+
+void frmHullforge::CreateObjectTree()
+{
+    Guarded(frameServices_, "frmHullforge", "CreateObjectTree", "", [&] {
+        clearTree();
+        nameLists_->Clear();
+        treeHierarchy->setIndentation(twips(80));
+        QStringList names;
+        for (const PeoObject &object : ship_.model.objects)
+            names.push_back(toQt(object.name));
+        nameLists_->AddAll(names);
+        try {
+            BuildObjectTree(ship_);
+        } catch (...) {
+            // The nodes placed before the failure keep their place; show what there is.
+            rebuildTreeWidget();
+            throw;
+        }
+        rebuildTreeWidget();
+    });
+}
+
+void frmHullforge::treeItemChanged(QTreeWidgetItem *node, int column)
+{
+    const int object = nodeObject(node);
+    if (column != 0 || !ship_.objectTree.Contains(object))
+        return;
+    const bool ticked = node->checkState(0) == Qt::Checked;
+    if (ticked != ship_.objectTree.Checked(object))
+        treeHierarchy_NodeCheck(node);
+    const std::string text = fromQt(node->text(0));
+    if (text != ship_.objectTree.Text(object))
+        treeHierarchy_AfterLabelEdit(node, text);
+}
+
+void frmHullforge::treeHierarchy_NodeClick(QTreeWidgetItem *node)
+{
+    const int object = nodeObject(node);
+    if (object < 0)
+        return;
+    const std::string key = ObjectTree::KeyOf(object);
+    Guarded(frameServices_, "frmHullforge", "treeHierarchy_NodeClick", key, [&] {
+        PreviewPort &preview = *pipeline_->ports().preview;
+        if (ship_.frame.selectedObject >= 0)
+            preview.ResetPreviousObject(ship_, ship_.frame.selectedObject,
+                                        mnuRenderFlat->isChecked());
+        ship_.frame.selectedObject = object;
+        lblKey->setText(QString::fromStdString(key));
+        SetObjectDetails(object, false);
+        const std::string name = static_cast<std::size_t>(object) < ship_.model.objects.size()
+                                     ? ship_.model.objects[static_cast<std::size_t>(object)].name
+                                     : std::string();
+        Dx_Label1->setText(toQt("Selected object: " + name));
+        cmdApplyMatrix->setEnabled(true);
+    });
+}
+
+void frmHullforge::treeHierarchy_NodeCheck(QTreeWidgetItem *node)
+{
+    const int object = nodeObject(node);
+    Guarded(frameServices_, "frmHullforge", "treeHierarchy_NodeCheck", ObjectTree::KeyOf(object),
+            [&] {
+                const bool ticked = node->checkState(0) == Qt::Checked;
+                ship_.objectTree.SetChecked(object, ticked);
+                PreviewPort &preview = *pipeline_->ports().preview;
+                if (ticked)
+                    preview.showObject(ship_, object);
+                else
+                    preview.HideObject(ship_, object);
+            });
+}
+
+void frmHullforge::treeHierarchy_AfterLabelEdit(QTreeWidgetItem *node, const std::string &newText)
+{
+    const int object = nodeObject(node);
+    ObjectPorts ports = objectPorts();
+    if (RenameObject(ship_, frameServices_, ports, *nameLists_, object, newText)) {
+        SetObjectNameCaptions(newText);
+        return;
+    }
+    // Refused: the label goes back to the object's name.
+    if (ship_.objectTree.Contains(object)) {
+        const QSignalBlocker block(treeHierarchy);
+        node->setText(0, toQt(ship_.objectTree.Text(object)));
+    }
+}
+
+void frmHullforge::treeHierarchy_MouseDown(int, int, int, int)
+{
+    dragTimer_.MouseDown(timeOfDay());
+    const int object = nodeObject(treeHierarchy->currentItem());
+    currentTreeNode_ = object >= 0 ? std::optional<int>(object) : std::nullopt;
+    dropHighlight_ = nullptr;
+}
+
+bool frmHullforge::treeHierarchy_MouseMove(int button, int, int, int)
+{
+    return dragTimer_.MayStartDrag(button, treeHierarchy->topLevelItemCount(), timeOfDay());
+}
+
+void frmHullforge::treeHierarchy_MouseUp(int, int, int, int)
+{
+    dragTimer_.Reset();
+}
+
+void frmHullforge::treeHierarchy_DragOver(QTreeWidgetItem *target)
+{
+    dropHighlight_ = target;
+}
+
+void frmHullforge::treeHierarchy_DragDrop(QTreeWidgetItem *target)
+{
+    dragTimer_.Reset();
+    if (target)
+        dropHighlight_ = target;
+    const int targetObject = nodeObject(dropHighlight_);
+    if (targetObject >= 0) {
+        ObjectPorts ports = objectPorts();
+        const std::optional<int> dragged = currentTreeNode_;
+        if (DropObject(ship_, frameServices_, ports, dragged, targetObject)
+            == ObjectTree::DropResult::Moved) {
+            const QSignalBlocker block(treeHierarchy);
+            QTreeWidgetItem *moved = treeNode(*dragged);
+            if (QTreeWidgetItem *oldParent = moved->parent())
+                oldParent->removeChild(moved);
+            dropHighlight_->addChild(moved);
+            syncTreeExpansion();
+            currentTreeNode_.reset();
+        }
+    }
+    dropHighlight_ = nullptr;
+}
+
+void frmHullforge::cmdCloneObject_Click()
+{
+    const int selected = nodeObject(treeHierarchy->currentItem());
+    if (!ship_.objectTree.Contains(selected) || !ship_.objectTree.Parent(selected))
+        return;
+    cmdCloneObject->setEnabled(false);
+    Yield();
+    ObjectPorts ports = objectPorts();
+    const auto copies = CloneObject(ship_, frameServices_, ports, *nameLists_, selected);
+    {
+        const QSignalBlocker block(treeHierarchy);
+        // Pre-order: every copy's parent node exists before the copy's node is added.
+        for (const ObjectTree::ClonedNode &c : copies) {
+            QTreeWidgetItem *node = makeNode(c.copy);
+            if (QTreeWidgetItem *parent = treeNode(ship_.objectTree.Parent(c.copy).value_or(-1)))
+                parent->addChild(node);
+            currentTreeNode_ = c.copy;
+        }
+    }
+    syncTreeExpansion();
+    currentTreeNode_.reset();
+    cmdCloneObject->setEnabled(true);
+}
+
+void frmHullforge::cmdDeleteObject_Click()
+{
+    const int selected = nodeObject(treeHierarchy->currentItem());
+    if (!ship_.objectTree.Contains(selected) || !ship_.objectTree.Parent(selected))
+        return;
+    cmdDeleteObject->setEnabled(false);
+    Yield();
+    ObjectPorts ports = objectPorts();
+    TreeDeletion treeDeletion(*this);
+    const int selectedBefore = ship_.frame.selectedObject;
+    DeleteObject(ship_, frameServices_, ports, *nameLists_, &treeDeletion, selected);
+    if (currentTreeNode_ && !ship_.objectTree.Contains(*currentTreeNode_))
+        currentTreeNode_.reset();
+    if (selectedBefore >= 0 && ship_.frame.selectedObject < 0) {
+        // The selected object is gone: nothing is selected any more.
+        lblKey->setText("");
+        Dx_Label1->setText("");
+        cmdApplyMatrix->setEnabled(false);
+    }
+    syncTreeExpansion();
+    cmdDeleteObject->setEnabled(true);
+}
+
+int frmHullforge::GetPositions(const std::string &name, int mode)
+{
+    return hf::GetPositions(name, mode);
+}
+
+// --- The object panel -------------------------------------------------------------------------
+
+void frmHullforge::SetObjectDetails(int objIndex, bool keepColour)
+{
+    Guarded(frameServices_, "modPeo", "SetObjectDetails", std::to_string(objIndex), [&] {
+        if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= ship_.model.objects.size())
+            throw Error("Object index " + std::to_string(objIndex) + " is out of range");
+        const PeoObject &object = ship_.model.objects[static_cast<std::size_t>(objIndex)];
+        PreviewPort &preview = *pipeline_->ports().preview;
+        if (preview.ObjectShown(ship_, objIndex)) {
+            preview.SetObjectQuality(ship_, objIndex, mnuRenderFlat->isChecked() ? 128 : 64);
+            if (!keepColour) {
+                const RgbColour &c = frameServices_.prefs.selectionColour;
+                preview.SetObjectColour(ship_, objIndex, c.red, c.green, c.blue);
+            }
+            preview.ShowLocalAxes(ship_, objIndex);
+        }
+        SetObjectNameCaptions(object.name);
+        ShowObjectMatrix(objIndex);
+        const Vec3 angles = preview.GetEulersFromMx(ship_, frameServices_, objIndex);
+        rotX->setText(QString::fromStdString(DegreesText(angles.x)));
+        rotY->setText(QString::fromStdString(DegreesText(angles.y)));
+        rotZ->setText(QString::fromStdString(DegreesText(angles.z)));
+        ShowObjectExtents(objIndex);
+        pipeline_->ports().animation->CheckForAnim(ship_, frameServices_, objIndex);
+        const std::string &name = ship_.model.objects[static_cast<std::size_t>(objIndex)].name;
+        if (const auto bound = pipeline_->ports().markers->IsRecoilObject(ship_, name))
+            chkShowRecoil->setEnabled(*bound);
+    });
+}
+
+void frmHullforge::ShowObjectMatrix(int objIndex)
+{
+    if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= ship_.model.objects.size())
+        throw Error("Object index " + std::to_string(objIndex) + " is out of range");
+    const ObjectMatrixTexts texts =
+        MatrixTexts(ship_.model.objects[static_cast<std::size_t>(objIndex)].matrix);
+    for (std::size_t k = 0; k < 16; ++k)
+        localmatrix[k]->setText(QString::fromStdString(texts.localmatrix[k]));
+    for (std::size_t i = 0; i < 3; ++i)
+        txtPos[i]->setText(QString::fromStdString(texts.txtPos[i]));
+    ShearX->setText(QString::fromStdString(texts.shear[0]));
+    ShearY->setText(QString::fromStdString(texts.shear[1]));
+    ShearZ->setText(QString::fromStdString(texts.shear[2]));
+    ScaleXYZ->setText(QString::fromStdString(texts.scale));
+}
+
+void frmHullforge::ShowObjectExtents(int objIndex)
+{
+    if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= ship_.model.objects.size())
+        throw Error("Object index " + std::to_string(objIndex) + " is out of range");
+    objectSizes_ = ExtentTexts(ship_.model.objects[static_cast<std::size_t>(objIndex)]);
+    if (ShowObjectSizes)
+        ShowObjectSizes(objectSizes_);
+}
+
+void frmHullforge::cmdApplyMatrix_Click()
+{
+    Guarded(frameServices_, "frmHullforge", "cmdApplyMatrix_Click", "", [&] {
+        const MatrixBoxes boxes = {fromQt(rotX->text()),      fromQt(rotY->text()),
+                                   fromQt(rotZ->text()),      fromQt(txtPos[0]->text()),
+                                   fromQt(txtPos[1]->text()), fromQt(txtPos[2]->text()),
+                                   fromQt(ShearX->text()),    fromQt(ShearY->text()),
+                                   fromQt(ShearZ->text()),    fromQt(ScaleXYZ->text())};
+        const MatrixInput input = MatrixFromBoxes(boxes);
+        if (!input.matrix) {
+            frameServices_.prompts.MsgBox(input.message, MsgButtons::OK, MsgIcon::None, {});
+            return;
+        }
+        const int selected = ship_.frame.selectedObject;
+        if (selected < 0 || static_cast<std::size_t>(selected) >= ship_.model.objects.size())
+            throw Error("No object is selected");
+        ship_.model.objects[static_cast<std::size_t>(selected)].matrix = *input.matrix;
+        const ObjectMatrixTexts texts = MatrixTexts(*input.matrix);
+        for (std::size_t k = 0; k < 16; ++k)
+            localmatrix[k]->setText(QString::fromStdString(texts.localmatrix[k]));
+        pipeline_->ports().preview->TransposeAndRotate(ship_, frameServices_, selected,
+                                                       *input.matrix);
+    });
+}
+
+// --- Saving -----------------------------------------------------------------------------------
+
+void frmHullforge::runSave(const std::function<void()> &save)
+{
+    if (pipeline_->busy())
+        return;
+    frameServices_.progress.SetBusy(true);
+    save();
+    frameServices_.progress.SetBusy(false);
+}
+
+void frmHullforge::mnuSaveAll_Click()
+{
+    runSave([&] {
+        SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
+                           *pipeline_->ports().animation);
+        saves.mnuSaveAll_Click(mnuSaveTypeGMS->isChecked());
+    });
+}
+
+void frmHullforge::mnuSavePeo_Click()
+{
+    runSave([&] {
+        SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
+                           *pipeline_->ports().animation);
+        saves.mnuSavePeo_Click(mnuSaveTypeGMS->isChecked());
+    });
+}
+
+void frmHullforge::mnuSaveMex_Click()
+{
+    runSave([&] {
+        SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
+                           *pipeline_->ports().animation);
+        saves.mnuSaveMex_Click(mnuSaveTypeGMS->isChecked());
+    });
+}
+
+void frmHullforge::mnuSaveMad_Click()
+{
+    runSave([&] {
+        SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
+                           *pipeline_->ports().animation);
+        saves.mnuSaveMad_Click();
+    });
+}
+
+void frmHullforge::mnuFileSaveSHP_Click()
+{
+    runSave([&] {
+        SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
+                           *pipeline_->ports().animation);
+        saves.mnuFileSaveSHP_Click();
+    });
+}
+
+void frmHullforge::mnuFileSaveAs_Click()
+{
+    runSave([&] {
+        SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
+                           *pipeline_->ports().animation);
+        saves.mnuFileSaveAs_Click(mnuSaveTypeGMS->isChecked());
+    });
+}
+
+void frmHullforge::mnuSaveTypeGM_Click()
+{
+    mnuSaveTypeGMS->setChecked(false);
+    mnuSaveTypeGM->setChecked(true);
+    statusPanel[1]->setText("GM");
+    SetSaveType(frameServices_.prefs, environment_.prefsStore, false);
+}
+
+void frmHullforge::mnuSaveTypeGMS_Click()
+{
+    mnuSaveTypeGM->setChecked(false);
+    mnuSaveTypeGMS->setChecked(true);
+    statusPanel[1]->setText("GM:S");
+    SetSaveType(frameServices_.prefs, environment_.prefsStore, true);
+}
+
+} // namespace hf

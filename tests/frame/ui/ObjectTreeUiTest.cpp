@@ -1,0 +1,379 @@
+#include "frame/ui/frmHullforge.h"
+
+#include "frame/HullforgePrefs.h"
+#include "frame/MemoryPrefsStore.h"
+#include "frame/Paths.h"
+#include "frame/VbSemantics.h"
+#include "model/Hierarchy.h"
+#include "model/PeoModelPort.h"
+#include "model/PeoReader.h"
+#include "model/PeoWriter.h"
+#include "support/FakeFrame.h"
+#include "support/ShipBuilder.h"
+#include "support/TestServices.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace hf {
+namespace {
+
+// The preview as the tree and the panel call it: what was asked, and fixed angles per object.
+class WatchingPreview : public PreviewPort {
+public:
+    bool ObjectShown(const Ship &, int objIndex) const override { return !hidden.count(objIndex); }
+    void SetObjectColour(Ship &, int objIndex, float r, float g, float b) override
+    {
+        calls.push_back("colour " + std::to_string(objIndex) + " " + std::to_string(int(r)) + ","
+                        + std::to_string(int(g)) + "," + std::to_string(int(b)));
+    }
+    void ResetPreviousObject(Ship &, int objIndex, bool) override
+    {
+        calls.push_back("reset " + std::to_string(objIndex));
+    }
+    void showObject(Ship &, int objIndex) override
+    {
+        hidden.erase(objIndex);
+        calls.push_back("show " + std::to_string(objIndex));
+    }
+    void HideObject(Ship &, int objIndex) override
+    {
+        hidden.insert(objIndex);
+        calls.push_back("hide " + std::to_string(objIndex));
+    }
+    Vec3 GetEulersFromMx(Ship &, Services &, int objIndex) override
+    {
+        return objIndex == 4 ? Vec3{0, 0.5f, 0} : Vec3{};
+    }
+    void TransposeAndRotate(Ship &, Services &, int objIndex, const Matrix &m) override
+    {
+        calls.push_back("place " + std::to_string(objIndex) + " at " + std::to_string(m[3]));
+    }
+    void RehangFrame(Ship &, Services &, int objIndex) override
+    {
+        calls.push_back("rehang " + std::to_string(objIndex));
+    }
+    void RemoveObjectMesh(Ship &, int objIndex) override
+    {
+        calls.push_back("remove " + std::to_string(objIndex));
+    }
+    std::set<int> hidden;
+    std::vector<std::string> calls;
+};
+
+// Root, Hull (with Wing), Turret (with GunL and GunR). GunL stands before its mother Turret
+// in the table.
+void writeFixture(const std::string &file, test::TestServices &t)
+{
+    Ship ship;
+    const std::vector<std::pair<std::string, int>> objects = {
+        {"Root", 0}, {"Hull", 1}, {"Wing", 2}, {"GunL", 5}, {"Turret", 1}, {"GunR", 5}};
+    for (const auto &[name, mother] : objects) {
+        PeoObject o = test::makeObject(name, 2, 0.5f);
+        o.motherKey = mother;
+        ship.model.objects.push_back(o);
+    }
+    ship.model.objects[4].matrix[3] = 5.0f;
+    ship.model.materials = {test::makeMaterial(0)};
+    ship.model.textures = {{"hull", false, nullptr}};
+    test::finishTables(ship);
+    BuildObjectTree(ship);
+    RecalcHierarchyKeys(ship.model, ship.objectTree);
+    SavePEO(ship, t.services, PathFromText(file), false);
+}
+
+struct Window {
+    test::TestServices t;
+    test::ScratchFolder folder;
+    MemoryPrefsStore store;
+    Ship ship;
+    std::shared_ptr<WatchingPreview> preview = std::make_shared<WatchingPreview>();
+    std::unique_ptr<frmHullforge> w;
+    double now = 1000;
+    std::string file;
+
+    Window()
+    {
+        t.prefs.AlwaysShowBackup = false;
+        t.prefs.CreateGunChunkOnClone = false;
+        t.prefs.ObjectSharing = false; // no sharing questions while the fixture loads
+        LoadPorts ports;
+        ports.model = std::make_shared<PeoModelPort>(std::make_shared<NullTexturePort>());
+        ports.preview = preview;
+        FrameEnvironment env{folder.path(), {}, {}, [] {}};
+        env.prefsStore = &store;
+        w = std::make_unique<frmHullforge>(ship, t.services, ports, env);
+        w->pipeline().now = [] { return "today"; };
+        w->timeOfDay = [this] { return now; };
+        w->Form_Load();
+        file = folder.text() + "ship.peo";
+        writeFixture(file, t);
+        w->LoadThisFile(file);
+    }
+    template <class T> T *find(const QString &name) const
+    {
+        T *found = w->findChild<T *>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QTreeWidget *tree() const { return find<QTreeWidget>("treeHierarchy"); }
+    QTreeWidgetItem *node(int object) const { return w->treeNode(object); }
+    QString text(const QString &name) const
+    {
+        if (auto *label = w->findChild<QLabel *>(name))
+            return label->text();
+        return find<QLineEdit>(name)->text();
+    }
+    QStringList objectList() const
+    {
+        QStringList list;
+        auto *box = find<QComboBox>("cmbObjectList");
+        for (int i = 0; i < box->count(); ++i)
+            list << box->itemText(i);
+        return list;
+    }
+    // The children of a node as the widget shows them, by key.
+    QStringList children(QTreeWidgetItem *parent) const
+    {
+        QStringList keys;
+        for (int i = 0; i < parent->childCount(); ++i)
+            keys << parent->child(i)->data(0, Qt::UserRole).toString();
+        return keys;
+    }
+    void click(QTreeWidgetItem *item)
+    {
+        QTreeWidget *view = tree();
+        view->scrollToItem(item);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualItemRect(item).center());
+    }
+    void press(const char *button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+};
+
+TEST(ObjectTreeUi, TheTreeFollowsTheMotherKeysAfterALoad)
+{
+    Window win;
+    QTreeWidget *tree = win.tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    EXPECT_EQ(root->text(0), "Root");
+    EXPECT_EQ(root->data(0, Qt::UserRole).toString(), "o0");
+    EXPECT_EQ(win.children(root), (QStringList{"o1", "o4"}));
+    EXPECT_EQ(win.children(win.node(1)), (QStringList{"o2"}));
+    // GunL comes before its mother in the table and still shows first under it.
+    EXPECT_EQ(win.children(win.node(4)), (QStringList{"o3", "o5"}));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(win.node(i)->checkState(0), Qt::Checked) << i;
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_TRUE(win.node(4)->isExpanded());
+    EXPECT_EQ(win.objectList(), (QStringList{"Root", "Hull", "Wing", "GunL", "Turret", "GunR"}));
+    EXPECT_EQ(tree->currentItem(), root);
+    EXPECT_EQ(win.text("lblObjectName_0"), "Root");
+    EXPECT_EQ(win.ship.frame.selectedObject, -1);
+    EXPECT_TRUE(win.t.errors.reported.empty());
+    EXPECT_TRUE(win.t.prompts.asked.empty());
+}
+
+TEST(ObjectTreeUi, AClickShowsTheObjectAndApplyRebuildsItsMatrix)
+{
+    Window win;
+    win.click(win.node(1));
+    win.click(win.node(4));
+    EXPECT_EQ(win.ship.frame.selectedObject, 4);
+    EXPECT_EQ(win.text("lblKey"), "o4");
+    EXPECT_EQ(win.text("Dx_Label1"), "Selected object: Turret");
+    EXPECT_EQ(win.text("lblObjectName_0"), "Turret");
+    EXPECT_EQ(win.text("lblObjectName_1"), "Turret");
+    EXPECT_EQ(win.text("localmatrix_1"), "1");
+    EXPECT_EQ(win.text("localmatrix_4"), "5");
+    EXPECT_EQ(win.text("txtPos_0"), "5");
+    EXPECT_EQ(win.text("ScaleXYZ"), "1");
+    EXPECT_EQ(win.text("rotX"), "0");
+    EXPECT_EQ(win.text("rotY"), "28.648");
+    const PeoObject &turret = win.ship.model.objects[4];
+    EXPECT_EQ(win.w->objectSizes()[3], FloatText(turret.maxCorner.x));
+    EXPECT_EQ(win.w->objectSizes()[6], FloatText(turret.minCorner.x));
+    EXPECT_NE(std::find(win.preview->calls.begin(), win.preview->calls.end(), "reset 1"),
+              win.preview->calls.end());
+    EXPECT_EQ(win.preview->calls.back(), "colour 4 255,0,0");
+    EXPECT_TRUE(win.find<QPushButton>("cmdApplyMatrix")->isEnabled());
+
+    // One box that is not a number: nothing changes.
+    const Matrix before = turret.matrix;
+    win.find<QLineEdit>("rotZ")->setText("ninety");
+    win.find<QLineEdit>("txtPos_1")->setText("");
+    win.press("cmdApplyMatrix");
+    ASSERT_EQ(win.t.prompts.asked.size(), 1u);
+    EXPECT_EQ(win.t.prompts.asked[0].text,
+              "Error in numeric input (rot. Z ninety, pos. Y ), please re-enter.");
+    EXPECT_EQ(turret.matrix, before);
+
+    win.find<QLineEdit>("rotY")->setText("0");
+    win.find<QLineEdit>("rotZ")->setText("0");
+    win.find<QLineEdit>("txtPos_1")->setText("-2.5");
+    win.find<QLineEdit>("ShearX")->setText("0.25");
+    win.press("cmdApplyMatrix");
+    EXPECT_EQ(turret.matrix[0], 1.0f);
+    EXPECT_EQ(turret.matrix[2], 0.0f);
+    EXPECT_EQ(turret.matrix[7], -2.5f);
+    EXPECT_EQ(turret.matrix[12], 0.25f);
+    EXPECT_EQ(win.text("localmatrix_8"), "-2.5");
+    EXPECT_EQ(win.text("localmatrix_13"), "0.25");
+    EXPECT_EQ(win.text("rotY"), "0"); // the boxes keep the text as typed
+    EXPECT_EQ(win.preview->calls.back(), "place 4 at 5.000000");
+}
+
+TEST(ObjectTreeUi, TheInputBoxesSelectTheirTextOnFocus)
+{
+    Window win;
+    auto *box = win.find<QLineEdit>("txtPos_2");
+    box->setText("12.5");
+    box->deselect();
+    win.w->txtPos_GotFocus(2);
+    EXPECT_EQ(box->selectedText(), "12.5");
+    auto *scale = win.find<QLineEdit>("ScaleXYZ");
+    scale->setText("3");
+    scale->deselect();
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(scale, &focusIn);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scale->selectedText(), "3");
+}
+
+TEST(ObjectTreeUi, TicksHideAndShowAndRenamesFollowTheLabel)
+{
+    Window win;
+    win.node(2)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(win.preview->calls.back(), "hide 2");
+    EXPECT_FALSE(win.ship.objectTree.Checked(2));
+    win.node(2)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(win.preview->calls.back(), "show 2");
+
+    win.click(win.node(3));
+    win.node(3)->setText(0, "GunLeft");
+    EXPECT_EQ(win.ship.model.objects[3].name, "GunLeft");
+    EXPECT_EQ(win.objectList()[3], "GunLeft");
+    EXPECT_EQ(win.text("lblObjectName_0"), "GunLeft");
+
+    win.node(3)->setText(0, "");
+    EXPECT_EQ(win.node(3)->text(0), "GunLeft");
+    win.node(3)->setText(0, "**DELETED**");
+    EXPECT_EQ(win.node(3)->text(0), "GunLeft");
+    EXPECT_EQ(win.ship.model.objects[3].name, "GunLeft");
+    EXPECT_EQ(win.t.prompts.asked.size(), 2u);
+
+    win.node(0)->setText(0, "Base");
+    EXPECT_EQ(win.objectList()[0], "Base");
+}
+
+TEST(ObjectTreeUi, DragAndDropMovesANodeAfterALongPress)
+{
+    Window win;
+    QTreeWidget *tree = win.tree();
+    tree->setCurrentItem(win.node(2));
+    win.w->treeHierarchy_MouseDown(1, 0, 0, 0);
+    EXPECT_EQ(win.w->currentTreeNode(), 2);
+    win.now += 1.0;
+    EXPECT_FALSE(win.w->treeHierarchy_MouseMove(1, 0, 0, 0));
+    win.now += 0.1;
+    EXPECT_TRUE(win.w->treeHierarchy_MouseMove(1, 0, 0, 0));
+    win.w->treeHierarchy_DragOver(win.node(5));
+    win.w->treeHierarchy_DragDrop(win.node(5));
+    EXPECT_EQ(win.children(win.node(5)), (QStringList{"o2"}));
+    EXPECT_TRUE(win.children(win.node(1)).isEmpty());
+    EXPECT_EQ(win.ship.model.objects[2].motherKey, 6);
+    EXPECT_EQ(win.preview->calls.back(), "rehang 2");
+    EXPECT_FALSE(win.w->currentTreeNode());
+    // The next press is timed afresh.
+    EXPECT_FALSE(win.w->treeHierarchy_MouseMove(1, 0, 0, 0));
+
+    // The root onto any node is refused with the message; the tree stays.
+    tree->setCurrentItem(win.node(0));
+    win.w->treeHierarchy_MouseDown(1, 0, 0, 0);
+    win.w->treeHierarchy_DragDrop(win.node(4));
+    ASSERT_EQ(win.t.prompts.asked.size(), 1u);
+    EXPECT_EQ(win.t.prompts.asked[0].text, "A node can't be made a child of its own children.");
+    EXPECT_EQ(tree->topLevelItem(0), win.node(0));
+}
+
+TEST(ObjectTreeUi, CloneAndDeleteChangeTheTreeTheListsAndTheLinks)
+{
+    Window win;
+    win.click(win.node(4));
+    win.press("cmdCloneObject");
+    EXPECT_EQ(win.children(win.tree()->topLevelItem(0)), (QStringList{"o1", "o4", "o6"}));
+    EXPECT_EQ(win.node(6)->text(0), "Turret2");
+    EXPECT_EQ(win.children(win.node(6)), (QStringList{"o7", "o8"}));
+    EXPECT_EQ(win.node(7)->text(0), "GunL2");
+    EXPECT_EQ(win.node(8)->text(0), "GunR2");
+    EXPECT_EQ(win.node(8)->checkState(0), Qt::Checked);
+    EXPECT_EQ(win.objectList().mid(6), (QStringList{"Turret2", "GunL2", "GunR2"}));
+    EXPECT_EQ(win.ship.model.objects[7].motherKey, 7);
+    EXPECT_TRUE(win.find<QPushButton>("cmdCloneObject")->isEnabled());
+
+    // Deleting the selected Turret takes its sub-tree and the selection with it.
+    win.click(win.node(4));
+    win.press("cmdDeleteObject");
+    EXPECT_EQ(win.node(4), nullptr);
+    EXPECT_EQ(win.node(3), nullptr);
+    EXPECT_EQ(win.children(win.tree()->topLevelItem(0)), (QStringList{"o1", "o6"}));
+    EXPECT_EQ(win.objectList(), (QStringList{"Root", "Hull", "Wing", "Turret2", "GunL2", "GunR2"}));
+    EXPECT_EQ(win.ship.frame.selectedObject, -1);
+    EXPECT_EQ(win.text("lblKey"), "");
+    EXPECT_TRUE(win.ship.model.objects[4].deleted());
+    // Objects 3 and 5 were deleted too: the copies share no deleted lists.
+    EXPECT_EQ(win.ship.model.objects[7].sharedWith, -1);
+    EXPECT_EQ(win.ship.model.objects[6].motherKey, 1);
+    EXPECT_EQ(win.ship.model.objects[7].motherKey, 4);
+
+    // After the deletion, a click on a remaining node acts on its own object.
+    win.click(win.node(7));
+    EXPECT_EQ(win.ship.frame.selectedObject, 7);
+    EXPECT_EQ(win.text("lblObjectName_0"), "GunL2");
+}
+
+TEST(ObjectTreeUi, OpenEditSaveAllInTheOtherEditionAndReopen)
+{
+    Window win;
+    // Rename Wing, move it under Turret, clone it, save in the expansion format.
+    win.click(win.node(2));
+    win.node(2)->setText(0, "Fin");
+    win.tree()->setCurrentItem(win.node(2));
+    win.w->treeHierarchy_MouseDown(1, 0, 0, 0);
+    win.now += 2;
+    win.w->treeHierarchy_DragDrop(win.node(4));
+    win.click(win.node(2));
+    win.press("cmdCloneObject");
+    win.find<QAction>("mnuSaveTypeGMS")->trigger();
+    EXPECT_TRUE(win.find<QAction>("mnuSaveTypeGMS")->isChecked());
+    EXPECT_FALSE(win.find<QAction>("mnuSaveTypeGM")->isChecked());
+    EXPECT_EQ(win.store.text(kPrefsKeyPath, "DefaultFileFormat"), "1280");
+    win.find<QAction>("mnuSaveAll")->trigger();
+    // No marker or animation writer is plugged in: the save says what it did not write.
+    EXPECT_EQ(win.text("lblStatus").left(17), "Save incomplete: ");
+    EXPECT_TRUE(win.text("lblStatus").contains("ship.mex not written"));
+    EXPECT_TRUE(win.t.errors.reported.empty());
+
+    win.w->LoadThisFile(win.file);
+    ASSERT_EQ(win.ship.model.peoVersion, 1280);
+    const auto &objects = win.ship.model.objects;
+    ASSERT_EQ(objects.size(), 7u);
+    EXPECT_EQ(objects[2].name, "Fin");
+    EXPECT_EQ(objects[6].name, "Fin2");
+    EXPECT_EQ(win.children(win.node(4)), (QStringList{"o2", "o3", "o5", "o6"}));
+    EXPECT_EQ(win.children(win.node(1)), QStringList{});
+    EXPECT_EQ(win.objectList().last(), "Fin2");
+}
+
+} // namespace
+} // namespace hf
