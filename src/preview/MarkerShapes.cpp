@@ -10,9 +10,9 @@ constexpr const char *kModule = "modD3D";
 
 } // namespace
 
-void CreateBox(Services &services, rm::DirectX7 &directX, rm::MeshBuilder &target, float x,
-               float y, float z, float sizeX, float sizeY, float sizeZ, float red, float green,
-               float blue) {
+void CreateBox(Services &services, rm::DirectX7 &directX, rm::MeshBuilder &target, float x, float y,
+               float z, float sizeX, float sizeY, float sizeZ, float red, float green, float blue)
+{
     Guarded(services, kModule, "CreateBox", "", [&] {
         auto root = directX.Direct3DRMCreate();
         auto material = root->CreateMaterial(0);
@@ -39,8 +39,10 @@ void CreateBox(Services &services, rm::DirectX7 &directX, rm::MeshBuilder &targe
     });
 }
 
-ShapeFaces ConeFaces(const MexChunk &spec, double modelExtent) {
-    float alpha = static_cast<float>(std::fabs(double{spec.coneAngle} + spec.edgeAngle) * kPi / 180);
+ShapeFaces ConeFaces(const MexChunk &spec, double modelExtent)
+{
+    float alpha =
+        static_cast<float>(std::fabs(double{spec.coneAngle} + spec.edgeAngle) * kPi / 180);
     if (alpha == 0)
         alpha = static_cast<float>(kPi / 1800);
     const double dx = spec.direction.x, dy = spec.direction.y, dz = spec.direction.z;
@@ -70,7 +72,8 @@ ShapeFaces ConeFaces(const MexChunk &spec, double modelExtent) {
     return out;
 }
 
-ShapeFaces SphereFaces(const MexChunk &spec) {
+ShapeFaces SphereFaces(const MexChunk &spec)
+{
     const float R = spec.coneAngle;
     const float s = static_cast<float>(double{R} * std::sqrt(0.5));
     const float x = spec.position.x, y = spec.position.y, z = spec.position.z;
@@ -81,11 +84,11 @@ ShapeFaces SphereFaces(const MexChunk &spec) {
                     {x - s, y, z - s}, {x - s, y - s, z}, {x, y - s, z + s}, {x + s, y - s, z},
                     {x, y - s, z - s}, {x, y - R, z}};
     static constexpr int kTriangles[32][3] = {
-        {0, 2, 1},    {0, 3, 2},    {0, 4, 3},    {0, 1, 4},    {1, 6, 5},    {1, 2, 6},
-        {2, 7, 6},    {2, 8, 7},    {2, 3, 8},    {3, 9, 8},    {3, 10, 9},   {3, 4, 10},
-        {4, 11, 10},  {4, 12, 11},  {4, 1, 12},   {1, 5, 12},   {13, 5, 6},   {13, 6, 14},
-        {14, 6, 7},   {14, 7, 8},   {14, 8, 15},  {15, 8, 9},   {15, 9, 10},  {15, 10, 16},
-        {16, 10, 11}, {16, 11, 12}, {16, 12, 13}, {13, 12, 5},  {17, 14, 15}, {17, 15, 16},
+        {0, 2, 1},    {0, 3, 2},    {0, 4, 3},    {0, 1, 4},   {1, 6, 5},    {1, 2, 6},
+        {2, 7, 6},    {2, 8, 7},    {2, 3, 8},    {3, 9, 8},   {3, 10, 9},   {3, 4, 10},
+        {4, 11, 10},  {4, 12, 11},  {4, 1, 12},   {1, 5, 12},  {13, 5, 6},   {13, 6, 14},
+        {14, 6, 7},   {14, 7, 8},   {14, 8, 15},  {15, 8, 9},  {15, 9, 10},  {15, 10, 16},
+        {16, 10, 11}, {16, 11, 12}, {16, 12, 13}, {13, 12, 5}, {17, 14, 15}, {17, 15, 16},
         {17, 16, 13}, {17, 13, 14}};
     for (const auto &t : kTriangles)
         out.faceData.insert(out.faceData.end(), {3, t[0], t[1], t[2]});
@@ -93,7 +96,8 @@ ShapeFaces SphereFaces(const MexChunk &spec) {
     return out;
 }
 
-void CreateCone(Services &services, const MexChunk &spec, Object3D &view, double modelExtent) {
+void CreateCone(Services &services, const MexChunk &spec, Object3D &view, double modelExtent)
+{
     Guarded(services, kModule, "CreateCone", "", [&] {
         const ShapeFaces f = ConeFaces(spec, modelExtent);
         SetErrorContext(kModule, "CreateCone", "");
@@ -103,7 +107,8 @@ void CreateCone(Services &services, const MexChunk &spec, Object3D &view, double
     });
 }
 
-void CreateSphere(Services &services, const MexChunk &spec, Object3D &view) {
+void CreateSphere(Services &services, const MexChunk &spec, Object3D &view)
+{
     Guarded(services, kModule, "CreateSphere", "", [&] {
         const ShapeFaces f = SphereFaces(spec);
         if (!view.meshBuilder)

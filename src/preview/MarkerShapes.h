@@ -13,9 +13,8 @@ namespace hf {
 // An axis-aligned box of six four-cornered faces from the corner (x, y, z) by the sizes, each
 // face coloured (red, green, blue) with an emissive material of that colour. A new
 // retained-mode root from directX makes the faces and the material.
-void CreateBox(Services &services, rm::DirectX7 &directX, rm::MeshBuilder &target, float x,
-               float y, float z, float sizeX, float sizeY, float sizeZ, float red, float green,
-               float blue);
+void CreateBox(Services &services, rm::DirectX7 &directX, rm::MeshBuilder &target, float x, float y,
+               float z, float sizeX, float sizeY, float sizeZ, float red, float green, float blue);
 
 // An open eight-sided cone from spec.position along spec.direction, half-angle
 // |coneAngle + edgeAngle| degrees (0.1 degree for none): 16 triangles in both windings.

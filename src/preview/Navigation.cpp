@@ -2,7 +2,8 @@
 
 namespace hf {
 
-DragAction DragActionFor(int mouseControl, int button) {
+DragAction DragActionFor(int mouseControl, int button)
+{
     if (mouseControl == 0) {
         switch (button) {
         case 1:
@@ -27,19 +28,22 @@ DragAction DragActionFor(int mouseControl, int button) {
     }
 }
 
-void BeginDrag(NavigationState &state, float x, float y, const Vec3 &dollyPosition) {
+void BeginDrag(NavigationState &state, float x, float y, const Vec3 &dollyPosition)
+{
     state.dragOriginX = x;
     state.dragOriginY = y;
     state.dollyOrigin = dollyPosition;
     state.dragging = true;
 }
 
-Quaternion TurnQuaternion(float viewTurnH, float viewTurnV) {
+Quaternion TurnQuaternion(float viewTurnH, float viewTurnV)
+{
     return MakeQuaternion(-viewTurnH / 10, -viewTurnV / 10, 0);
 }
 
-DragStep DragMove(NavigationState &state, int mouseControl, int button, int shift, float x,
-                  float y, double modelExtent) {
+DragStep DragMove(NavigationState &state, int mouseControl, int button, int shift, float x, float y,
+                  double modelExtent)
+{
     DragStep step;
     if (!state.dragging)
         return step;
@@ -63,15 +67,16 @@ DragStep DragMove(NavigationState &state, int mouseControl, int button, int shif
                               static_cast<float>(o.z + (double{dY} / 5) * (modelExtent / 6))};
         break;
     case DragAction::Pan:
-        step.dollyPosition = {
-            static_cast<float>(o.x + (double{dY} / 5 / 20) * modelExtent),
-            static_cast<float>(o.y - (double{dX} / 5 / 20) * (modelExtent / 5)), o.z};
+        step.dollyPosition = {static_cast<float>(o.x + (double{dY} / 5 / 20) * modelExtent),
+                              static_cast<float>(o.y - (double{dX} / 5 / 20) * (modelExtent / 5)),
+                              o.z};
         break;
     }
     return step;
 }
 
-bool EndDrag(NavigationState &state, float x, float y) {
+bool EndDrag(NavigationState &state, float x, float y)
+{
     state.savedTurnH = state.viewTurnH;
     state.savedTurnV = state.viewTurnV;
     state.dragging = false;
@@ -80,7 +85,8 @@ bool EndDrag(NavigationState &state, float x, float y) {
     return dX == 0 && dY == 0;
 }
 
-Quaternion PresetView(NavigationState &state, int index) {
+Quaternion PresetView(NavigationState &state, int index)
+{
     static constexpr float kTurns[6][2] = {{0, 0},     {31.5f, 0}, {-15.6f, 0},
                                            {15.6f, 0}, {0, 7.8f},  {0, -7.8f}};
     if (index >= 0 && index < 6) {

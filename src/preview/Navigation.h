@@ -15,8 +15,8 @@ struct NavigationState {
     bool dragging = false;
     float dragOriginX = 0;
     float dragOriginY = 0;
-    Vec3 dollyOrigin;     // dollyFrame's position relative to its parent at the last press
-    float viewTurnH = 0;  // drag units: one per 5 pixels of mouse travel
+    Vec3 dollyOrigin;    // dollyFrame's position relative to its parent at the last press
+    float viewTurnH = 0; // drag units: one per 5 pixels of mouse travel
     float viewTurnV = 0;
     float savedTurnH = 0; // the turn at the end of the last drag
     float savedTurnV = 0;
@@ -34,8 +34,8 @@ void BeginDrag(NavigationState &state, float x, float y, const Vec3 &dollyPositi
 
 // A move to (x, y) with button and shift (1 Shift, 2 Ctrl, 4 Alt) held. Outside a drag, and
 // for buttons that mean nothing in the scheme, nothing changes.
-DragStep DragMove(NavigationState &state, int mouseControl, int button, int shift, float x,
-                  float y, double modelExtent);
+DragStep DragMove(NavigationState &state, int mouseControl, int button, int shift, float x, float y,
+                  double modelExtent);
 
 // A button was released at (x, y): the turn reached is kept for the next drag. True when the
 // release counts as a click (no travel at all since the press).

@@ -6,13 +6,15 @@ namespace hf {
 
 namespace {
 
-const PeoObject &objectAt(const Ship &ship, int objIndex) {
+const PeoObject &objectAt(const Ship &ship, int objIndex)
+{
     if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= ship.model.objects.size())
         throw Error("Subscript out of range");
     return ship.model.objects[static_cast<std::size_t>(objIndex)];
 }
 
-const Vec3 vertexAt(const PeoObject &o, std::int32_t index) {
+const Vec3 vertexAt(const PeoObject &o, std::int32_t index)
+{
     if (index < 0 || static_cast<std::size_t>(index) >= o.vertices.size())
         throw Error("Subscript out of range");
     const PeoVertex &v = o.vertices[static_cast<std::size_t>(index)];
@@ -21,7 +23,8 @@ const Vec3 vertexAt(const PeoObject &o, std::int32_t index) {
 
 } // namespace
 
-Vec3 GetEulersFromMx(Ship &ship, Services &services, int objIndex) {
+Vec3 GetEulersFromMx(Ship &ship, Services &services, int objIndex)
+{
     Vec3 angles;
     if (objIndex == -1) {
         SetErrorContext("modD3D", "GetEulersFromMx", std::to_string(objIndex));
@@ -32,7 +35,8 @@ Vec3 GetEulersFromMx(Ship &ship, Services &services, int objIndex) {
     return angles;
 }
 
-Vec3 CalcCenterOfFace(Ship &ship, Services &services, int polyIndex, int objIndex) {
+Vec3 CalcCenterOfFace(Ship &ship, Services &services, int polyIndex, int objIndex)
+{
     Vec3 centre;
     Guarded(services, "modD3D", "CalcCenterOfFace", "", [&] {
         const PeoObject &o = objectAt(ship, objIndex);

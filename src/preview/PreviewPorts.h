@@ -33,7 +33,8 @@ public:
 class SceneOnlyCanvas : public PreviewCanvas {
 public:
     explicit SceneOnlyCanvas(float width = 640, float height = 480)
-        : scene_(rm::CanvasScene::Create(width, height)) {}
+        : scene_(rm::CanvasScene::Create(width, height))
+    {}
     bool Initialise() override { return initialises; }
     std::string ErrorText() const override { return errorText; }
     rm::DirectX7 &GetDirectX() override { return *scene_.directX; }

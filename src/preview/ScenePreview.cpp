@@ -19,7 +19,8 @@ constexpr const char *kLineBreak = "\r\n";
 // rare enough that the largest objects build in well under a second.
 constexpr std::size_t kYieldEvery = 512;
 
-double secondsSinceMidnight() {
+double secondsSinceMidnight()
+{
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
@@ -29,7 +30,8 @@ double secondsSinceMidnight() {
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
 }
 
-rm::Color packedRgb(int r, int g, int b) {
+rm::Color packedRgb(int r, int g, int b)
+{
     return static_cast<rm::Color>(r) + 256u * static_cast<rm::Color>(g)
            + 65536u * static_cast<rm::Color>(b);
 }
@@ -42,21 +44,25 @@ ScenePreview::ScenePreview(Ship &ship, Services &services)
     , services_(&services)
     , canvas_(&ownCanvas_)
     , view_(&ownView_)
-    , markers_(&ownMarkers_) {}
+    , markers_(&ownMarkers_)
+{}
 
-void ScenePreview::Attach(PreviewCanvas *canvas, PreviewView *view, PreviewMarkerPort *markers) {
+void ScenePreview::Attach(PreviewCanvas *canvas, PreviewView *view, PreviewMarkerPort *markers)
+{
     canvas_ = canvas ? canvas : &ownCanvas_;
     view_ = view ? view : &ownView_;
     markers_ = markers ? markers : &ownMarkers_;
 }
 
-Object3D &ScenePreview::record(int objIndex) {
+Object3D &ScenePreview::record(int objIndex)
+{
     if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= peo3Dobjects.size())
         throw Error("Subscript out of range");
     return peo3Dobjects[static_cast<std::size_t>(objIndex)];
 }
 
-const PeoObject &ScenePreview::object(int objIndex) const {
+const PeoObject &ScenePreview::object(int objIndex) const
+{
     if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= ship_.model.objects.size())
         throw Error("Subscript out of range");
     return ship_.model.objects[static_cast<std::size_t>(objIndex)];
@@ -64,7 +70,8 @@ const PeoObject &ScenePreview::object(int objIndex) const {
 
 // ---- Scene set-up ------------------------------------------------------------------------
 
-void ScenePreview::Initialise3Dview() {
+void ScenePreview::Initialise3Dview()
+{
     PreviewCanvas &canvas = *canvas_;
     bool failed = false;
     std::string failure;
@@ -116,13 +123,15 @@ void ScenePreview::Initialise3Dview() {
         ShowDrawError(failure);
 }
 
-void ScenePreview::ShowDrawError(const std::string &text) {
+void ScenePreview::ShowDrawError(const std::string &text)
+{
     services().prompts.MsgBox(std::string("3D display initialisation failed: no 3D view will be "
                                           "available..")
                               + kLineBreak + kLineBreak + "(the error was " + text + ").");
 }
 
-void ScenePreview::PrepareSurfaces() {
+void ScenePreview::PrepareSurfaces()
+{
     const ShipModel &model = ship_.model;
     rm::Direct3DRM &rm = canvas_->GetD3DRM();
     materialSurfaces_.resize(model.materials.size());
@@ -159,7 +168,8 @@ void ScenePreview::PrepareSurfaces() {
     }
 }
 
-void ScenePreview::ShowMeshDimensions(int objIndex) {
+void ScenePreview::ShowMeshDimensions(int objIndex)
+{
     PeoObject &o = ship_.model.objects.at(static_cast<std::size_t>(objIndex));
     Vec3 extent{1000, 1000, 1000};
     if (o.maxCorner.x != o.minCorner.x && o.maxCorner.y != o.minCorner.y
@@ -180,7 +190,8 @@ void ScenePreview::ShowMeshDimensions(int objIndex) {
     log.LogLine("        > z      " + FloatText(extent.z) + kLineBreak);
 }
 
-void ScenePreview::Add3Dobject(int objIndex) {
+void ScenePreview::Add3Dobject(int objIndex)
+{
     if (objIndex >= 0 && static_cast<std::size_t>(objIndex) < ship_.model.objects.size()
         && ship_.model.objects[static_cast<std::size_t>(objIndex)].deleted())
         return;
@@ -248,7 +259,7 @@ void ScenePreview::Add3Dobject(int objIndex) {
                 material = materialSurfaces_[static_cast<std::size_t>(p.material)].material;
                 twoSided = m.twoSided;
             }
-            const auto addFace = [&](const int (&order)[3]) {
+            const auto addFace = [&](const int(&order)[3]) {
                 auto face = rm.CreateFace();
                 for (int k = 0; k < 3; ++k) {
                     const PeoVertex &v = *corners[order[k]];
@@ -273,7 +284,8 @@ void ScenePreview::Add3Dobject(int objIndex) {
         view_->SetBuildProgress(polygonCount - 1, polygonCount);
         view_->Yield();
 
-        const int count = model.nObjects > 0 ? model.nObjects : static_cast<int>(model.objects.size());
+        const int count =
+            model.nObjects > 0 ? model.nObjects : static_cast<int>(model.objects.size());
         const float c = static_cast<float>(static_cast<double>(objIndex) / count);
         r.colour[0] = c;
         r.colour[1] = c;
@@ -310,7 +322,8 @@ void ScenePreview::Add3Dobject(int objIndex) {
     });
 }
 
-void ScenePreview::ResetPeoObject(int objIndex) {
+void ScenePreview::ResetPeoObject(int objIndex)
+{
     Guarded(services(), "modPeo", "ResetPeoObject", std::to_string(objIndex), [&] {
         Object3D &r = record(objIndex);
         r.matrix = object(objIndex).matrix;
@@ -318,7 +331,8 @@ void ScenePreview::ResetPeoObject(int objIndex) {
     });
 }
 
-void ScenePreview::showObject(int objIndex) {
+void ScenePreview::showObject(int objIndex)
+{
     Guarded(services(), "modPeo", "showObject", std::to_string(objIndex), [&] {
         Object3D &r = record(objIndex);
         // An object without polygons has nothing to show.
@@ -332,7 +346,8 @@ void ScenePreview::showObject(int objIndex) {
     });
 }
 
-void ScenePreview::HideObject(int objIndex) {
+void ScenePreview::HideObject(int objIndex)
+{
     Guarded(services(), "modPeo", "HideObject", std::to_string(objIndex), [&] {
         Object3D &r = record(objIndex);
         if (r.visible) {
@@ -351,7 +366,8 @@ void ScenePreview::HideObject(int objIndex) {
     });
 }
 
-void ScenePreview::RemoveLocalAxes() {
+void ScenePreview::RemoveLocalAxes()
+{
     if (const rm::FramePtr carrier = localAxesCarrier()) {
         if (localAxesObject.meshBuilder)
             carrier->DeleteVisual(localAxesObject.meshBuilder);
@@ -361,7 +377,8 @@ void ScenePreview::RemoveLocalAxes() {
     localAxesCarrier_.reset();
 }
 
-void ScenePreview::ShowLocalAxes(Object3D &view) {
+void ScenePreview::ShowLocalAxes(Object3D &view)
+{
     Guarded(services(), "modD3D", "ShowLocalAxes", view.name, [&] {
         if (!view.frame)
             throw Error("Object variable or With block variable not set");
@@ -399,19 +416,22 @@ void ScenePreview::ShowLocalAxes(Object3D &view) {
     });
 }
 
-void ScenePreview::SetFramePosition(Object3D &view, const Vec3 &pos) {
+void ScenePreview::SetFramePosition(Object3D &view, const Vec3 &pos)
+{
     if (!view.frame)
         throw Error("Object variable or With block variable not set");
     view.frame->SetPosition(view.frame->GetParent(), pos.x, pos.y, pos.z);
 }
 
-void ScenePreview::SetFrameEulers(Object3D &view, const Vec3 &angles) {
+void ScenePreview::SetFrameEulers(Object3D &view, const Vec3 &angles)
+{
     if (!view.frame)
         throw Error("Object variable or With block variable not set");
     view.frame->SetQuaternion(view.frame->GetParent(), EulerToQuaternion(angles));
 }
 
-void ScenePreview::SetFrameEulersAlt(Object3D &view, const Vec3 &angles) {
+void ScenePreview::SetFrameEulersAlt(Object3D &view, const Vec3 &angles)
+{
     if (!view.frame)
         throw Error("Object variable or With block variable not set");
     const double sx = std::sin(double{angles.x} / 2), cx = std::cos(double{angles.x} / 2);
@@ -425,7 +445,8 @@ void ScenePreview::SetFrameEulersAlt(Object3D &view, const Vec3 &angles) {
     view.frame->SetQuaternion(view.frame->GetParent(), q);
 }
 
-void ScenePreview::TransposeAndRotate(Object3D &view, int objIndex) {
+void ScenePreview::TransposeAndRotate(Object3D &view, int objIndex)
+{
     Guarded(services(), "modD3D", "TransposeAndRotate", "", [&] {
         SetFramePosition(view, {view.matrix[3], view.matrix[7], view.matrix[11]});
         const Vec3 angles = GetEulersFromMx(ship_, services(), objIndex);
@@ -434,7 +455,8 @@ void ScenePreview::TransposeAndRotate(Object3D &view, int objIndex) {
     });
 }
 
-void ScenePreview::mnuRenderWireframe_Click() {
+void ScenePreview::mnuRenderWireframe_Click()
+{
     const std::size_t n = std::min<std::size_t>(peo3Dobjects.size(), ship_.model.objects.size());
     for (std::size_t i = 0; i < n; ++i)
         if (peo3Dobjects[i].meshBuilder)
@@ -443,7 +465,8 @@ void ScenePreview::mnuRenderWireframe_Click() {
     view_->SetRenderModeTicks(false);
 }
 
-void ScenePreview::mnuRenderFlat_Click() {
+void ScenePreview::mnuRenderFlat_Click()
+{
     const std::size_t n = std::min<std::size_t>(peo3Dobjects.size(), ship_.model.objects.size());
     for (std::size_t i = 0; i < n; ++i)
         if (peo3Dobjects[i].meshBuilder)
@@ -452,7 +475,8 @@ void ScenePreview::mnuRenderFlat_Click() {
     view_->SetRenderModeTicks(true);
 }
 
-void ScenePreview::showAxes() {
+void ScenePreview::showAxes()
+{
     Guarded(services(), "modD3D", "showAxes", "", [&] {
         MexChunk axes[3];
         axes[0].direction = {1, 0, 0};
@@ -482,7 +506,8 @@ void ScenePreview::showAxes() {
     });
 }
 
-void ScenePreview::ShowSelection(int objIndex, bool keepColour) {
+void ScenePreview::ShowSelection(int objIndex, bool keepColour)
+{
     Object3D &r = record(objIndex);
     if (!r.visible || !r.meshBuilder)
         return;
@@ -496,13 +521,15 @@ void ScenePreview::ShowSelection(int objIndex, bool keepColour) {
 
 // ---- Navigation ----------------------------------------------------------------------------
 
-void ScenePreview::RMCanvas1_MouseDown(int /*button*/, int /*shift*/, float x, float y) {
+void ScenePreview::RMCanvas1_MouseDown(int /*button*/, int /*shift*/, float x, float y)
+{
     if (!dollyFrame)
         return;
     BeginDrag(navigation, x, y, dollyFrame->GetPosition(dollyFrame->GetParent()));
 }
 
-void ScenePreview::RMCanvas1_MouseMove(int button, int shift, float x, float y) {
+void ScenePreview::RMCanvas1_MouseMove(int button, int shift, float x, float y)
+{
     if (!navigation.dragging)
         return;
     const std::string step = std::to_string(button) + "|" + std::to_string(shift) + "|"
@@ -518,14 +545,15 @@ void ScenePreview::RMCanvas1_MouseMove(int button, int shift, float x, float y) 
             break;
         case DragAction::Zoom:
         case DragAction::Pan:
-            dollyFrame->SetPosition(dollyFrame->GetParent(), s.dollyPosition.x,
-                                    s.dollyPosition.y, s.dollyPosition.z);
+            dollyFrame->SetPosition(dollyFrame->GetParent(), s.dollyPosition.x, s.dollyPosition.y,
+                                    s.dollyPosition.z);
             break;
         }
     });
 }
 
-void ScenePreview::RMCanvas1_MouseUp(int button, int shift, float x, float y) {
+void ScenePreview::RMCanvas1_MouseUp(int button, int shift, float x, float y)
+{
     const std::string step = std::to_string(button) + "|" + std::to_string(shift) + "|"
                              + FloatText(x) + "|" + FloatText(y);
     Guarded(services(), kFrameModule, "RMCanvas1_MouseUp", step, [&] {
@@ -538,11 +566,11 @@ void ScenePreview::RMCanvas1_MouseUp(int button, int shift, float x, float y) {
     });
 }
 
-void ScenePreview::HitTest(float x, float y) {
+void ScenePreview::HitTest(float x, float y)
+{
     Guarded(services(), kFrameModule, "HitTest", "", [&] {
-        const auto picks =
-            canvas_->GetViewport().Pick(static_cast<float>(RoundHalfEven(x)),
-                                        static_cast<float>(RoundHalfEven(y)));
+        const auto picks = canvas_->GetViewport().Pick(static_cast<float>(RoundHalfEven(x)),
+                                                       static_cast<float>(RoundHalfEven(y)));
         int &selected = ship_.frame.selectedObject;
         if (picks.empty()) {
             if (selected >= 0)
@@ -598,7 +626,8 @@ void ScenePreview::HitTest(float x, float y) {
     });
 }
 
-void ScenePreview::ResetPreviousObject(int objIndex) {
+void ScenePreview::ResetPreviousObject(int objIndex)
+{
     Guarded(services(), kFrameModule, "ResetPreviousObject", std::to_string(objIndex), [&] {
         Object3D &r = record(objIndex);
         if (r.meshBuilder) {
@@ -612,13 +641,15 @@ void ScenePreview::ResetPreviousObject(int objIndex) {
     });
 }
 
-void ScenePreview::view3d_Click(int index) {
+void ScenePreview::view3d_Click(int index)
+{
     const Quaternion q = PresetView(navigation, index);
     if (rotationFrame)
         rotationFrame->SetQuaternion(rotationFrame->GetParent(), q);
 }
 
-void ScenePreview::mnuRenderReset_Click() {
+void ScenePreview::mnuRenderReset_Click()
+{
     Guarded(services(), kFrameModule, "mnuRenderReset_Click", "", [&] {
         if (!rotationFrame)
             throw Error("The 3D view has not been set up.");
@@ -655,22 +686,26 @@ void ScenePreview::mnuRenderReset_Click() {
     });
 }
 
-void ScenePreview::mnu3dPreviewHeirachy_Click() {
+void ScenePreview::mnu3dPreviewHeirachy_Click()
+{
     view_->SelectTab(TabSet::SSTab1, 2);
     view_->SelectTab(TabSet::SSTab2, 0);
 }
 
-void ScenePreview::mnu3dPreviewMatrix_Click() {
+void ScenePreview::mnu3dPreviewMatrix_Click()
+{
     view_->SelectTab(TabSet::SSTab1, 2);
     view_->SelectTab(TabSet::SSTab2, 1);
 }
 
-void ScenePreview::mnu3dPreviewKeyframes_Click() {
+void ScenePreview::mnu3dPreviewKeyframes_Click()
+{
     view_->SelectTab(TabSet::SSTab1, 2);
     view_->SelectTab(TabSet::SSTab2, 2);
 }
 
-void ScenePreview::mnu3dPreviewSpin_Click() {
+void ScenePreview::mnu3dPreviewSpin_Click()
+{
     Guarded(services(), kFrameModule, "mnu3dPreviewSpin_Click", "", [&] {
         if (spinRunning_) {
             spinRunning_ = false;
@@ -700,7 +735,8 @@ void ScenePreview::mnu3dPreviewSpin_Click() {
     });
 }
 
-void ScenePreview::Timer1_Timer(bool shipLoaded) {
+void ScenePreview::Timer1_Timer(bool shipLoaded)
+{
     if (playback.playing == 1 && playback.playMode == -2 && spinInterpolator) {
         double elapsed = clock() - playback.playStart;
         if (elapsed < 0)
@@ -716,16 +752,19 @@ void ScenePreview::Timer1_Timer(bool shipLoaded) {
 
 // ---- Load pipeline -------------------------------------------------------------------------
 
-void ScenePreview::SizeObjectViews(int count) {
+void ScenePreview::SizeObjectViews(int count)
+{
     RemoveLocalAxes();
     peo3Dobjects.assign(static_cast<std::size_t>(std::max(count, 0)), Object3D{});
 }
 
-bool ScenePreview::ModelFrameHasChildren() const {
+bool ScenePreview::ModelFrameHasChildren() const
+{
     return modelFrame && !modelFrame->GetChildren().empty();
 }
 
-void ScenePreview::RemoveMarkerMeshes() {
+void ScenePreview::RemoveMarkerMeshes()
+{
     for (Object3D &m : mex3Dobjects) {
         if (m.frame && m.meshBuilder)
             m.frame->DeleteVisual(m.meshBuilder);
@@ -733,10 +772,11 @@ void ScenePreview::RemoveMarkerMeshes() {
     }
 }
 
-void ScenePreview::DetachObjectFrames(int objectCount) {
+void ScenePreview::DetachObjectFrames(int objectCount)
+{
     RemoveLocalAxes();
     const std::size_t n = std::min<std::size_t>(peo3Dobjects.size(),
-                                                 static_cast<std::size_t>(std::max(objectCount, 0)));
+                                                static_cast<std::size_t>(std::max(objectCount, 0)));
     for (std::size_t i = 0; i < n; ++i) {
         const rm::FramePtr &frame = peo3Dobjects[i].frame;
         if (!frame)
@@ -746,22 +786,26 @@ void ScenePreview::DetachObjectFrames(int objectCount) {
     }
 }
 
-void ScenePreview::RemoveLight() {
+void ScenePreview::RemoveLight()
+{
     if (lightFrame && sceneLight)
         lightFrame->DeleteLight(sceneLight);
     lightAdded = false;
 }
 
-void ScenePreview::EraseObjectViews() {
+void ScenePreview::EraseObjectViews()
+{
     RemoveLocalAxes();
     peo3Dobjects.clear();
 }
 
-void ScenePreview::EraseMarkerViews() {
+void ScenePreview::EraseMarkerViews()
+{
     mex3Dobjects.clear();
 }
 
-void ScenePreview::AddPointLight(int red, int green, int blue, double x, double y, double z) {
+void ScenePreview::AddPointLight(int red, int green, int blue, double x, double y, double z)
+{
     if (!lightFrame)
         return;
     sceneLight = canvas_->GetD3DRM().CreateLight(rm::LightType::Point, packedRgb(red, green, blue));
@@ -771,7 +815,8 @@ void ScenePreview::AddPointLight(int red, int green, int blue, double x, double 
     lightAdded = true;
 }
 
-void ScenePreview::PlaceCamera(double x, double y, double z) {
+void ScenePreview::PlaceCamera(double x, double y, double z)
+{
     if (!dollyFrame)
         return;
     dollyFrame->SetPosition(dollyFrame->GetParent(), static_cast<float>(x), static_cast<float>(y),

@@ -9,18 +9,21 @@ namespace {
 
 constexpr double kTol = 1e-5;
 
-void ExpectNear(const Vec3 &got, double x, double y, double z, const std::string &what) {
+void ExpectNear(const Vec3 &got, double x, double y, double z, const std::string &what)
+{
     EXPECT_NEAR(got.x, x, kTol) << what;
     EXPECT_NEAR(got.y, y, kTol) << what;
     EXPECT_NEAR(got.z, z, kTol) << what;
 }
 
-double Distance(const Vec3 &a, const Vec3 &b) {
+double Distance(const Vec3 &a, const Vec3 &b)
+{
     return std::sqrt(double(a.x - b.x) * (a.x - b.x) + double(a.y - b.y) * (a.y - b.y)
                      + double(a.z - b.z) * (a.z - b.z));
 }
 
-MexChunk Cone(Vec3 position, Vec3 direction, float cone, float edge) {
+MexChunk Cone(Vec3 position, Vec3 direction, float cone, float edge)
+{
     MexChunk c;
     c.position = position;
     c.direction = direction;
@@ -29,7 +32,8 @@ MexChunk Cone(Vec3 position, Vec3 direction, float cone, float edge) {
     return c;
 }
 
-TEST(MarkerShapes, BoxCornersInTheirOrder) {
+TEST(MarkerShapes, BoxCornersInTheirOrder)
+{
     TestServices t;
     rm::DirectX7 dx;
     rm::MeshBuilder mesh;
@@ -63,7 +67,8 @@ TEST(MarkerShapes, BoxCornersInTheirOrder) {
     }
 }
 
-TEST(MarkerShapes, ConeVerticesAndFaces) {
+TEST(MarkerShapes, ConeVerticesAndFaces)
+{
     // Half-angle 20 degrees, a direction longer than a tenth of the extent: its own length.
     const MexChunk spec = Cone({1, 2, 3}, {0, 0, 30}, 15, 5);
     const ShapeFaces f = ConeFaces(spec, 100);
@@ -72,9 +77,11 @@ TEST(MarkerShapes, ConeVerticesAndFaces) {
     const double alpha = float(20 * kPi / 180);
     const double r = float(30 * std::tan(alpha)), s = float(r * std::sqrt(0.5));
     ExpectNear(f.vertices[0], 1, 2, 3, "apex");
-    const double ring[8][2] = {{r, 0}, {s, s}, {0, r}, {-s, s}, {-r, 0}, {-s, -s}, {0, -r}, {s, -s}};
+    const double ring[8][2] = {{r, 0},  {s, s},   {0, r},  {-s, s},
+                               {-r, 0}, {-s, -s}, {0, -r}, {s, -s}};
     for (int k = 0; k < 8; ++k)
-        ExpectNear(f.vertices[k + 1], 1 + ring[k][0], 2 + ring[k][1], 33, "ring " + std::to_string(k));
+        ExpectNear(f.vertices[k + 1], 1 + ring[k][0], 2 + ring[k][1], 33,
+                   "ring " + std::to_string(k));
     std::vector<std::int32_t> data;
     for (int k = 1; k <= 8; ++k)
         data.insert(data.end(), {3, 0, k, k % 8 + 1});
@@ -84,7 +91,8 @@ TEST(MarkerShapes, ConeVerticesAndFaces) {
     EXPECT_EQ(f.faceData, data);
 }
 
-TEST(MarkerShapes, ConeLengthsAndAngles) {
+TEST(MarkerShapes, ConeLengthsAndAngles)
+{
     struct Case {
         const char *what;
         MexChunk spec;
@@ -94,13 +102,25 @@ TEST(MarkerShapes, ConeLengthsAndAngles) {
     };
     const double needle = std::cos(float(kPi / 1800));
     const Case cases[] = {
-        {"angles cancel: a needle of default length", Cone({}, {0, 0, 0}, 10, -10), 100,
-         {0, 0, float(needle * 100 / 1.5)}, 100 / 1.5},
-        {"a negative sum counts by its size", Cone({}, {0, 0, 0}, -20, 0), 30,
-         {0, 0, float(std::cos(float(20 * kPi / 180)) * 20)}, 20},
-        {"exactly a tenth of the extent: the default", Cone({}, {0, 10, 0}, 0, 0), 100,
-         {0, float(needle * 100 / 1.5), 0}, 100 / 1.5},
-        {"longer: its own length along -Z", Cone({5, 0, 0}, {0, 0, -30}, 0, 0), 100, {5, 0, -30},
+        {"angles cancel: a needle of default length",
+         Cone({}, {0, 0, 0}, 10, -10),
+         100,
+         {0, 0, float(needle * 100 / 1.5)},
+         100 / 1.5},
+        {"a negative sum counts by its size",
+         Cone({}, {0, 0, 0}, -20, 0),
+         30,
+         {0, 0, float(std::cos(float(20 * kPi / 180)) * 20)},
+         20},
+        {"exactly a tenth of the extent: the default",
+         Cone({}, {0, 10, 0}, 0, 0),
+         100,
+         {0, float(needle * 100 / 1.5), 0},
+         100 / 1.5},
+        {"longer: its own length along -Z",
+         Cone({5, 0, 0}, {0, 0, -30}, 0, 0),
+         100,
+         {5, 0, -30},
          -1},
     };
     for (const Case &c : cases) {
@@ -121,7 +141,8 @@ TEST(MarkerShapes, ConeLengthsAndAngles) {
     }
 }
 
-TEST(MarkerShapes, ConeGoesIntoTheGivenMesh) {
+TEST(MarkerShapes, ConeGoesIntoTheGivenMesh)
+{
     TestServices t;
     Object3D view;
     view.meshBuilder = std::make_shared<rm::MeshBuilder>();
@@ -134,7 +155,8 @@ TEST(MarkerShapes, ConeGoesIntoTheGivenMesh) {
     EXPECT_EQ(t.errors.reported[0].context.errProcedure, "CreateCone");
 }
 
-TEST(MarkerShapes, SphereVerticesAndFaces) {
+TEST(MarkerShapes, SphereVerticesAndFaces)
+{
     MexChunk spec;
     spec.position = {1, 2, 3};
     spec.coneAngle = 2;
@@ -168,7 +190,8 @@ TEST(MarkerShapes, SphereVerticesAndFaces) {
     ExpectNear(m.vertices[0], 1, 0, 3, "mirrored top");
 }
 
-TEST(MarkerShapes, WorldAxesAreNeedlesUnderTheFirstObject) {
+TEST(MarkerShapes, WorldAxesAreNeedlesUnderTheFirstObject)
+{
     for (const double extent : {100.0, 5.0}) {
         PreviewFixture f;
         f.ship.model.objects.push_back(

@@ -7,7 +7,8 @@
 namespace hf::test {
 namespace {
 
-void ExpectQuaternion(const Quaternion &got, const Quaternion &want, const std::string &what) {
+void ExpectQuaternion(const Quaternion &got, const Quaternion &want, const std::string &what)
+{
     EXPECT_FLOAT_EQ(got.s, want.s) << what;
     EXPECT_FLOAT_EQ(got.x, want.x) << what;
     EXPECT_FLOAT_EQ(got.y, want.y) << what;
@@ -15,28 +16,31 @@ void ExpectQuaternion(const Quaternion &got, const Quaternion &want, const std::
 }
 
 // The angle (radians) a frame is turned by relative to reference.
-double TurnAngle(const rm::Frame &frame, const rm::FramePtr &reference) {
+double TurnAngle(const rm::Frame &frame, const rm::FramePtr &reference)
+{
     const Quaternion q = frame.GetQuaternion(reference);
-    const double n = std::sqrt(double(q.s) * q.s + double(q.x) * q.x + double(q.y) * q.y
-                               + double(q.z) * q.z);
+    const double n =
+        std::sqrt(double(q.s) * q.s + double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z);
     return 2 * std::acos(std::min(1.0, std::fabs(q.s) / n));
 }
 
-TEST(Navigation, ButtonsPerScheme) {
+TEST(Navigation, ButtonsPerScheme)
+{
     const struct {
         int scheme, button;
         DragAction action;
     } cases[] = {
-        {0, 1, DragAction::Turn}, {0, 2, DragAction::Zoom}, {0, 3, DragAction::Pan},
-        {0, 4, DragAction::None}, {0, 5, DragAction::None}, {1, 2, DragAction::Turn},
-        {1, 3, DragAction::Zoom}, {1, 5, DragAction::Pan},  {1, 1, DragAction::None},
+        {0, 1, DragAction::Turn}, {0, 2, DragAction::Zoom},  {0, 3, DragAction::Pan},
+        {0, 4, DragAction::None}, {0, 5, DragAction::None},  {1, 2, DragAction::Turn},
+        {1, 3, DragAction::Zoom}, {1, 5, DragAction::Pan},   {1, 1, DragAction::None},
         {7, 5, DragAction::Pan},  {-1, 2, DragAction::Turn}, {1, 7, DragAction::None},
     };
     for (const auto &c : cases)
         EXPECT_EQ(DragActionFor(c.scheme, c.button), c.action) << c.scheme << " " << c.button;
 }
 
-TEST(Navigation, AmountsOfEachDrag) {
+TEST(Navigation, AmountsOfEachDrag)
+{
     const double e = 60;
     const Vec3 o{1, 2, 3};
     const struct {
@@ -55,7 +59,15 @@ TEST(Navigation, AmountsOfEachDrag) {
         {"pan", 0, 3, 0, 20, 100, DragAction::Pan, {}, {float(1 + e), float(2 - 0.2 * e / 5), 3}},
         {"turn, second scheme", 1, 2, 0, 50, 0, DragAction::Turn, MakeQuaternion(-1, 0, 0), {}},
         {"zoom, second scheme", 1, 3, 0, 0, -30, DragAction::Zoom, {}, {1, 2, float(3 - e)}},
-        {"pan, second scheme", 1, 5, 0, -20, 0, DragAction::Pan, {}, {1, float(2 + 0.2 * e / 5), 3}},
+        {"pan, second scheme",
+         1,
+         5,
+         0,
+         -20,
+         0,
+         DragAction::Pan,
+         {},
+         {1, float(2 + 0.2 * e / 5), 3}},
     };
     for (const auto &c : cases) {
         NavigationState s;
@@ -72,7 +84,8 @@ TEST(Navigation, AmountsOfEachDrag) {
     }
 }
 
-TEST(Navigation, TurnsAddUpOverDragsAndShiftKeepsTheHorizontalTurn) {
+TEST(Navigation, TurnsAddUpOverDragsAndShiftKeepsTheHorizontalTurn)
+{
     NavigationState s;
     BeginDrag(s, 0, 0, {});
     DragMove(s, 0, 1, 1, 50, 0, 1); // Shift held: rolls, yet H is tracked
@@ -86,7 +99,8 @@ TEST(Navigation, TurnsAddUpOverDragsAndShiftKeepsTheHorizontalTurn) {
     EXPECT_EQ(DragMove(s, 0, 1, 0, 99, 99, 1).action, DragAction::None);
 }
 
-TEST(Navigation, AClickIsAReleaseWithoutTravel) {
+TEST(Navigation, AClickIsAReleaseWithoutTravel)
+{
     NavigationState s;
     BeginDrag(s, 10.5f, 20, {});
     EXPECT_TRUE(EndDrag(s, 10.5f, 20));
@@ -94,12 +108,13 @@ TEST(Navigation, AClickIsAReleaseWithoutTravel) {
     EXPECT_FALSE(EndDrag(s, 11, 20));
 }
 
-TEST(Navigation, PresetViews) {
+TEST(Navigation, PresetViews)
+{
     const struct {
         int index;
         float h, v;
         double angle;
-    } cases[] = {{0, 0, 0, 0},       {1, 31.5f, 0, 3.15}, {2, -15.6f, 0, 1.56},
+    } cases[] = {{0, 0, 0, 0},        {1, 31.5f, 0, 3.15}, {2, -15.6f, 0, 1.56},
                  {3, 15.6f, 0, 1.56}, {4, 0, 7.8f, 1.56},  {5, 0, -7.8f, 1.56}};
     for (const auto &c : cases) {
         PreviewFixture f;
@@ -122,7 +137,8 @@ TEST(Navigation, PresetViews) {
     EXPECT_FLOAT_EQ(s.savedTurnH, 4);
 }
 
-TEST(Navigation, ResetViewPutsTheCameraInFront) {
+TEST(Navigation, ResetViewPutsTheCameraInFront)
+{
     PreviewFixture f;
     f.ship.model.objects.push_back(boxObject("Hull", {-5, -5, -5}, {5, 5, 5}));
     f.load();
@@ -153,7 +169,8 @@ TEST(Navigation, ResetViewPutsTheCameraInFront) {
     EXPECT_NEAR(TurnAngle(*p.rotationFrame, p.viewRootFrame), 2, 1e-5);
 }
 
-TEST(Navigation, ResetViewSelectsTheFirstObjectInItsOwnColour) {
+TEST(Navigation, ResetViewSelectsTheFirstObjectInItsOwnColour)
+{
     PreviewFixture f;
     f.ship.model.objects.push_back(boxObject("Hull", {-5, -5, -5}, {5, 5, 5}));
     f.ship.model.objects.push_back(boxObject("Mast", {-1, -1, -1}, {1, 1, 1}));
@@ -173,7 +190,8 @@ TEST(Navigation, ResetViewSelectsTheFirstObjectInItsOwnColour) {
     EXPECT_TRUE(empty.t.errors.reported.empty());
 }
 
-TEST(Navigation, ScriptedDragsMoveTheSceneFrames) {
+TEST(Navigation, ScriptedDragsMoveTheSceneFrames)
+{
     PreviewFixture f;
     f.ship.model.objects.push_back(boxObject("Hull", {-30, -30, -30}, {30, 30, 30}));
     f.load();
@@ -206,7 +224,8 @@ TEST(Navigation, ScriptedDragsMoveTheSceneFrames) {
     EXPECT_NEAR(p.dollyFrame->GetPosition(p.rotationFrame).x, 0, 1e-6);
 }
 
-TEST(Navigation, TheRightClickPopupNeedsASelectionAndNoTravel) {
+TEST(Navigation, TheRightClickPopupNeedsASelectionAndNoTravel)
+{
     PreviewFixture f;
     f.ship.model.objects.push_back(boxObject("Hull", {-5, -5, -5}, {5, 5, 5}));
     f.load();

@@ -12,7 +12,8 @@ namespace {
 struct PickScene : PreviewFixture {
     static constexpr float kRightGun = 394, kLeftGun = 246, kMiddle = 320, kRow = 240;
 
-    PickScene() {
+    PickScene()
+    {
         auto &o = ship.model.objects;
         o.push_back(boxObject("Hull", {-5, -1, -5}, {5, 1, 5}));
         o.push_back(boxObject("Gun", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}));
@@ -30,13 +31,15 @@ struct PickScene : PreviewFixture {
         };
     }
 
-    void click(float x, float y, int button = 1) {
+    void click(float x, float y, int button = 1)
+    {
         preview->RMCanvas1_MouseDown(button, 0, x, y);
         preview->RMCanvas1_MouseUp(button, 0, x, y);
     }
 };
 
-TEST(Picking, AClickSelectsTheObjectByItsFrameNotItsName) {
+TEST(Picking, AClickSelectsTheObjectByItsFrameNotItsName)
+{
     PickScene f;
     ASSERT_DOUBLE_EQ(f.ship.frame.modelExtent, 10);
     f.click(PickScene::kLeftGun, PickScene::kRow);
@@ -59,7 +62,8 @@ TEST(Picking, AClickSelectsTheObjectByItsFrameNotItsName) {
     EXPECT_EQ(f.preview->localAxesCarrier(), f.rec(1).frame);
 }
 
-TEST(Picking, TheDeepestObjectFrameWins) {
+TEST(Picking, TheDeepestObjectFrameWins)
+{
     PickScene f;
     // Under the middle lie the bridge and, behind it, the hull it hangs under.
     const auto picks = f.canvas.GetViewport().Pick(PickScene::kMiddle, PickScene::kRow);
@@ -74,7 +78,8 @@ TEST(Picking, TheDeepestObjectFrameWins) {
     EXPECT_EQ(f.ship.frame.selectedObject, 0);
 }
 
-TEST(Picking, AClickOnTheBackgroundSelectsNothing) {
+TEST(Picking, AClickOnTheBackgroundSelectsNothing)
+{
     PickScene f;
     f.click(PickScene::kLeftGun, PickScene::kRow);
     f.click(10, 10);
@@ -87,7 +92,8 @@ TEST(Picking, AClickOnTheBackgroundSelectsNothing) {
     EXPECT_EQ(f.preview->localAxesCarrier(), nullptr);
 }
 
-TEST(Picking, ADragOrAnotherButtonPicksNothing) {
+TEST(Picking, ADragOrAnotherButtonPicksNothing)
+{
     PickScene f;
     f.preview->RMCanvas1_MouseDown(1, 0, PickScene::kLeftGun, PickScene::kRow);
     f.preview->RMCanvas1_MouseUp(1, 0, PickScene::kLeftGun + 1, PickScene::kRow);
@@ -95,7 +101,8 @@ TEST(Picking, ADragOrAnotherButtonPicksNothing) {
     EXPECT_TRUE(f.picked.empty());
 }
 
-TEST(Picking, TheTabsTurnOnlyFromTheFirstPages) {
+TEST(Picking, TheTabsTurnOnlyFromTheFirstPages)
+{
     const struct {
         int main, objects;
         int wantMain, wantObjects;
@@ -110,7 +117,8 @@ TEST(Picking, TheTabsTurnOnlyFromTheFirstPages) {
     }
 }
 
-TEST(Picking, TheSpinTurnsObjectZeroAndRepeats) {
+TEST(Picking, TheSpinTurnsObjectZeroAndRepeats)
+{
     PickScene f;
     double now = 1000;
     f.preview->clock = [&] { return now; };

@@ -17,7 +17,8 @@ namespace hf::test {
 class RecordingPreviewView : public PreviewView {
 public:
     void SetRenderModeTicks(bool textured) override { texturedTicked = textured; }
-    void SetObjectNodeChecked(int objIndex, bool checked) override {
+    void SetObjectNodeChecked(int objIndex, bool checked) override
+    {
         ticks.push_back({objIndex, checked});
     }
     void SelectObjectNode(int objIndex) override { selectedNode = objIndex; }
@@ -26,7 +27,8 @@ public:
     void SetObjectButtonsEnabled(bool enabled) override { buttonsEnabled = enabled; }
     int CurrentTab(TabSet set) const override { return tabs.at(int(set)); }
     void SelectTab(TabSet set, int index) override { tabs[int(set)] = index; }
-    void ShowPreviewPopup(float x, float y) override {
+    void ShowPreviewPopup(float x, float y) override
+    {
         popups.push_back({x, y});
         if (onPopup)
             onPopup();
@@ -46,13 +48,14 @@ public:
 };
 
 // A box of 12 outward triangles (front faces outside) from min to max.
-inline PeoObject boxObject(const std::string &name, Vec3 lo, Vec3 hi, std::int32_t material = 0) {
+inline PeoObject boxObject(const std::string &name, Vec3 lo, Vec3 hi, std::int32_t material = 0)
+{
     PeoObject o;
     o.name = name;
     o.matrix = identityMatrix();
     for (int k = 0; k < 8; ++k)
-        o.vertices.push_back({(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z,
-                              0, 0});
+        o.vertices.push_back(
+            {(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z, 0, 0});
     // Corners of each side, counter-clockwise seen from outside: (v1 - v0) x (v2 - v0) points
     // out of the box.
     const int sides[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
@@ -78,7 +81,8 @@ inline PeoObject boxObject(const std::string &name, Vec3 lo, Vec3 hi, std::int32
     return o;
 }
 
-inline Matrix translated(float x, float y, float z) {
+inline Matrix translated(float x, float y, float z)
+{
     Matrix m = identityMatrix();
     m[3] = x;
     m[7] = y;
@@ -95,7 +99,8 @@ struct PreviewFixture {
     std::unique_ptr<ScenePreview> preview;
     std::vector<int> picked;
 
-    PreviewFixture() {
+    PreviewFixture()
+    {
         preview = std::make_unique<ScenePreview>(ship, t.services);
         preview->Attach(&canvas, &view);
         preview->onObjectPicked = [this](int k) { picked.push_back(k); };
@@ -104,7 +109,8 @@ struct PreviewFixture {
 
     // Builds every object (in index order, so mothers must come first), the world axes, the
     // light, and resets the view as a load does.
-    void load() {
+    void load()
+    {
         finishTables(ship);
         ship.frame.modelExtent = 0;
         preview->SizeObjectViews(ship.model.nObjects);

@@ -8,7 +8,8 @@ namespace hf::test {
 namespace {
 
 // A hull with a turret below it and a barrel below the turret, plus a free-standing mast.
-void hullTurretBarrel(Ship &ship) {
+void hullTurretBarrel(Ship &ship)
+{
     auto &o = ship.model.objects;
     o.push_back(boxObject("Hull", {-4, -1, -2}, {4, 1, 2}));
     o.push_back(boxObject("Turret", {-1, -1, -1}, {1, 1, 1}));
@@ -24,7 +25,8 @@ void hullTurretBarrel(Ship &ship) {
     ship.model.textures.push_back({"hull", false, nullptr});
 }
 
-TEST(ScenePreview, StartsTheSceneTreeOnce) {
+TEST(ScenePreview, StartsTheSceneTreeOnce)
+{
     PreviewFixture f;
     ScenePreview &p = *f.preview;
     EXPECT_EQ(p.viewRootFrame->GetParent(), f.canvas.GetScene());
@@ -41,7 +43,8 @@ TEST(ScenePreview, StartsTheSceneTreeOnce) {
     EXPECT_TRUE(f.t.prompts.asked.empty());
 }
 
-TEST(ScenePreview, BackgroundFollowsThePreference) {
+TEST(ScenePreview, BackgroundFollowsThePreference)
+{
     const std::pair<int, rm::Color> cases[] = {{0, 0xFF000000u},
                                                {1, 0xFF7F7F7Fu},
                                                {2, 0xFFC4C4C4u},
@@ -59,7 +62,8 @@ TEST(ScenePreview, BackgroundFollowsThePreference) {
     }
 }
 
-TEST(ScenePreview, ACanvasThatCannotDrawIsReportedAndTheSceneStillWorks) {
+TEST(ScenePreview, ACanvasThatCannotDrawIsReportedAndTheSceneStillWorks)
+{
     TestServices t;
     Ship ship;
     SceneOnlyCanvas canvas;
@@ -80,7 +84,8 @@ TEST(ScenePreview, ACanvasThatCannotDrawIsReportedAndTheSceneStillWorks) {
     EXPECT_EQ(p.peo3Dobjects[0].frame->GetParent(), p.modelFrame);
 }
 
-TEST(ScenePreview, EachObjectOnItsNamedFrameUnderItsMother) {
+TEST(ScenePreview, EachObjectOnItsNamedFrameUnderItsMother)
+{
     PreviewFixture f;
     hullTurretBarrel(f.ship);
     f.load();
@@ -105,7 +110,8 @@ TEST(ScenePreview, EachObjectOnItsNamedFrameUnderItsMother) {
     }
 }
 
-TEST(ScenePreview, ColoursAndQualityOfTheObjectMeshes) {
+TEST(ScenePreview, ColoursAndQualityOfTheObjectMeshes)
+{
     PreviewFixture f;
     hullTurretBarrel(f.ship);
     f.load();
@@ -135,7 +141,8 @@ TEST(ScenePreview, ColoursAndQualityOfTheObjectMeshes) {
     EXPECT_EQ(f.rec(2).meshBuilder->GetQuality(), rm::kQualityLitSolid);
 }
 
-TEST(ScenePreview, FacesFollowPolygonsMaterialsAndTwoSidedness) {
+TEST(ScenePreview, FacesFollowPolygonsMaterialsAndTwoSidedness)
+{
     PreviewFixture f;
     PeoObject o = makeObject("Twelve", 12);
     o.minCorner = {0, 0, 0};
@@ -144,7 +151,7 @@ TEST(ScenePreview, FacesFollowPolygonsMaterialsAndTwoSidedness) {
     f.ship.model.objects.push_back(o);
     f.ship.model.objects[1].name = "Bare";
     for (auto &p : f.ship.model.objects[1].polygons)
-        p.material = 5; // no such material: a plain white face
+        p.material = 5;                                   // no such material: a plain white face
     f.ship.model.materials.push_back(makeMaterial(0, 2)); // even shade: 2 Sided
     f.ship.model.textures.push_back({"t", false, nullptr});
     f.load();
@@ -187,7 +194,8 @@ TEST(ScenePreview, FacesFollowPolygonsMaterialsAndTwoSidedness) {
     EXPECT_DOUBLE_EQ(f.ship.frame.modelExtent, 72);
 }
 
-TEST(ScenePreview, AFlatObjectGetsTheDefaultExtent) {
+TEST(ScenePreview, AFlatObjectGetsTheDefaultExtent)
+{
     PreviewFixture f;
     f.ship.model.objects.push_back(boxObject("Plate", {-1, -1, 0}, {1, 1, 0}));
     f.load();
@@ -196,7 +204,8 @@ TEST(ScenePreview, AFlatObjectGetsTheDefaultExtent) {
     EXPECT_DOUBLE_EQ(f.ship.frame.modelExtent, 1000);
 }
 
-TEST(ScenePreview, TexturedMaterialsGetOneTextureEach) {
+TEST(ScenePreview, TexturedMaterialsGetOneTextureEach)
+{
     PreviewFixture f;
     auto image = std::make_shared<Image32>(4, 4, 0xFF00FF00u);
     f.ship.model.objects.push_back(boxObject("A", {-1, -1, -1}, {1, 1, 1}, 0));
@@ -220,7 +229,8 @@ TEST(ScenePreview, TexturedMaterialsGetOneTextureEach) {
     EXPECT_NE(f.rec(0).meshBuilder->GetFace(0)->GetTexture(), ta);
 }
 
-TEST(ScenePreview, ARebuildKeepsTheFrameWithItsDaughtersAndAxes) {
+TEST(ScenePreview, ARebuildKeepsTheFrameWithItsDaughtersAndAxes)
+{
     PreviewFixture f;
     hullTurretBarrel(f.ship);
     f.load();
@@ -246,7 +256,8 @@ TEST(ScenePreview, ARebuildKeepsTheFrameWithItsDaughtersAndAxes) {
     EXPECT_EQ(frame->GetChildren().size(), 5u);
 }
 
-TEST(ScenePreview, ARebuildAfterADropHangsTheFrameUnderItsNewMother) {
+TEST(ScenePreview, ARebuildAfterADropHangsTheFrameUnderItsNewMother)
+{
     PreviewFixture f;
     hullTurretBarrel(f.ship);
     f.load();
@@ -258,7 +269,8 @@ TEST(ScenePreview, ARebuildAfterADropHangsTheFrameUnderItsNewMother) {
               0);
 }
 
-TEST(ScenePreview, LocalAxesOnlyOnTheSelectedObject) {
+TEST(ScenePreview, LocalAxesOnlyOnTheSelectedObject)
+{
     PreviewFixture f;
     hullTurretBarrel(f.ship);
     f.load();
@@ -298,7 +310,8 @@ TEST(ScenePreview, LocalAxesOnlyOnTheSelectedObject) {
         EXPECT_FALSE(axesOn(i)) << i;
 }
 
-TEST(ScenePreview, HideAndShowKeepTheShownFlagTrue) {
+TEST(ScenePreview, HideAndShowKeepTheShownFlagTrue)
+{
     PreviewFixture f;
     hullTurretBarrel(f.ship);
     f.load();
@@ -313,11 +326,12 @@ TEST(ScenePreview, HideAndShowKeepTheShownFlagTrue) {
     EXPECT_EQ(f.rec(1).frame->GetVisuals().size(), 2u); // the mesh and its axes again
     f.preview->showObject(1);
     EXPECT_EQ(f.rec(1).frame->GetVisuals().size(), 2u);
-    EXPECT_EQ(f.view.ticks, (std::vector<std::pair<int, bool>>{
-                                {1, false}, {1, false}, {1, true}, {1, true}}));
+    EXPECT_EQ(f.view.ticks,
+              (std::vector<std::pair<int, bool>>{{1, false}, {1, false}, {1, true}, {1, true}}));
 }
 
-TEST(ScenePreview, ResetPeoObjectPutsTheFrameBackAtItsMatrix) {
+TEST(ScenePreview, ResetPeoObjectPutsTheFrameBackAtItsMatrix)
+{
     PreviewFixture f;
     hullTurretBarrel(f.ship);
     f.ship.model.objects[3].matrix = translated(10, 0, 0);
@@ -336,7 +350,8 @@ TEST(ScenePreview, ResetPeoObjectPutsTheFrameBackAtItsMatrix) {
     EXPECT_TRUE(f.t.errors.reported.empty());
 }
 
-TEST(ScenePreview, AFailedBuildIsReportedAndTheNextObjectStillBuilds) {
+TEST(ScenePreview, AFailedBuildIsReportedAndTheNextObjectStillBuilds)
+{
     PreviewFixture f;
     hullTurretBarrel(f.ship);
     f.ship.model.objects[1].polygons[3].vertex2 = 99;
@@ -348,7 +363,8 @@ TEST(ScenePreview, AFailedBuildIsReportedAndTheNextObjectStillBuilds) {
     EXPECT_TRUE(f.rec(3).visible);
 }
 
-TEST(ScenePreview, DeletedAndEmptyObjectsAreSkipped) {
+TEST(ScenePreview, DeletedAndEmptyObjectsAreSkipped)
+{
     PreviewFixture f;
     f.ship.model.objects.push_back(boxObject("Hull", {-1, -1, -1}, {1, 1, 1}));
     f.ship.model.objects.push_back(boxObject("Gone", {-1, -1, -1}, {1, 1, 1}));
@@ -361,7 +377,8 @@ TEST(ScenePreview, DeletedAndEmptyObjectsAreSkipped) {
     EXPECT_TRUE(f.t.errors.reported.empty());
 }
 
-TEST(ScenePreview, CleanupTakesTheShipOutOfTheScene) {
+TEST(ScenePreview, CleanupTakesTheShipOutOfTheScene)
+{
     PreviewFixture f;
     hullTurretBarrel(f.ship);
     f.load();

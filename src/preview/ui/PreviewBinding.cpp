@@ -19,7 +19,8 @@ namespace hf {
 
 namespace {
 
-QString toQt(const std::string &text) {
+QString toQt(const std::string &text)
+{
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
@@ -28,9 +29,11 @@ QString toQt(const std::string &text) {
 class PreviewBinding::CanvasAdaptor : public PreviewCanvas {
 public:
     explicit CanvasAdaptor(RMCanvas &canvas)
-        : canvas_(canvas) {}
+        : canvas_(canvas)
+    {}
     bool Initialise() override { return canvas_.Initialise(); }
-    std::string ErrorText() const override {
+    std::string ErrorText() const override
+    {
         return Utf8ToCp1252(canvas_.ErrorText().toStdString());
     }
     rm::DirectX7 &GetDirectX() override { return *canvas_.GetDirectX(); }
@@ -49,19 +52,23 @@ class PreviewBinding::WindowView : public PreviewView {
 public:
     WindowView(frmHullforge &window, PreviewBinding &binding)
         : w_(window)
-        , binding_(binding) {}
+        , binding_(binding)
+    {}
 
-    void SetRenderModeTicks(bool textured) override {
+    void SetRenderModeTicks(bool textured) override
+    {
         w_.mnuRenderFlat->setChecked(textured);
         w_.mnuRenderWireframe->setChecked(!textured);
     }
-    void SetObjectNodeChecked(int objIndex, bool checked) override {
+    void SetObjectNodeChecked(int objIndex, bool checked) override
+    {
         if (QTreeWidgetItem *node = ObjectNode(w_, objIndex)) {
             const QSignalBlocker block(w_.treeHierarchy);
             node->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
         }
     }
-    void SelectObjectNode(int objIndex) override {
+    void SelectObjectNode(int objIndex) override
+    {
         if (QTreeWidgetItem *node = ObjectNode(w_, objIndex)) {
             const QSignalBlocker block(w_.treeHierarchy);
             w_.treeHierarchy->setCurrentItem(node);
@@ -69,7 +76,8 @@ public:
     }
     void SetKeyCaption(const std::string &text) override { w_.SetKeyCaption(text); }
     void SetSelectionCaption(const std::string &text) override { w_.SetSelectionCaption(text); }
-    void SetObjectButtonsEnabled(bool enabled) override {
+    void SetObjectButtonsEnabled(bool enabled) override
+    {
         // The object buttons live on pages other subsystems build; those not there yet are
         // simply not found.
         for (const char *name : {"cmdApplyMatrix", "cmdKeyfApply", "cmdAdvancedObjProps"})
@@ -78,33 +86,39 @@ public:
     }
     int CurrentTab(TabSet set) const override { return tabs(set)->currentIndex(); }
     void SelectTab(TabSet set, int index) override { tabs(set)->setCurrentIndex(index); }
-    void ShowPreviewPopup(float x, float y) override {
+    void ShowPreviewPopup(float x, float y) override
+    {
         const QPoint at(qRound(x), qRound(y));
         binding_.mnu3dPreview->exec(w_.RMCanvas1->mapToGlobal(at));
     }
-    void SetSpinCaption(const std::string &text) override {
+    void SetSpinCaption(const std::string &text) override
+    {
         binding_.mnu3dPreviewSpin->setText(toQt(text));
     }
     void LoadTextureViewer() override { w_.texscope(); }
-    void SetBuildProgress(int value, int maximum) override {
+    void SetBuildProgress(int value, int maximum) override
+    {
         w_.prgStatus2->setMaximum(std::max(maximum, 0));
         w_.prgStatus2->setValue(std::clamp(value, 0, std::max(maximum, 0)));
     }
-    void SetStatus(const std::string &text) override {
+    void SetStatus(const std::string &text) override
+    {
         w_.lblStatus->setText(toQt(text));
         w_.lblStatus->repaint();
     }
     void Yield() override { QCoreApplication::processEvents(); }
 
 private:
-    QTabWidget *tabs(TabSet set) const {
+    QTabWidget *tabs(TabSet set) const
+    {
         return set == TabSet::SSTab1 ? w_.SSTab1 : set == TabSet::SSTab2 ? w_.SSTab2 : w_.SSTab3;
     }
     frmHullforge &w_;
     PreviewBinding &binding_;
 };
 
-QTreeWidgetItem *ObjectNode(frmHullforge &window, int objIndex) {
+QTreeWidgetItem *ObjectNode(frmHullforge &window, int objIndex)
+{
     QTreeWidgetItem *byPosition = nullptr;
     int position = 0;
     for (QTreeWidgetItemIterator it(window.treeHierarchy); *it; ++it) {
@@ -125,7 +139,8 @@ PreviewBinding::PreviewBinding(frmHullforge &window, ScenePreview &preview)
     , window_(window)
     , preview_(preview)
     , canvas_(std::make_unique<CanvasAdaptor>(*window.RMCanvas1))
-    , view_(std::make_unique<WindowView>(window, *this)) {
+    , view_(std::make_unique<WindowView>(window, *this))
+{
     setObjectName("PreviewBinding");
     preview.Attach(canvas_.get(), view_.get());
     preview.UseServices(window.services());
@@ -189,7 +204,8 @@ PreviewBinding::PreviewBinding(frmHullforge &window, ScenePreview &preview)
     window.Timer1_Timer = [this] { preview_.Timer1_Timer(window_.pipeline().shipLoaded()); };
 }
 
-PreviewBinding::~PreviewBinding() {
+PreviewBinding::~PreviewBinding()
+{
     preview_.Attach(nullptr, nullptr);
 }
 
