@@ -8,6 +8,8 @@
 #include "platform/ui/QtPrompts.h"
 #include "platform/ui/SettingsStore.h"
 #include "model/PeoModelPort.h"
+#include "preview/ScenePreviewPort.h"
+#include "preview/ui/PreviewBinding.h"
 #include "textures/LifTexturePort.h"
 #include "frame/OptionSwitches.h"
 #include "frame/QuietServices.h"
@@ -78,6 +80,8 @@ int main(int argc, char **argv) {
     hf::LoadPorts ports;
     auto textures = std::make_shared<hf::LifTexturePort>(ship);
     ports.model = std::make_shared<hf::PeoModelPort>(textures);
+    auto preview = std::make_shared<hf::ScenePreview>(ship, services);
+    ports.preview = std::make_shared<hf::ScenePreviewPort>(preview);
 
     hf::FrameEnvironment environment;
     environment.programFolder = programFolder;
@@ -101,6 +105,8 @@ int main(int argc, char **argv) {
     // (the window's own LogLine adds the line to its log box first).
     log.setCurrentFileProvider([&window] { return window.currentFilePath(); });
     textures->setSinks(window.textureSinks());
+    // The preview draws on the window's canvas; Form_Load starts it.
+    new hf::PreviewBinding(window, *preview);
     log.setYield([] { QCoreApplication::processEvents(); });
     window.Form_Load();
     return app.exec();

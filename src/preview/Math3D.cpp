@@ -8,22 +8,26 @@
 
 namespace hf {
 
-Vec3 MakeVector(float x, float y, float z) {
+Vec3 MakeVector(float x, float y, float z)
+{
     return {x, y, z};
 }
 
-float Deg2Rad(float degrees) {
+float Deg2Rad(float degrees)
+{
     // The division by 180 happens in 32-bit precision before the 64-bit multiplication: that
     // is what gives 180 degrees exactly the 32-bit pi.
     const float quotient = degrees / 180.0f;
     return static_cast<float>(static_cast<double>(quotient) * kPi);
 }
 
-float Rad2Deg(float radians) {
+float Rad2Deg(float radians)
+{
     return static_cast<float>(static_cast<double>(radians) * 180.0 / kPi);
 }
 
-Matrix EulerToMatrix(const Vec3 &angles) {
+Matrix EulerToMatrix(const Vec3 &angles)
+{
     const double sx = std::sin(double{angles.x}), cx = std::cos(double{angles.x});
     const double sy = std::sin(double{angles.y}), cy = std::cos(double{angles.y});
     const double sz = std::sin(double{angles.z}), cz = std::cos(double{angles.z});
@@ -41,7 +45,8 @@ Matrix EulerToMatrix(const Vec3 &angles) {
     return m;
 }
 
-double ArcSin(double x) {
+double ArcSin(double x)
+{
     if (std::fabs(x) == 1.0)
         return (x > 0 ? 1.0 : -1.0) * kPi / 2;
     if (!(std::fabs(x) < 1.0))
@@ -49,7 +54,8 @@ double ArcSin(double x) {
     return std::atan(x / std::sqrt(1 - x * x));
 }
 
-Quaternion MakeQuaternion(float a, float b, float c) {
+Quaternion MakeQuaternion(float a, float b, float c)
+{
     const double ha = double{a} / 2, hc = double{c} / 2, wb = b;
     Quaternion q;
     q.s = static_cast<float>(std::cos(wb) * std::cos(ha));
@@ -59,7 +65,8 @@ Quaternion MakeQuaternion(float a, float b, float c) {
     return q;
 }
 
-Vec3 Rotation_XYZ(Vec3 p, const Vec3 &d) {
+Vec3 Rotation_XYZ(Vec3 p, const Vec3 &d)
+{
     SetErrorContext("modD3D", "Rotation_XYZ", "");
     const double dx = d.x, dy = d.y, dz = d.z;
     const double h = std::sqrt(dx * dx + dy * dy);
@@ -79,7 +86,8 @@ Vec3 Rotation_XYZ(Vec3 p, const Vec3 &d) {
     return p;
 }
 
-Quaternion EulerToQuaternion(const Vec3 &angles) {
+Quaternion EulerToQuaternion(const Vec3 &angles)
+{
     const double sx = std::sin(double{angles.x} / 2), cx = std::cos(double{angles.x} / 2);
     const double sy = std::sin(double{angles.y} / 2), cy = std::cos(double{angles.y} / 2);
     const double sz = std::sin(double{angles.z} / 2), cz = std::cos(double{angles.z} / 2);
@@ -93,26 +101,30 @@ Quaternion EulerToQuaternion(const Vec3 &angles) {
 
 namespace {
 
-double Sgn(double v) {
+double Sgn(double v)
+{
     return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
 }
 
 // The stored files' tolerance: the difference is rounded to 32 bits and compared, strictly,
 // with the 32-bit 1e-7.
-bool BeyondTolerance(double difference) {
+bool BeyondTolerance(double difference)
+{
     return std::fabs(static_cast<float>(difference)) > 1e-7f;
 }
 
 // An arctangent may land on the wrong half turn; checking it against the element it came
 // from tells, and the angle moves by the 64-bit pi towards zero.
-void HalfTurnRule(double &t, double c, double n) {
+void HalfTurnRule(double &t, double c, double n)
+{
     if (BeyondTolerance(std::sin(t) * c - n))
         t = t - kPi * Sgn(t);
 }
 
 } // namespace
 
-Vec3 GetEulersFromMatrix(const Matrix &stored) {
+Vec3 GetEulersFromMatrix(const Matrix &stored)
+{
     auto M = [&](int r, int c) { return static_cast<double>(stored[4 * r + c]); };
     const double m00 = M(0, 0), m01 = M(0, 1), m02 = M(0, 2);
     const double m10 = M(1, 0), m11 = M(1, 1), m12 = M(1, 2);
@@ -282,13 +294,15 @@ Vec3 GetEulersFromMatrix(const Matrix &stored) {
     return angles();
 }
 
-Vec3 CalcCenterOfFace(const Vec3 &v0, const Vec3 &v1, const Vec3 &v2) {
+Vec3 CalcCenterOfFace(const Vec3 &v0, const Vec3 &v1, const Vec3 &v2)
+{
     return {static_cast<float>((double{v0.x} + v1.x + v2.x) / 3),
             static_cast<float>((double{v0.y} + v1.y + v2.y) / 3),
             static_cast<float>((double{v0.z} + v1.z + v2.z) / 3)};
 }
 
-Matrix TransposeMatrix(const Matrix &m) {
+Matrix TransposeMatrix(const Matrix &m)
+{
     Matrix t{};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
@@ -296,7 +310,8 @@ Matrix TransposeMatrix(const Matrix &m) {
     return t;
 }
 
-std::string Long2Bin(std::int32_t value) {
+std::string Long2Bin(std::int32_t value)
+{
     std::int64_t remaining = value;
     std::string bits;
     bits.reserve(17);
@@ -312,7 +327,8 @@ std::string Long2Bin(std::int32_t value) {
     return bits;
 }
 
-std::int32_t Bin2Long(const std::string &bits) {
+std::int32_t Bin2Long(const std::string &bits)
+{
     std::int64_t weight = 1;
     std::int64_t sum = 0;
     for (auto it = bits.rbegin(); it != bits.rend(); ++it) {

@@ -13,13 +13,15 @@ using namespace hf;
 namespace {
 
 // The stored (column-vector) object matrix whose block is the transpose of EulerToMatrix.
-Matrix StoredFromEulers(const Vec3 &e) {
+Matrix StoredFromEulers(const Vec3 &e)
+{
     Matrix m = TransposeMatrix(EulerToMatrix(e));
     m[15] = 1;
     return m;
 }
 
-Matrix Block(std::initializer_list<float> nine) {
+Matrix Block(std::initializer_list<float> nine)
+{
     Matrix m{};
     auto it = nine.begin();
     for (int r = 0; r < 3; ++r)
@@ -29,7 +31,8 @@ Matrix Block(std::initializer_list<float> nine) {
     return m;
 }
 
-void ExpectVec(const Vec3 &got, const Vec3 &want, float tol, const std::string &what) {
+void ExpectVec(const Vec3 &got, const Vec3 &want, float tol, const std::string &what)
+{
     EXPECT_NEAR(got.x, want.x, tol) << what;
     EXPECT_NEAR(got.y, want.y, tol) << what;
     EXPECT_NEAR(got.z, want.z, tol) << what;
@@ -38,7 +41,8 @@ void ExpectVec(const Vec3 &got, const Vec3 &want, float tol, const std::string &
 } // namespace
 
 // The listed cases of the routines, one table.
-TEST(Math3D, ListedCases) {
+TEST(Math3D, ListedCases)
+{
     struct Case {
         const char *what;
         std::function<void()> check;
@@ -157,7 +161,8 @@ TEST(Math3D, ListedCases) {
 }
 
 // The axis-aligned answers, each row of the fixed table with a block that takes it.
-TEST(Math3D, GetEulersAxisAlignedTable) {
+TEST(Math3D, GetEulersAxisAlignedTable)
+{
     const float p = kPi32, h = kHalfPi32;
     struct Row {
         Matrix m;
@@ -183,7 +188,8 @@ TEST(Math3D, GetEulersAxisAlignedTable) {
 
 // Away from the fixed answers the angles come back from their matrix, within |y| < 1.2 where
 // the half-turn rule is reliable.
-TEST(Math3D, GetEulersRoundTrip) {
+TEST(Math3D, GetEulersRoundTrip)
+{
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> ax(-3.0f, 3.0f), ay(-1.2f, 1.2f);
     for (int i = 0; i < 2000; ++i) {
@@ -197,7 +203,8 @@ TEST(Math3D, GetEulersRoundTrip) {
 
 // The stored block of a model object is the standard rotation of the Z-Y-X product for the
 // same angles, and EulerToQuaternion is that quaternion with its y and z parts rearranged.
-TEST(Math3D, BuildersRelateToTheStandardQuaternion) {
+TEST(Math3D, BuildersRelateToTheStandardQuaternion)
+{
     const Vec3 e{0.4f, -0.9f, 1.3f};
     const double hx = e.x / 2.0, hy = e.y / 2.0, hz = e.z / 2.0;
     const double sx = std::sin(hx), cx = std::cos(hx), sy = std::sin(hy), cy = std::cos(hy),

@@ -6,8 +6,9 @@
 #include "frame/ui/HierarchyTreeWidget.h"
 #include "frame/ui/TexturesListAdaptor.h"
 #include "frame/ui/frmLoad.h"
-#include "textures/ui/ctlThumbs.h"
+#include "platform/ui/RMCanvas.h"
 #include "platform/ui/Twips.h"
+#include "textures/ui/ctlThumbs.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -199,8 +200,7 @@ void frmHullforge::build(LoadPorts ports) {
     buildShipInfoTab(SSTab1->widget(5));
     buildAnimationsTab(SSTab1->widget(6));
 
-    RMCanvas1 = named(new QWidget(central), "RMCanvas1");
-    RMCanvas1->setAutoFillBackground(true);
+    RMCanvas1 = named(new RMCanvas(central), "RMCanvas1");
     RMCanvas1->setGeometry(twips(kCanvasLeft), twips(kCanvasTop), twips(kDesignWidth - 4700),
                            twips(kDesignHeight - 1600));
     Dx_Label1 = named(new QLabel(central), "Dx_Label1");

@@ -38,6 +38,7 @@ namespace hf {
 
 class frmLoad;
 class frmTexscope;
+class RMCanvas;
 class ctlThumbs;
 class TexturesListAdaptor;
 class HierarchyTreeWidget;
@@ -186,7 +187,7 @@ public:
     QTabWidget *SSTab1;
     QTabWidget *SSTab2;
     QTabWidget *SSTab3;
-    QWidget *RMCanvas1; // placeholder until the 3D canvas is plugged in
+    RMCanvas *RMCanvas1; // the 3D preview
     QLabel *Dx_Label1;
     // "General"
     QPlainTextEdit *Text1;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "frame/Services.h"
+#include "markers/MexChunk.h"
+#include "platform/rm/Direct3DRM.h"
+#include "preview/Object3D.h"
+
+// The simple shapes by which the preview shows points and volumes. Each adds faces to a mesh
+// it is given and does nothing else: making, colouring and attaching the mesh is the caller's.
+// Failures show the error window and leave the shape; the caller carries on.
+namespace hf {
+
+// An axis-aligned box of six four-cornered faces from the corner (x, y, z) by the sizes, each
+// face coloured (red, green, blue) with an emissive material of that colour. A new
+// retained-mode root from directX makes the faces and the material.
+void CreateBox(Services &services, rm::DirectX7 &directX, rm::MeshBuilder &target, float x, float y,
+               float z, float sizeX, float sizeY, float sizeZ, float red, float green, float blue);
+
+// An open eight-sided cone from spec.position along spec.direction, half-angle
+// |coneAngle + edgeAngle| degrees (0.1 degree for none): 16 triangles in both windings.
+void CreateCone(Services &services, const MexChunk &spec, Object3D &view, double modelExtent);
+
+// A closed sphere of 32 triangles around spec.position, radius spec.coneAngle.
+void CreateSphere(Services &services, const MexChunk &spec, Object3D &view);
+
+// The vertices and face data (per face its count and indices, closing 0) the cone and the
+// sphere hand to their mesh.
+struct ShapeFaces {
+    std::vector<Vec3> vertices;
+    std::vector<std::int32_t> faceData;
+};
+ShapeFaces ConeFaces(const MexChunk &spec, double modelExtent);
+ShapeFaces SphereFaces(const MexChunk &spec);
+
+} // namespace hf

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "frame/Services.h"
+#include "frame/Ship.h"
+#include "preview/Navigation.h"
+#include "preview/Object3D.h"
+#include "preview/PreviewPorts.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hf {
+
+// Playback state that the preview's spin shares with the animation playback.
+struct PlaybackState {
+    int playing = 0;
+    int playMode = 0;
+    int playAnimation = 0;
+    double playStart = 0; // seconds since midnight
+};
+
+// The 3D preview of the main window: the long-lived scene frames, one frame and mesh per
+// model object, the local and world axes, the render modes, the mouse navigation, picking,
+// preset views and the spin of object 0.
+//
+// It draws through a PreviewCanvas and sets the window's controls through a PreviewView; both
+// start as do-nothing stand-ins, so the preview runs headless until Attach gives it the real
+// ones.
+class ScenePreview {
+public:
+    ScenePreview(Ship &ship, Services &services);
+    ScenePreview(const ScenePreview &) = delete;
+    ScenePreview &operator=(const ScenePreview &) = delete;
+
+    void Attach(PreviewCanvas *canvas, PreviewView *view, PreviewMarkerPort *markers = nullptr);
+    // The services that later calls report through (the window's own, with its log box).
+    void UseServices(Services &services) { services_ = &services; }
+
+    // Scene set-up and model-object meshes.
+    void Initialise3Dview();
+    void Add3Dobject(int objIndex);
+    void ResetPeoObject(int objIndex);
+    void showObject(int objIndex);
+    void HideObject(int objIndex);
+    void ShowMeshDimensions(int objIndex);
+    void ShowLocalAxes(Object3D &view);
+    void SetFramePosition(Object3D &view, const Vec3 &pos);
+    void SetFrameEulers(Object3D &view, const Vec3 &angles);
+    void SetFrameEulersAlt(Object3D &view, const Vec3 &angles);
+    void TransposeAndRotate(Object3D &view, int objIndex);
+    void mnuRenderWireframe_Click();
+    void mnuRenderFlat_Click();
+    bool renderTextured() const { return renderTextured_; }
+    // The world axes under object 0's frame.
+    void showAxes();
+
+    // The look of a newly selected object as the object panel gives it: while its mesh is
+    // shown, unlit (solid when textured, else wireframe), in the selection colour unless
+    // keepColour, with its local axes.
+    void ShowSelection(int objIndex, bool keepColour);
+
+    // Navigation, picking and preset views.
+    void RMCanvas1_MouseDown(int button, int shift, float x, float y);
+    void RMCanvas1_MouseMove(int button, int shift, float x, float y);
+    void RMCanvas1_MouseUp(int button, int shift, float x, float y);
+    void HitTest(float x, float y);
+    void ResetPreviousObject(int objIndex);
+    void view3d_Click(int index);
+    void mnuRenderReset_Click();
+    void mnu3dPreviewHeirachy_Click();
+    void mnu3dPreviewMatrix_Click();
+    void mnu3dPreviewKeyframes_Click();
+    void mnu3dPreviewSpin_Click();
+    bool spinRunning() const { return spinRunning_; }
+    // One 40 ms tick: the spin moves on while it plays; the canvas redraws once a ship is
+    // loaded (or while something plays).
+    void Timer1_Timer(bool shipLoaded);
+
+    // What the load pipeline asks of the scene.
+    void SizeObjectViews(int count);
+    bool ModelFrameHasChildren() const;
+    void RemoveMarkerMeshes();
+    void DetachObjectFrames(int objectCount);
+    void RemoveLight();
+    void EraseObjectViews();
+    void EraseMarkerViews();
+    void AddPointLight(int red, int green, int blue, double x, double y, double z);
+    void PlaceCamera(double x, double y, double z);
+
+    // Called with the index of the model object a click picked, after the selection changed;
+    // the window binds it to the object panel (SetObjectDetails).
+    std::function<void(int)> onObjectPicked;
+    // Seconds since midnight, for the spin's start and its elapsed time.
+    std::function<double()> clock;
+
+    // The scene.
+    std::vector<Object3D> peo3Dobjects;
+    std::vector<Object3D> mex3Dobjects;
+    Object3D localAxesObject;
+    std::shared_ptr<rm::Direct3DRM> rmEngine;
+    rm::FramePtr viewRootFrame, modelFrame, rotationFrame, dollyFrame, cameraFrame, lightFrame;
+    std::shared_ptr<rm::Light> sceneLight;
+    bool lightAdded = false;
+    Object3D worldAxes[3];
+    NavigationState navigation;
+    PlaybackState playback;
+    std::shared_ptr<rm::FrameInterpolator> spinInterpolator;
+
+    // The frame that carries the local axes drawn last, if it still exists.
+    rm::FramePtr localAxesCarrier() const { return localAxesCarrier_.lock(); }
+    PreviewCanvas &canvas() { return *canvas_; }
+
+private:
+    Services &services() { return *services_; }
+    Object3D &record(int objIndex);
+    const PeoObject &object(int objIndex) const;
+    void RemoveLocalAxes();
+    void PrepareSurfaces();
+    void ShowDrawError(const std::string &text);
+
+    Ship &ship_;
+    Services *services_;
+    SceneOnlyCanvas ownCanvas_;
+    PreviewView ownView_;
+    PreviewMarkerPort ownMarkers_;
+    PreviewCanvas *canvas_;
+    PreviewView *view_;
+    PreviewMarkerPort *markers_;
+    bool renderTextured_ = true;
+    bool spinRunning_ = false;
+    std::weak_ptr<rm::Frame> localAxesCarrier_;
+
+    // One retained-mode material per model material and one texture per model texture, made
+    // once and made again only when what they are made from changes.
+    struct MaterialSurface {
+        PeoColour ambient, specular;
+        bool emissive = false;
+        std::shared_ptr<rm::Material> material;
+    };
+    struct TextureSurface {
+        std::shared_ptr<const Image32> image;
+        std::shared_ptr<rm::Texture> texture;
+    };
+    std::vector<MaterialSurface> materialSurfaces_;
+    std::vector<TextureSurface> textureSurfaces_;
+};
+
+} // namespace hf

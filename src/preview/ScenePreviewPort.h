@@ -1,0 +1,45 @@
+#pragma once
+
+#include "frame/LoadPorts.h"
+#include "preview/ScenePreview.h"
+
+#include <memory>
+
+namespace hf {
+
+// The load pipeline's road into the preview. Calls that bring services make them the ones the
+// preview reports through afterwards (the window's own, with its log box).
+class ScenePreviewPort : public PreviewPort {
+public:
+    explicit ScenePreviewPort(std::shared_ptr<ScenePreview> preview)
+        : preview_(std::move(preview))
+    {}
+
+    void Initialise3Dview(Services &services) override;
+    void Add3Dobject(Ship &, Services &services, int objIndex) override;
+    void SizeObjectViews(Ship &, int count) override { preview_->SizeObjectViews(count); }
+    bool ModelFrameHasChildren() const override { return preview_->ModelFrameHasChildren(); }
+    void RemoveMarkerMeshes(Ship &) override { preview_->RemoveMarkerMeshes(); }
+    void DetachObjectFrames(Ship &, int objectCount) override
+    {
+        preview_->DetachObjectFrames(objectCount);
+    }
+    void RemoveLight() override { preview_->RemoveLight(); }
+    void EraseObjectViews(Ship &) override { preview_->EraseObjectViews(); }
+    void EraseMarkerViews(Ship &) override { preview_->EraseMarkerViews(); }
+    void AddPointLight(int red, int green, int blue, double x, double y, double z) override
+    {
+        preview_->AddPointLight(red, green, blue, x, y, z);
+    }
+    void PlaceCamera(double x, double y, double z) override { preview_->PlaceCamera(x, y, z); }
+    void showAxes(Services &services) override;
+    void mnuRenderReset_Click() override { preview_->mnuRenderReset_Click(); }
+    void view3d_Click(int index) override { preview_->view3d_Click(index); }
+
+    ScenePreview &preview() { return *preview_; }
+
+private:
+    std::shared_ptr<ScenePreview> preview_;
+};
+
+} // namespace hf

@@ -1,0 +1,212 @@
+#include "preview/ui/PreviewBinding.h"
+
+#include "frame/VbSemantics.h"
+#include "frame/ui/frmHullforge.h"
+#include "platform/ui/RMCanvas.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace hf {
+
+namespace {
+
+QString toQt(const std::string &text)
+{
+    return QString::fromStdString(Cp1252ToUtf8(text));
+}
+
+} // namespace
+
+class PreviewBinding::CanvasAdaptor : public PreviewCanvas {
+public:
+    explicit CanvasAdaptor(RMCanvas &canvas)
+        : canvas_(canvas)
+    {}
+    bool Initialise() override { return canvas_.Initialise(); }
+    std::string ErrorText() const override
+    {
+        return Utf8ToCp1252(canvas_.ErrorText().toStdString());
+    }
+    rm::DirectX7 &GetDirectX() override { return *canvas_.GetDirectX(); }
+    rm::Direct3DRM &GetD3DRM() override { return *canvas_.GetD3DRM(); }
+    rm::Device &GetDevice() override { return *canvas_.GetDevice(); }
+    rm::Viewport &GetViewport() override { return *canvas_.GetViewport(); }
+    rm::FramePtr GetScene() override { return canvas_.GetScene(); }
+    void Render() override { canvas_.Render(); }
+    void Refresh() override { canvas_.Refresh(); }
+
+private:
+    RMCanvas &canvas_;
+};
+
+class PreviewBinding::WindowView : public PreviewView {
+public:
+    WindowView(frmHullforge &window, PreviewBinding &binding)
+        : w_(window)
+        , binding_(binding)
+    {}
+
+    void SetRenderModeTicks(bool textured) override
+    {
+        w_.mnuRenderFlat->setChecked(textured);
+        w_.mnuRenderWireframe->setChecked(!textured);
+    }
+    void SetObjectNodeChecked(int objIndex, bool checked) override
+    {
+        if (QTreeWidgetItem *node = ObjectNode(w_, objIndex)) {
+            const QSignalBlocker block(w_.treeHierarchy);
+            node->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    void SelectObjectNode(int objIndex) override
+    {
+        if (QTreeWidgetItem *node = ObjectNode(w_, objIndex)) {
+            const QSignalBlocker block(w_.treeHierarchy);
+            w_.treeHierarchy->setCurrentItem(node);
+        }
+    }
+    void SetKeyCaption(const std::string &text) override { w_.SetKeyCaption(text); }
+    void SetSelectionCaption(const std::string &text) override { w_.SetSelectionCaption(text); }
+    void SetObjectButtonsEnabled(bool enabled) override
+    {
+        // The object buttons live on pages other subsystems build; those not there yet are
+        // simply not found.
+        for (const char *name : {"cmdApplyMatrix", "cmdKeyfApply", "cmdAdvancedObjProps"})
+            if (QWidget *button = w_.findChild<QWidget *>(name))
+                button->setEnabled(enabled);
+    }
+    int CurrentTab(TabSet set) const override { return tabs(set)->currentIndex(); }
+    void SelectTab(TabSet set, int index) override { tabs(set)->setCurrentIndex(index); }
+    void ShowPreviewPopup(float x, float y) override
+    {
+        const QPoint at(qRound(x), qRound(y));
+        binding_.mnu3dPreview->exec(w_.RMCanvas1->mapToGlobal(at));
+    }
+    void SetSpinCaption(const std::string &text) override
+    {
+        binding_.mnu3dPreviewSpin->setText(toQt(text));
+    }
+    void LoadTextureViewer() override { w_.texscope(); }
+    void SetBuildProgress(int value, int maximum) override
+    {
+        w_.prgStatus2->setMaximum(std::max(maximum, 0));
+        w_.prgStatus2->setValue(std::clamp(value, 0, std::max(maximum, 0)));
+    }
+    void SetStatus(const std::string &text) override
+    {
+        w_.lblStatus->setText(toQt(text));
+        w_.lblStatus->repaint();
+    }
+    void Yield() override { QCoreApplication::processEvents(); }
+
+private:
+    QTabWidget *tabs(TabSet set) const
+    {
+        return set == TabSet::SSTab1 ? w_.SSTab1 : set == TabSet::SSTab2 ? w_.SSTab2 : w_.SSTab3;
+    }
+    frmHullforge &w_;
+    PreviewBinding &binding_;
+};
+
+QTreeWidgetItem *ObjectNode(frmHullforge &window, int objIndex)
+{
+    QTreeWidgetItem *byPosition = nullptr;
+    int position = 0;
+    for (QTreeWidgetItemIterator it(window.treeHierarchy); *it; ++it) {
+        const QVariant data = (*it)->data(0, Qt::UserRole);
+        if (data.isValid()) {
+            if (data.toInt() == objIndex)
+                return *it;
+        } else if (position == objIndex) {
+            byPosition = *it;
+        }
+        ++position;
+    }
+    return byPosition;
+}
+
+PreviewBinding::PreviewBinding(frmHullforge &window, ScenePreview &preview)
+    : QObject(&window)
+    , window_(window)
+    , preview_(preview)
+    , canvas_(std::make_unique<CanvasAdaptor>(*window.RMCanvas1))
+    , view_(std::make_unique<WindowView>(window, *this))
+{
+    setObjectName("PreviewBinding");
+    preview.Attach(canvas_.get(), view_.get());
+    preview.UseServices(window.services());
+    // A pick selects the object in the preview and fills the object panel.
+    preview.onObjectPicked = [this](int k) {
+        preview_.ShowSelection(k, false);
+        window_.pipeline().ports().panels->SetObjectDetails(window_.ship(), window_.services(), k,
+                                                            false);
+    };
+
+    mnu3dPreview = new QMenu("3d Preview", &window);
+    mnu3dPreview->setObjectName("mnu3dPreview");
+    auto item = [this](const char *name, const char *caption) {
+        QAction *a = mnu3dPreview->addAction(caption);
+        a->setObjectName(name);
+        return a;
+    };
+    mnu3dPreviewHeirachy = item("mnu3dPreviewHeirachy", "Edit Heirachy");
+    mnu3dPreviewMatrix = item("mnu3dPreviewMatrix", "Edit Matrix");
+    mnu3dPreviewKeyframes = item("mnu3dPreviewKeyframes", "Edit Keyframes");
+    mnu3dPreview->addSeparator()->setObjectName("mnu3dPreviewSep");
+    mnu3dPreviewSpin = item("mnu3dPreviewSpin", "Spin Object");
+    connect(mnu3dPreviewHeirachy, &QAction::triggered, this,
+            [this] { preview_.mnu3dPreviewHeirachy_Click(); });
+    connect(mnu3dPreviewMatrix, &QAction::triggered, this,
+            [this] { preview_.mnu3dPreviewMatrix_Click(); });
+    connect(mnu3dPreviewKeyframes, &QAction::triggered, this,
+            [this] { preview_.mnu3dPreviewKeyframes_Click(); });
+    connect(mnu3dPreviewSpin, &QAction::triggered, this,
+            [this] { preview_.mnu3dPreviewSpin_Click(); });
+
+    RMCanvas *canvas = window.RMCanvas1;
+    connect(canvas, &RMCanvas::MouseDown, this, [this](int button, int shift, float x, float y) {
+        preview_.RMCanvas1_MouseDown(button, shift, x, y);
+    });
+    connect(canvas, &RMCanvas::MouseMove, this, [this](int button, int shift, float x, float y) {
+        preview_.RMCanvas1_MouseMove(button, shift, x, y);
+    });
+    connect(canvas, &RMCanvas::MouseUp, this, [this](int button, int shift, float x, float y) {
+        preview_.RMCanvas1_MouseUp(button, shift, x, y);
+    });
+
+    connect(window.mnuRenderFlat, &QAction::triggered, this,
+            [this] { preview_.mnuRenderFlat_Click(); });
+    connect(window.mnuRenderWireframe, &QAction::triggered, this,
+            [this] { preview_.mnuRenderWireframe_Click(); });
+    connect(window.mnuRenderReset, &QAction::triggered, this,
+            [this] { preview_.mnuRenderReset_Click(); });
+    // Connected after the window's own reload: the ticked render mode is applied again to the
+    // rebuilt meshes.
+    connect(window.mnuReload, &QAction::triggered, this, [this] {
+        if (window_.mnuRenderWireframe->isChecked())
+            preview_.mnuRenderWireframe_Click();
+        else
+            preview_.mnuRenderFlat_Click();
+    });
+    for (int i = 0; i < static_cast<int>(window.view3d.size()); ++i)
+        connect(window.view3d[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
+                [this, i] { preview_.view3d_Click(i); });
+
+    window.Timer1_Timer = [this] { preview_.Timer1_Timer(window_.pipeline().shipLoaded()); };
+}
+
+PreviewBinding::~PreviewBinding()
+{
+    preview_.Attach(nullptr, nullptr);
+}
+
+} // namespace hf
