@@ -36,9 +36,28 @@ public:
     void mnuRenderReset_Click() override { preview_->mnuRenderReset_Click(); }
     void view3d_Click(int index) override { preview_->view3d_Click(index); }
 
+    // The object tree and panel's calls.
+    bool ObjectShown(const Ship &, int objIndex) const override;
+    void SetObjectQuality(Ship &, int objIndex, int quality) override;
+    void SetObjectColour(Ship &, int objIndex, float red, float green, float blue) override;
+    void ShowLocalAxes(Ship &, int objIndex) override;
+    void ResetPreviousObject(Ship &, int objIndex, bool textured) override;
+    void showObject(Ship &, int objIndex) override { preview_->showObject(objIndex); }
+    void HideObject(Ship &, int objIndex) override { preview_->HideObject(objIndex); }
+    void SetObjectViewName(Ship &, int objIndex, const std::string &name) override;
+    Vec3 GetEulersFromMx(Ship &ship, Services &services, int objIndex) override;
+    void TransposeAndRotate(Ship &, Services &services, int objIndex,
+                            const Matrix &matrix) override;
+    void ResetPeoObject(Ship &, Services &services, int objIndex) override;
+    void RehangFrame(Ship &, Services &services, int objIndex) override;
+    void RemoveObjectMesh(Ship &, int objIndex) override { preview_->HideObject(objIndex); }
+
     ScenePreview &preview() { return *preview_; }
 
 private:
+    // The object's view record, or nothing for an index the preview has no record of.
+    Object3D *view(int objIndex) const;
+
     std::shared_ptr<ScenePreview> preview_;
 };
 

@@ -119,19 +119,7 @@ private:
 
 QTreeWidgetItem *ObjectNode(frmHullforge &window, int objIndex)
 {
-    QTreeWidgetItem *byPosition = nullptr;
-    int position = 0;
-    for (QTreeWidgetItemIterator it(window.treeHierarchy); *it; ++it) {
-        const QVariant data = (*it)->data(0, Qt::UserRole);
-        if (data.isValid()) {
-            if (data.toInt() == objIndex)
-                return *it;
-        } else if (position == objIndex) {
-            byPosition = *it;
-        }
-        ++position;
-    }
-    return byPosition;
+    return window.treeNode(objIndex);
 }
 
 PreviewBinding::PreviewBinding(frmHullforge &window, ScenePreview &preview)
@@ -145,8 +133,8 @@ PreviewBinding::PreviewBinding(frmHullforge &window, ScenePreview &preview)
     preview.Attach(canvas_.get(), view_.get());
     preview.UseServices(window.services());
     // A pick selects the object in the preview and fills the object panel.
+    // The panel's SetObjectDetails gives the mesh its selection look as well.
     preview.onObjectPicked = [this](int k) {
-        preview_.ShowSelection(k, false);
         window_.pipeline().ports().panels->SetObjectDetails(window_.ship(), window_.services(), k,
                                                             false);
     };
