@@ -6,6 +6,7 @@
 #include "support/FakeFrame.h"
 #include "ui/GlGuard.h"
 
+#include <QTreeWidget>
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -185,6 +186,9 @@ TEST(PreviewWindow, AClickPicksTheObjectUnderTheMouseOrNothing)
     EXPECT_EQ(win.w->lblKey->text(), "o3");
     EXPECT_EQ(win.w->Dx_Label1->text(), "Selected object: bridge (X: 0 Y: 0 Z: 32)");
     EXPECT_EQ(win.w->SSTab1->currentIndex(), 2);
+    // The pick selects the object's node in the tree (found by its key, not its position).
+    ASSERT_NE(win.w->treeNode(3), nullptr);
+    EXPECT_EQ(win.w->treeHierarchy->currentItem(), win.w->treeNode(3));
     // The selection carries the local axes.
     EXPECT_EQ(win.preview->localAxesCarrier(), win.preview->peo3Dobjects[3].frame);
 
