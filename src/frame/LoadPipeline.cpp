@@ -185,7 +185,10 @@ bool LoadPipeline::startProcess() {
         view_.Yield();
 
         if (!PEOand3Dmain(false)) {
-            // Not a load: nothing is shown as loaded and the save commands keep their state.
+            // Not a load: nothing is shown as loaded. The previous ship has been emptied and
+            // what was read is no ship, so neither may be saved over the file.
+            view_.SetCommandEnabled(FrameCommand::FileSave, false);
+            view_.SetCommandEnabled(FrameCommand::FileSaveAs, false);
             view_.ShowProgressBars(false);
             services_.progress.SetStatus("Load failed: " + view_.CurrentFile());
             view_.Yield();
@@ -220,8 +223,13 @@ bool LoadPipeline::startProcess() {
         view_.Yield();
 
         if (ports_.model->peoVersion(ship_) == 1280 && !ship_.frame.peoOnly
-            && !summary_.NotesEmpty())
+            && !summary_.NotesEmpty()) {
+            // The load is over: the summary is read with the normal pointer. It is modal, so
+            // the window stays out of reach until it is closed.
+            services_.progress.SetBusy(false);
             summary_.ShowModal();
+            services_.progress.SetBusy(true);
+        }
     });
     return loaded;
 }

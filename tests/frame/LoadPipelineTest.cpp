@@ -166,6 +166,8 @@ TEST(LoadPipeline, ShipDataRoadMakesTheFirstMeshCurrent) {
     rig.fakes.model->version = 1280;
     rig.fakes.markers->message = "Gun0 has no object";
     rig.ship.frame.peoOnly = true;
+    bool busyWhileShown = true;
+    rig.summary.whileShown = [&] { busyWhileShown = rig.t.progress.busy; };
 
     rig.pipeline.LoadThisFile(shp);
 
@@ -183,6 +185,9 @@ TEST(LoadPipeline, ShipDataRoadMakesTheFirstMeshCurrent) {
     // An expansion ship opened through its ship data shows the marker reader's messages.
     ASSERT_EQ(rig.summary.shownWith.size(), 1u);
     EXPECT_EQ(rig.summary.shownWith[0], "Gun0 has no object\n");
+    // The load has ended when the summary shows: the pointer is the normal one.
+    EXPECT_FALSE(busyWhileShown);
+    EXPECT_FALSE(rig.t.progress.busy);
 }
 
 TEST(LoadPipeline, MissingLodListLeavesTheLoadedShipAlone) {
@@ -220,12 +225,26 @@ TEST(LoadPipeline, AFailedReadIsNotALoad) {
     EXPECT_FALSE(rig.pipeline.shipLoaded());
     EXPECT_FALSE(rig.statusShown("Ship loaded"));
     EXPECT_TRUE(rig.statusShown("Load failed: " + rig.folder.text() + "broken.peo"));
-    EXPECT_EQ(rig.view.commands.count(FrameCommand::FileSave), 0u);
-    EXPECT_EQ(rig.view.commands.count(FrameCommand::FileSaveAs), 0u);
+    EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSave));
+    EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSaveAs));
     EXPECT_FALSE(rig.ran("checkForMex"));
     EXPECT_FALSE(rig.ran("EnableAllMainTabs"));
     EXPECT_FALSE(rig.view.progressShown);
     EXPECT_FALSE(rig.t.progress.busy);
+}
+
+TEST(LoadPipeline, AFailedReadAfterALoadLeavesNothingToSave) {
+    Rig rig;
+    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+    ASSERT_TRUE(rig.view.enabled(FrameCommand::FileSave));
+
+    // The first ship is emptied by the second load; its failed read must not be saved over
+    // the broken file.
+    rig.fakes.model->readSucceeds = false;
+    rig.pipeline.LoadThisFile(rig.folder.text() + "broken.peo");
+    EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSave));
+    EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSaveAs));
+    EXPECT_TRUE(rig.statusShown("Load failed: " + rig.folder.text() + "broken.peo"));
 }
 
 TEST(LoadPipeline, AModelWithoutObjectsIsReportedAndNotALoad) {
@@ -235,7 +254,7 @@ TEST(LoadPipeline, AModelWithoutObjectsIsReportedAndNotALoad) {
     ASSERT_EQ(rig.t.errors.reported.size(), 1u);
     EXPECT_EQ(rig.t.errors.reported[0].context.errProcedure, "PEOand3Dmain");
     EXPECT_FALSE(rig.pipeline.shipLoaded());
-    EXPECT_EQ(rig.view.commands.count(FrameCommand::FileSave), 0u);
+    EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSave));
 }
 
 TEST(LoadPipeline, AFailingObjectSkipsOnlyItsOwnSubtree) {
