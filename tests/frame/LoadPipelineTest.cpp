@@ -191,30 +191,38 @@ TEST(LoadPipeline, ShipDataRoadMakesTheFirstMeshCurrent) {
 }
 
 TEST(LoadPipeline, MissingLodListLeavesTheLoadedShipAlone) {
-    Rig rig;
-    rig.view.currentFile = "previous.peo";
-    rig.view.lodPath = "";
-    rig.view.lodFiles = {"lod1.peo"};
-    rig.view.keyCaption = "o3";
-    rig.ship.frame.modelFiles = {"old.lod", "old.mex", "old.mad", "old.shp"};
-    rig.ship.frame.peoOnly = true;
-    rig.ship.frame.selectedObject = 3;
-    rig.fakes.markers->shpFiles = {"missing.lod", "kav.mex", "kav.mad", "kav.shp"};
+    // A list that is missing, and one that names no mesh: neither may load anything.
+    for (const bool listExists : {false, true}) {
+        Rig rig;
+        rig.view.currentFile = "previous.peo";
+        rig.view.lodPath = "";
+        rig.view.lodFiles = {"lod1.peo"};
+        rig.view.keyCaption = "o3";
+        rig.ship.frame.modelFiles = {"old.lod", "old.mex", "old.mad", "old.shp"};
+        rig.ship.frame.peoOnly = true;
+        rig.ship.frame.selectedObject = 3;
+        if (listExists)
+            rig.folder.write("kav.lod", "NUMBER_OF_LODS 0\r\n");
+        rig.fakes.markers->shpFiles = {"kav.lod", "kav.mex", "kav.mad", "kav.shp"};
 
-    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.shp");
+        rig.pipeline.LoadThisFile(rig.folder.text() + "kav.shp");
 
-    ASSERT_EQ(rig.t.prompts.asked.size(), 1u);
-    EXPECT_EQ(rig.t.prompts.asked[0].text, "No LOD file found! Aborting load.");
-    EXPECT_FALSE(rig.ran("adoptShipData"));
-    EXPECT_EQ(rig.ship.frame.modelFiles.lodFile, "old.lod");
-    EXPECT_EQ(rig.ship.frame.modelFiles.shpFile, "old.shp");
-    EXPECT_TRUE(rig.ship.frame.peoOnly);
-    EXPECT_EQ(rig.ship.frame.selectedObject, 3);
-    EXPECT_EQ(rig.view.currentFile, "previous.peo");
-    EXPECT_EQ(rig.view.lodPath, "");
-    EXPECT_EQ(rig.view.lodFiles, std::vector<std::string>{"lod1.peo"});
-    EXPECT_EQ(rig.view.keyCaption, "o3");
-    EXPECT_FALSE(rig.ran("ClearTree"));
+        EXPECT_EQ(rig.ran("loadLodFile " + rig.folder.text() + "kav.lod True"), listExists);
+        ASSERT_EQ(rig.t.prompts.asked.size(), 1u);
+        EXPECT_EQ(rig.t.prompts.asked[0].text, "No LOD file found! Aborting load.");
+        EXPECT_FALSE(rig.ran("adoptShipData"));
+        EXPECT_EQ(rig.ship.frame.modelFiles.lodFile, "old.lod");
+        EXPECT_EQ(rig.ship.frame.modelFiles.shpFile, "old.shp");
+        EXPECT_TRUE(rig.ship.frame.peoOnly);
+        EXPECT_EQ(rig.ship.frame.selectedObject, 3);
+        EXPECT_EQ(rig.view.currentFile, "previous.peo");
+        EXPECT_EQ(rig.view.lodPath, "");
+        EXPECT_EQ(rig.view.lodFiles, std::vector<std::string>{"lod1.peo"});
+        EXPECT_EQ(rig.view.keyCaption, "o3");
+        EXPECT_FALSE(rig.ran("ClearTree"));
+        EXPECT_FALSE(std::any_of(rig.fakes.trace.begin(), rig.fakes.trace.end(),
+                                 [](const std::string &s) { return s.rfind("importPEO", 0) == 0; }));
+    }
 }
 
 TEST(LoadPipeline, AFailedReadIsNotALoad) {
