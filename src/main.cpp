@@ -1,3 +1,4 @@
+#include "frame/CommandLine.h"
 #include "frame/FileLog.h"
 #include "frame/HullforgePrefs.h"
 #include "frame/Paths.h"
@@ -56,6 +57,9 @@ void takeSystemNumberLocale() {
 // Main: the start procedure. The preferences, the logs and the error window live as long as
 // the main window does.
 int main(int argc, char **argv) {
+    // Taken before the toolkit removes the options it knows: the editor has none, and the
+    // whole text after the program name is one file path.
+    const std::string commandLine = hf::CommandLineText(argc, argv);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Grenmarch Tools");
     QCoreApplication::setApplicationName("Hullforge");
@@ -85,9 +89,8 @@ int main(int argc, char **argv) {
 
     hf::FrameEnvironment environment;
     environment.programFolder = programFolder;
-    // The whole text after the program name is one file path.
     environment.commandLine =
-        hf::Utf8ToCp1252(QCoreApplication::arguments().mid(1).join(' ').toStdString());
+        hf::Utf8ToCp1252(QString::fromLocal8Bit(commandLine.c_str()).toStdString());
     environment.checkForHullforgePrefs = [&] {
         hf::CheckForHullforgePrefs(prefs, store, log, errors, systemDateTimeText);
         try {

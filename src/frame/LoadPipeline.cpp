@@ -6,6 +6,7 @@
 #include "frame/VbSemantics.h"
 
 #include <ctime>
+#include <optional>
 #include <system_error>
 #include <unordered_set>
 
@@ -34,6 +35,23 @@ void deleteIfExists(const std::string &pathText) {
     if (!fs::remove(path, ec) && ec)
         throw Error("Cannot delete " + pathText + ": " + ec.message());
 }
+
+// What reading a LOD list gives, held back until the load through the ship-data file is
+// decided: the first mesh and the other entries.
+class HeldLodList : public LodListView {
+public:
+    explicit HeldLodList(const LodListView &view)
+        : view_(view) {}
+    std::string CurrentFile() const override { return view_.CurrentFile(); }
+    void SetCurrentFile(const std::string &path) override { firstMesh = path; }
+    void AddLodFile(const std::string &entry) override { entries.push_back(entry); }
+
+    std::optional<std::string> firstMesh;
+    std::vector<std::string> entries;
+
+private:
+    const LodListView &view_;
+};
 
 } // namespace
 
@@ -130,7 +148,12 @@ void LoadPipeline::loadThisFile(const std::string &fileName) {
         const std::optional<fs::path> lodList =
             ResolveExisting(PathFromText(folder), read.frame.modelFiles.lodFile);
         std::error_code ec;
-        if (!lodList || !fs::is_regular_file(*lodList, ec)) {
+        // A list that names no mesh (empty, or broken before its first mesh line) is no LOD
+        // list either: loading on would reload the previous ship's file under this ship's data.
+        HeldLodList held(view_);
+        if (lodList && fs::is_regular_file(*lodList, ec))
+            ports_.model->loadLodFile(ship_, services_, held, TextFromPath(*lodList), true);
+        if (!held.firstMesh) {
             services_.prompts.MsgBox("No LOD file found! Aborting load.");
         } else {
             forgetSelection();
@@ -138,7 +161,9 @@ void LoadPipeline::loadThisFile(const std::string &fileName) {
             ship_.frame.peoOnly = read.frame.peoOnly;
             ports_.markers->adoptShipData(ship_, std::move(read));
             view_.SetLodPath(folder);
-            ports_.model->loadLodFile(ship_, services_, view_, TextFromPath(*lodList), true);
+            view_.SetCurrentFile(*held.firstMesh);
+            for (const std::string &entry : held.entries)
+                view_.AddLodFile(entry);
             view_.SetCommandEnabled(FrameCommand::MultiFile, true);
             view_.SetCommandEnabled(FrameCommand::FileSaveSHP, true);
             startProcess();
@@ -185,7 +210,10 @@ bool LoadPipeline::startProcess() {
         view_.Yield();
 
         if (!PEOand3Dmain(false)) {
-            // Not a load: nothing is shown as loaded and the save commands keep their state.
+            // Not a load: nothing is shown as loaded. The previous ship has been emptied and
+            // what was read is no ship, so neither may be saved over the file.
+            view_.SetCommandEnabled(FrameCommand::FileSave, false);
+            view_.SetCommandEnabled(FrameCommand::FileSaveAs, false);
             view_.ShowProgressBars(false);
             services_.progress.SetStatus("Load failed: " + view_.CurrentFile());
             view_.Yield();
@@ -220,8 +248,13 @@ bool LoadPipeline::startProcess() {
         view_.Yield();
 
         if (ports_.model->peoVersion(ship_) == 1280 && !ship_.frame.peoOnly
-            && !summary_.NotesEmpty())
+            && !summary_.NotesEmpty()) {
+            // The load is over: the summary is read with the normal pointer. It is modal, so
+            // the window stays out of reach until it is closed.
+            services_.progress.SetBusy(false);
             summary_.ShowModal();
+            services_.progress.SetBusy(true);
+        }
     });
     return loaded;
 }

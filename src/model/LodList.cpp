@@ -46,6 +46,25 @@ std::string meshPath(const std::string &line, const std::string &folder)
     return path.substr(0, path.size() - 4) + ".peo";
 }
 
+// The same file as the current one: the texts equal without regard to letter case or to "\"
+// against "/" (a list names meshes with "\", the current file may be the path found on disk),
+// or both naming one existing file.
+bool sameFile(const std::string &listed, const std::string &currentFile)
+{
+    auto normal = [](std::string text) {
+        for (char &c : text)
+            if (c == '\\')
+                c = '/';
+        return LCase(text);
+    };
+    if (normal(listed) == normal(currentFile))
+        return true;
+    const auto a = ResolveExisting({}, listed);
+    const auto b = ResolveExisting({}, currentFile);
+    std::error_code ec;
+    return a && b && fs::equivalent(*a, *b, ec);
+}
+
 } // namespace
 
 std::string LodListFolder(const std::string &path)
@@ -74,7 +93,7 @@ void loadLodFile(Services &services, const std::string &lodFile, bool setCurrent
             if (setCurrent && meshNumber == 1) {
                 const auto existing = ResolveExisting({}, folder + path);
                 entries.currentFile = existing ? TextFromPath(*existing) : folder + path;
-            } else if (setCurrent || LCase(folder + path) != LCase(currentFile)) {
+            } else if (setCurrent || !sameFile(folder + path, currentFile)) {
                 entries.added.push_back(path);
             }
         }

@@ -166,6 +166,8 @@ TEST(LoadPipeline, ShipDataRoadMakesTheFirstMeshCurrent) {
     rig.fakes.model->version = 1280;
     rig.fakes.markers->message = "Gun0 has no object";
     rig.ship.frame.peoOnly = true;
+    bool busyWhileShown = true;
+    rig.summary.whileShown = [&] { busyWhileShown = rig.t.progress.busy; };
 
     rig.pipeline.LoadThisFile(shp);
 
@@ -183,33 +185,44 @@ TEST(LoadPipeline, ShipDataRoadMakesTheFirstMeshCurrent) {
     // An expansion ship opened through its ship data shows the marker reader's messages.
     ASSERT_EQ(rig.summary.shownWith.size(), 1u);
     EXPECT_EQ(rig.summary.shownWith[0], "Gun0 has no object\n");
+    // The load has ended when the summary shows: the pointer is the normal one.
+    EXPECT_FALSE(busyWhileShown);
+    EXPECT_FALSE(rig.t.progress.busy);
 }
 
 TEST(LoadPipeline, MissingLodListLeavesTheLoadedShipAlone) {
-    Rig rig;
-    rig.view.currentFile = "previous.peo";
-    rig.view.lodPath = "";
-    rig.view.lodFiles = {"lod1.peo"};
-    rig.view.keyCaption = "o3";
-    rig.ship.frame.modelFiles = {"old.lod", "old.mex", "old.mad", "old.shp"};
-    rig.ship.frame.peoOnly = true;
-    rig.ship.frame.selectedObject = 3;
-    rig.fakes.markers->shpFiles = {"missing.lod", "kav.mex", "kav.mad", "kav.shp"};
+    // A list that is missing, and one that names no mesh: neither may load anything.
+    for (const bool listExists : {false, true}) {
+        Rig rig;
+        rig.view.currentFile = "previous.peo";
+        rig.view.lodPath = "";
+        rig.view.lodFiles = {"lod1.peo"};
+        rig.view.keyCaption = "o3";
+        rig.ship.frame.modelFiles = {"old.lod", "old.mex", "old.mad", "old.shp"};
+        rig.ship.frame.peoOnly = true;
+        rig.ship.frame.selectedObject = 3;
+        if (listExists)
+            rig.folder.write("kav.lod", "NUMBER_OF_LODS 0\r\n");
+        rig.fakes.markers->shpFiles = {"kav.lod", "kav.mex", "kav.mad", "kav.shp"};
 
-    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.shp");
+        rig.pipeline.LoadThisFile(rig.folder.text() + "kav.shp");
 
-    ASSERT_EQ(rig.t.prompts.asked.size(), 1u);
-    EXPECT_EQ(rig.t.prompts.asked[0].text, "No LOD file found! Aborting load.");
-    EXPECT_FALSE(rig.ran("adoptShipData"));
-    EXPECT_EQ(rig.ship.frame.modelFiles.lodFile, "old.lod");
-    EXPECT_EQ(rig.ship.frame.modelFiles.shpFile, "old.shp");
-    EXPECT_TRUE(rig.ship.frame.peoOnly);
-    EXPECT_EQ(rig.ship.frame.selectedObject, 3);
-    EXPECT_EQ(rig.view.currentFile, "previous.peo");
-    EXPECT_EQ(rig.view.lodPath, "");
-    EXPECT_EQ(rig.view.lodFiles, std::vector<std::string>{"lod1.peo"});
-    EXPECT_EQ(rig.view.keyCaption, "o3");
-    EXPECT_FALSE(rig.ran("ClearTree"));
+        EXPECT_EQ(rig.ran("loadLodFile " + rig.folder.text() + "kav.lod True"), listExists);
+        ASSERT_EQ(rig.t.prompts.asked.size(), 1u);
+        EXPECT_EQ(rig.t.prompts.asked[0].text, "No LOD file found! Aborting load.");
+        EXPECT_FALSE(rig.ran("adoptShipData"));
+        EXPECT_EQ(rig.ship.frame.modelFiles.lodFile, "old.lod");
+        EXPECT_EQ(rig.ship.frame.modelFiles.shpFile, "old.shp");
+        EXPECT_TRUE(rig.ship.frame.peoOnly);
+        EXPECT_EQ(rig.ship.frame.selectedObject, 3);
+        EXPECT_EQ(rig.view.currentFile, "previous.peo");
+        EXPECT_EQ(rig.view.lodPath, "");
+        EXPECT_EQ(rig.view.lodFiles, std::vector<std::string>{"lod1.peo"});
+        EXPECT_EQ(rig.view.keyCaption, "o3");
+        EXPECT_FALSE(rig.ran("ClearTree"));
+        EXPECT_FALSE(std::any_of(rig.fakes.trace.begin(), rig.fakes.trace.end(),
+                                 [](const std::string &s) { return s.rfind("importPEO", 0) == 0; }));
+    }
 }
 
 TEST(LoadPipeline, AFailedReadIsNotALoad) {
@@ -220,12 +233,26 @@ TEST(LoadPipeline, AFailedReadIsNotALoad) {
     EXPECT_FALSE(rig.pipeline.shipLoaded());
     EXPECT_FALSE(rig.statusShown("Ship loaded"));
     EXPECT_TRUE(rig.statusShown("Load failed: " + rig.folder.text() + "broken.peo"));
-    EXPECT_EQ(rig.view.commands.count(FrameCommand::FileSave), 0u);
-    EXPECT_EQ(rig.view.commands.count(FrameCommand::FileSaveAs), 0u);
+    EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSave));
+    EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSaveAs));
     EXPECT_FALSE(rig.ran("checkForMex"));
     EXPECT_FALSE(rig.ran("EnableAllMainTabs"));
     EXPECT_FALSE(rig.view.progressShown);
     EXPECT_FALSE(rig.t.progress.busy);
+}
+
+TEST(LoadPipeline, AFailedReadAfterALoadLeavesNothingToSave) {
+    Rig rig;
+    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+    ASSERT_TRUE(rig.view.enabled(FrameCommand::FileSave));
+
+    // The first ship is emptied by the second load; its failed read must not be saved over
+    // the broken file.
+    rig.fakes.model->readSucceeds = false;
+    rig.pipeline.LoadThisFile(rig.folder.text() + "broken.peo");
+    EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSave));
+    EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSaveAs));
+    EXPECT_TRUE(rig.statusShown("Load failed: " + rig.folder.text() + "broken.peo"));
 }
 
 TEST(LoadPipeline, AModelWithoutObjectsIsReportedAndNotALoad) {
@@ -235,7 +262,7 @@ TEST(LoadPipeline, AModelWithoutObjectsIsReportedAndNotALoad) {
     ASSERT_EQ(rig.t.errors.reported.size(), 1u);
     EXPECT_EQ(rig.t.errors.reported[0].context.errProcedure, "PEOand3Dmain");
     EXPECT_FALSE(rig.pipeline.shipLoaded());
-    EXPECT_EQ(rig.view.commands.count(FrameCommand::FileSave), 0u);
+    EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSave));
 }
 
 TEST(LoadPipeline, AFailingObjectSkipsOnlyItsOwnSubtree) {

@@ -59,6 +59,21 @@ TEST_F(LodListTest, WithoutSetCurrentTheCurrentFileIsNotListedAgain)
     EXPECT_EQ(entries.added, std::vector<std::string>{"b.peo"});
 }
 
+TEST_F(LodListTest, TheCurrentFileFoundThroughABackslashPathIsNotListedAgain)
+{
+    write(dir / "lods" / "Ship_L0.peo", "x");
+    write(dir / "lods" / "Ship_L1.peo", "x");
+    write(dir / "ship.lod", "pMeshFile lods\\ship_l0.peo\r\npMeshFile lods\\ship_l1.peo\r\n");
+    LodListEntries opened;
+    loadLodFile(t.services, folder() + "ship.lod", true, "", opened);
+    ASSERT_EQ(opened.currentFile, (dir / "lods" / "Ship_L0.peo").string());
+
+    // "Add to File List" later reads the same list against the file it made current.
+    LodListEntries added;
+    loadLodFile(t.services, folder() + "ship.lod", false, opened.currentFile, added);
+    EXPECT_EQ(added.added, std::vector<std::string>{"lods\\ship_l1.peo"});
+}
+
 TEST_F(LodListTest, MissingListIsIgnoredAndBrokenListsReportButKeepWhatWasRead)
 {
     LodListEntries entries;

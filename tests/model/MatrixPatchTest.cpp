@@ -92,6 +92,25 @@ TEST_F(MatrixPatchTest, ChangesOnlyLinksAndMatricesInEitherEdition)
     }
 }
 
+TEST_F(MatrixPatchTest, LogsTheFileAndEachRecordItChecks)
+{
+    t.log.lines.clear();
+    ASSERT_TRUE(applyMatrixToFile(ship, t.services, path("lod1.peo")));
+    std::vector<std::pair<std::string, int>> lines;
+    for (const auto &line : t.log.lines)
+        lines.emplace_back(line.text, line.level);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"Applying matrix to: " + path("lod1.peo"), 1},
+        {"-> Checking object hull", 2},
+        {"-> Checking object turret", 2},
+        {"-> Checking object barrel", 2},
+        {"  -> Applying matrix", 2},
+        {"  -> Applying matrix", 2},
+        {"  -> Applying matrix", 2},
+    };
+    EXPECT_EQ(lines, expected);
+}
+
 TEST_F(MatrixPatchTest, SkipsFilesThatAreNotThisShipAndNeverCreatesOne)
 {
     // Another ship: same count, other names.

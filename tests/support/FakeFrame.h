@@ -85,8 +85,13 @@ public:
     void AddLoadMessage(const std::string &text) override { notes += text + "\n"; }
     bool NotesEmpty() const override { return notes.empty(); }
     void ClearNotes() override { notes.clear(); }
-    void ShowModal() override { shownWith.push_back(notes); }
+    void ShowModal() override {
+        shownWith.push_back(notes);
+        if (whileShown)
+            whileShown();
+    }
     std::string notes;
+    std::function<void()> whileShown;
     std::vector<std::string> shownWith;
 };
 

@@ -213,9 +213,9 @@ void frmHullforge::build(LoadPorts ports) {
         statusPanel[i] = named(new QLabel(StatusBar1), QString("StatusBar1_Panel%1").arg(i + 1));
         StatusBar1->addPermanentWidget(statusPanel[i], i == 0 ? 1 : 0);
     }
+    // Panel 2 names the edition; panels 3 and 4 stay empty until a marker ("MEX") or
+    // animation ("MAD") file has been read.
     statusPanel[1]->setText("GM");
-    statusPanel[2]->setText("MEX");
-    statusPanel[3]->setText("MAD");
 
     Timer1 = named(new QTimer(this), "Timer1");
     connect(Timer1, &QTimer::timeout, this, [this] {
@@ -747,6 +747,8 @@ void frmHullforge::setBusy(bool busy) {
     // window still repaints.
     menuBar()->setEnabled(!busy);
     SSTab1->setEnabled(!busy);
+    // A pick in the preview selects an object, which must wait until the tables are built.
+    RMCanvas1->setEnabled(!busy);
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else

@@ -127,6 +127,10 @@ TEST(frmHullforge, StartsAsTheFrameIsDesigned) {
     EXPECT_EQ(win.ship.frame.selectedObject, -1);
     EXPECT_EQ(win.ship.frame.modelExtent, 1.0);
     EXPECT_EQ(win.w->currentFilePath(), "");
+    // No marker or animation file has been read yet.
+    EXPECT_EQ(win.find<QLabel>("StatusBar1_Panel2")->text(), "GM");
+    EXPECT_EQ(win.find<QLabel>("StatusBar1_Panel3")->text(), "");
+    EXPECT_EQ(win.find<QLabel>("StatusBar1_Panel4")->text(), "");
 }
 
 TEST(frmHullforge, TicksTheSaveTypeOfTheStoredFormat) {
@@ -196,12 +200,14 @@ TEST(frmHullforge, CommandLineLoadShowsTheShip) {
 
     // A second load: while it runs the commands are out of reach.
     win.fakes.model->duringImport = [&] {
-        busyDuringLoad = !win.w->menuBar()->isEnabled() && !tabs->isEnabled();
+        busyDuringLoad = !win.w->menuBar()->isEnabled() && !tabs->isEnabled()
+                         && !win.find<QWidget>("RMCanvas1")->isEnabled();
     };
     win.find<QAction>("mnuReload")->trigger();
     EXPECT_TRUE(busyDuringLoad);
     EXPECT_TRUE(win.w->menuBar()->isEnabled());
     EXPECT_TRUE(tabs->isEnabled());
+    EXPECT_TRUE(win.find<QWidget>("RMCanvas1")->isEnabled());
 }
 
 TEST(frmHullforge, AQuotedCommandLineIsRefused) {
