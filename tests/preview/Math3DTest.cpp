@@ -129,6 +129,12 @@ TEST(Math3D, ListedCases)
              const Vec3 d{3, -4, 12};
              ExpectVec(Rotation_XYZ({0, 0, 1}, d), {3 / 13.0f, -4 / 13.0f, 12 / 13.0f}, 1e-6f, "d");
          }},
+        {"Rotation_XYZ tilts about X, then turns about Z",
+         [] {
+             // d = +X: h = l = 1, so sA = -1, cA = 0, then sB = -1, cB = 0, all exact.
+             EXPECT_EQ(Rotation_XYZ({1, 2, 3}, {1, 0, 0}), (Vec3{3, -1, -2}));
+             EXPECT_EQ(Rotation_XYZ({0, 0, 1}, {2, 0, 0}), (Vec3{1, 0, 0}));
+         }},
         {"Rotation_XYZ with a zero d leaves the point",
          [] {
              EXPECT_EQ(Rotation_XYZ({1, 2, 3}, {0, 0, 0}), (Vec3{1, 2, 3}));
