@@ -26,10 +26,9 @@ const Vec3 vertexAt(const PeoObject &o, std::int32_t index)
 Vec3 GetEulersFromMx(Ship &ship, Services &services, int objIndex)
 {
     Vec3 angles;
-    if (objIndex == -1) {
-        SetErrorContext("modD3D", "GetEulersFromMx", std::to_string(objIndex));
+    // "No object" answers no turn at once, leaving the caller's error context as it was.
+    if (objIndex == -1)
         return angles;
-    }
     Guarded(services, "modD3D", "GetEulersFromMx", std::to_string(objIndex),
             [&] { angles = GetEulersFromMatrix(objectAt(ship, objIndex).matrix); });
     return angles;

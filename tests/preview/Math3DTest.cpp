@@ -2,6 +2,7 @@
 #include "frame/Error.h"
 #include "frame/ErrorContext.h"
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -62,6 +63,17 @@ TEST(Math3D, ListedCases)
         {"ArcSin(0.5)", [] { EXPECT_NEAR(ArcSin(0.5), 0.5235987756, 1e-10); }},
         {"ArcSin beyond 1 fails", [] { EXPECT_THROW(ArcSin(1.0000001), Error); }},
         {"Deg2Rad(180) is the 32-bit pi", [] { EXPECT_EQ(Deg2Rad(180), 3.1415927f); }},
+        {"Deg2Rad divides by 180 in 32 bits first",
+         [] {
+             // 100 / 180 rounded to 32 bits, then times pi: one step above the 64-bit quotient.
+             EXPECT_EQ(Deg2Rad(100), 1.74532938f);
+             EXPECT_NE(Deg2Rad(100), static_cast<float>(100 / 180.0 * 3.14159265359));
+         }},
+        {"the fixed angles are the 32-bit pi and pi / 2",
+         [] {
+             EXPECT_EQ(kPi32, 3.1415927f);
+             EXPECT_EQ(double{kHalfPi32}, 1.5707963705062866);
+         }},
         {"Rad2Deg(pi) is 180", [] { EXPECT_EQ(Rad2Deg(3.14159265359f), 180.0f); }},
         {"Long2Bin(5)", [] { EXPECT_EQ(Long2Bin(5), "00000000000000101"); }},
         {"Long2Bin(-1)", [] { EXPECT_EQ(Long2Bin(-1), std::string(17, '0')); }},
@@ -73,6 +85,21 @@ TEST(Math3D, ListedCases)
          [] {
              EXPECT_EQ(Bin2Long(std::string(31, '1')), 0x7FFFFFFF);
              EXPECT_THROW(Bin2Long("0" + std::string(31, '1')), Error);
+             EXPECT_THROW(Bin2Long(std::string(32, '0')), Error);
+             EXPECT_EQ(Bin2Long("1" + std::string(30, '0')), 0x40000000);
+         }},
+        {"Bin2Long counts only the digit 1",
+         [] {
+             EXPECT_EQ(Bin2Long("2191"), 1 + 4);
+             EXPECT_THROW(Bin2Long("1 1"), Error);
+             EXPECT_THROW(Bin2Long("-1"), Error);
+         }},
+        {"Long2Bin of the largest 17-bit value and beyond",
+         [] {
+             EXPECT_EQ(Long2Bin((1 << 17) - 1), std::string(17, '1'));
+             EXPECT_EQ(Long2Bin(INT32_MAX), std::string(17, '1'));
+             EXPECT_EQ(Long2Bin(INT32_MIN), std::string(17, '0'));
+             EXPECT_EQ(Bin2Long(Long2Bin(0x1A5A5)), 0x1A5A5);
          }},
         {"MakeQuaternion(0,0,c)",
          [] {
@@ -101,6 +128,12 @@ TEST(Math3D, ListedCases)
          [] {
              const Vec3 d{3, -4, 12};
              ExpectVec(Rotation_XYZ({0, 0, 1}, d), {3 / 13.0f, -4 / 13.0f, 12 / 13.0f}, 1e-6f, "d");
+         }},
+        {"Rotation_XYZ tilts about X, then turns about Z",
+         [] {
+             // d = +X: h = l = 1, so sA = -1, cA = 0, then sB = -1, cB = 0, all exact.
+             EXPECT_EQ(Rotation_XYZ({1, 2, 3}, {1, 0, 0}), (Vec3{3, -1, -2}));
+             EXPECT_EQ(Rotation_XYZ({0, 0, 1}, {2, 0, 0}), (Vec3{1, 0, 0}));
          }},
         {"Rotation_XYZ with a zero d leaves the point",
          [] {
@@ -163,7 +196,7 @@ TEST(Math3D, ListedCases)
 // The axis-aligned answers, each row of the fixed table with a block that takes it.
 TEST(Math3D, GetEulersAxisAlignedTable)
 {
-    const float p = kPi32, h = kHalfPi32;
+    const float p = 3.1415927f, h = 1.5707964f;
     struct Row {
         Matrix m;
         Vec3 want;
@@ -180,10 +213,63 @@ TEST(Math3D, GetEulersAxisAlignedTable)
         {Block({0, 0, 1, 0, 1, 0, -1, 0, 0}), {0, h, 0}},
         {Block({0, 0, -1, 0, 1, 0, 1, 0, 0}), {0, -h, 0}},
         {Block({0, 0, 1, 1, 0, 0, 0, 1, 0}), {h, 0, h}},
+        {Block({1, 0, 0, 0, 1, 0, 0, 0, 1}), {0, 0, 0}},
+        {Block({-1, 0, 0, 0, -1, 0, 0, 0, 1}), {0, 0, p}},
+        {Block({0, 1, 0, 0, 0, 1, 1, 0, 0}), {-h, -h, 0}},
+        {Block({0, -1, 0, 0, 0, -1, 1, 0, 0}), {h, -h, 0}},
+        {Block({0, 0, 1, 0, -1, 0, 1, 0, 0}), {p, -h, 0}},
+        {Block({0, 0, -1, 1, 0, 0, 0, -1, 0}), {-h, 0, h}},
+        {Block({0, 0, -1, 0, -1, 0, -1, 0, 0}), {p, h, 0}},
+        // A family whose second tests all miss hands on to the next one: M00 is 1, but the
+        // answer comes from M02 and M10.
+        {Block({1, 0, 1, 1, 0.5f, 0, 0, 0, 0}), {h, 0, h}},
     };
     for (const auto &r : rows)
         EXPECT_EQ(GetEulersFromMatrix(r.m), r.want)
             << r.want.x << " " << r.want.y << " " << r.want.z;
+}
+
+// Blocks with M20 and M00 both exactly 0 take their x from the signs of M01, M02 and M21, by
+// their own formulas, kept as they are (for x beyond a quarter turn these do not give the
+// angle back).
+TEST(Math3D, GetEulersSignRulesOfQuarterTurnsAboutZ)
+{
+    const float h = 1.5707964f;
+    const double c = std::cos(0.5), s = std::sin(0.5);
+    const double t = std::atan(s / c); // the arctangent of the listed ratio: 0.5
+    auto f = [](double v) { return static_cast<float>(v); };
+    struct Row {
+        Matrix m;
+        Vec3 want;
+    };
+    const Row rows[] = {
+        // M10 = 1: z = pi / 2, x from arctan(M02 / M22).
+        {Block({0, f(-c), f(s), 1, 0, 0, 0, f(s), f(c)}), {f(t), 0, h}},
+        {Block({0, f(c), f(s), 1, 0, 0, 0, f(s), f(c)}), {f(h - t), 0, h}},
+        {Block({0, f(-c), f(-s), 1, 0, 0, 0, f(-s), f(-c)}), {f(t), 0, h}},
+        {Block({0, f(c), f(-s), 1, 0, 0, 0, f(-s), f(-c)}), {f(-h - t), 0, h}},
+        {Block({0, f(-c), f(s), 1, 0, 0, 0, f(-s), f(c)}), {0, 0, h}},
+        // M10 = -1: z = -pi / 2, x from arctan(M21 / M01).
+        {Block({0, f(c), f(-s), -1, 0, 0, 0, f(s), f(c)}), {f(t), 0, -h}},
+        {Block({0, f(-c), f(-s), -1, 0, 0, 0, f(s), f(c)}), {f(h + t), 0, -h}},
+        {Block({0, f(c), f(s), -1, 0, 0, 0, f(-s), f(c)}), {f(-t), 0, -h}},
+        {Block({0, f(-c), f(s), -1, 0, 0, 0, f(-s), f(c)}), {f(-h - t), 0, -h}},
+        {Block({0, f(c), f(s), -1, 0, 0, 0, f(s), f(c)}), {0, 0, -h}},
+        // M21 or M22 exactly 0, or M10 neither 1 nor -1: no turn at all.
+        {Block({0, f(-c), f(s), 1, 0, 0, 0, 0, f(c)}), {0, 0, 0}},
+        {Block({0, f(-c), f(s), 0.5f, 0, 0, 0, f(s), f(c)}), {0, 0, 0}},
+    };
+    for (const auto &r : rows) {
+        const Vec3 got = GetEulersFromMatrix(r.m);
+        EXPECT_NEAR(got.x, r.want.x, 1e-6f) << r.want.x << " " << r.want.z;
+        EXPECT_EQ(got.y, r.want.y);
+        EXPECT_EQ(got.z, r.want.z);
+    }
+    // Where the formula does give the angle, the block comes back.
+    const Matrix m = Block({0, f(-c), f(s), 1, 0, 0, 0, f(s), f(c)});
+    const Matrix back = TransposeMatrix(EulerToMatrix(GetEulersFromMatrix(m)));
+    for (int k : {0, 1, 2, 4, 5, 6, 8, 9, 10})
+        EXPECT_NEAR(back[k], m[k], 1e-6f) << k;
 }
 
 // Away from the fixed answers the angles come back from their matrix, within |y| < 1.2 where

@@ -460,14 +460,36 @@ private:
         std::sort(b.materials.begin(), b.materials.end());
         b.materials.erase(std::unique(b.materials.begin(), b.materials.end()), b.materials.end());
 
+        // Flat shading is per face: every triangle of a four-cornered face is lit with the
+        // face's one normal (the sum of its fan triangles' areas) from the face's centre, so
+        // a point light shows no seam along the diagonal.
+        std::vector<Vec3d> faceNormal(faces.size()), faceCentre(faces.size());
+        std::vector<bool> faceDone(faces.size());
+        for (const auto &t : g.triangles) {
+            const std::size_t f = std::size_t(t.face);
+            if (faceDone[f])
+                continue;
+            faceDone[f] = true;
+            const Face &face = *faces[f];
+            const int n = face.GetVertexCount();
+            const Vec3d first = ToVec3d(face.GetVertex(0));
+            Vec3d sum = first, area{};
+            for (int k = 1; k < n; ++k) {
+                sum = sum + ToVec3d(face.GetVertex(k));
+                if (k + 1 < n)
+                    area = area + Cross(ToVec3d(face.GetVertex(k)) - first,
+                                        ToVec3d(face.GetVertex(k + 1)) - first);
+            }
+            faceCentre[f] = sum * (1.0 / n);
+            const double l = Length(area);
+            faceNormal[f] = l > 0 ? area * (1 / l) : Vec3d{0, 0, 0};
+        }
         std::vector<GpuVertex> data(g.triangles.size() * 3 + g.lines.size() * 2);
         for (std::size_t i = 0; i < g.triangles.size(); ++i) {
             const auto &t = g.triangles[i];
             const Face &face = *faces[std::size_t(t.face)];
-            const Vec3d v0 = ToVec3d(t.v[0]), v1 = ToVec3d(t.v[1]), v2 = ToVec3d(t.v[2]);
-            Vec3d nrm = Cross(v1 - v0, v2 - v0);
-            nrm = nrm * (1 / Length(nrm));
-            const Vec3d c = (v0 + v1 + v2) * (1.0 / 3);
+            const Vec3d nrm = faceNormal[std::size_t(t.face)];
+            const Vec3d c = faceCentre[std::size_t(t.face)];
             const Color col = face.GetColor();
             const int n = face.GetVertexCount();
             GpuVertex *out = &data[std::size_t(cursor[std::size_t(keyOf[i])]++) * 3];

@@ -136,6 +136,42 @@ TEST_F(GlCanvas, LitTexturedCubeWithBackFacesCulled) {
     EXPECT_GT(qRed(side) + qGreen(side) + qBlue(side), 0) << "a lit face shows";
 }
 
+// A point light lights a face by its own colour and by the angle under which the face sees it;
+// it does not fade with distance. The load's light is of this kind, RGB(200, 200, 200) packed.
+TEST_F(GlCanvas, PointLightWithAColour) {
+    auto mesh = rm->CreateMeshBuilder();
+    Square(*mesh, 0, 0, 1, 0);
+    mesh->SetColorRGB(1, 1, 0.5f);
+    world->AddVisual(mesh);
+    auto lightFrame = rm->CreateFrame(scene);
+    auto light = rm->CreateLightRGB(LightType::Point, 1, 0.5f, 0.5f);
+    lightFrame->AddLight(light);
+    const double cx = kWidth / 2.0, cy = kHeight / 2.0;
+
+    lightFrame->SetPosition(scene, 0, 0, -3); // straight in front of the face
+    ExpectRgb(At(Draw(), cx, cy), 255, 128, 64, 2, "full light, in its colour");
+    // 60 degrees off the face's normal, ten times as far: half the light.
+    lightFrame->SetPosition(scene, float(30 * std::sin(kPi / 3)), 0, float(-30 * std::cos(kPi / 3)));
+    ExpectRgb(At(Draw(), cx, cy), 128, 64, 32, 2, "light at 60 degrees");
+    // Close by and to one side, the face still shows one shade: flat per face, not per
+    // triangle of it.
+    lightFrame->SetPosition(scene, 2.6f, 0, -1.5f);
+    const QImage near = Draw();
+    EXPECT_EQ(At(near, cx - 20, cy - 20), At(near, cx + 20, cy + 20)) << "both halves of the face";
+    EXPECT_GT(qRed(At(near, cx - 20, cy - 20)), 64);
+    // Behind the face: no light reaches its front.
+    lightFrame->SetPosition(scene, 0, 0, 3);
+    ExpectRgb(At(Draw(), cx, cy), 0, 0, 0, 0, "light behind the face");
+
+    auto packed = rm->CreateLight(LightType::Point, 200 + 256 * 200 + 65536 * 200);
+    EXPECT_NEAR(packed->GetColor().r, 200 / 255.0f, 1e-6f);
+    EXPECT_NEAR(packed->GetColor().b, 200 / 255.0f, 1e-6f);
+    lightFrame->DeleteLight(light);
+    lightFrame->AddLight(packed);
+    lightFrame->SetPosition(scene, 0, 0, -3);
+    ExpectRgb(At(Draw(), cx, cy), 200, 200, 100, 2, "the load's light");
+}
+
 TEST_F(GlCanvas, WireframeAndDegenerateFaceAsLine) {
     auto quad = rm->CreateMeshBuilder();
     Square(*quad, 0, 0, 0.5f, 0); // at depth 5 one unit is 48 px
