@@ -154,7 +154,7 @@ public:
     {}
     virtual void ShowLocalAxes(Ship &, int /*objIndex*/) {}
     // Takes the selection look off a previously selected object (textured: the render menu's
-    // "&Textured" is ticked) and clears its shown flag.
+    // "&Textured" is ticked). The shown flag stays set while the mesh stays on its frame.
     virtual void ResetPreviousObject(Ship &, int /*objIndex*/, bool /*textured*/) {}
     // Shows or hides the object's mesh and sets its shown flag.
     virtual void showObject(Ship &, int /*objIndex*/) {}

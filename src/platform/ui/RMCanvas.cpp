@@ -55,7 +55,8 @@ uniform mat4 uMvp;
 #if TEXTURED
 attribute vec2 aUV;
 varying vec2 vUV;
-#else
+#endif
+#if !TEXTURED || !LIT
 attribute vec4 aColor;
 varying vec4 vColor;
 #endif
@@ -77,7 +78,8 @@ void main() {
     gl_Position = uMvp * vec4(aPos, 1.0);
 #if TEXTURED
     vUV = aUV;
-#else
+#endif
+#if !TEXTURED || !LIT
     vColor = aColor;
 #endif
 #if LIT
@@ -99,7 +101,8 @@ const char *kFragmentShader = R"(
 #if TEXTURED
 uniform sampler2D uTex;
 varying vec2 vUV;
-#else
+#endif
+#if !TEXTURED || !LIT
 varying vec4 vColor;
 #endif
 #if LIT
@@ -109,6 +112,11 @@ varying vec3 vLight;
 void main() {
 #if TEXTURED
     vec3 c = texture2D(uTex, vUV).rgb;
+#if !LIT
+    // Unlit textured faces (the selection look) take the face colour as a tint, so a
+    // selected textured object shows the selection colour.
+    c *= vColor.rgb;
+#endif
 #else
     vec3 c = vColor.rgb;
 #endif
