@@ -197,12 +197,17 @@ std::vector<ObjectTree::ClonedNode> CloneObject(Ship &ship, Services &services, 
         const int parent = *tree.Parent(selected);
         std::map<int, int> copyOf;
 
+        // Each copy records its context before its name is formed: a number too large for 32
+        // bits in the name is reported as that copy's failure.
+        const auto beforeCopy = [&](int source, int copyParent) {
+            SetErrorContext(kModule, "RecursivelyCloneOffspring",
+                            std::to_string(tree.CreationPosition(source)) + "|"
+                                + std::to_string(tree.CreationPosition(copyParent)));
+        };
         const auto addObject = [&](int source, const std::string &newName) {
             const int sourceParent = source == selected ? parent : copyOf.at(*tree.Parent(source));
             const std::string sourcePosition = std::to_string(tree.CreationPosition(source));
             const std::string parentPosition = std::to_string(tree.CreationPosition(sourceParent));
-            SetErrorContext(kModule, "RecursivelyCloneOffspring",
-                            sourcePosition + "|" + parentPosition);
             const std::string &text = tree.Text(source);
             services.log.WriteLog("Checking: " + text + " -- " + parentPosition, 1);
             if (services.log.admits(2)) {
@@ -221,7 +226,7 @@ std::vector<ObjectTree::ClonedNode> CloneObject(Ship &ship, Services &services, 
         const auto onFailure = [&](const std::exception &e) {
             services.errors.ReportError(e.what());
         };
-        copies = tree.CloneSubtree(selected, parent, addObject, onFailure);
+        copies = tree.CloneSubtree(selected, parent, addObject, onFailure, beforeCopy);
     });
     if (copies.empty())
         return copies;
@@ -307,7 +312,10 @@ std::array<std::string, 9> ExtentTexts(const PeoObject &object)
 
 std::string DegreesText(float radians)
 {
-    const double degrees = double{radians} * double{180.0f} / 3.14159265359;
+    // The product of two 32-bit floats is itself a 32-bit float; only the division by pi
+    // runs in 64 bits. Rounding the product first decides some third decimals.
+    const float product = radians * 180.0f;
+    const double degrees = double{product} / 3.14159265359;
     double rounded = RoundHalfEven(degrees * 1000.0) / 1000.0;
     if (rounded == 0)
         rounded = 0; // no "-0"

@@ -236,19 +236,22 @@ SaveResult SaveCommands::mnuFileSaveSHP_Click()
         SaveBase(SaveCommand::Shp, view_.CurrentFile(), view_.LodPath()) + "shp";
     // The SHP writer only ever changes an existing file: without one there is nothing to do,
     // and saying "Save done!" would claim a write that never happened.
-    if (!ResolveExisting(fs::path(), file)) {
+    const std::optional<fs::path> existing = ResolveExisting(fs::path(), file);
+    if (!existing) {
         result.problems.push_back("Nothing to update: " + file + " does not exist.");
         result.shown = result.problems.front();
     } else {
-        switch (markers_.saveSHPfile(ship_, services_, file)) {
+        // The file as it is spelt on disk: the game's names need not match its letter case.
+        const std::string target = existing->string();
+        switch (markers_.saveSHPfile(ship_, services_, target)) {
         case WriteOutcome::Written:
-            result.written.push_back(file);
+            result.written.push_back(target);
             break;
         case WriteOutcome::Failed:
-            result.problems.push_back(file + " not updated");
+            result.problems.push_back(target + " not updated");
             break;
         case WriteOutcome::Unavailable:
-            result.problems.push_back(file + " not updated: no SHP writer is available");
+            result.problems.push_back(target + " not updated: no SHP writer is available");
             break;
         }
         finish(result, kSaveDone);

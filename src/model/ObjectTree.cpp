@@ -294,9 +294,12 @@ std::string ObjectTree::CloneName(int object) const {
 void ObjectTree::cloneInto(int source, int parent,
                            const std::function<int(int, const std::string &)> &addObject,
                            const std::function<void(const std::exception &)> &onFailure,
+                           const std::function<void(int, int)> &beforeCopy,
                            std::vector<ClonedNode> &done) {
     int copy = -1;
     try {
+        if (beforeCopy)
+            beforeCopy(source, parent);
         const std::string name = CloneName(source);
         copy = addObject(source, name);
         AddNode(copy, name, parent);
@@ -309,19 +312,20 @@ void ObjectTree::cloneInto(int source, int parent,
     // The children as they stand now; copies land under the new node, never under source.
     const std::vector<int> children = node(source).children;
     for (int child : children)
-        cloneInto(child, copy, addObject, onFailure, done);
+        cloneInto(child, copy, addObject, onFailure, beforeCopy, done);
 }
 
 std::vector<ObjectTree::ClonedNode>
 ObjectTree::CloneSubtree(int source, int parent,
                          const std::function<int(int, const std::string &)> &addObject,
-                         const std::function<void(const std::exception &)> &onFailure) {
+                         const std::function<void(const std::exception &)> &onFailure,
+                         const std::function<void(int, int)> &beforeCopy) {
     node(source);
     node(parent);
     if (IsInSubtree(parent, source))
         throw Error(kOwnChildrenMessage);
     std::vector<ClonedNode> done;
-    cloneInto(source, parent, addObject, onFailure, done);
+    cloneInto(source, parent, addObject, onFailure, beforeCopy, done);
     return done;
 }
 

@@ -100,6 +100,8 @@ public:
     // copy. newName follows CloneName at the moment of the copy (so later copies see the
     // earlier ones). A failure of one copy (addObject or the name throws) is handed to
     // onFailure and skips that copy and its descendants; the rest of the clone goes on.
+    // beforeCopy(sourceObject, parentObject), when given, runs first for every copy, before its
+    // name is formed (so a name that fails is reported under the copy's own error context).
     struct ClonedNode {
         int source;
         int copy;
@@ -108,7 +110,8 @@ public:
     std::vector<ClonedNode>
     CloneSubtree(int source, int parent,
                  const std::function<int(int, const std::string &)> &addObject,
-                 const std::function<void(const std::exception &)> &onFailure);
+                 const std::function<void(const std::exception &)> &onFailure,
+                 const std::function<void(int, int)> &beforeCopy = {});
 
     // The name a copy of object gets: its trailing digit run counted up past every number the
     // tree's names carry behind the same prefix, keeping the run's width; "2" appended when
@@ -132,7 +135,7 @@ private:
     void cloneInto(int source, int parent,
                    const std::function<int(int, const std::string &)> &addObject,
                    const std::function<void(const std::exception &)> &onFailure,
-                   std::vector<ClonedNode> &done);
+                   const std::function<void(int, int)> &beforeCopy, std::vector<ClonedNode> &done);
 
     std::vector<Node> nodes_; // indexed by object
     std::vector<int> creation_;

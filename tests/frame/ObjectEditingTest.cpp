@@ -159,6 +159,23 @@ TEST(ObjectEditing, CloneCopiesTheSubTreeInPreOrderUnderTheParentAndHangsItAfter
     EXPECT_EQ(e.t.log.boxLines[0], "Creating: 6 A3");
 }
 
+TEST(ObjectEditing, ACopyWhoseNumberOverflowsFailsUnderItsOwnContextAndTheCloneGoesOn)
+{
+    Editing e;
+    e.object(4).name = "Z99999999999";
+    e.ship.objectTree.SetText(4, e.object(4).name);
+    const auto copies = CloneObject(e.ship, e.t.services, e.ports, e.names, 1);
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_EQ(copies[1].name, "A4");
+    EXPECT_EQ(copies[2].name, "A5");
+    EXPECT_TRUE(e.ship.objectTree.Children(7).empty());
+    ASSERT_EQ(e.t.errors.reported.size(), 1u);
+    const ErrorContext &context = e.t.errors.reported[0].context;
+    EXPECT_EQ(context.errProcedure, "RecursivelyCloneOffspring");
+    // The source at position 5 in creation order, going under the copy of A1 at position 8.
+    EXPECT_EQ(context.errStep, "5|8");
+}
+
 TEST(ObjectEditing, CloneWithoutMarkerDataOrOfTheRootAddsNoGunMarker)
 {
     Editing e;
@@ -305,6 +322,9 @@ TEST(ObjectEditing, PanelTextsShowTheMatrixDegreesAndExtents)
     EXPECT_EQ(DegreesText(1.5707964f), "90");
     EXPECT_EQ(DegreesText(-0.5f), "-28.648");
     EXPECT_EQ(DegreesText(-1e-9f), "0");
+    // The angle times 180 is rounded to a 32-bit float before the division: 26.135, where the
+    // exact product would give 26.136.
+    EXPECT_EQ(DegreesText(0x1.d3192p-2f), "26.135");
 
     PeoObject o;
     o.extent = {2, 4, 6};

@@ -163,6 +163,24 @@ TEST(SaveCommands, AFailedPeoWriteKeepsEveryOldFileAndIsNotCalledDone)
     EXPECT_EQ(contents(s.folder.text() + "ship.pe~"), "old peo");
 }
 
+TEST(SaveCommands, AFailedHierarchyUpdateStopsThePeoWriteBeforeTheFileIsTouched)
+{
+    Saving s;
+    s.view.currentFile = s.folder.write("ship.peo", "old peo");
+    // A node of a deleted object: the keys cannot be recalculated, and stale keys would
+    // write wrong links.
+    s.ship.model.objects[1].isDeleted = true;
+    const SaveResult peo = s.saves.mnuSavePeo_Click(false);
+    EXPECT_FALSE(peo.succeeded);
+    EXPECT_EQ(contents(s.folder.text() + "ship.peo"), "old peo");
+    EXPECT_FALSE(exists(s.folder.text() + "ship.pe~"));
+    ASSERT_EQ(s.t.errors.reported.size(), 1u);
+    EXPECT_EQ(s.t.errors.reported[0].context.errProcedure, "HierarchyRecalc");
+    EXPECT_EQ(s.t.progress.statuses.back(), "Save incomplete: " + s.folder.text()
+                                                + "ship.peo not written: the hierarchy could "
+                                                  "not be updated");
+}
+
 TEST(SaveCommands, AWriterThatIsMissingOrFailsIsNamedInsteadOfDone)
 {
     for (WriteOutcome outcome : {WriteOutcome::Unavailable, WriteOutcome::Failed}) {
@@ -260,6 +278,13 @@ TEST(SaveCommands, ShpOnlySaysWhenThereIsNothingToUpdate)
     EXPECT_EQ(s.markers.calls,
               (std::vector<std::string>{"saveSHPfile " + s.folder.text() + "hull.shp"}));
     EXPECT_EQ(s.t.prompts.asked.back().text, "Save done!");
+
+    // A ship-data file spelt in other letter case is the one updated.
+    Saving upper;
+    upper.view.currentFile = upper.folder.text() + "hull.peo";
+    const std::string spelt = upper.folder.write("HULL.SHP", "NAME hull");
+    EXPECT_TRUE(upper.saves.mnuFileSaveSHP_Click().succeeded);
+    EXPECT_EQ(upper.markers.calls, (std::vector<std::string>{"saveSHPfile " + spelt}));
 
     s.markers.outcome = WriteOutcome::Unavailable;
     EXPECT_FALSE(s.saves.mnuFileSaveSHP_Click().succeeded);

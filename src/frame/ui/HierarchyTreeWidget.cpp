@@ -70,19 +70,41 @@ void HierarchyTreeWidget::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
+void HierarchyTreeWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    // Every move of a held press asks whether the press has lasted long enough, so a press
+    // that moved early on still starts its drag once the time is up (the view's own drag
+    // detection would ask only once per press). A held press neither drags a selection
+    // across the nodes: the node picked up stays the selected one.
+    if (event->buttons() != Qt::NoButton) {
+        const QPoint at = event->position().toPoint();
+        if (mouseMove
+            && mouseMove(buttonMask(event->buttons()), shiftMask(event->modifiers()), at.x(),
+                         at.y())) {
+            setState(NoState);
+            if (runDrag) {
+                runDrag();
+            } else {
+                auto *drag = new QDrag(this);
+                auto *data = new QMimeData;
+                data->setData(kNodeFormat, QByteArray());
+                drag->setMimeData(data);
+                // Whatever the drop did, the items were moved (or not) by the window already.
+                drag->exec(Qt::MoveAction);
+            }
+            // The button went up inside the drag, where the tree hears no mouse-up: a drag that
+            // ended anywhere but on a node must not leave the next press timed from this one.
+            if (mouseUp)
+                mouseUp(1, 0, at.x(), at.y());
+        }
+        return;
+    }
+    QTreeWidget::mouseMoveEvent(event);
+}
+
 void HierarchyTreeWidget::startDrag(Qt::DropActions)
 {
-    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
-    if (!mouseMove
-        || !mouseMove(buttonMask(QApplication::mouseButtons()),
-                      shiftMask(QApplication::keyboardModifiers()), at.x(), at.y()))
-        return;
-    auto *drag = new QDrag(this);
-    auto *data = new QMimeData;
-    data->setData(kNodeFormat, QByteArray());
-    drag->setMimeData(data);
-    // Whatever the drop did, the items were moved (or not) by the window already.
-    drag->exec(Qt::MoveAction);
+    // Drags start only from mouseMoveEvent, once the press has been held long enough.
 }
 
 void HierarchyTreeWidget::dragEnterEvent(QDragEnterEvent *event)

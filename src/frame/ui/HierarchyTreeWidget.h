@@ -20,9 +20,12 @@ public:
     std::function<bool(int button, int shift, int x, int y)> mouseMove;
     std::function<void(QTreeWidgetItem *target)> dragOver;
     std::function<void(QTreeWidgetItem *target)> dragDrop;
+    // Runs a started drag to its end (a QDrag by default); replaceable for tests.
+    std::function<void()> runDrag;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -58,6 +58,16 @@ double secondsSinceMidnight()
     return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
 }
 
+// The object buttons that need a selection; those on pages other subsystems build may not
+// exist yet and are then left out.
+void setSelectionButtonsEnabled(QWidget &window, std::initializer_list<const char *> names,
+                                bool enabled)
+{
+    for (const char *name : names)
+        if (QWidget *button = window.findChild<QWidget *>(name))
+            button->setEnabled(enabled);
+}
+
 void selectAll(QLineEdit *box)
 {
     box->setSelection(0, static_cast<int>(box->text().size()));
@@ -456,7 +466,7 @@ void frmHullforge::treeHierarchy_NodeClick(QTreeWidgetItem *node)
                                      ? ship_.model.objects[static_cast<std::size_t>(object)].name
                                      : std::string();
         Dx_Label1->setText(toQt("Selected object: " + name));
-        cmdApplyMatrix->setEnabled(true);
+        setSelectionButtonsEnabled(*this, {"cmdApplyMatrix", "cmdKeyfApply"}, true);
     });
 }
 
@@ -574,10 +584,11 @@ void frmHullforge::cmdDeleteObject_Click()
     if (currentTreeNode_ && !ship_.objectTree.Contains(*currentTreeNode_))
         currentTreeNode_.reset();
     if (selectedBefore >= 0 && ship_.frame.selectedObject < 0) {
-        // The selected object is gone: nothing is selected any more.
+        // The selected object is gone: the window looks as after a pick of nothing.
         lblKey->setText("");
-        Dx_Label1->setText("");
-        cmdApplyMatrix->setEnabled(false);
+        Dx_Label1->setText("Nothing selected");
+        setSelectionButtonsEnabled(*this, {"cmdApplyMatrix", "cmdKeyfApply", "cmdAdvancedObjProps"},
+                                   false);
     }
     syncTreeExpansion();
     cmdDeleteObject->setEnabled(true);
@@ -738,7 +749,6 @@ void frmHullforge::mnuSaveTypeGM_Click()
 {
     mnuSaveTypeGMS->setChecked(false);
     mnuSaveTypeGM->setChecked(true);
-    statusPanel[1]->setText("GM");
     SetSaveType(frameServices_.prefs, environment_.prefsStore, false);
 }
 
@@ -746,7 +756,6 @@ void frmHullforge::mnuSaveTypeGMS_Click()
 {
     mnuSaveTypeGM->setChecked(false);
     mnuSaveTypeGMS->setChecked(true);
-    statusPanel[1]->setText("GM:S");
     SetSaveType(frameServices_.prefs, environment_.prefsStore, true);
 }
 

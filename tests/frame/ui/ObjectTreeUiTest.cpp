@@ -1,5 +1,7 @@
 #include "frame/ui/frmHullforge.h"
 
+#include "frame/ui/HierarchyTreeWidget.h"
+
 #include "frame/HullforgePrefs.h"
 #include "frame/MemoryPrefsStore.h"
 #include "frame/Paths.h"
@@ -306,6 +308,35 @@ TEST(ObjectTreeUi, DragAndDropMovesANodeAfterALongPress)
     EXPECT_EQ(tree->topLevelItem(0), win.node(0));
 }
 
+TEST(ObjectTreeUi, APressThatMovedEarlyStillDragsOnItsFirstMoveAfterTheSecond)
+{
+    Window win;
+    auto *tree = qobject_cast<HierarchyTreeWidget *>(win.tree());
+    ASSERT_NE(tree, nullptr);
+    int drags = 0;
+    tree->runDrag = [&] { ++drags; };
+    QWidget *port = tree->viewport();
+    tree->scrollToItem(win.node(2));
+    const QPoint at = tree->visualItemRect(win.node(2)).center();
+    const auto moveHeld = [&](QPoint to) {
+        QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(port, &move);
+    };
+    QTest::mousePress(port, Qt::LeftButton, {}, at);
+    EXPECT_EQ(win.w->currentTreeNode(), 2);
+    win.now += 0.5;
+    moveHeld(at + QPoint(0, 40));
+    EXPECT_EQ(drags, 0);
+    EXPECT_EQ(tree->currentItem(), win.node(2)); // the held press drags no selection along
+    win.now += 0.6;
+    moveHeld(at + QPoint(0, 42));
+    EXPECT_EQ(drags, 1);
+    // The drag ended without a drop on the tree: the next press is timed afresh.
+    EXPECT_FALSE(win.w->treeHierarchy_MouseMove(1, 0, 0, 0));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, at);
+}
+
 TEST(ObjectTreeUi, CloneAndDeleteChangeTheTreeTheListsAndTheLinks)
 {
     Window win;
@@ -330,6 +361,9 @@ TEST(ObjectTreeUi, CloneAndDeleteChangeTheTreeTheListsAndTheLinks)
     EXPECT_EQ(win.objectList(), (QStringList{"Root", "Hull", "Wing", "Turret2", "GunL2", "GunR2"}));
     EXPECT_EQ(win.ship.frame.selectedObject, -1);
     EXPECT_EQ(win.text("lblKey"), "");
+    EXPECT_EQ(win.text("Dx_Label1"), "Nothing selected");
+    EXPECT_FALSE(win.find<QPushButton>("cmdApplyMatrix")->isEnabled());
+    EXPECT_FALSE(win.find<QPushButton>("cmdAdvancedObjProps")->isEnabled());
     EXPECT_TRUE(win.ship.model.objects[4].deleted());
     // Objects 3 and 5 were deleted too: the copies share no deleted lists.
     EXPECT_EQ(win.ship.model.objects[7].sharedWith, -1);
@@ -358,6 +392,8 @@ TEST(ObjectTreeUi, OpenEditSaveAllInTheOtherEditionAndReopen)
     EXPECT_TRUE(win.find<QAction>("mnuSaveTypeGMS")->isChecked());
     EXPECT_FALSE(win.find<QAction>("mnuSaveTypeGM")->isChecked());
     EXPECT_EQ(win.store.text(kPrefsKeyPath, "DefaultFileFormat"), "1280");
+    // The save type is only the tick and the preference; the status bar is not its business.
+    EXPECT_EQ(win.find<QLabel>("StatusBar1_Panel2")->text(), "GM");
     win.find<QAction>("mnuSaveAll")->trigger();
     // No marker or animation writer is plugged in: the save says what it did not write.
     EXPECT_EQ(win.text("lblStatus").left(17), "Save incomplete: ");
