@@ -127,6 +127,11 @@ TEST_F(GlCanvas, LitTexturedCubeWithBackFacesCulled) {
     cube->SetQuality(kQualitySolid); // unlit: the texture as it is
     img = Draw();
     ExpectRgb(At(img, cx - 30, cy), 255, 0, 0, 1, "unlit texture");
+    // Unlit, the face colour tints the texture (how a selected textured object shows).
+    cube->SetColorRGB(0.5f, 1, 1);
+    img = Draw();
+    ExpectRgb(At(img, cx - 30, cy), 128, 0, 0, 2, "texture tinted by the face colour");
+    ExpectRgb(At(img, cx + 30, cy), 0, 255, 0, 1, "texture tinted by the face colour");
     // A turned cube shows lit side faces, never the magenta-free inside of a culled one.
     cube->SetQuality(kQualityLitSolid);
     world->AddRotation(Combine::Before, 0, 1, 0, 0.5f);
