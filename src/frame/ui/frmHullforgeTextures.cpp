@@ -4,11 +4,11 @@
 #include "frame/ui/frmHullforge.h"
 
 #include "frame/Paths.h"
-#include "textures/LifFile.h"
 #include "frame/ui/TexturesListAdaptor.h"
+#include "platform/ui/Twips.h"
+#include "textures/LifFile.h"
 #include "textures/ui/ctlThumbs.h"
 #include "textures/ui/frmTexscope.h"
-#include "platform/ui/Twips.h"
 
 #include <QGroupBox>
 #include <QLabel>

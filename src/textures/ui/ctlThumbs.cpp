@@ -134,7 +134,8 @@ void ctlThumbs::setCaption(const std::string &new_text) {
     frame_->setTitle(QString::fromStdString(Cp1252ToUtf8(new_text)));
 }
 
-QColor ctlThumbs::blankColour() const {
+QColor ctlThumbs::blankColour() const
+{
     // The system window colour as an enabled window shows it, whatever the state of the page.
     return QApplication::palette(this).color(QPalette::Active, QPalette::Base);
 }
@@ -149,8 +150,9 @@ void ctlThumbs::setLabelColours(int index, bool selected) {
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(group, QPalette::Window,
                    system.color(group, selected ? QPalette::Highlight : QPalette::Button));
-        p.setColor(group, QPalette::WindowText,
-                   system.color(group, selected ? QPalette::HighlightedText : QPalette::ButtonText));
+        p.setColor(
+            group, QPalette::WindowText,
+            system.color(group, selected ? QPalette::HighlightedText : QPalette::ButtonText));
     }
     label->setPalette(p);
 }

@@ -134,8 +134,8 @@ TEST(TexturesTab, TheTabShowsTheRowsAndTheTextureInItsThumbnail)
     const QRgb pixel = shot.pixel(QPoint(int(centre.x() * scale), int(centre.y() * scale)));
     EXPECT_EQ(qGreen(pixel), 200);
     EXPECT_EQ(qBlue(pixel), 50);
-    const QPoint blank = thumbs->picThumbs(1)->mapTo(tabs->currentWidget(),
-                                                     thumbs->picThumbs(1)->rect().center());
+    const QPoint blank =
+        thumbs->picThumbs(1)->mapTo(tabs->currentWidget(), thumbs->picThumbs(1)->rect().center());
     EXPECT_NE(qGreen(shot.pixel(QPoint(int(blank.x() * scale), int(blank.y() * scale)))), 200);
 }
 

@@ -143,7 +143,8 @@ TEST_F(Thumbs, ClickSelectsAndPublishesTheCaption) {
     EXPECT_EQ(clicks.count(), 1); // none for the double-click or the caption
 }
 
-TEST(ThumbsOnADisabledPage, CaptionsAndBlanksKeepTheEnabledSystemColours) {
+TEST(ThumbsOnADisabledPage, CaptionsAndBlanksKeepTheEnabledSystemColours)
+{
     // The Textures page is disabled before the first load and while a load runs; entries
     // made then must not keep the disabled greys once it is enabled.
     QWidget page;
