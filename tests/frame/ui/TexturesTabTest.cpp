@@ -11,12 +11,15 @@
 #include "textures/LifBuilder.h"
 #include "textures/LifTexturePort.h"
 #include "textures/ui/ctlThumbs.h"
+#include "textures/ui/frmTexscope.h"
 #include "ui/ModalHelpers.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -160,6 +163,57 @@ TEST(TexturesTab, ADoubleClickedRowOpensTheViewerOnItsFile)
     opened = false;
     win.w->lstTextures_DblClick();
     EXPECT_FALSE(opened);
+}
+
+TEST(TexturesTab, AClickedThumbnailOpensTheViewerOnADoubleClick)
+{
+    TexturedShipWindow win;
+    auto *thumbs = win.w->findChild<ctlThumbs *>("ctlThumbs");
+    QTest::mouseClick(thumbs->picThumbs(0), Qt::LeftButton);
+    EXPECT_EQ(win.ship.thumbSelection.caption, "hull_tex");
+    std::string panel1;
+    std::string panel2;
+    test::WhenModal([&](QWidget *modal) {
+        auto *viewer = qobject_cast<frmTexscope *>(modal);
+        ASSERT_NE(viewer, nullptr);
+        panel1 = viewer->panelText(1);
+        panel2 = viewer->panelText(2);
+        modal->close();
+    });
+    QTest::mouseDClick(thumbs->picThumbs(0), Qt::LeftButton);
+    // The file found in the model's folder, whatever its case; drawn at its own size.
+    EXPECT_TRUE(QString::fromStdString(panel1).endsWith("/Hull_Tex.lif")) << panel1;
+    EXPECT_EQ(panel2, "4");
+    EXPECT_NE(win.w->findChild<QPlainTextEdit *>("Text1")->toPlainText().indexOf("hull_tex.LiF"),
+              -1);
+}
+
+TEST(TexturesTab, AClickedRowShowsItsHeaderFields)
+{
+    TexturedShipWindow win;
+    // Another texture's header was read last.
+    std::array<std::array<std::uint8_t, 4>, 256> palette{};
+    test::LifBuilder other = test::LifBuilder::WithoutTeams(2, 2, {0, 0, 0, 0}, palette);
+    other.palCRC = 1234;
+    other.imgCRC = -5;
+    other.write(win.folder.path() / "other.LiF");
+    LoadFile(win.ship, win.t.services, win.folder.path(), "other.LiF", false);
+    win.w->showLifHeaderBoxes();
+    auto *txtPalCRC = win.w->findChild<QLineEdit *>("txtPalCRC");
+    auto *txtImgCRC = win.w->findChild<QLineEdit *>("txtImgCRC");
+    auto *txtLifFlags = win.w->findChild<QLineEdit *>("txtLifFlags");
+    EXPECT_EQ(txtPalCRC->text(), "1234");
+    EXPECT_EQ(txtImgCRC->text(), "-5");
+    EXPECT_EQ(txtLifFlags->text(), "2");
+
+    // A row without a file changes nothing; a row with one shows its header.
+    auto *list = win.w->findChild<QTreeWidget *>("lstTextures");
+    win.w->lstTextures_ItemClick(list->topLevelItem(1));
+    EXPECT_EQ(txtPalCRC->text(), "1234");
+    win.w->lstTextures_ItemClick(list->topLevelItem(0));
+    EXPECT_EQ(txtPalCRC->text(), "0");
+    EXPECT_EQ(txtImgCRC->text(), "0");
+    EXPECT_EQ(txtLifFlags->text(), "50");
 }
 
 } // namespace
