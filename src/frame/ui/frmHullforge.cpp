@@ -427,7 +427,9 @@ void frmHullforge::buildMaterialsTab(QWidget *page) {
 
 void frmHullforge::buildTexturesTab(QWidget *page) {
     // The list on top, its hint under it, the thumbnail strip filling the rest of the page.
-    constexpr int kListHeight = 2600;
+    constexpr int kListHeight = 2000;
+    // The LiF header boxes and the repair button take the bottom of the page.
+    constexpr int kLifBoxesHeight = 1715;
     lstTextures = named(new QTreeWidget(page), "lstTextures");
     placeOnPage(lstTextures, SSTab1, kPageLeft, kPageTop, 4320, kListHeight);
     Label27 = named(new QLabel("Double click on a texture in the list above to preview", page),
@@ -435,8 +437,9 @@ void frmHullforge::buildTexturesTab(QWidget *page) {
     placeOnPage(Label27, SSTab1, kPageLeft, kPageTop + kListHeight + 40, 4320, kLineHeight);
     ctlThumbs1 = named(new ctlThumbs(page), "ctlThumbs");
     const int thumbsTop = kPageTop + kListHeight + 80 + kLineHeight;
-    placeOnPage(ctlThumbs1, SSTab1, kPageLeft, thumbsTop, 4320,
-                kDesignHeight - 1100 - 500 - thumbsTop);
+    const int boxesTop = kDesignHeight - 1100 - 500 - kLifBoxesHeight;
+    placeOnPage(ctlThumbs1, SSTab1, kPageLeft, thumbsTop, 4320, boxesTop - 60 - thumbsTop);
+    buildLifHeaderBoxes(page, twips(kPageLeft), twips(boxesTop - tabRowTwips(SSTab1)));
     connectTextureTab();
 }
 

@@ -241,6 +241,16 @@ public:
     QTreeWidget *lstTextures;
     QLabel *Label27;
     ctlThumbs *ctlThumbs1; // object name "ctlThumbs"
+    // The header fields of the LiF loaded last, and the repair button.
+    QGroupBox *fraAdvancedLifOptions;
+    QLineEdit *txtLifFlags;
+    QLineEdit *txtPalCRC;
+    QLineEdit *txtImgCRC;
+    QPushButton *cmdSaveCRCs;
+    QPushButton *cmdLifApplyToAll;
+    QPushButton *cmdFixLif;
+    // Shows what the LiF reader last left in the header boxes and the repair button.
+    void showLifHeaderBoxes();
 
     // The texture road's end in this window: rows of lstTextures and thumbnails.
     TextureSinks textureSinks();
@@ -328,6 +338,8 @@ private:
     void buildAnimationsTab(QWidget *page);
     void setBusy(bool busy);
     void connectTextureTab();
+    // At (left, top) in pixels on the page.
+    void buildLifHeaderBoxes(QWidget *page, int left, int top);
     fs::path modelFolder() const;
     void openInTexscope(const fs::path &lif, QWidget *owner);
 

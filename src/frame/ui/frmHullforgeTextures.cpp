@@ -4,11 +4,16 @@
 #include "frame/ui/frmHullforge.h"
 
 #include "frame/Paths.h"
-#include "textures/LifFile.h"
 #include "frame/ui/TexturesListAdaptor.h"
+#include "platform/ui/Twips.h"
+#include "textures/LifFile.h"
 #include "textures/ui/ctlThumbs.h"
 #include "textures/ui/frmTexscope.h"
 
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 namespace hf {
@@ -19,6 +24,46 @@ QString toQt(const std::string &text)
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 } // namespace
+
+void frmHullforge::buildLifHeaderBoxes(QWidget *page, int left, int top)
+{
+    fraAdvancedLifOptions = new QGroupBox("Advanced LiF Options - Do not change!!", page);
+    fraAdvancedLifOptions->setObjectName("fraAdvancedLifOptions");
+    fraAdvancedLifOptions->setGeometry(left, top, twips(4320), twips(1340));
+    const auto box = [this](const char *caption, const char *name, int row) {
+        auto *label = new QLabel(caption, fraAdvancedLifOptions);
+        label->setGeometry(twipsRect(120, 260 + row * 345, 1100, 285));
+        auto *edit = new QLineEdit(fraAdvancedLifOptions);
+        edit->setObjectName(name);
+        edit->setGeometry(twipsRect(1240, 260 + row * 345, 1300, 285));
+        return edit;
+    };
+    txtLifFlags = box("Flags:", "txtLifFlags", 0);
+    txtPalCRC = box("Palette CRC:", "txtPalCRC", 1);
+    txtImgCRC = box("ImageCRC:", "txtImgCRC", 2);
+    cmdSaveCRCs = new QPushButton("Save changes", fraAdvancedLifOptions);
+    cmdSaveCRCs->setObjectName("cmdSaveCRCs");
+    cmdSaveCRCs->setGeometry(twipsRect(2700, 260, 1500, 330));
+    cmdLifApplyToAll = new QPushButton("Apply to all LIFs", fraAdvancedLifOptions);
+    cmdLifApplyToAll->setObjectName("cmdLifApplyToAll");
+    cmdLifApplyToAll->setGeometry(twipsRect(2700, 650, 1500, 330));
+    cmdFixLif = new QPushButton("&Fix  all  Vexel  ( Quarrow )  LiFs", page);
+    cmdFixLif->setObjectName("cmdFixLif");
+    cmdFixLif->setGeometry(left, top + twips(1340 + 60), twips(4320), twips(315));
+    // Writing header fields and repairing files are not part of this window yet: the commands
+    // are shown, and stay disabled until they are.
+    cmdSaveCRCs->setEnabled(false);
+    cmdLifApplyToAll->setEnabled(false);
+    cmdFixLif->setEnabled(false);
+}
+
+void frmHullforge::showLifHeaderBoxes()
+{
+    const LifHeaderBoxes &boxes = ship_.lifControls.headerBoxes;
+    txtLifFlags->setText(toQt(boxes.txtLifFlags));
+    txtPalCRC->setText(toQt(boxes.txtPalCRC));
+    txtImgCRC->setText(toQt(boxes.txtImgCRC));
+}
 
 void frmHullforge::connectTextureTab()
 {
@@ -41,14 +86,26 @@ TextureSinks frmHullforge::textureSinks()
         item->setText(2, toQt(row.height));
         item->setText(3, toQt(row.flags));
         item->setFlags(item->flags() | Qt::ItemIsEditable);
+        // The texture was just read: the header boxes show it.
+        showLifHeaderBoxes();
     };
     sinks.addThumbnail = [this](const std::string &name, const fs::path &lifPath,
                                 const LoadedTexture *loaded) {
-        std::string fileName = lifPath.empty() ? name + ".LiF" : TextFromPath(lifPath);
-        if (loaded && loaded->image)
+        if (loaded && loaded->image) {
+            // Named after the texture as its material names it, whatever the case of the file
+            // found, so the caption is the texture's name.
+            std::string fileName =
+                TextFromPath(lifPath.parent_path() / PathFromText(name + ".LiF"));
             ctlThumbs1->AddPicture(fileName, *loaded->image, true);
-        else
+        } else if (!lifPath.empty()) {
+            std::string fileName = TextFromPath(lifPath);
             ctlThumbs1->Add(fileName, true);
+        } else {
+            // A name that is no plain file name was never looked up: a blank entry, and
+            // nothing is read for it.
+            std::string fileName = name + ".LiF";
+            ctlThumbs1->AddPicture(fileName, Image32{}, true);
+        }
     };
     sinks.setThumbnailCaption = [this](const std::string &caption) {
         ctlThumbs1->setCaption(caption);
@@ -78,6 +135,8 @@ void frmHullforge::openInTexscope(const fs::path &lif, QWidget *owner)
     viewer.setParent(owner, viewer.windowFlags());
     viewer.setShownPath(TextFromPath(lif));
     viewer.exec();
+    // The viewer read the file it showed.
+    showLifHeaderBoxes();
 }
 
 // A texture's LiF file in the model's folder, found whatever the case of its name.
@@ -93,8 +152,10 @@ void frmHullforge::lstTextures_ItemClick(QTreeWidgetItem *item)
     if (!item)
         return;
     const std::string name = Utf8ToCp1252(item->text(0).toStdString());
-    if (const auto lif = lifInFolder(modelFolder(), name))
+    if (const auto lif = lifInFolder(modelFolder(), name)) {
         LoadFile(ship_, frameServices_, lif->parent_path(), TextFromPath(lif->filename()), false);
+        showLifHeaderBoxes();
+    }
 }
 
 void frmHullforge::lstTextures_DblClick()

@@ -76,7 +76,7 @@ ctlThumbs::ctlThumbs(QWidget *parent)
     scroll_->setMaximum(0);
     connect(scroll_, &QScrollBar::valueChanged, this, [this] { Redraw(); });
     picDrawer_ = QImage(twips(kPictureTwips), twips(kPictureTwips), QImage::Format_ARGB32);
-    picDrawer_.fill(palette().color(QPalette::Base));
+    picDrawer_.fill(blankColour());
     makeEntry(0);
 }
 
@@ -114,9 +114,14 @@ void ctlThumbs::makeEntry(int index) {
             QCoreApplication::processEvents();
     });
     connect(e.edit, &RenameBox::cancelled, this, [this] { closeRename(); });
-    if (static_cast<std::size_t>(index) < entries_.size())
-        entries_[static_cast<std::size_t>(index)] = e;
-    else
+    if (static_cast<std::size_t>(index) < entries_.size()) {
+        // The slot of an Add that failed after making its elements: they are made anew.
+        Entry &old = entries_[static_cast<std::size_t>(index)];
+        delete old.picture;
+        delete old.caption;
+        delete old.edit;
+        old = e;
+    } else
         entries_.push_back(e);
     setLabelColours(index, false);
 }
@@ -129,13 +134,26 @@ void ctlThumbs::setCaption(const std::string &new_text) {
     frame_->setTitle(QString::fromStdString(Cp1252ToUtf8(new_text)));
 }
 
+QColor ctlThumbs::blankColour() const
+{
+    // The system window colour as an enabled window shows it, whatever the state of the page.
+    return QApplication::palette(this).color(QPalette::Active, QPalette::Base);
+}
+
 void ctlThumbs::setLabelColours(int index, bool selected) {
     QLabel *label = entries_[static_cast<std::size_t>(index)].caption;
     QPalette p = label->palette();
-    const QPalette system = palette();
-    p.setColor(QPalette::Window, system.color(selected ? QPalette::Highlight : QPalette::Button));
-    p.setColor(QPalette::WindowText,
-               system.color(selected ? QPalette::HighlightedText : QPalette::ButtonText));
+    // The system colours of every colour group, taken from the application: the strip's own
+    // palette answers in the disabled group while its tab page is disabled (before the first
+    // load, and while a load runs), and those greys would stay with the label.
+    const QPalette system = QApplication::palette(this);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Window,
+                   system.color(group, selected ? QPalette::Highlight : QPalette::Button));
+        p.setColor(
+            group, QPalette::WindowText,
+            system.color(group, selected ? QPalette::HighlightedText : QPalette::ButtonText));
+    }
     label->setPalette(p);
 }
 
@@ -198,7 +216,7 @@ void ctlThumbs::addEntry(std::string &Filename, bool isLifFile, const QImage *pi
         loaded = loadThumbnail(Filename);
     }
     if (!loaded)
-        picDrawer_.fill(palette().color(QPalette::Base));
+        picDrawer_.fill(blankColour());
     // The picture is shown stretched to the thumbnail's size; scaling it once here keeps
     // painting cheap for large textures.
     e.picture->setPixmap(

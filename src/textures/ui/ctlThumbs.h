@@ -125,6 +125,7 @@ private:
     void picture_Click(int index);
     void caption_DblClick(int index);
     void setLabelColours(int index, bool selected);
+    QColor blankColour() const;
 
     QGroupBox *frame_ = nullptr;
     QScrollBar *scroll_ = nullptr;

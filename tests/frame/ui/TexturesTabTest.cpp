@@ -11,8 +11,15 @@
 #include "textures/LifBuilder.h"
 #include "textures/LifTexturePort.h"
 #include "textures/ui/ctlThumbs.h"
+#include "textures/ui/frmTexscope.h"
 #include "ui/ModalHelpers.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -59,7 +66,7 @@ struct TexturedShipWindow {
 
         std::array<std::array<std::uint8_t, 4>, 256> palette{};
         for (int i = 0; i < 256; ++i)
-            palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), 0, 0, 0};
+            palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i * 30), 200, 50, 0};
         std::array<std::uint8_t, 256> team{};
         test::LifBuilder::Canonical(4, 2, {0, 1, 2, 3, 4, 5, 6, 7}, palette, team, team)
             .write(folder.path() / "Hull_Tex.lif");
@@ -85,9 +92,54 @@ TEST(TexturesTab, ALoadListsEveryTextureAndThumbnailsIt)
     ASSERT_NE(thumbs, nullptr);
     EXPECT_EQ(thumbs->Count(), 2);
     EXPECT_EQ(thumbs->Caption(), "2 textures loaded");
+    // The caption is the texture's name as the material gives it, not the file's own case.
+    EXPECT_EQ(thumbs->lblThumbs(0)->text(), "hull_tex");
+    EXPECT_TRUE(thumbs->picThumbs(0)->toolTip().endsWith("/hull_tex.LiF"))
+        << thumbs->picThumbs(0)->toolTip().toStdString();
+    EXPECT_EQ(thumbs->lblThumbs(1)->text(), "missing");
+
+    // The header boxes show the LiF read last; the repair is not offered yet.
+    EXPECT_EQ(win.w->findChild<QLineEdit *>("txtLifFlags")->text(), "50");
+    EXPECT_EQ(win.w->findChild<QLineEdit *>("txtPalCRC")->text(), "0");
+    EXPECT_EQ(win.w->findChild<QLineEdit *>("txtImgCRC")->text(), "0");
+    EXPECT_FALSE(win.w->findChild<QPushButton *>("cmdFixLif")->isEnabled());
     ASSERT_TRUE(win.ship.model.textures[0].lifFound);
     ASSERT_NE(win.ship.model.textures[0].image, nullptr);
     EXPECT_EQ(win.ship.model.textures[0].image->width, 4);
+}
+
+TEST(TexturesTab, TheTabShowsTheRowsAndTheTextureInItsThumbnail)
+{
+    TexturedShipWindow win;
+    auto *tabs = win.w->findChild<QTabWidget *>("SSTab1");
+    ASSERT_NE(tabs, nullptr);
+    int page = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == "Textures")
+            page = i;
+    ASSERT_GE(page, 0);
+    tabs->setCurrentIndex(page);
+    win.w->show();
+    QCoreApplication::processEvents();
+
+    auto *thumbs = win.w->findChild<ctlThumbs *>("ctlThumbs");
+    QLabel *picture = thumbs->picThumbs(0);
+    ASSERT_TRUE(picture->isVisible());
+    EXPECT_TRUE(thumbs->lblThumbs(0)->isVisible());
+    EXPECT_TRUE(win.w->findChild<QTreeWidget *>("lstTextures")->isVisible());
+    EXPECT_TRUE(win.w->findChild<QWidget *>("fraAdvancedLifOptions")->isVisible());
+
+    // What the tab shows: the thumbnail holds the texture's colours (green 200, blue 50 in
+    // every palette entry), the missing texture's a blank picture.
+    const QImage shot = tabs->currentWidget()->grab().toImage();
+    const QPoint centre = picture->mapTo(tabs->currentWidget(), picture->rect().center());
+    const qreal scale = shot.devicePixelRatio();
+    const QRgb pixel = shot.pixel(QPoint(int(centre.x() * scale), int(centre.y() * scale)));
+    EXPECT_EQ(qGreen(pixel), 200);
+    EXPECT_EQ(qBlue(pixel), 50);
+    const QPoint blank =
+        thumbs->picThumbs(1)->mapTo(tabs->currentWidget(), thumbs->picThumbs(1)->rect().center());
+    EXPECT_NE(qGreen(shot.pixel(QPoint(int(blank.x() * scale), int(blank.y() * scale)))), 200);
 }
 
 TEST(TexturesTab, ADoubleClickedRowOpensTheViewerOnItsFile)
@@ -111,6 +163,57 @@ TEST(TexturesTab, ADoubleClickedRowOpensTheViewerOnItsFile)
     opened = false;
     win.w->lstTextures_DblClick();
     EXPECT_FALSE(opened);
+}
+
+TEST(TexturesTab, AClickedThumbnailOpensTheViewerOnADoubleClick)
+{
+    TexturedShipWindow win;
+    auto *thumbs = win.w->findChild<ctlThumbs *>("ctlThumbs");
+    QTest::mouseClick(thumbs->picThumbs(0), Qt::LeftButton);
+    EXPECT_EQ(win.ship.thumbSelection.caption, "hull_tex");
+    std::string panel1;
+    std::string panel2;
+    test::WhenModal([&](QWidget *modal) {
+        auto *viewer = qobject_cast<frmTexscope *>(modal);
+        ASSERT_NE(viewer, nullptr);
+        panel1 = viewer->panelText(1);
+        panel2 = viewer->panelText(2);
+        modal->close();
+    });
+    QTest::mouseDClick(thumbs->picThumbs(0), Qt::LeftButton);
+    // The file found in the model's folder, whatever its case; drawn at its own size.
+    EXPECT_TRUE(QString::fromStdString(panel1).endsWith("/Hull_Tex.lif")) << panel1;
+    EXPECT_EQ(panel2, "4");
+    EXPECT_NE(win.w->findChild<QPlainTextEdit *>("Text1")->toPlainText().indexOf("hull_tex.LiF"),
+              -1);
+}
+
+TEST(TexturesTab, AClickedRowShowsItsHeaderFields)
+{
+    TexturedShipWindow win;
+    // Another texture's header was read last.
+    std::array<std::array<std::uint8_t, 4>, 256> palette{};
+    test::LifBuilder other = test::LifBuilder::WithoutTeams(2, 2, {0, 0, 0, 0}, palette);
+    other.palCRC = 1234;
+    other.imgCRC = -5;
+    other.write(win.folder.path() / "other.LiF");
+    LoadFile(win.ship, win.t.services, win.folder.path(), "other.LiF", false);
+    win.w->showLifHeaderBoxes();
+    auto *txtPalCRC = win.w->findChild<QLineEdit *>("txtPalCRC");
+    auto *txtImgCRC = win.w->findChild<QLineEdit *>("txtImgCRC");
+    auto *txtLifFlags = win.w->findChild<QLineEdit *>("txtLifFlags");
+    EXPECT_EQ(txtPalCRC->text(), "1234");
+    EXPECT_EQ(txtImgCRC->text(), "-5");
+    EXPECT_EQ(txtLifFlags->text(), "2");
+
+    // A row without a file changes nothing; a row with one shows its header.
+    auto *list = win.w->findChild<QTreeWidget *>("lstTextures");
+    win.w->lstTextures_ItemClick(list->topLevelItem(1));
+    EXPECT_EQ(txtPalCRC->text(), "1234");
+    win.w->lstTextures_ItemClick(list->topLevelItem(0));
+    EXPECT_EQ(txtPalCRC->text(), "0");
+    EXPECT_EQ(txtImgCRC->text(), "0");
+    EXPECT_EQ(txtLifFlags->text(), "50");
 }
 
 } // namespace

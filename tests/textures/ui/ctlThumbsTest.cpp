@@ -3,10 +3,13 @@
 #include "frame/Error.h"
 #include "textures/LifBuilder.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 namespace hf {
@@ -104,6 +107,18 @@ TEST_F(Thumbs, AddNamesTheEntryAndRewritesLifNames) {
     std::string noExtension = "folder.x\\name";
     EXPECT_THROW(strip.Add(noExtension), Error);
     EXPECT_EQ(strip.Count(), 3);
+
+    // An unreadable picture file fails the Add; the next Add makes the entry's elements once.
+    {
+        std::ofstream junk(dir.path / "bad.bmp", std::ios::binary);
+        junk << "not a picture";
+    }
+    std::string bad = "bad.bmp";
+    EXPECT_THROW(strip.Add(bad), Error);
+    EXPECT_EQ(strip.Count(), 3);
+    strip.Add(missing);
+    EXPECT_EQ(strip.Count(), 4);
+    EXPECT_EQ(strip.Frame1()->findChildren<QLabel *>("picThumbs").size(), 4);
 }
 
 TEST_F(Thumbs, ClickSelectsAndPublishesTheCaption) {
@@ -126,6 +141,31 @@ TEST_F(Thumbs, ClickSelectsAndPublishesTheCaption) {
     EXPECT_EQ(strip.lblThumbs(1)->palette().color(QPalette::Window),
               strip.palette().color(QPalette::Button));
     EXPECT_EQ(clicks.count(), 1); // none for the double-click or the caption
+}
+
+TEST(ThumbsOnADisabledPage, CaptionsAndBlanksKeepTheEnabledSystemColours)
+{
+    // The Textures page is disabled before the first load and while a load runs; entries
+    // made then must not keep the disabled greys once it is enabled.
+    QWidget page;
+    page.setEnabled(false);
+    ctlThumbs strip(&page);
+    strip.applyResizeRule(3 * 1220, 3 * 1460);
+    std::string first = "a.bmp";
+    strip.AddPicture(first, Image32(2, 2, 0xFF102030u), true);
+    std::string second = "gone.LiF";
+    strip.Add(second);
+    page.setEnabled(true);
+    const QPalette system = QApplication::palette();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(strip.lblThumbs(i)->palette().color(QPalette::Active, QPalette::WindowText),
+                  system.color(QPalette::Active, QPalette::ButtonText));
+        EXPECT_EQ(strip.lblThumbs(i)->palette().color(QPalette::Active, QPalette::Window),
+                  system.color(QPalette::Active, QPalette::Button));
+    }
+    const QImage blank = strip.picThumbs(1)->pixmap().toImage();
+    EXPECT_EQ(blank.pixel(blank.width() / 2, blank.height() / 2),
+              system.color(QPalette::Active, QPalette::Base).rgba());
 }
 
 TEST_F(Thumbs, ClearEmptiesTheStrip) {
