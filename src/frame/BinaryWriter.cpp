@@ -57,7 +57,7 @@ void BinaryWriter::zeroTerminated(const std::string &text)
 
 void BinaryWriter::patchU32(std::size_t offset, std::uint32_t v)
 {
-    if (offset + 4 > bytes_.size())
+    if (offset > bytes_.size() || bytes_.size() - offset < 4)
         throw Error("Internal error: patch beyond the written data");
     for (int i = 0; i < 4; ++i)
         bytes_[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -65,7 +65,7 @@ void BinaryWriter::patchU32(std::size_t offset, std::uint32_t v)
 
 void BinaryWriter::patchU32be(std::size_t offset, std::uint32_t v)
 {
-    if (offset + 4 > bytes_.size())
+    if (offset > bytes_.size() || bytes_.size() - offset < 4)
         throw Error("Internal error: patch beyond the written data");
     for (int i = 0; i < 4; ++i)
         bytes_[offset + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));

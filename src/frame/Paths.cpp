@@ -191,6 +191,11 @@ std::string BaseName(std::string_view pathText)
 
 std::vector<std::uint8_t> ReadFileBytes(const fs::path &path)
 {
+    // A folder opens like a file here, and its end position is no size: reading one would ask
+    // for an absurd buffer. A name from a file may well name a folder.
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        failFile("Cannot read", path);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         failFile("Cannot open", path);

@@ -57,6 +57,46 @@ std::size_t numberPrefix(std::string_view text)
     return i;
 }
 
+// The power of ten of the first significant digit of a decimal number text (for "123E5" it is
+// 7, for "0.01" -2), saturated far beyond the double range.
+long decimalMagnitude(const std::string &text)
+{
+    constexpr long kFar = 100000;
+    long magnitude = -1;
+    bool significant = false;
+    bool afterPoint = false;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] != 'E' && text[i] != 'e'; ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            afterPoint = true;
+        } else if (isDigit(c)) {
+            if (!significant && c != '0') {
+                significant = true;
+                if (afterPoint)
+                    break;
+            }
+            if (significant && !afterPoint)
+                ++magnitude;
+            else if (!significant && afterPoint)
+                --magnitude;
+        }
+    }
+    if (!significant)
+        return -kFar;
+    i = text.find_first_of("Ee");
+    long exponent = 0;
+    if (i != std::string::npos) {
+        const bool negative = i + 1 < text.size() && text[i + 1] == '-';
+        for (std::size_t j = i + 1; j < text.size(); ++j)
+            if (isDigit(text[j]) && exponent < kFar)
+                exponent = exponent * 10 + (text[j] - '0');
+        if (negative)
+            exponent = -exponent;
+    }
+    return magnitude + exponent;
+}
+
 double parseDecimal(std::string text)
 {
     for (char &c : text)
@@ -65,8 +105,12 @@ double parseDecimal(std::string text)
     std::size_t start = (!text.empty() && text[0] == '+') ? 1 : 0;
     double value = 0;
     auto result = std::from_chars(text.data() + start, text.data() + text.size(), value);
-    if (result.ec == std::errc::result_out_of_range)
-        throw Error("Overflow");
+    if (result.ec == std::errc::result_out_of_range) {
+        // Out of range either way: too large is an overflow, too small is simply zero.
+        if (decimalMagnitude(text) >= 0)
+            throw Error("Overflow");
+        return text[0] == '-' ? -0.0 : 0.0;
+    }
     return value;
 }
 

@@ -1,4 +1,5 @@
 #include "frame/HullforgePrefs.h"
+#include "frame/FileLog.h"
 #include "frame/MemoryPrefsStore.h"
 #include "support/TestServices.h"
 
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
 namespace hf {
 namespace {
@@ -78,6 +80,27 @@ TEST(HullforgePrefs, FirstStartLogsTheHeaderAndStoresEveryDefault) {
         EXPECT_EQ(value.text, kDefaultStoredForms[i]) << kPrefNames[i];
     }
     EXPECT_EQ(store.openKeys, 0); // every key is closed again
+}
+
+TEST(HullforgePrefs, FirstStartWritesTheProgramLogFile)
+{
+    const fs::path folder =
+        fs::temp_directory_path() / ("hf-prefs-" + std::to_string(std::random_device{}()));
+    fs::create_directories(folder);
+    MemoryPrefsStore store;
+    Preferences prefs;
+    FileLog log(folder, prefs);
+    test::RecordingErrorReporter errors;
+    CheckForHullforgePrefs(prefs, store, log, errors, fixedNow);
+
+    std::string expected = "Hullforge log opened: 2024-05-01 12:34:56\r\n" + std::string(30, '-')
+                           + "\r\nVersion set: Hullforge v2.0 beta 2\r\n";
+    for (const char *name : kPrefNames)
+        expected += std::string(name) + ": \r\nSetting default preferences\r\n";
+    const auto bytes = ReadFileBytes(folder / "hullforge.log");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+    EXPECT_TRUE(errors.reported.empty());
+    fs::remove_all(folder);
 }
 
 TEST(HullforgePrefs, SecondStartReadsTheStoredValuesBack) {

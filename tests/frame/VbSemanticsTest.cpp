@@ -10,11 +10,15 @@ TEST(VbSemantics, TolerantReadingTakesTheLeadingNumber) {
     const struct {
         const char *text;
         double value;
-    } cases[] = {{"12abc", 12},   {"abc", 0},  {"", 0},     {"  -3.5", -3.5},
-                 {"1.5E2x", 150}, {".5", 0.5}, {"1e", 1},   {"+7", 7},
-                 {"\t4 5", 4},    {"-", 0},    {"2D1", 20}, {"1,5", 1}};
+    } cases[] = {{"12abc", 12}, {"abc", 0}, {"", 0},       {"  -3.5", -3.5},   {"1.5E2x", 150},
+                 {".5", 0.5},   {"1e", 1},  {"+7", 7},     {"\t4 5", 4},       {"-", 0},
+                 {"2D1", 20},   {"1,5", 1}, {"1e-400", 0}, {"-0.001E-999x", 0}};
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(Val(c.text), c.value) << c.text;
+    // Beyond the double range a number overflows; below it, it is zero.
+    EXPECT_THROW(Val("1e400"), Error);
+    EXPECT_THROW(Val("-123.4e307"), Error);
+    EXPECT_EQ(StrictNumber(" 5e-330 "), 0.0);
 }
 
 TEST(VbSemantics, StrictReadingNeedsTheWholeTextInTheSystemLocale) {

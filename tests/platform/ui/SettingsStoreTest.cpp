@@ -2,8 +2,10 @@
 #include "frame/HullforgePrefs.h"
 #include "support/TestServices.h"
 
+#include <QFile>
 #include <QRect>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,27 @@ TEST_F(SettingsStoreTest, EightBitTextRoundTrips) {
     EXPECT_EQ(GetRegString(store, kKey, "CustomStartDir"), folder);
     EXPECT_EQ(settings().value("Software/Grenmarch Tools/Hullforge/CustomStartDir").toString(),
               QString::fromUtf8("C:\\Sch\xc3\xa4tze \xe2\x82\xac & more"));
+}
+
+TEST_F(SettingsStoreTest, TextsTheSettingsFileTreatsSpeciallyComeBackAsStored)
+{
+    QTemporaryDir dir;
+    int copies = 0;
+    for (std::string text :
+         {" ", "  lead and trail  ", "a, b", "x;y", "a=b", "@Variant(x)", "\"quoted\"",
+          "\\\\server\\share\\", "1026", "tab\there", "#comment", "two\r\nlines"}) {
+        const QString written = dir.filePath("written.conf");
+        {
+            SettingsStore store(written);
+            std::string stored = text;
+            ASSERT_TRUE(SetRegString(store, kKey, "CustomStartDir", stored)) << text;
+        }
+        // A copy under a new name is parsed from the file, as a later start reads it.
+        const QString copy = dir.filePath(QString("read%1.conf").arg(++copies));
+        ASSERT_TRUE(QFile::copy(written, copy));
+        SettingsStore later(copy);
+        EXPECT_EQ(GetRegString(later, kKey, "CustomStartDir"), text) << text;
+    }
 }
 
 } // namespace
