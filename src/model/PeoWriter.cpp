@@ -181,10 +181,16 @@ std::vector<std::uint8_t> BuildPEO(Ship &ship, Services &services, bool isExpans
                               : "   ( " + str(nWritten) + " active objects found ),");
     const std::int64_t m0 = kPeoHeaderSize + nWritten * recordSize;
 
-    // Normals are always rebuilt, before anything is written.
+    // Normals are always rebuilt, before anything is written. Each rebuild records its own
+    // context, so a failure in it is shown under its name; here it stops the save.
+    services.progress.SetStatus("Recalculating face normals...");
+    SetErrorContext("modPeo", "RedoFaceNormals", "");
     RedoFaceNormals(model);
     if (isExpansion || switches.chkVNs) {
+        services.progress.SetStatus("Calculating vertex normals...");
+        SetErrorContext("modPeo", "CalculateVertexNormals", "");
         CalculateVertexNormals(model);
+        services.progress.SetStatus("Done calculating vertex normals.");
     } else {
         for (PeoObject &object : objects)
             object.nVertexNormals = 0;
