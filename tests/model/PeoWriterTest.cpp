@@ -436,6 +436,16 @@ TEST(PeoWriter, MaterialFlagsAndMatrixElements) {
     EXPECT_EQ(convertMatFlags(m), 72);
     m.smoothing = m.flatShaded = m.baseColor = m.stripeColor = true;
     EXPECT_EQ(convertMatFlags(m), 126);
+    // Each flag alone gives its own bit.
+    const std::pair<bool PeoMaterial::*, int> bits[] = {
+        {&PeoMaterial::smoothing, 2},  {&PeoMaterial::flatShaded, 4},
+        {&PeoMaterial::twoSided, 8},   {&PeoMaterial::baseColor, 16},
+        {&PeoMaterial::stripeColor, 32}, {&PeoMaterial::selfIlluminated, 64}};
+    for (const auto &[flag, bit] : bits) {
+        PeoMaterial one;
+        one.*flag = true;
+        EXPECT_EQ(convertMatFlags(one), bit);
+    }
 
     Matrix x{};
     for (int k = 0; k < 16; ++k)
