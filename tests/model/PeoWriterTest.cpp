@@ -213,7 +213,11 @@ TEST(PeoWriter, ProgressLinesOfBothEditions) {
             "2   Daughter @ 0 0 - A",
             "2   Sister @ 0 0 - A"};
         EXPECT_EQ(levelled, expected);
-        EXPECT_EQ(ts.progress.statuses.front(), "Recalculating face normals...");
+        std::vector<std::string> statuses = {"Recalculating face normals..."};
+        if (expansion)
+            statuses.insert(statuses.end(),
+                            {"Calculating vertex normals...", "Done calculating vertex normals."});
+        EXPECT_EQ(ts.progress.statuses, statuses);
     }
 }
 
