@@ -1,6 +1,7 @@
 #include "model/PeoWriter.h"
 
 #include "frame/Error.h"
+#include "frame/ErrorContext.h"
 #include "frame/Paths.h"
 #include "model/PeoLayoutChecker.h"
 #include "support/ShipBuilder.h"
@@ -403,6 +404,7 @@ TEST(PeoWriter, AFailedSaveLeavesTheOldFile) {
     ship.model.objects[0].polygons[0].vertex2 = 7; // no such vertex: the normals fail
     TestServices ts;
     EXPECT_THROW(SavePEO(ship, ts.services, path, true), Error);
+    EXPECT_EQ(errorContext().errProcedure, "RedoFaceNormals");
     ship.model.objects[0].polygons[0].vertex2 = 2;
     ship.model.materials[0].textureIndex = 3; // no such texture: the material fails
     EXPECT_THROW(SavePEO(ship, ts.services, path, false), Error);
