@@ -189,7 +189,8 @@ TEST(PeoReader, UnknownVersionIsToldAndReadOn) {
 }
 
 // The progress lines of a read, box and levels, for a one-object file of the expansion.
-TEST(PeoReader, ProgressLinesOfARead) {
+TEST(PeoReader, ProgressLinesOfARead)
+{
     Ship ship;
     PeoObject o;
     o.name = "A";
@@ -211,15 +212,15 @@ TEST(PeoReader, ProgressLinesOfARead) {
     Ship back;
     TestServices rs;
     ASSERT_TRUE(read(back, rs, bytes));
-    const std::vector<std::string> box = {
-        "Opening /nowhere/ship.peo...",
-        "\r\n-> SUNDERING peo file at hand,",
-        "     ( file size " + std::to_string(bytes.size() - 68) + " bytes, 'local size' is 0,",
-        "        containing ONE object only,",
-        "          1 public materials and 0 local ).",
-        "\r\nLoading one material:",
-        "- ' RMF99ba '      ( #0 & texture #0 )",
-        "\r\n-> NOTE: object sharing is switched ON\r\n"};
+    const std::vector<std::string> box = {"Opening /nowhere/ship.peo...",
+                                          "\r\n-> SUNDERING peo file at hand,",
+                                          "     ( file size " + std::to_string(bytes.size() - 68)
+                                              + " bytes, 'local size' is 0,",
+                                          "        containing ONE object only,",
+                                          "          1 public materials and 0 local ).",
+                                          "\r\nLoading one material:",
+                                          "- ' RMF99ba '      ( #0 & texture #0 )",
+                                          "\r\n-> NOTE: object sharing is switched ON\r\n"};
     EXPECT_EQ(rs.log.boxLines, box);
 
     std::vector<std::string> object;
@@ -255,7 +256,8 @@ TEST(PeoReader, ProgressLinesOfARead) {
         "3    vNormal 2: 0 0 -1",
         "2 -> Polygons: 1 @ 216",
         "1 -> Loading Polygons: 217",
-        "3       0: vert:    0/   1/   2 mat:   0 normal:   0 flags:  341 0000 (0) 0010 (2) 1010 (10)"};
+        "3       0: vert:    0/   1/   2 mat:   0 normal:   0 flags:  341 0000 (0) 0010 (2) 1010 "
+        "(10)"};
     EXPECT_EQ(object, expected);
     EXPECT_EQ(rs.progress.statuses2,
               (std::vector<std::string>{"Vertices", "Normals", "Vert Normals", "Polygons", ""}));

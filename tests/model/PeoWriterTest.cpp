@@ -150,7 +150,8 @@ TEST(PeoWriter, OneObjectBaseGameMatchesHandBuiltFile) {
 
 // The progress lines of a save, box and levels, for the worked one-object model of both
 // editions (positions are 1-based).
-TEST(PeoWriter, ProgressLinesOfBothEditions) {
+TEST(PeoWriter, ProgressLinesOfBothEditions)
+{
     for (const bool expansion : {false, true}) {
         SCOPED_TRACE(expansion);
         Ship ship = oneObjectShip();
@@ -167,33 +168,35 @@ TEST(PeoWriter, ProgressLinesOfBothEditions) {
             "  not a shared object,",
             expansion ? "  Polygon offset at 216," : "  Polygon offset at 212,"};
         if (expansion) {
-            box.insert(box.end(), {"  Vertex offset at 256,", "  Vertex normal offset at 304 / 3, and",
-                                   "  Face normal offset at 352 / 1."});
+            box.insert(box.end(),
+                       {"  Vertex offset at 256,", "  Vertex normal offset at 304 / 3, and",
+                        "  Face normal offset at 352 / 1."});
         } else {
             box.insert(box.end(),
                        {"  Vertex offset at 252, and", "  Face normal offset at 300 / 1 / 0."});
         }
         const std::string at = expansion ? "185" : "181";
-        box.insert(box.end(), {"Some faces are not textured.", "\r\nWriting material list @ " + at,
-                               "  material RMF99ba",
-                               "\r\nWriting poly list: " + std::string(expansion ? "217" : "213"),
-                               "  A has 1 polys",
-                               "\r\nWriting vertex list @ " + std::string(expansion ? "257" : "253"),
-                               "  A has 3 vertices"});
+        box.insert(box.end(),
+                   {"Some faces are not textured.", "\r\nWriting material list @ " + at,
+                    "  material RMF99ba",
+                    "\r\nWriting poly list: " + std::string(expansion ? "217" : "213"),
+                    "  A has 1 polys",
+                    "\r\nWriting vertex list @ " + std::string(expansion ? "257" : "253"),
+                    "  A has 3 vertices"});
         if (expansion)
-            box.insert(box.end(), {"\r\nWriting vertex normals list @ 305", "  A has 3 vert normals"});
+            box.insert(box.end(),
+                       {"\r\nWriting vertex normals list @ 305", "  A has 3 vert normals"});
         box.push_back("\r\nWriting normals list: ");
         if (expansion)
             box.insert(box.end(), {"  A: 1 faceNs @ 353", "  A: 3 vertexNs @ 369"});
         else
             box.push_back("  A: 1 faceNs @ 301");
-        box.insert(box.end(),
-                   {"\r\nWriting names block @ " + std::string(expansion ? "417" : "317")
-                        + "\r\n Block sizes are: ",
-                    "  - for objects: 2", "  - zero (no textures names present).",
-                    "\r\nWriting header: ",
-                    expansion ? "  file size is 350 bytes" : "  file size is 250 bytes",
-                    "   ( 'local size' is 0 ).", std::string(30, '-')});
+        box.insert(box.end(), {"\r\nWriting names block @ " + std::string(expansion ? "417" : "317")
+                                   + "\r\n Block sizes are: ",
+                               "  - for objects: 2", "  - zero (no textures names present).",
+                               "\r\nWriting header: ",
+                               expansion ? "  file size is 350 bytes" : "  file size is 250 bytes",
+                               "   ( 'local size' is 0 ).", std::string(30, '-')});
         EXPECT_EQ(ts.log.boxLines, box);
 
         std::vector<std::string> levelled;
@@ -444,8 +447,8 @@ TEST(PeoWriter, MaterialFlagsAndMatrixElements) {
     EXPECT_EQ(convertMatFlags(m), 126);
     // Each flag alone gives its own bit.
     const std::pair<bool PeoMaterial::*, int> bits[] = {
-        {&PeoMaterial::smoothing, 2},  {&PeoMaterial::flatShaded, 4},
-        {&PeoMaterial::twoSided, 8},   {&PeoMaterial::baseColor, 16},
+        {&PeoMaterial::smoothing, 2},    {&PeoMaterial::flatShaded, 4},
+        {&PeoMaterial::twoSided, 8},     {&PeoMaterial::baseColor, 16},
         {&PeoMaterial::stripeColor, 32}, {&PeoMaterial::selfIlluminated, 64}};
     for (const auto &[flag, bit] : bits) {
         PeoMaterial one;
