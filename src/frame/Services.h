@@ -73,6 +73,10 @@ public:
     virtual void SetBusy(bool busy) = 0;
     virtual void SetStatus(const std::string &text) = 0;
     virtual void SetProgress(int bar, int value, int maximum) = 0;
+    // The second status label (lblStatus2): the part of a long operation at hand.
+    virtual void SetStatus2(const std::string & /*text*/) {}
+    // A panel of the main window's status bar, counted from 1 (panel 2 shows the edition).
+    virtual void SetStatusPanel(int /*panel*/, const std::string & /*text*/) {}
 };
 
 // Everything the core needs of the world outside it, handed to every operation.

@@ -127,6 +127,7 @@ bool GetVertices(Ship &ship, Services &services, BinaryReader &reader, std::int3
                  std::int32_t count, std::int32_t objIndex) {
     return listReader(services, reader, "GetVertices", position, count, objIndex, [&] {
         PeoObject &object = objectAt(ship, objIndex);
+        services.progress.SetStatus2("Vertices");
         services.progress.SetProgress(kProgressList, 0, count);
         checkList(reader, std::int64_t{position} - 1, count, 16, "vertex", objIndex);
         if (count == 0)
@@ -166,6 +167,7 @@ bool GetFaceNormals(Ship &ship, Services &services, BinaryReader &reader, std::i
                     std::int32_t count, std::int32_t objIndex) {
     return listReader(services, reader, "GetFaceNormals", position, count, objIndex, [&] {
         PeoObject &object = objectAt(ship, objIndex);
+        services.progress.SetStatus2("Normals");
         checkList(reader, std::int64_t{position} - 1, count, 16, "face normal", objIndex);
         if (count == 0)
             return;
@@ -190,6 +192,7 @@ bool GetVertNormals(Ship &ship, Services &services, BinaryReader &reader, std::i
                     std::int32_t count, std::int32_t objIndex) {
     return listReader(services, reader, "GetVertNormals", position, count, objIndex, [&] {
         PeoObject &object = objectAt(ship, objIndex);
+        services.progress.SetStatus2("Vert Normals");
         if (count < 0)
             checkList(reader, 0, count, 16, "vertex normal", objIndex);
         if (count == 0)
@@ -221,9 +224,10 @@ bool GetFaces(Ship &ship, Services &services, BinaryReader &reader, std::int32_t
               std::int32_t count, std::int32_t objIndex) {
     return listReader(services, reader, "GetFaces", position, count, objIndex, [&] {
         PeoObject &object = objectAt(ship, objIndex);
-        checkList(reader, std::int64_t{position} - 1, count, 40, "polygon", objIndex);
         services.log.WriteLog("-> Loading Polygons: " + str(position), 1);
+        services.progress.SetStatus2("Polygons");
         services.progress.SetProgress(kProgressList, 0, count);
+        checkList(reader, std::int64_t{position} - 1, count, 40, "polygon", objIndex);
         if (count == 0)
             return;
         reader.seek(static_cast<std::size_t>(position - 1));
@@ -306,9 +310,11 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures,
         if (version == kPeoVersion1026) {
             log.LogLine(kCrLf + "-> GRENMARCH peo file at hand,");
             model.peoVersion = kPeoVersion1026;
+            services.progress.SetStatusPanel(2, "GM");
         } else if (version == kPeoVersion1280) {
             log.LogLine(kCrLf + "-> SUNDERING peo file at hand,");
             model.peoVersion = kPeoVersion1280;
+            services.progress.SetStatusPanel(2, "GM:S");
         } else {
             // Files of other origin are read on with the layout of the last edition seen.
             services.prompts.MsgBox("Unknown PEO version detected: " + str(version) + kCrLf + kCrLf
@@ -503,6 +509,7 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures,
             done.matrix = TransposeMatrix(record.matrix);
             services.progress.SetProgress(kProgressLoad, i + 1, objectCount);
         }
+        services.progress.SetStatus2("");
     });
     return ok && !listFailed;
 }

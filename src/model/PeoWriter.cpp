@@ -181,10 +181,23 @@ std::vector<std::uint8_t> BuildPEO(Ship &ship, Services &services, bool isExpans
                               : "   ( " + str(nWritten) + " active objects found ),");
     const std::int64_t m0 = kPeoHeaderSize + nWritten * recordSize;
 
-    // Normals are always rebuilt, before anything is written.
-    RedoFaceNormals(model);
+    // Normals are always rebuilt, before anything is written. A failure in a rebuild stops
+    // the save and is shown under the rebuild's own name; every other failure of the save
+    // keeps the context of the command that saves.
+    const auto rebuild = [](const char *procedure, auto &&body) {
+        try {
+            body();
+        } catch (...) {
+            SetErrorContext("modPeo", procedure, "");
+            throw;
+        }
+    };
+    services.progress.SetStatus("Recalculating face normals...");
+    rebuild("RedoFaceNormals", [&] { RedoFaceNormals(model); });
     if (isExpansion || switches.chkVNs) {
-        CalculateVertexNormals(model);
+        services.progress.SetStatus("Calculating vertex normals...");
+        rebuild("CalculateVertexNormals", [&] { CalculateVertexNormals(model); });
+        services.progress.SetStatus("Done calculating vertex normals.");
     } else {
         for (PeoObject &object : objects)
             object.nVertexNormals = 0;

@@ -1,8 +1,10 @@
 #include "model/ShipModel.h"
 
 #include "frame/Error.h"
+#include "frame/ErrorContext.h"
 
 #include <cstdint>
+#include <string>
 
 namespace hf {
 
@@ -21,8 +23,12 @@ std::int32_t ConvertKey(std::int32_t key, bool isExpansion) {
         return 0;
     const std::int64_t recordSize = isExpansion ? kPeoRecordSize1280 : kPeoRecordSize1026;
     const std::int64_t offset = kPeoHeaderSize + (std::int64_t{key} - 1) * recordSize;
-    if (offset > INT32_MAX || offset < INT32_MIN)
+    if (offset > INT32_MAX || offset < INT32_MIN) {
+        // The error window names the key and edition that overflowed.
+        SetErrorContext("modPeo", "ConvertKey",
+                        std::to_string(key) + "|" + (isExpansion ? "True" : "False"));
         throw Error("Overflow");
+    }
     return static_cast<std::int32_t>(offset);
 }
 

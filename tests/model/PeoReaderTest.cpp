@@ -142,6 +142,13 @@ TEST(PeoReader, SharingDetectionFollowsThePreference) {
         ASSERT_TRUE(read(back, rs, bytes));
         ASSERT_EQ(rs.prompts.asked.size(), 1u);
         EXPECT_EQ(rs.prompts.asked[0].title, "Hullforge shared object detection");
+        EXPECT_EQ(rs.prompts.asked[0].text,
+                  "Hullforge thinks that turret2 can be made a 'shared copy' of turret ,\r\n -> do "
+                  "you wish to share turret2 as a clone of turret ?\r\n\r\n(Objects that are in "
+                  "fact MIRRORED copies of each other should NOT be shared!).");
+        EXPECT_NE(std::find(rs.log.boxLines.begin(), rs.log.boxLines.end(),
+                            "-> ** Detected Shared Object with turret**"),
+                  rs.log.boxLines.end());
         EXPECT_EQ(rs.prompts.asked[0].buttons, MsgButtons::YesNo);
         EXPECT_EQ(back.model.objects[3].sharedWith, 1);
     }
@@ -172,9 +179,89 @@ TEST(PeoReader, UnknownVersionIsToldAndReadOn) {
     TestServices rs;
     ASSERT_TRUE(read(back, rs, bytes));
     ASSERT_EQ(rs.prompts.asked.size(), 1u);
-    EXPECT_EQ(rs.prompts.asked[0].text.rfind("Unknown PEO version detected: 1027", 0), 0u);
+    EXPECT_EQ(rs.prompts.asked[0].text,
+              "Unknown PEO version detected: 1027\r\n\r\n ( instead of '1026' for Grenmarch / "
+              "'1280' for Sundering )..");
+    EXPECT_EQ(rs.prompts.asked[0].buttons, MsgButtons::OK);
+    EXPECT_TRUE(rs.progress.panels.empty()); // the edition panel keeps its text
     EXPECT_EQ(back.model.peoVersion, 0);
     EXPECT_EQ(back.model.objects.size(), 4u);
+}
+
+// The progress lines of a read, box and levels, for a one-object file of the expansion.
+TEST(PeoReader, ProgressLinesOfARead)
+{
+    Ship ship;
+    PeoObject o;
+    o.name = "A";
+    o.flags = 5;
+    o.matrix = test::identityMatrix();
+    o.vertices = {{0, 0, 0, 0, 0}, {1.5f, 0, 0, 0, 0}, {0, -2, 0, 0, 0}};
+    PeoPolygon p;
+    p.vertex1 = 1;
+    p.vertex2 = 2;
+    p.flags = 341; // binary ...0 0000 0010 1010 1 in the 17-character text
+    o.polygons = {p};
+    ship.model.objects.push_back(o);
+    ship.model.materials = {test::makeMaterial(0)};
+    ship.model.textures = {{kNoTextureName, false, nullptr}};
+    test::finishTables(ship);
+    TestServices ts;
+    const auto bytes = BuildPEO(ship, ts.services, true);
+
+    Ship back;
+    TestServices rs;
+    ASSERT_TRUE(read(back, rs, bytes));
+    const std::vector<std::string> box = {"Opening /nowhere/ship.peo...",
+                                          "\r\n-> SUNDERING peo file at hand,",
+                                          "     ( file size " + std::to_string(bytes.size() - 68)
+                                              + " bytes, 'local size' is 0,",
+                                          "        containing ONE object only,",
+                                          "          1 public materials and 0 local ).",
+                                          "\r\nLoading one material:",
+                                          "- ' RMF99ba '      ( #0 & texture #0 )",
+                                          "\r\n-> NOTE: object sharing is switched ON\r\n"};
+    EXPECT_EQ(rs.log.boxLines, box);
+
+    std::vector<std::string> object;
+    bool inObject = false;
+    for (const auto &line : rs.log.lines) {
+        inObject = inObject || line.text == "-- Stats:";
+        if (inObject)
+            object.push_back(std::to_string(line.level) + " " + line.text);
+    }
+    // M0 184, P0 216, V0 256, W0 304, F0 352.
+    const std::vector<std::string> expected = {
+        "1 -- Stats:",
+        "1    nPolygons: 1",
+        "1       offset: 216",
+        "1    nVertices: 3",
+        "1       offset: 256",
+        "1    nFaceNormals: 1",
+        "1          offset: 352",
+        "1    nVertNormals: 3",
+        "1          offset: 304",
+        "1   actual offset: 368",
+        "2 -> Flags: 5",
+        "3           00000000000000101",
+        "2 -> Vertices: 3 @ 256",
+        "3       v0:             0             0             0   norm: 1",
+        "3       v1:           1.5             0             0   norm: 2",
+        "3       v2:             0            -2             0   norm: 3",
+        "2 -> FaceNormals: 1 @ 352",
+        "3    fNormal 0: 0 0 -1",
+        "2 -> VertexNormals: 3 @ 304",
+        "3    vNormal 0: 0 0 -1",
+        "3    vNormal 1: 0 0 -1",
+        "3    vNormal 2: 0 0 -1",
+        "2 -> Polygons: 1 @ 216",
+        "1 -> Loading Polygons: 217",
+        "3       0: vert:    0/   1/   2 mat:   0 normal:   0 flags:  341 0000 (0) 0010 (2) 1010 "
+        "(10)"};
+    EXPECT_EQ(object, expected);
+    EXPECT_EQ(rs.progress.statuses2,
+              (std::vector<std::string>{"Vertices", "Normals", "Vert Normals", "Polygons", ""}));
+    EXPECT_EQ(rs.progress.panels, (std::vector<std::pair<int, std::string>>{{2, "GM:S"}}));
 }
 
 TEST(PeoReader, DegeneratePolygonsAreCountedAndKept) {

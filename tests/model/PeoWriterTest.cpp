@@ -1,6 +1,7 @@
 #include "model/PeoWriter.h"
 
 #include "frame/Error.h"
+#include "frame/ErrorContext.h"
 #include "frame/Paths.h"
 #include "model/PeoLayoutChecker.h"
 #include "support/ShipBuilder.h"
@@ -145,6 +146,83 @@ TEST(PeoWriter, OneObjectBaseGameMatchesHandBuiltFile) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Some faces are not textured."), 1);
     EXPECT_EQ(ship.model.objects[0].nVertexNormals, 0);
     EXPECT_EQ(ship.model.objects[0].savedPolygonOffset, 212);
+}
+
+// The progress lines of a save, box and levels, for the worked one-object model of both
+// editions (positions are 1-based).
+TEST(PeoWriter, ProgressLinesOfBothEditions)
+{
+    for (const bool expansion : {false, true}) {
+        SCOPED_TRACE(expansion);
+        Ship ship = oneObjectShip();
+        TestServices ts;
+        ts.switches.chkVNs = false;
+        BuildPEO(ship, ts.services, expansion);
+        std::vector<std::string> box = {
+            expansion ? "Saving Grenmarch:Sundering format PEO," : "Saving Grenmarch format PEO,",
+            "  containing ONE object",
+            "   ( one active object found ),",
+            "    and 1 materials.",
+            "\r\nWriting object list at offset 69,",
+            " Object A is",
+            "  not a shared object,",
+            expansion ? "  Polygon offset at 216," : "  Polygon offset at 212,"};
+        if (expansion) {
+            box.insert(box.end(),
+                       {"  Vertex offset at 256,", "  Vertex normal offset at 304 / 3, and",
+                        "  Face normal offset at 352 / 1."});
+        } else {
+            box.insert(box.end(),
+                       {"  Vertex offset at 252, and", "  Face normal offset at 300 / 1 / 0."});
+        }
+        const std::string at = expansion ? "185" : "181";
+        box.insert(box.end(),
+                   {"Some faces are not textured.", "\r\nWriting material list @ " + at,
+                    "  material RMF99ba",
+                    "\r\nWriting poly list: " + std::string(expansion ? "217" : "213"),
+                    "  A has 1 polys",
+                    "\r\nWriting vertex list @ " + std::string(expansion ? "257" : "253"),
+                    "  A has 3 vertices"});
+        if (expansion)
+            box.insert(box.end(),
+                       {"\r\nWriting vertex normals list @ 305", "  A has 3 vert normals"});
+        box.push_back("\r\nWriting normals list: ");
+        if (expansion)
+            box.insert(box.end(), {"  A: 1 faceNs @ 353", "  A: 3 vertexNs @ 369"});
+        else
+            box.push_back("  A: 1 faceNs @ 301");
+        box.insert(box.end(), {"\r\nWriting names block @ " + std::string(expansion ? "417" : "317")
+                                   + "\r\n Block sizes are: ",
+                               "  - for objects: 2", "  - zero (no textures names present).",
+                               "\r\nWriting header: ",
+                               expansion ? "  file size is 350 bytes" : "  file size is 250 bytes",
+                               "   ( 'local size' is 0 ).", std::string(30, '-')});
+        EXPECT_EQ(ts.log.boxLines, box);
+
+        std::vector<std::string> levelled;
+        for (const auto &line : ts.log.lines)
+            if (line.level > 1)
+                levelled.push_back(std::to_string(line.level) + " " + line.text);
+        const std::vector<std::string> expected = {
+            "3 poly offset: " + std::string(expansion ? "216" : "212"),
+            "3 vertex offset: " + std::string(expansion ? "256" : "252"),
+            "3 vertNormal offset: " + std::string(expansion ? "304" : "316"),
+            "3 faceNormal offset: " + std::string(expansion ? "352" : "300"),
+            "3 baseObjName offset: " + std::string(expansion ? "416" : "316"),
+            "2   polysSoFar: " + std::string(expansion ? "216" : "212"),
+            "2   vertsSoFar: " + std::string(expansion ? "256" : "252"),
+            "2   faceNormalsSoFar: " + std::string(expansion ? "352" : "300"),
+            "2   vertNormalsSoFar: " + std::string(expansion ? "304" : "316"),
+            "2   Mother @ 0 0 - A",
+            "2   Daughter @ 0 0 - A",
+            "2   Sister @ 0 0 - A"};
+        EXPECT_EQ(levelled, expected);
+        std::vector<std::string> statuses = {"Recalculating face normals..."};
+        if (expansion)
+            statuses.insert(statuses.end(),
+                            {"Calculating vertex normals...", "Done calculating vertex normals."});
+        EXPECT_EQ(ts.progress.statuses, statuses);
+    }
 }
 
 TEST(PeoWriter, OneObjectExpansionMatchesHandBuiltFile) {
@@ -329,6 +407,7 @@ TEST(PeoWriter, AFailedSaveLeavesTheOldFile) {
     ship.model.objects[0].polygons[0].vertex2 = 7; // no such vertex: the normals fail
     TestServices ts;
     EXPECT_THROW(SavePEO(ship, ts.services, path, true), Error);
+    EXPECT_EQ(errorContext().errProcedure, "RedoFaceNormals");
     ship.model.objects[0].polygons[0].vertex2 = 2;
     ship.model.materials[0].textureIndex = 3; // no such texture: the material fails
     EXPECT_THROW(SavePEO(ship, ts.services, path, false), Error);
@@ -366,6 +445,16 @@ TEST(PeoWriter, MaterialFlagsAndMatrixElements) {
     EXPECT_EQ(convertMatFlags(m), 72);
     m.smoothing = m.flatShaded = m.baseColor = m.stripeColor = true;
     EXPECT_EQ(convertMatFlags(m), 126);
+    // Each flag alone gives its own bit.
+    const std::pair<bool PeoMaterial::*, int> bits[] = {
+        {&PeoMaterial::smoothing, 2},    {&PeoMaterial::flatShaded, 4},
+        {&PeoMaterial::twoSided, 8},     {&PeoMaterial::baseColor, 16},
+        {&PeoMaterial::stripeColor, 32}, {&PeoMaterial::selfIlluminated, 64}};
+    for (const auto &[flag, bit] : bits) {
+        PeoMaterial one;
+        one.*flag = true;
+        EXPECT_EQ(convertMatFlags(one), bit);
+    }
 
     Matrix x{};
     for (int k = 0; k < 16; ++k)

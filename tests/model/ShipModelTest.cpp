@@ -1,6 +1,7 @@
 #include "model/ShipModel.h"
 
 #include "frame/Error.h"
+#include "frame/ErrorContext.h"
 #include "frame/VbSemantics.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@ TEST(ShipModel, KeysAndOffsets) {
     EXPECT_EQ(ConvertKey(3, false), 292);
     EXPECT_EQ(ConvertKey(3, true), 300);
     EXPECT_THROW(ConvertKey(0x7FFFFFFF, true), Error);
+    EXPECT_EQ(errorContext().errProcedure, "ConvertKey");
+    EXPECT_EQ(errorContext().errStep, "2147483647|True");
 
     EXPECT_EQ(ConvertOffsetToKey(0, true), 0.0);
     EXPECT_EQ(ConvertOffsetToKey(180, false), 2.0);

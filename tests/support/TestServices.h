@@ -11,6 +11,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hf::test {
@@ -115,8 +116,15 @@ public:
     void SetBusy(bool value) override { busy = value; }
     void SetStatus(const std::string &text) override { statuses.push_back(text); }
     void SetProgress(int, int, int) override {}
+    void SetStatus2(const std::string &text) override { statuses2.push_back(text); }
+    void SetStatusPanel(int panel, const std::string &text) override
+    {
+        panels.push_back({panel, text});
+    }
     bool busy = false;
     std::vector<std::string> statuses;
+    std::vector<std::string> statuses2;
+    std::vector<std::pair<int, std::string>> panels;
 };
 
 // Everything a core operation takes, with default preferences of a first start.

@@ -134,6 +134,16 @@ public:
         target->setMaximum(std::max(maximum, 0));
         target->setValue(std::clamp(value, 0, std::max(maximum, 0)));
     }
+    void SetStatus2(const std::string &text) override
+    {
+        window_.lblStatus2->setText(toQt(text));
+        window_.lblStatus2->repaint();
+    }
+    void SetStatusPanel(int panel, const std::string &text) override
+    {
+        if (panel >= 1 && panel <= static_cast<int>(std::size(window_.statusPanel)))
+            window_.statusPanel[panel - 1]->setText(toQt(text));
+    }
 
 private:
     frmHullforge &window_;
