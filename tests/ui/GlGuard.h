@@ -53,3 +53,13 @@ inline bool GlRequired() {
                 GTEST_SKIP() << "OpenGL not available: " << *hfGlReason;                           \
         }                                                                                          \
     } while (false)
+
+// For a test that found out itself that OpenGL cannot draw (the canvas would not start): skips
+// it, or fails it when REQUIRE_GL=1. why is a QString or anything QString takes.
+#define HF_GL_UNAVAILABLE(why)                                                                     \
+    do {                                                                                           \
+        if (::hf::test::GlRequired())                                                              \
+            FAIL() << "OpenGL is required (REQUIRE_GL=1) but not available: "                      \
+                   << QString(why).toStdString();                                                  \
+        GTEST_SKIP() << "no OpenGL: " << QString(why).toStdString();                               \
+    } while (0)

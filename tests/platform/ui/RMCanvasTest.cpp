@@ -1,6 +1,6 @@
 #include "platform/ui/RMCanvas.h"
 #include "platform/rm/Direct3DRM.h"
-#include "platform/ui/GlGuard.h"
+#include "ui/GlGuard.h"
 
 #include <QGuiApplication>
 #include <QImage>
