@@ -1,9 +1,9 @@
 // Save All of a ship of 10 objects with 6,000 polygons each: hierarchy keys, normals, the PEO
 // file written through its temporary file (goal: well under 100 ms).
-#include "frame/OptionSwitches.h"
-#include "frame/Preferences.h"
+#include "frame/QuietServices.h"
 #include "frame/SaveCommands.h"
 #include "model/Hierarchy.h"
+#include "support/FakeFrame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,64 +12,6 @@
 namespace {
 
 using namespace hf;
-
-struct QuietLog : Log {
-    void WriteLog(const std::string &, int) override {}
-    void WriteMainLog(const std::string &) override {}
-    void LogLine(const std::string &) override {}
-    bool admits(int) const override { return false; }
-};
-struct NoPrompts : Prompts {
-    MsgResult MsgBox(const std::string &, MsgButtons, MsgIcon, const std::string &) override
-    {
-        return MsgResult::OK;
-    }
-    std::string InputBox(const std::string &, const std::string &, const std::string &) override
-    {
-        return {};
-    }
-    std::optional<std::string> OpenFileName(const FileChoice &) override { return {}; }
-    std::optional<std::string> SaveFileName(const FileChoice &) override { return {}; }
-};
-struct NoErrors : ErrorReporter {
-    void ReportError(const std::string &) override {}
-};
-struct NoProgress : Progress {
-    void SetBusy(bool) override {}
-    void SetStatus(const std::string &) override {}
-    void SetProgress(int, int, int) override {}
-};
-
-// The window as the save commands see it: the current file and nothing else.
-class Frame : public FrameView {
-public:
-    std::string current;
-    std::string CurrentFile() const override { return current; }
-    void SetCurrentFile(const std::string &path) override { current = path; }
-    void AddLodFile(const std::string &) override {}
-    void ClearLodFiles() override {}
-    std::string LodPath() const override { return {}; }
-    void SetLodPath(const std::string &) override {}
-    void SetCommandEnabled(FrameCommand, bool) override {}
-    void SetKeyCaption(const std::string &) override {}
-    void SetSelectionCaption(const std::string &) override {}
-    void SetMexKeyCaption(const std::string &) override {}
-    void SetObjectNameCaptions(const std::string &) override {}
-    void SelectTab(TabSet, int) override {}
-    bool MainTabEnabled(int) const override { return true; }
-    void EnableAllMainTabs() override {}
-    void ShowProgressBars(bool) override {}
-    void ClearLogBox() override {}
-    void ClearTextureList() override {}
-    void ClearAnimationLists() override {}
-    void SetTimerEnabled(bool) override {}
-    void SetMaterialCounts(int, int) override {}
-    void ResetObjectSize() override {}
-    void SetDialogFileName(const std::string &) override {}
-    std::string DialogFileName() const override { return {}; }
-    void Yield() override {}
-    void Refresh() override {}
-};
 
 // A strip of triangles over a grid of (columns + 1) x 2 vertices per row.
 PeoObject gridObject(int index, int polygons)
@@ -99,13 +41,9 @@ PeoObject gridObject(int index, int polygons)
 
 void BM_SaveAllTenObjectsOf6000Polygons(benchmark::State &state)
 {
-    QuietLog log;
-    NoPrompts prompts;
-    NoErrors errors;
-    NoProgress progress;
-    Preferences prefs;
-    OptionSwitches switches;
-    Services services{log, prompts, errors, progress, prefs, switches};
+    QuietServices quiet;
+    quiet.log = QuietLog(-1);
+    Services &services = quiet.services;
 
     Ship ship;
     for (int i = 0; i < 10; ++i)
@@ -118,8 +56,9 @@ void BM_SaveAllTenObjectsOf6000Polygons(benchmark::State &state)
 
     const fs::path folder = fs::temp_directory_path() / "hf-save-bench";
     fs::create_directories(folder);
-    Frame frame;
-    frame.current = (folder / "ship.peo").string();
+    test::Trace trace;
+    test::FakeFrameView frame(trace);
+    frame.currentFile = (folder / "ship.peo").string();
     MarkerPort markers;
     AnimationPort animation;
     SaveCommands saves(ship, services, frame, markers, animation);

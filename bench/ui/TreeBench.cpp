@@ -1,7 +1,6 @@
 // The object tree and the object list for a ship of 500 objects, built as a load builds them
 // (goal: well under 100 ms).
-#include "frame/OptionSwitches.h"
-#include "frame/Preferences.h"
+#include "frame/QuietServices.h"
 #include "frame/Ship.h"
 #include "frame/ui/frmHullforge.h"
 
@@ -13,42 +12,11 @@ namespace {
 
 using namespace hf;
 
-struct QuietLog : Log {
-    void WriteLog(const std::string &, int) override {}
-    void WriteMainLog(const std::string &) override {}
-    void LogLine(const std::string &) override {}
-    bool admits(int) const override { return false; }
-};
-struct NoPrompts : Prompts {
-    MsgResult MsgBox(const std::string &, MsgButtons, MsgIcon, const std::string &) override
-    {
-        return MsgResult::OK;
-    }
-    std::string InputBox(const std::string &, const std::string &, const std::string &) override
-    {
-        return {};
-    }
-    std::optional<std::string> OpenFileName(const FileChoice &) override { return {}; }
-    std::optional<std::string> SaveFileName(const FileChoice &) override { return {}; }
-};
-struct NoErrors : ErrorReporter {
-    void ReportError(const std::string &) override {}
-};
-struct NoProgress : Progress {
-    void SetBusy(bool) override {}
-    void SetStatus(const std::string &) override {}
-    void SetProgress(int, int, int) override {}
-};
-
 void BM_ObjectTreeAndListOf500Objects(benchmark::State &state)
 {
-    QuietLog log;
-    NoPrompts prompts;
-    NoErrors errors;
-    NoProgress progress;
-    Preferences prefs;
-    OptionSwitches switches;
-    Services services{log, prompts, errors, progress, prefs, switches};
+    QuietServices quiet;
+    quiet.log = QuietLog(-1);
+    Services &services = quiet.services;
     Ship ship;
     // A hierarchy several levels deep: object i hangs under object i / 4.
     for (int i = 0; i < 500; ++i) {

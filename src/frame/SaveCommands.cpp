@@ -144,22 +144,18 @@ bool SaveCommands::writePeo(const char *procedure, const std::string &target,
 
 void SaveCommands::writeMex(const std::string &file, bool isExpansion, SaveResult &result)
 {
-    switch (markers_.ExportMEX(ship_, services_, file, isExpansion)) {
-    case WriteOutcome::Written:
-        result.written.push_back(file);
-        break;
-    case WriteOutcome::Failed:
-        result.problems.push_back(file + " not written");
-        break;
-    case WriteOutcome::Unavailable:
-        result.problems.push_back(unavailable(file, "MEX"));
-        break;
-    }
+    recordOutcome(markers_.ExportMEX(ship_, services_, file, isExpansion), file, "MEX", result);
 }
 
 void SaveCommands::writeMad(const std::string &file, SaveResult &result)
 {
-    switch (animation_.ExportMad(ship_, services_, file)) {
+    recordOutcome(animation_.ExportMad(ship_, services_, file), file, "MAD", result);
+}
+
+void SaveCommands::recordOutcome(WriteOutcome outcome, const std::string &file, const char *kind,
+                                 SaveResult &result)
+{
+    switch (outcome) {
     case WriteOutcome::Written:
         result.written.push_back(file);
         break;
@@ -167,7 +163,7 @@ void SaveCommands::writeMad(const std::string &file, SaveResult &result)
         result.problems.push_back(file + " not written");
         break;
     case WriteOutcome::Unavailable:
-        result.problems.push_back(unavailable(file, "MAD"));
+        result.problems.push_back(unavailable(file, kind));
         break;
     }
 }

@@ -71,6 +71,9 @@ private:
                   bool isExpansion, SaveResult &result);
     void writeMex(const std::string &file, bool isExpansion, SaveResult &result);
     void writeMad(const std::string &file, SaveResult &result);
+    // Adds what became of one companion file's write to the result.
+    static void recordOutcome(WriteOutcome outcome, const std::string &file, const char *kind,
+                              SaveResult &result);
     void finish(SaveResult &result, const char *doneText);
     void begin(const std::string &savingWhat);
 
