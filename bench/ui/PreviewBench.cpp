@@ -3,10 +3,11 @@
 // meshes of such a ship.
 #include "frame/OptionSwitches.h"
 #include "frame/Preferences.h"
-#include "frame/Services.h"
+#include "frame/QuietServices.h"
 #include "frame/Ship.h"
 #include "platform/ui/RMCanvas.h"
 #include "preview/ScenePreview.h"
+#include "preview/ui/RMCanvasAdaptor.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -17,70 +18,12 @@ using namespace hf;
 
 namespace {
 
-class QuietLog : public Log {
-public:
-    void WriteLog(const std::string &, int) override {}
-    void WriteMainLog(const std::string &) override {}
-    void LogLine(const std::string &) override {}
-};
-class NoPrompts : public Prompts {
-public:
-    MsgResult MsgBox(const std::string &text, MsgButtons, MsgIcon, const std::string &) override
-    {
-        std::fprintf(stderr, "%s\n", text.c_str());
-        return MsgResult::OK;
-    }
-    std::string InputBox(const std::string &, const std::string &, const std::string &) override
-    {
-        return {};
-    }
-    std::optional<std::string> OpenFileName(const FileChoice &) override { return {}; }
-    std::optional<std::string> SaveFileName(const FileChoice &) override { return {}; }
-};
-class PrintErrors : public ErrorReporter {
-public:
-    void ReportError(const std::string &text) override
-    {
-        std::fprintf(stderr, "%s\n", text.c_str());
-    }
-};
-class NoProgress : public Progress {
-public:
-    void SetBusy(bool) override {}
-    void SetStatus(const std::string &) override {}
-    void SetProgress(int, int, int) override {}
-};
-
-class CanvasAdaptor : public PreviewCanvas {
-public:
-    explicit CanvasAdaptor(RMCanvas &canvas)
-        : canvas_(canvas)
-    {}
-    bool Initialise() override { return canvas_.Initialise(); }
-    std::string ErrorText() const override { return canvas_.ErrorText().toStdString(); }
-    rm::DirectX7 &GetDirectX() override { return *canvas_.GetDirectX(); }
-    rm::Direct3DRM &GetD3DRM() override { return *canvas_.GetD3DRM(); }
-    rm::Device &GetDevice() override { return *canvas_.GetDevice(); }
-    rm::Viewport &GetViewport() override { return *canvas_.GetViewport(); }
-    rm::FramePtr GetScene() override { return canvas_.GetScene(); }
-    void Render() override { canvas_.Render(); }
-    void Refresh() override { canvas_.Refresh(); }
-
-private:
-    RMCanvas &canvas_;
-};
-
-struct Bench {
-    QuietLog log;
-    NoPrompts prompts;
-    PrintErrors errors;
-    NoProgress progress;
-    Preferences prefs;
-    OptionSwitches switches;
-    Services services{log, prompts, errors, progress, prefs, switches};
+// Failures and messages go to standard error: a benchmark that cannot draw says why.
+struct Bench : QuietServices {
+    Bench() { errors = QuietErrors(true); }
     Ship ship;
     std::unique_ptr<RMCanvas> canvas;
-    std::unique_ptr<CanvasAdaptor> adaptor;
+    std::unique_ptr<RMCanvasAdaptor> adaptor;
     std::unique_ptr<ScenePreview> preview;
 };
 Bench *gBench = nullptr;
@@ -184,7 +127,7 @@ int main(int argc, char **argv)
     bench.prefs.RenderBackground = 1;
     bench.canvas = std::make_unique<RMCanvas>();
     bench.canvas->resize(1024, 768);
-    bench.adaptor = std::make_unique<CanvasAdaptor>(*bench.canvas);
+    bench.adaptor = std::make_unique<RMCanvasAdaptor>(*bench.canvas);
     bench.preview = std::make_unique<ScenePreview>(bench.ship, bench.services);
     bench.preview->Attach(bench.adaptor.get(), nullptr);
     bench.canvas->show();

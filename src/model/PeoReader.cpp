@@ -121,6 +121,22 @@ Vec3 readNormal(ListCursor &reader) {
     return n;
 }
 
+// Reads count normal records into target, logging each at level 3 as "   " + label + index.
+void readNormals(ListCursor &in, Services &services, const char *label, std::int32_t count,
+                 std::vector<Vec3> &target) {
+    const bool logEach = services.log.admits(3);
+    target.assign(static_cast<std::size_t>(count), Vec3{});
+    for (std::int32_t i = 0; i < count; ++i) {
+        const Vec3 n = readNormal(in);
+        target[static_cast<std::size_t>(i)] = n;
+        if (logEach)
+            services.log.WriteLog(std::string("   ") + label + " " + str(i) + ": "
+                                      + FloatText(n.x) + " " + FloatText(n.y) + " "
+                                      + FloatText(n.z),
+                                  3);
+    }
+}
+
 } // namespace
 
 bool GetVertices(Ship &ship, Services &services, BinaryReader &reader, std::int32_t position,
@@ -174,16 +190,7 @@ bool GetFaceNormals(Ship &ship, Services &services, BinaryReader &reader, std::i
         services.progress.SetProgress(kProgressList, 0, count);
         reader.seek(static_cast<std::size_t>(position - 1));
         ListCursor in(reader);
-        const bool logEach = services.log.admits(3);
-        object.faceNormals.assign(static_cast<std::size_t>(count), Vec3{});
-        for (std::int32_t i = 0; i < count; ++i) {
-            const Vec3 n = readNormal(in);
-            object.faceNormals[static_cast<std::size_t>(i)] = n;
-            if (logEach)
-                services.log.WriteLog("   fNormal " + str(i) + ": " + FloatText(n.x) + " "
-                                          + FloatText(n.y) + " " + FloatText(n.z),
-                                      3);
-        }
+        readNormals(in, services, "fNormal", count, object.faceNormals);
         services.progress.SetProgress(kProgressList, count, count);
     });
 }
@@ -206,16 +213,7 @@ bool GetVertNormals(Ship &ship, Services &services, BinaryReader &reader, std::i
         reader.seek(static_cast<std::size_t>(position - 1)
                     + 16 * static_cast<std::size_t>(object.nFaceNormals));
         ListCursor in(reader);
-        const bool logEach = services.log.admits(3);
-        object.vertexNormals.assign(static_cast<std::size_t>(count), Vec3{});
-        for (std::int32_t i = 0; i < count; ++i) {
-            const Vec3 n = readNormal(in);
-            object.vertexNormals[static_cast<std::size_t>(i)] = n;
-            if (logEach)
-                services.log.WriteLog("   vNormal " + str(i) + ": " + FloatText(n.x) + " "
-                                          + FloatText(n.y) + " " + FloatText(n.z),
-                                      3);
-        }
+        readNormals(in, services, "vNormal", count, object.vertexNormals);
         services.progress.SetProgress(kProgressList, count, count);
     });
 }

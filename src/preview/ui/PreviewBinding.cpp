@@ -1,5 +1,7 @@
 #include "preview/ui/PreviewBinding.h"
 
+#include "preview/ui/RMCanvasAdaptor.h"
+
 #include "frame/VbSemantics.h"
 #include "frame/ui/frmHullforge.h"
 #include "platform/ui/RMCanvas.h"
@@ -26,27 +28,6 @@ QString toQt(const std::string &text)
 
 } // namespace
 
-class PreviewBinding::CanvasAdaptor : public PreviewCanvas {
-public:
-    explicit CanvasAdaptor(RMCanvas &canvas)
-        : canvas_(canvas)
-    {}
-    bool Initialise() override { return canvas_.Initialise(); }
-    std::string ErrorText() const override
-    {
-        return Utf8ToCp1252(canvas_.ErrorText().toStdString());
-    }
-    rm::DirectX7 &GetDirectX() override { return *canvas_.GetDirectX(); }
-    rm::Direct3DRM &GetD3DRM() override { return *canvas_.GetD3DRM(); }
-    rm::Device &GetDevice() override { return *canvas_.GetDevice(); }
-    rm::Viewport &GetViewport() override { return *canvas_.GetViewport(); }
-    rm::FramePtr GetScene() override { return canvas_.GetScene(); }
-    void Render() override { canvas_.Render(); }
-    void Refresh() override { canvas_.Refresh(); }
-
-private:
-    RMCanvas &canvas_;
-};
 
 class PreviewBinding::WindowView : public PreviewView {
 public:
@@ -126,7 +107,7 @@ PreviewBinding::PreviewBinding(frmHullforge &window, ScenePreview &preview)
     : QObject(&window)
     , window_(window)
     , preview_(preview)
-    , canvas_(std::make_unique<CanvasAdaptor>(*window.RMCanvas1))
+    , canvas_(std::make_unique<RMCanvasAdaptor>(*window.RMCanvas1))
     , view_(std::make_unique<WindowView>(window, *this))
 {
     setObjectName("PreviewBinding");

@@ -13,6 +13,8 @@ class QTreeWidgetItem;
 
 namespace hf {
 
+class RMCanvasAdaptor;
+
 class frmHullforge;
 class RMCanvas;
 
@@ -32,11 +34,10 @@ public:
     QAction *mnu3dPreviewSpin;
 
 private:
-    class CanvasAdaptor;
     class WindowView;
     frmHullforge &window_;
     ScenePreview &preview_;
-    std::unique_ptr<CanvasAdaptor> canvas_;
+    std::unique_ptr<RMCanvasAdaptor> canvas_;
     std::unique_ptr<WindowView> view_;
 };
 
