@@ -1,0 +1,448 @@
+// The editor as a modder uses it: the main window built as the program builds it (the PEO
+// model with LiF textures, the scene preview on the canvas), driven through its menus, tree
+// and panel on ships made by our own writer, and on damaged or hostile files.
+#include "frame/ui/frmHullforge.h"
+
+#include "frame/MemoryPrefsStore.h"
+#include "frame/Paths.h"
+#include "frame/VbSemantics.h"
+#include "model/Hierarchy.h"
+#include "model/PeoModelPort.h"
+#include "model/PeoReader.h"
+#include "model/PeoWriter.h"
+#include "platform/rm/Frame.h"
+#include "preview/ScenePreview.h"
+#include "preview/ScenePreviewPort.h"
+#include "preview/ui/PreviewBinding.h"
+#include "support/FakeFrame.h"
+#include "support/ShipBuilder.h"
+#include "support/TestServices.h"
+#include "textures/LifBuilder.h"
+#include "textures/LifTexturePort.h"
+#include "textures/ui/ctlThumbs.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace hf {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes fileBytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const fs::path &path, const Bytes &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Every frame below `frame`, at any depth.
+int framesBelow(const rm::FramePtr &frame)
+{
+    int count = 0;
+    for (const rm::FramePtr &child : frame->GetChildren())
+        count += 1 + framesBelow(child);
+    return count;
+}
+
+// Every mesh shown below `frame`.
+int visualsBelow(const rm::FramePtr &frame)
+{
+    int count = 0;
+    for (const rm::FramePtr &child : frame->GetChildren())
+        count += int(child->GetVisuals().size()) + visualsBelow(child);
+    return count;
+}
+
+struct ShipSpec {
+    // Name and mother (1-based record, 0 = none) of each object.
+    std::vector<std::pair<std::string, int>> objects = {
+        {"Root", 0}, {"Hull", 1}, {"Wing", 2}, {"Turret", 1}, {"Gun", 4}};
+    std::vector<std::string> textures = {"hull_tex"};
+    bool expansion = false;
+};
+
+// A ship written by our own writer; each object a fan of triangles, object 3 moved and turned.
+void writeShip(const fs::path &file, const ShipSpec &spec)
+{
+    test::TestServices t;
+    Ship ship;
+    for (const auto &[name, mother] : spec.objects) {
+        PeoObject o = test::makeObject(name, 2, 0.5f, 0);
+        o.motherKey = mother;
+        ship.model.objects.push_back(o);
+    }
+    if (ship.model.objects.size() > 3) {
+        Matrix &m = ship.model.objects[3].matrix;
+        m[3] = 0.5f;
+        m[7] = -1.25f;
+        m[11] = 3.0f;
+        // A turn of 0.5 radians about y.
+        m[0] = m[10] = std::cos(0.5f);
+        m[2] = std::sin(0.5f);
+        m[8] = -std::sin(0.5f);
+    }
+    for (std::size_t i = 0; i < spec.textures.size(); ++i) {
+        ship.model.materials.push_back(test::makeMaterial(std::int32_t(i)));
+        ship.model.textures.push_back({spec.textures[i], false, nullptr});
+    }
+    test::finishTables(ship);
+    BuildObjectTree(ship);
+    RecalcHierarchyKeys(ship.model, ship.objectTree);
+    SavePEO(ship, t.services, file, spec.expansion);
+}
+
+void writeLif(const fs::path &file, int w = 4, int h = 2)
+{
+    std::array<std::array<std::uint8_t, 4>, 256> palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[std::size_t(i)] = {std::uint8_t(i), 200, 50, 0};
+    std::array<std::uint8_t, 256> team{};
+    test::LifBuilder::Canonical(w, h, std::vector<std::uint8_t>(std::size_t(w * h), 1), palette,
+                                team, team)
+        .write(file);
+}
+
+// The main window as the program builds it.
+struct RealWindow {
+    test::TestServices t;
+    test::ScratchFolder folder;
+    MemoryPrefsStore store;
+    Ship ship;
+    std::shared_ptr<LifTexturePort> textures = std::make_shared<LifTexturePort>(ship);
+    std::shared_ptr<ScenePreview> preview;
+    std::unique_ptr<frmHullforge> w;
+
+    RealWindow()
+    {
+        t.prefs.AlwaysShowBackup = false;
+        t.prefs.ObjectSharing = false;
+        LoadPorts ports;
+        ports.model = std::make_shared<PeoModelPort>(textures);
+        preview = std::make_shared<ScenePreview>(ship, t.services);
+        ports.preview = std::make_shared<ScenePreviewPort>(preview);
+        FrameEnvironment env{folder.path(), {}, {}, [] {}};
+        env.prefsStore = &store;
+        w = std::make_unique<frmHullforge>(ship, t.services, std::move(ports), env);
+        w->pipeline().now = [] { return "today"; };
+        textures->setSinks(w->textureSinks());
+        new PreviewBinding(*w, *preview);
+        w->Form_Load();
+        // Start-up questions (a canvas that cannot start without a display) are not the test's.
+        t.prompts.asked.clear();
+    }
+
+    std::string path(const std::string &name) const { return folder.text() + name; }
+    void open(const std::string &file)
+    {
+        t.prompts.files.push_back(file);
+        w->mnuFileOpen->trigger();
+    }
+    template <class T> T *find(const QString &name) const
+    {
+        T *found = w->findChild<T *>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QTreeWidget *tree() const { return w->treeHierarchy; }
+    int treeNodes() const
+    {
+        int count = 0;
+        for (QTreeWidgetItemIterator it(tree()); *it; ++it)
+            ++count;
+        return count;
+    }
+    int textureRows() const { return w->lstTextures->topLevelItemCount(); }
+    int thumbnails() const { return w->ctlThumbs1->Count(); }
+    int modelFrames() const { return framesBelow(preview->modelFrame); }
+    int modelVisuals() const { return visualsBelow(preview->modelFrame); }
+    std::string status() const { return w->lblStatus->text().toStdString(); }
+    std::vector<std::string> errors() const
+    {
+        std::vector<std::string> texts;
+        for (const auto &e : t.errors.reported)
+            texts.push_back(e.description);
+        return texts;
+    }
+};
+
+// What a fresh window shows for a ship: the yardstick for leftovers of an earlier ship.
+struct Picture {
+    int nodes, rows, thumbs, frames, visuals, objects;
+    bool operator==(const Picture &) const = default;
+};
+std::ostream &operator<<(std::ostream &out, const Picture &p)
+{
+    return out << "nodes " << p.nodes << " rows " << p.rows << " thumbs " << p.thumbs << " frames "
+               << p.frames << " visuals " << p.visuals << " objects " << p.objects;
+}
+Picture pictureOf(const RealWindow &win)
+{
+    return {win.treeNodes(),   win.textureRows(),  win.thumbnails(),
+            win.modelFrames(), win.modelVisuals(), int(win.ship.model.objects.size())};
+}
+
+TEST(MainWindowQa, AShipOpensThroughTheMenuWithItsTextureAndPreview)
+{
+    RealWindow win;
+    writeShip(win.folder.path() / "ship.peo", {});
+    writeLif(win.folder.path() / "hull_tex.LiF");
+    win.open(win.path("ship.peo"));
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+    EXPECT_EQ(win.status(), "Ship loaded");
+    EXPECT_EQ(win.treeNodes(), 5);
+    EXPECT_EQ(win.textureRows(), 1);
+    EXPECT_EQ(win.thumbnails(), 1);
+    EXPECT_TRUE(win.ship.model.textures[0].lifFound);
+    EXPECT_EQ(win.preview->peo3Dobjects.size(), 5u);
+    std::cerr << pictureOf(win) << "\n";
+}
+
+void putI32(Bytes &bytes, std::size_t at, std::int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + std::size_t(i)] = std::uint8_t(std::uint32_t(value) >> (8 * i));
+}
+
+// A failed open leaves no ship: nothing to save, nothing shown, the file as it was.
+void expectCleanFailure(const RealWindow &win, const fs::path &file, const Bytes &before,
+                        const std::string &what)
+{
+    EXPECT_FALSE(win.errors().empty()) << what;
+    EXPECT_EQ(win.status().rfind("Load failed", 0), 0u) << what << ": " << win.status();
+    EXPECT_FALSE(win.w->mnuFileSave->isEnabled()) << what;
+    EXPECT_FALSE(win.w->mnuFileSaveAs->isEnabled()) << what;
+    EXPECT_EQ(win.treeNodes(), 0) << what;
+    EXPECT_EQ(win.modelVisuals(), 0) << what;
+    EXPECT_EQ(fileBytes(file), before) << what;
+}
+
+TEST(MainWindowQa, EveryCutOfAShipFailsCleanly)
+{
+    for (bool expansion : {false, true}) {
+        RealWindow win;
+        const fs::path whole = win.folder.path() / "whole.peo";
+        ShipSpec spec;
+        spec.expansion = expansion;
+        writeShip(whole, spec);
+        writeLif(win.folder.path() / "hull_tex.LiF");
+        const Bytes bytes = fileBytes(whole);
+        for (int k = 0; k < 7; ++k) {
+            const std::string name = "cut" + std::to_string(k) + ".peo";
+            const fs::path file = win.folder.path() / name;
+            const Bytes cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() * k / 7));
+            writeBytes(file, cut);
+            win.t.errors.reported.clear();
+            win.open(win.path(name));
+            expectCleanFailure(win, file, cut, name + (expansion ? " 1280" : " 1026"));
+        }
+        // And the whole file still opens in the same window.
+        win.t.errors.reported.clear();
+        win.open(win.path("whole.peo"));
+        EXPECT_TRUE(win.errors().empty());
+        EXPECT_EQ(win.treeNodes(), 5);
+    }
+}
+
+TEST(MainWindowQa, HostileCountsAndOffsetsFailCleanly)
+{
+    RealWindow probe;
+    const fs::path good = probe.folder.path() / "good.peo";
+    writeShip(good, {});
+    const Bytes bytes = fileBytes(good);
+    const std::size_t record = kPeoHeaderSize;
+    const std::int32_t m0 = kPeoHeaderSize + 5 * kPeoRecordSize1026;
+    struct Case {
+        const char *what;
+        std::size_t at;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"object count huge", 40, 0x7FFFFFFF},
+        {"object count negative", 40, -1},
+        {"object count zero", 40, 0},
+        {"material count huge", 24, 0x7FFFFFFF},
+        {"material count negative", 24, -5},
+        {"material offset outside", 32, 0x7FFFFFF0},
+        {"vertex count huge", record + 8, 0x7FFFFFFF},
+        {"face-normal count huge", record + 12, 0x40000000},
+        {"vertex-normal count huge", record + 16, 0x40000000},
+        {"polygon count huge", record + 20, 0x7FFFFFFF},
+        {"polygon count negative", record + 20, -1},
+        {"vertex offset outside", record + 24, 0x7FFFFFF0},
+        {"vertex offset negative", record + 24, -16},
+        {"normal offset outside", record + 28, 0x7FFFFFF0},
+        {"polygon offset negative", record + 32, -8},
+        {"name offset outside", record + 0, 0x7FFFFFFF},
+        {"mother link wild", record + kPeoRecordSize1026 + 36, 0x7FFFFFFF},
+        {"mother link negative", record + kPeoRecordSize1026 + 36, -112},
+        {"daughter link to itself", record + 40, kPeoHeaderSize},
+        {"sister link wild", record + 44, 12345},
+        {"texture name offset outside", std::size_t(m0) + 20, 0x7FFFFFFF},
+        {"version unknown", 8, 999},
+    };
+    for (const Case &c : cases) {
+        RealWindow win;
+        Bytes hostile = bytes;
+        putI32(hostile, c.at, c.value);
+        const fs::path file = win.folder.path() / "hostile.peo";
+        writeBytes(file, hostile);
+        win.open(win.path("hostile.peo"));
+        // Either a clean failure or a ship that loaded; never a crash, never a changed file.
+        EXPECT_EQ(fileBytes(file), hostile) << c.what;
+        if (win.status() == "Ship loaded") {
+            EXPECT_GE(win.treeNodes(), 1) << c.what;
+            EXPECT_EQ(win.preview->peo3Dobjects.size(), win.ship.model.objects.size()) << c.what;
+        } else {
+            expectCleanFailure(win, file, hostile, c.what);
+        }
+    }
+}
+
+TEST(MainWindowQa, AnEmptyFileAndAFolderNamedLikeAShipFailCleanly)
+{
+    RealWindow win;
+    const fs::path empty = win.folder.path() / "empty.peo";
+    writeBytes(empty, {});
+    win.open(win.path("empty.peo"));
+    expectCleanFailure(win, empty, {}, "empty file");
+
+    fs::create_directories(win.folder.path() / "x.peo");
+    win.t.errors.reported.clear();
+    win.open(win.path("x.peo"));
+    EXPECT_FALSE(win.errors().empty());
+    EXPECT_FALSE(win.w->mnuFileSave->isEnabled());
+    EXPECT_TRUE(fs::is_directory(win.folder.path() / "x.peo"));
+}
+
+TEST(MainWindowQa, TextureNamesWithPathsCountAsMissing)
+{
+    RealWindow win;
+    // folder/x/y/ship.peo names "../../etc/passwd" and "a/b"; both files exist where the names
+    // would lead.
+    const fs::path shipFolder = win.folder.path() / "x" / "y";
+    fs::create_directories(shipFolder / "a");
+    fs::create_directories(win.folder.path() / "etc");
+    writeLif(win.folder.path() / "etc" / "passwd.LiF");
+    writeLif(shipFolder / "a" / "b.LiF");
+    ShipSpec spec;
+    spec.textures = {"../../etc/passwd", "a/b"};
+    writeShip(shipFolder / "ship.peo", spec);
+    win.open((shipFolder / "ship.peo").string());
+    EXPECT_EQ(win.status(), "Ship loaded");
+    ASSERT_EQ(win.ship.model.textures.size(), 2u);
+    EXPECT_FALSE(win.ship.model.textures[0].lifFound);
+    EXPECT_FALSE(win.ship.model.textures[1].lifFound);
+    EXPECT_EQ(win.ship.model.textures[0].image, nullptr);
+    EXPECT_EQ(win.textureRows(), 2);
+    // A save keeps the names as they are: they are names in the file, not files written.
+    win.w->mnuSavePeo->trigger();
+    EXPECT_EQ(win.status(), "Save done!");
+    EXPECT_TRUE(fs::exists(win.folder.path() / "etc" / "passwd.LiF"));
+    win.w->LoadThisFile((shipFolder / "ship.peo").string());
+    EXPECT_EQ(win.ship.model.textures[0].name, "../../etc/passwd");
+    EXPECT_EQ(win.ship.model.textures[1].name, "a/b");
+}
+
+TEST(MainWindowQa, ALifWithAHugeSizeDoesNotStopTheLoad)
+{
+    for (auto [w, h] : {std::pair{100000, 100000}, std::pair{0x7FFFFFFF, 2}, std::pair{-4, 2},
+                        std::pair{65536, 65536}}) {
+        RealWindow win;
+        writeShip(win.folder.path() / "ship.peo", {});
+        test::LifBuilder lif = test::LifBuilder::WithoutTeams(4, 2, {}, {});
+        lif.width = w;
+        lif.height = h;
+        lif.write(win.folder.path() / "hull_tex.LiF");
+        win.open(win.path("ship.peo"));
+        EXPECT_EQ(win.status(), "Ship loaded") << w << "x" << h;
+        EXPECT_EQ(win.treeNodes(), 5);
+        EXPECT_EQ(win.textureRows(), 1);
+        EXPECT_EQ(win.ship.model.textures[0].image, nullptr) << w << "x" << h;
+    }
+}
+
+TEST(MainWindowQa, ASecondShipLeavesNothingOfTheFirst)
+{
+    RealWindow fresh;
+    ShipSpec small;
+    small.objects = {{"Base", 0}, {"Mast", 1}, {"Flag", 2}};
+    small.textures = {"sail", "missing"};
+    writeShip(fresh.folder.path() / "small.peo", small);
+    writeLif(fresh.folder.path() / "sail.LiF", 2, 2);
+    fresh.open(fresh.path("small.peo"));
+    const Picture alone = pictureOf(fresh);
+    EXPECT_EQ(alone.nodes, 3);
+    EXPECT_EQ(alone.rows, 2);
+
+    RealWindow win;
+    writeShip(win.folder.path() / "big.peo", {});
+    writeLif(win.folder.path() / "hull_tex.LiF");
+    writeShip(win.folder.path() / "small.peo", small);
+    writeLif(win.folder.path() / "sail.LiF", 2, 2);
+    win.open(win.path("big.peo"));
+    const Picture big = pictureOf(win);
+    win.open(win.path("small.peo"));
+    EXPECT_EQ(pictureOf(win), alone);
+    EXPECT_EQ(win.preview->peo3Dobjects.size(), 3u);
+    EXPECT_EQ(win.w->cmbObjectList->count(), 3);
+    EXPECT_EQ(win.ship.thumbSelection.caption, "");
+    // Back to the first, and the same ship twice over.
+    win.open(win.path("big.peo"));
+    EXPECT_EQ(pictureOf(win), big);
+    win.w->LoadThisFile(win.path("big.peo"));
+    win.w->LoadThisFile(win.path("big.peo"));
+    EXPECT_EQ(pictureOf(win), big);
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+}
+
+// The "&Save" submenu is what the user reaches the save commands through; after a failed
+// load it must stay closed, or Save PEO writes the empty model over the damaged file.
+TEST(MainWindowQa, AFailedLoadKeepsTheSaveMenuClosed)
+{
+    RealWindow win;
+    const fs::path whole = win.folder.path() / "whole.peo";
+    writeShip(whole, {});
+    const Bytes bytes = fileBytes(whole);
+    const Bytes cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2));
+    const fs::path file = win.folder.path() / "cut.peo";
+    writeBytes(file, cut);
+    win.open(win.path("cut.peo"));
+    QMenu *save = win.w->mnuFileSave->menu();
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(win.w->mnuFileSave->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+    // An unsupported file runs no load but passes through the busy period all the same.
+    win.open(win.path("notes.txt"));
+    EXPECT_FALSE(win.w->mnuFileSave->isEnabled());
+    // A good ship opens the menu; a failed one after it closes it again.
+    win.open(win.path("whole.peo"));
+    EXPECT_TRUE(win.w->mnuFileSave->isEnabled());
+    EXPECT_TRUE(save->isEnabled());
+    win.open(win.path("cut.peo"));
+    EXPECT_FALSE(win.w->mnuFileSave->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(fileBytes(file), cut);
+}
+
+} // namespace
+} // namespace hf
