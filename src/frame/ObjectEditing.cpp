@@ -174,7 +174,9 @@ int PEOobjectAdd(Ship &ship, Services &services, ObjectPorts &ports, int source,
     // still gets its node, so no object is left outside the tree.
     Guarded(services, kModule, "PEOobjectAdd",
             std::to_string(source) + "|" + std::to_string(n) + "|" + name, [&] {
-                ports.preview.SizeObjectViews(ship, n + 1);
+                // The other objects keep their frames and meshes: a fresh set of records
+                // would leave their frames in the scene beyond the reach of every command.
+                ports.preview.GrowObjectViews(ship, n + 1);
                 ports.preview.SetObjectViewName(ship, n, name);
                 services.log.LogLine("Creating: " + std::to_string(n) + " " + name);
                 ports.preview.Add3Dobject(ship, services, n);

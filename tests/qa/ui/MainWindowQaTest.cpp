@@ -64,12 +64,44 @@ int framesBelow(const rm::FramePtr &frame)
     return count;
 }
 
-// Every mesh shown below `frame`.
-int visualsBelow(const rm::FramePtr &frame)
+void collectBelow(const rm::FramePtr &frame, std::vector<rm::FramePtr> &frames)
 {
+    for (const rm::FramePtr &child : frame->GetChildren()) {
+        frames.push_back(child);
+        collectBelow(child, frames);
+    }
+}
+
+// The object meshes shown below the model frame (not the world or local axes).
+int objectMeshes(const ScenePreview &preview)
+{
+    std::vector<rm::FramePtr> frames;
+    collectBelow(preview.modelFrame, frames);
     int count = 0;
-    for (const rm::FramePtr &child : frame->GetChildren())
-        count += int(child->GetVisuals().size()) + visualsBelow(child);
+    for (const rm::FramePtr &frame : frames)
+        for (const auto &mesh : frame->GetVisuals()) {
+            bool axes = mesh == preview.localAxesObject.meshBuilder;
+            for (const Object3D &axis : preview.worldAxes)
+                axes = axes || mesh == axis.meshBuilder;
+            count += axes ? 0 : 1;
+        }
+    return count;
+}
+
+// Frames below the model frame that no view record holds: beyond the reach of every command.
+int strayFrames(const ScenePreview &preview)
+{
+    std::vector<rm::FramePtr> frames;
+    collectBelow(preview.modelFrame, frames);
+    int count = 0;
+    for (const rm::FramePtr &frame : frames) {
+        bool known = frame == preview.localAxesObject.frame;
+        for (const Object3D &axis : preview.worldAxes)
+            known = known || frame == axis.frame;
+        for (const Object3D &view : preview.peo3Dobjects)
+            known = known || frame == view.frame;
+        count += known ? 0 : 1;
+    }
     return count;
 }
 
@@ -174,20 +206,22 @@ struct RealWindow {
     int textureRows() const { return w->lstTextures->topLevelItemCount(); }
     int thumbnails() const { return w->ctlThumbs1->Count(); }
     int modelFrames() const { return framesBelow(preview->modelFrame); }
-    int modelVisuals() const { return visualsBelow(preview->modelFrame); }
+    int modelVisuals() const { return objectMeshes(*preview); }
+    int strays() const { return strayFrames(*preview); }
     std::string status() const { return w->lblStatus->text().toStdString(); }
     std::vector<std::string> errors() const
     {
         std::vector<std::string> texts;
         for (const auto &e : t.errors.reported)
-            texts.push_back(e.description);
+            texts.push_back(e.description + " [" + e.context.errModule + "."
+                            + e.context.errProcedure + " " + e.context.errStep + "]");
         return texts;
     }
 };
 
 // What a fresh window shows for a ship: the yardstick for leftovers of an earlier ship.
 struct Picture {
-    int nodes, rows, thumbs, frames, visuals, objects;
+    int nodes, rows, thumbs, frames, visuals, objects, strays;
     bool operator==(const Picture &) const = default;
 };
 std::ostream &operator<<(std::ostream &out, const Picture &p)
@@ -198,7 +232,8 @@ std::ostream &operator<<(std::ostream &out, const Picture &p)
 Picture pictureOf(const RealWindow &win)
 {
     return {win.treeNodes(),   win.textureRows(),  win.thumbnails(),
-            win.modelFrames(), win.modelVisuals(), int(win.ship.model.objects.size())};
+            win.modelFrames(), win.modelVisuals(), int(win.ship.model.objects.size()),
+            win.strays()};
 }
 
 TEST(MainWindowQa, AShipOpensThroughTheMenuWithItsTextureAndPreview)
@@ -391,6 +426,7 @@ TEST(MainWindowQa, ASecondShipLeavesNothingOfTheFirst)
     writeLif(fresh.folder.path() / "sail.LiF", 2, 2);
     fresh.open(fresh.path("small.peo"));
     const Picture alone = pictureOf(fresh);
+    EXPECT_EQ(alone.strays, 0);
     EXPECT_EQ(alone.nodes, 3);
     EXPECT_EQ(alone.rows, 2);
 
@@ -442,6 +478,208 @@ TEST(MainWindowQa, AFailedLoadKeepsTheSaveMenuClosed)
     EXPECT_FALSE(win.w->mnuFileSave->isEnabled());
     EXPECT_FALSE(save->isEnabled());
     EXPECT_EQ(fileBytes(file), cut);
+}
+
+// What a save must keep: names, links, matrices, geometry, materials and texture names.
+void expectSameModel(const ShipModel &a, const ShipModel &b, const std::string &what)
+{
+    ASSERT_EQ(a.objects.size(), b.objects.size()) << what;
+    for (std::size_t i = 0; i < a.objects.size(); ++i) {
+        const PeoObject &x = a.objects[i];
+        const PeoObject &y = b.objects[i];
+        EXPECT_EQ(x.name, y.name) << what << " " << i;
+        EXPECT_EQ(x.motherKey, y.motherKey) << what << " " << x.name;
+        EXPECT_EQ(x.flags, y.flags) << what << " " << x.name;
+        EXPECT_EQ(x.matrix, y.matrix) << what << " " << x.name;
+        ASSERT_EQ(x.vertices.size(), y.vertices.size()) << what << " " << x.name;
+        for (std::size_t v = 0; v < x.vertices.size(); ++v) {
+            EXPECT_EQ(x.vertices[v].x, y.vertices[v].x);
+            EXPECT_EQ(x.vertices[v].y, y.vertices[v].y);
+            EXPECT_EQ(x.vertices[v].z, y.vertices[v].z);
+        }
+        ASSERT_EQ(x.polygons.size(), y.polygons.size()) << what << " " << x.name;
+        for (std::size_t p = 0; p < x.polygons.size(); ++p) {
+            PeoPolygon px = x.polygons[p], py = y.polygons[p];
+            px.work = py.work = 0;
+            EXPECT_EQ(px, py) << what << " " << x.name << " polygon " << p;
+        }
+    }
+    ASSERT_EQ(a.materials.size(), b.materials.size()) << what;
+    for (std::size_t m = 0; m < a.materials.size(); ++m) {
+        EXPECT_EQ(a.materials[m].diffuse, b.materials[m].diffuse) << what;
+        EXPECT_EQ(a.materials[m].textureIndex, b.materials[m].textureIndex) << what;
+        EXPECT_EQ(a.materials[m].twoSided, b.materials[m].twoSided) << what;
+    }
+    ASSERT_EQ(a.textures.size(), b.textures.size()) << what;
+    for (std::size_t t = 0; t < a.textures.size(); ++t)
+        EXPECT_EQ(a.textures[t].name, b.textures[t].name) << what;
+}
+
+// A window with the five-object ship open (objects Root, Hull, Wing, Turret, Gun).
+struct EditedShip : RealWindow {
+    double now = 1000;
+    EditedShip(bool expansion = false)
+    {
+        w->timeOfDay = [this] { return now; };
+        ShipSpec spec;
+        spec.expansion = expansion;
+        writeShip(folder.path() / "ship.peo", spec);
+        writeLif(folder.path() / "hull_tex.LiF");
+        open(path("ship.peo"));
+        EXPECT_EQ(status(), "Ship loaded");
+    }
+    QTreeWidgetItem *node(int object) const { return w->treeNode(object); }
+    void select(int object)
+    {
+        tree()->setCurrentItem(node(object));
+        w->treeHierarchy_NodeClick(node(object));
+    }
+    void drag(int object, int onto)
+    {
+        tree()->setCurrentItem(node(object));
+        w->treeHierarchy_MouseDown(1, 0, 0, 0);
+        now += 2;
+        w->treeHierarchy_DragDrop(node(onto));
+    }
+    // The ship as a fresh window opens it from disk.
+    Picture reopenedPicture(const std::string &file) const
+    {
+        RealWindow other;
+        for (const auto &entry : fs::directory_iterator(folder.path()))
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), other.folder.path() / entry.path().filename());
+        other.open(other.path(file));
+        EXPECT_EQ(other.status(), "Ship loaded");
+        return pictureOf(other);
+    }
+};
+
+TEST(MainWindowQa, SaveAllInTheOtherEditionKeepsTheModel)
+{
+    for (bool expansion : {false, true}) {
+        EditedShip win(expansion);
+        const ShipModel before = win.ship.model;
+        ASSERT_EQ(before.peoVersion, expansion ? 1280 : 1026);
+        (expansion ? win.w->mnuSaveTypeGM : win.w->mnuSaveTypeGMS)->trigger();
+        win.w->mnuSaveAll->trigger();
+        EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+        EXPECT_EQ(win.status().rfind("Save incomplete: ", 0), 0u) << win.status();
+        EXPECT_EQ(win.status().find("peo not written"), std::string::npos) << win.status();
+        win.w->LoadThisFile(win.path("ship.peo"));
+        EXPECT_EQ(win.ship.model.peoVersion, expansion ? 1026 : 1280);
+        expectSameModel(before, win.ship.model, expansion ? "1280 to 1026" : "1026 to 1280");
+        // And back again.
+        (expansion ? win.w->mnuSaveTypeGMS : win.w->mnuSaveTypeGM)->trigger();
+        win.w->mnuSavePeo->trigger();
+        EXPECT_EQ(win.status(), "Save done!");
+        win.w->LoadThisFile(win.path("ship.peo"));
+        expectSameModel(before, win.ship.model, "round trip");
+        EXPECT_FALSE(fs::exists(win.folder.path() / "ship.pe~"));
+    }
+}
+
+TEST(MainWindowQa, DeletingEveryObjectThenSavingLeavesTheRoot)
+{
+    EditedShip win;
+    win.select(1);
+    win.w->cmdDeleteObject->click();
+    win.select(3);
+    win.w->cmdDeleteObject->click();
+    EXPECT_EQ(win.treeNodes(), 1);
+    // The root cannot go: deleting it does nothing.
+    win.select(0);
+    win.w->cmdDeleteObject->click();
+    EXPECT_EQ(win.treeNodes(), 1);
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+    // The deleted objects show no mesh any more.
+    EXPECT_EQ(win.strays(), 0);
+    win.w->mnuSavePeo->trigger();
+    EXPECT_EQ(win.status(), "Save done!");
+    const Picture reopened = win.reopenedPicture("ship.peo");
+    EXPECT_EQ(reopened.objects, 1);
+    EXPECT_EQ(reopened.nodes, 1);
+    EXPECT_EQ(win.modelVisuals(), reopened.visuals);
+}
+
+TEST(MainWindowQa, ThePreviewFollowsClonesAndDeletions)
+{
+    EditedShip win;
+    win.select(3); // Turret with its Gun
+    const int framesBefore = win.modelFrames();
+    win.w->cmdCloneObject->click();
+    EXPECT_EQ(win.treeNodes(), 7);
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+    // Every object keeps its own frame and mesh: two more frames, none lost to the records.
+    ASSERT_EQ(win.preview->peo3Dobjects.size(), 7u);
+    for (const Object3D &view : win.preview->peo3Dobjects) {
+        EXPECT_NE(view.frame, nullptr) << view.name;
+        EXPECT_TRUE(view.visible) << view.name;
+    }
+    EXPECT_EQ(win.modelFrames(), framesBefore + 2);
+    EXPECT_EQ(win.strays(), 0);
+    EXPECT_EQ(win.preview->peo3Dobjects[6].frame->GetParent(), win.preview->peo3Dobjects[5].frame);
+    // A hidden original hides its own mesh.
+    const int shown = win.modelVisuals();
+    win.node(2)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(win.modelVisuals(), shown - 1);
+    win.node(2)->setCheckState(0, Qt::Checked);
+    win.select(1); // Hull with its Wing
+    win.w->cmdDeleteObject->click();
+    EXPECT_EQ(win.treeNodes(), 5);
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+    win.w->mnuSavePeo->trigger();
+    EXPECT_EQ(win.status(), "Save done!");
+    const Picture reopened = win.reopenedPicture("ship.peo");
+    EXPECT_EQ(reopened.objects, 5);
+    EXPECT_EQ(win.treeNodes(), reopened.nodes);
+    // The scene shows as many meshes as a fresh load of the saved ship.
+    EXPECT_EQ(win.modelVisuals(), reopened.visuals);
+}
+
+TEST(MainWindowQa, CloningTheRootDoesNothing)
+{
+    EditedShip win;
+    const Picture before = pictureOf(win);
+    win.select(0);
+    win.w->cmdCloneObject->click();
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+    EXPECT_TRUE(win.t.prompts.asked.empty());
+    EXPECT_EQ(pictureOf(win), before);
+    EXPECT_TRUE(win.w->cmdCloneObject->isEnabled());
+}
+
+TEST(MainWindowQa, AnObjectCannotBeDroppedOntoItsOwnChild)
+{
+    EditedShip win;
+    win.drag(1, 2); // Hull onto its Wing
+    ASSERT_EQ(win.t.prompts.asked.size(), 1u);
+    EXPECT_EQ(win.t.prompts.asked[0].text, "A node can't be made a child of its own children.");
+    EXPECT_EQ(win.node(2)->parent(), win.node(1));
+    EXPECT_EQ(win.node(1)->parent(), win.node(0));
+    EXPECT_EQ(win.ship.model.objects[1].motherKey, 1);
+    // Onto itself changes nothing either.
+    win.drag(3, 3);
+    EXPECT_EQ(win.node(3)->parent(), win.node(0));
+    win.w->mnuSavePeo->trigger();
+    EXPECT_EQ(win.status(), "Save done!");
+    EXPECT_EQ(win.reopenedPicture("ship.peo").nodes, 5);
+}
+
+TEST(MainWindowQa, AVeryLongNameSavesAndReadsBack)
+{
+    EditedShip win;
+    const std::string name(300, 'n');
+    win.select(2);
+    win.node(2)->setText(0, QString::fromStdString(name));
+    EXPECT_EQ(win.ship.model.objects[2].name, name);
+    win.w->mnuSavePeo->trigger();
+    EXPECT_EQ(win.status(), "Save done!");
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+    win.w->LoadThisFile(win.path("ship.peo"));
+    ASSERT_EQ(win.ship.model.objects.size(), 5u);
+    EXPECT_EQ(win.ship.model.objects[2].name, name);
+    EXPECT_EQ(win.ship.model.objects[3].name, "Turret");
+    EXPECT_EQ(win.node(2)->text(0).toStdString(), name);
 }
 
 } // namespace
