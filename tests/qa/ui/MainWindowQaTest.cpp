@@ -682,5 +682,147 @@ TEST(MainWindowQa, AVeryLongNameSavesAndReadsBack)
     EXPECT_EQ(win.node(2)->text(0).toStdString(), name);
 }
 
+// The system's number separators for one test.
+struct NumberLocaleScope {
+    NumberLocale saved = systemNumberLocale();
+    NumberLocaleScope(char decimalPoint, char groupSeparator)
+    {
+        systemNumberLocale() = {decimalPoint, groupSeparator};
+    }
+    ~NumberLocaleScope() { systemNumberLocale() = saved; }
+};
+
+TEST(MainWindowQa, ApplyInACommaLocaleKeepsTheShownMatrix)
+{
+    const NumberLocaleScope comma(',', '.');
+    EditedShip win;
+    win.select(3); // at (0.5, -1.25, 3), turned by 0.5 radians about y
+    const Matrix before = win.ship.model.objects[3].matrix;
+    // The panel shows the numbers as the locale writes them, so they read back as shown.
+    EXPECT_EQ(win.w->txtPos[0]->text(), "0,5");
+    EXPECT_EQ(win.w->txtPos[1]->text(), "-1,25");
+    EXPECT_EQ(win.w->rotY->text(), "28,648");
+    EXPECT_EQ(win.w->localmatrix[0]->text().toStdString(), [&] {
+        std::string text = FloatText(before[0]);
+        std::replace(text.begin(), text.end(), '.', ',');
+        return text;
+    }());
+    win.w->cmdApplyMatrix->click();
+    EXPECT_TRUE(win.t.prompts.asked.empty()) << win.t.prompts.asked[0].text;
+    const Matrix &after = win.ship.model.objects[3].matrix;
+    for (int k = 0; k < 16; ++k)
+        EXPECT_NEAR(after[std::size_t(k)], before[std::size_t(k)], 1e-4) << k;
+    // A typed number in the locale's form.
+    win.w->txtPos[2]->setText("1.000,75");
+    win.w->cmdApplyMatrix->click();
+    EXPECT_FLOAT_EQ(win.ship.model.objects[3].matrix[11], 1000.75f);
+    EXPECT_EQ(win.w->localmatrix[11]->text(), "1000,75");
+}
+
+TEST(MainWindowQa, SaveAsWritesANewFolderAndReportsAMissingOne)
+{
+    EditedShip win;
+    fs::create_directories(win.folder.path() / "new");
+    const std::string target = win.path("new/copy.peo");
+    win.t.prompts.files.push_back(target);
+    win.w->mnuFileSaveAs->trigger();
+    EXPECT_EQ(win.status(), "Save done!");
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+    Ship copy;
+    test::TestServices t;
+    NullTexturePort none;
+    ASSERT_TRUE(importPEO(copy, t.services, none, PathFromText(target)));
+    expectSameModel(win.ship.model, copy.model, "save as");
+    // No safety copy is left behind.
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(win.folder.path() / "new"), fs::directory_iterator()),
+        1);
+
+    win.t.prompts.files.push_back(win.path("nowhere/copy.peo"));
+    win.w->mnuFileSaveAs->trigger();
+    EXPECT_EQ(win.status().rfind("Save incomplete: ", 0), 0u) << win.status();
+    EXPECT_FALSE(win.errors().empty());
+    EXPECT_FALSE(fs::exists(win.folder.path() / "nowhere"));
+}
+
+TEST(MainWindowQa, ASaveOntoAReadOnlyFileFailsAndKeepsIt)
+{
+    EditedShip win;
+    const fs::path file = win.folder.path() / "ship.peo";
+    const Bytes before = fileBytes(file);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    win.node(2)->setText(0, "Renamed");
+    for (QAction *save : {win.w->mnuSavePeo, win.w->mnuSaveAll}) {
+        win.t.errors.reported.clear();
+        save->trigger();
+        EXPECT_EQ(win.status().rfind("Save incomplete: ", 0), 0u) << win.status();
+        EXPECT_NE(win.status().find("ship.peo not written"), std::string::npos) << win.status();
+        ASSERT_FALSE(win.errors().empty());
+        EXPECT_NE(win.errors()[0].find("read-only"), std::string::npos) << win.errors()[0];
+        EXPECT_EQ(fileBytes(file), before);
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    // Writable again, it saves, and keeps its other permission bits.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    win.w->mnuSavePeo->trigger();
+    EXPECT_EQ(win.status(), "Save done!");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(fileBytes(file), before);
+}
+
+TEST(MainWindowQa, ASaveIntoAReadOnlyFolderFailsAndKeepsTheFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into any folder";
+    EditedShip win;
+    const fs::path file = win.folder.path() / "ship.peo";
+    const Bytes before = fileBytes(file);
+    fs::permissions(win.folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    win.node(2)->setText(0, "Renamed");
+    win.w->mnuSavePeo->trigger();
+    fs::permissions(win.folder.path(), fs::perms::owner_all);
+    EXPECT_EQ(win.status().rfind("Save incomplete: ", 0), 0u) << win.status();
+    EXPECT_FALSE(win.errors().empty());
+    EXPECT_EQ(fileBytes(file), before);
+}
+
+TEST(MainWindowQa, ClosingAsksAboutTheShipLogs)
+{
+    for (auto answer : {MsgResult::No, MsgResult::Yes}) {
+        EditedShip win;
+        int ended = 0;
+        // The ship log as the program log writer leaves it beside the ship.
+        win.folder.write("ship.log", "log");
+        win.t.prompts.answers.push_back(answer);
+        win.w->show();
+        EXPECT_TRUE(win.w->close());
+        ASSERT_EQ(win.t.prompts.asked.size(), 1u);
+        EXPECT_EQ(win.t.prompts.asked[0].text,
+                  "Hullforge has generated 1 logfiles. Do you want to keep them?");
+        EXPECT_EQ(win.t.prompts.asked[0].title, "Hullforge 2.0, initiating shutdown sequence...");
+        EXPECT_EQ(fs::exists(win.folder.path() / "ship.log"), answer == MsgResult::Yes);
+        // The ship's files stay.
+        EXPECT_TRUE(fs::exists(win.folder.path() / "ship.peo"));
+        (void)ended;
+    }
+}
+
+TEST(MainWindowQa, AClickOnEmptySpaceSelectsNothing)
+{
+    EditedShip win;
+    win.select(3);
+    EXPECT_EQ(win.ship.frame.selectedObject, 3);
+    win.preview->RMCanvas1_MouseDown(1, 0, 1, 1);
+    win.preview->RMCanvas1_MouseUp(1, 0, 1, 1);
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+    EXPECT_EQ(win.ship.frame.selectedObject, -1);
+    EXPECT_EQ(win.w->Dx_Label1->text(), "Nothing selected");
+    EXPECT_FALSE(win.w->cmdApplyMatrix->isEnabled());
+    // Apply with nothing selected cannot be reached; the panel keeps its texts.
+    EXPECT_EQ(win.w->txtPos[0]->text(), "0.5");
+}
+
 } // namespace
 } // namespace hf
