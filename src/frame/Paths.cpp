@@ -191,6 +191,11 @@ std::string BaseName(std::string_view pathText)
 
 std::vector<std::uint8_t> ReadFileBytes(const fs::path &path)
 {
+    // Only a plain file: a folder opens as a stream whose end lies at the largest offset (a
+    // read would ask for that much memory), and a pipe would wait for a writer.
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        failFile("Cannot open", path);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         failFile("Cannot open", path);

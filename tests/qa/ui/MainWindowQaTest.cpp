@@ -364,9 +364,17 @@ TEST(MainWindowQa, AnEmptyFileAndAFolderNamedLikeAShipFailCleanly)
     fs::create_directories(win.folder.path() / "x.peo");
     win.t.errors.reported.clear();
     win.open(win.path("x.peo"));
-    EXPECT_FALSE(win.errors().empty());
+    ASSERT_FALSE(win.errors().empty());
+    EXPECT_EQ(win.t.errors.reported[0].description, "Cannot open " + win.path("x.peo"));
     EXPECT_FALSE(win.w->mnuFileSave->isEnabled());
     EXPECT_TRUE(fs::is_directory(win.folder.path() / "x.peo"));
+
+    // A pipe named like a ship is no file either: the open does not wait for a writer.
+    ASSERT_EQ(::mkfifo((win.folder.path() / "pipe.peo").c_str(), 0600), 0);
+    win.t.errors.reported.clear();
+    win.open(win.path("pipe.peo"));
+    ASSERT_FALSE(win.errors().empty());
+    EXPECT_EQ(win.t.errors.reported[0].description, "Cannot open " + win.path("pipe.peo"));
 }
 
 TEST(MainWindowQa, TextureNamesWithPathsCountAsMissing)
