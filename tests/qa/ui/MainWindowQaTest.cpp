@@ -22,7 +22,6 @@
 #include "textures/ui/ctlThumbs.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -800,7 +799,6 @@ TEST(MainWindowQa, ClosingAsksAboutTheShipLogs)
 {
     for (auto answer : {MsgResult::No, MsgResult::Yes}) {
         EditedShip win;
-        int ended = 0;
         // The ship log as the program log writer leaves it beside the ship.
         win.folder.write("ship.log", "log");
         win.t.prompts.answers.push_back(answer);
@@ -813,7 +811,6 @@ TEST(MainWindowQa, ClosingAsksAboutTheShipLogs)
         EXPECT_EQ(fs::exists(win.folder.path() / "ship.log"), answer == MsgResult::Yes);
         // The ship's files stay.
         EXPECT_TRUE(fs::exists(win.folder.path() / "ship.peo"));
-        (void)ended;
     }
 }
 
