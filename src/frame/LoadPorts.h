@@ -128,7 +128,10 @@ public:
     virtual void Initialise3Dview(Services &) {}
     // Builds the frame and mesh of one object; raises ship.frame.modelExtent.
     virtual void Add3Dobject(Ship &, Services &, int /*objIndex*/) {}
+    // A load's fresh view records, one per object; the previous ones are dropped.
     virtual void SizeObjectViews(Ship &, int /*count*/) {}
+    // More view records for objects just added (a clone); the existing ones stay as they are.
+    virtual void GrowObjectViews(Ship &, int /*count*/) {}
     virtual bool ModelFrameHasChildren() const { return false; }
     virtual void RemoveMarkerMeshes(Ship &) {}
     virtual void DetachObjectFrames(Ship &, int /*objectCount*/) {}

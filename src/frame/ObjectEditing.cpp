@@ -4,6 +4,7 @@
 #include "frame/VbSemantics.h"
 #include "preview/Math3D.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <map>
@@ -174,7 +175,9 @@ int PEOobjectAdd(Ship &ship, Services &services, ObjectPorts &ports, int source,
     // still gets its node, so no object is left outside the tree.
     Guarded(services, kModule, "PEOobjectAdd",
             std::to_string(source) + "|" + std::to_string(n) + "|" + name, [&] {
-                ports.preview.SizeObjectViews(ship, n + 1);
+                // The other objects keep their frames and meshes: a fresh set of records
+                // would leave their frames in the scene beyond the reach of every command.
+                ports.preview.GrowObjectViews(ship, n + 1);
                 ports.preview.SetObjectViewName(ship, n, name);
                 services.log.LogLine("Creating: " + std::to_string(n) + " " + name);
                 ports.preview.Add3Dobject(ship, services, n);
@@ -290,24 +293,43 @@ ObjectTree::DropResult DropObject(Ship &ship, Services &services, ObjectPorts &p
     return result;
 }
 
+namespace {
+
+// A panel number with the system's decimal separator. Apply reads the boxes in the system
+// locale, so a box shown with "." in a "," locale would come back as a group separator:
+// "0.5" as 5, "28.648" degrees as 28648.
+std::string shown(std::string text)
+{
+    const char decimalPoint = systemNumberLocale().decimalPoint;
+    std::replace(text.begin(), text.end(), '.', decimalPoint);
+    return text;
+}
+
+std::string shownFloat(float value)
+{
+    return shown(FloatText(value));
+}
+
+} // namespace
+
 ObjectMatrixTexts MatrixTexts(const Matrix &matrix)
 {
     ObjectMatrixTexts texts;
     for (std::size_t k = 0; k < 16; ++k)
-        texts.localmatrix[k] = FloatText(matrix[k]);
-    texts.txtPos = {FloatText(matrix[3]), FloatText(matrix[7]), FloatText(matrix[11])};
-    texts.shear = {FloatText(matrix[12]), FloatText(matrix[13]), FloatText(matrix[14])};
-    texts.scale = FloatText(matrix[15]);
+        texts.localmatrix[k] = shownFloat(matrix[k]);
+    texts.txtPos = {shownFloat(matrix[3]), shownFloat(matrix[7]), shownFloat(matrix[11])};
+    texts.shear = {shownFloat(matrix[12]), shownFloat(matrix[13]), shownFloat(matrix[14])};
+    texts.scale = shownFloat(matrix[15]);
     return texts;
 }
 
 std::array<std::string, 9> ExtentTexts(const PeoObject &object)
 {
-    return {FloatText(object.extent.x),    FloatText(object.extent.y),
-            FloatText(object.extent.z),    FloatText(object.maxCorner.x),
-            FloatText(object.maxCorner.y), FloatText(object.maxCorner.z),
-            FloatText(object.minCorner.x), FloatText(object.minCorner.y),
-            FloatText(object.minCorner.z)};
+    return {shownFloat(object.extent.x),    shownFloat(object.extent.y),
+            shownFloat(object.extent.z),    shownFloat(object.maxCorner.x),
+            shownFloat(object.maxCorner.y), shownFloat(object.maxCorner.z),
+            shownFloat(object.minCorner.x), shownFloat(object.minCorner.y),
+            shownFloat(object.minCorner.z)};
 }
 
 std::string DegreesText(float radians)
@@ -319,7 +341,7 @@ std::string DegreesText(float radians)
     double rounded = RoundHalfEven(degrees * 1000.0) / 1000.0;
     if (rounded == 0)
         rounded = 0; // no "-0"
-    return DoubleText(rounded);
+    return shown(DoubleText(rounded));
 }
 
 MatrixInput MatrixFromBoxes(const MatrixBoxes &boxes)

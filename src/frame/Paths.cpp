@@ -191,11 +191,12 @@ std::string BaseName(std::string_view pathText)
 
 std::vector<std::uint8_t> ReadFileBytes(const fs::path &path)
 {
-    // A folder opens like a file here, and its end position is no size: reading one would ask
-    // for an absurd buffer. A name from a file may well name a folder.
+    // Only a plain file: a folder opens as a stream whose end lies at the largest offset (a
+    // read would ask for that much memory), and a pipe would wait for a writer. A name read
+    // from a file may well name either.
     std::error_code ec;
-    if (fs::is_directory(path, ec))
-        failFile("Cannot read", path);
+    if (!fs::is_regular_file(path, ec))
+        failFile("Cannot open", path);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         failFile("Cannot open", path);
@@ -216,6 +217,15 @@ void WriteFileAtomically(const fs::path &path, std::span<const std::uint8_t> byt
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     const fs::path temporary =
         folder / ("." + path.filename().string() + "." + std::to_string(random()) + ".tmp");
+    // The rename would replace a read-only file as readily as any other (and the superuser
+    // may write it anyway): the file's own write bits decide, as they do for a direct write.
+    std::error_code statusError;
+    const fs::file_status existing = fs::status(path, statusError);
+    const bool replacing = !statusError && fs::is_regular_file(existing);
+    constexpr fs::perms kWriteBits =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if (replacing && (existing.permissions() & kWriteBits) == fs::perms::none)
+        throw Error("Cannot write " + TextFromPath(path) + ": the file is read-only");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)
@@ -231,6 +241,9 @@ void WriteFileAtomically(const fs::path &path, std::span<const std::uint8_t> byt
         }
     }
     std::error_code ec;
+    // The new file keeps the permissions of the one it replaces.
+    if (replacing)
+        fs::permissions(temporary, existing.permissions() & fs::perms::mask, ec);
     fs::rename(temporary, path, ec);
     if (ec) {
         std::error_code ignored;
@@ -241,8 +254,8 @@ void WriteFileAtomically(const fs::path &path, std::span<const std::uint8_t> byt
 
 void WriteFileAtomically(const fs::path &path, std::string_view text)
 {
-    WriteFileAtomically(path, std::span(reinterpret_cast<const std::uint8_t *>(text.data()),
-                                        text.size()));
+    WriteFileAtomically(
+        path, std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()));
 }
 
 void AppendLine(const fs::path &path, std::string_view text)

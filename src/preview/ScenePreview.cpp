@@ -758,6 +758,12 @@ void ScenePreview::SizeObjectViews(int count)
     peo3Dobjects.assign(static_cast<std::size_t>(std::max(count, 0)), Object3D{});
 }
 
+void ScenePreview::GrowObjectViews(int count)
+{
+    if (count > static_cast<int>(peo3Dobjects.size()))
+        peo3Dobjects.resize(static_cast<std::size_t>(count));
+}
+
 bool ScenePreview::ModelFrameHasChildren() const
 {
     return modelFrame && !modelFrame->GetChildren().empty();

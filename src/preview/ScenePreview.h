@@ -80,6 +80,7 @@ public:
 
     // What the load pipeline asks of the scene.
     void SizeObjectViews(int count);
+    void GrowObjectViews(int count);
     bool ModelFrameHasChildren() const;
     void RemoveMarkerMeshes();
     void DetachObjectFrames(int objectCount);

@@ -18,6 +18,7 @@ public:
     void Initialise3Dview(Services &services) override;
     void Add3Dobject(Ship &, Services &services, int objIndex) override;
     void SizeObjectViews(Ship &, int count) override { preview_->SizeObjectViews(count); }
+    void GrowObjectViews(Ship &, int count) override { preview_->GrowObjectViews(count); }
     bool ModelFrameHasChildren() const override { return preview_->ModelFrameHasChildren(); }
     void RemoveMarkerMeshes(Ship &) override { preview_->RemoveMarkerMeshes(); }
     void DetachObjectFrames(Ship &, int objectCount) override

@@ -561,7 +561,8 @@ void frmHullforge::Form_Load() {
 
         pipeline_->ports().preview->Initialise3Dview(frameServices_);
 
-        for (QAction *a : {mnuFileSave, mnuFileSaveAs, mnuBUC, mnuRevBU, mnuReload})
+        SetCommandEnabled(FrameCommand::FileSave, false);
+        for (QAction *a : {mnuFileSaveAs, mnuBUC, mnuRevBU, mnuReload})
             a->setEnabled(false);
         cmdAddToLod->setEnabled(false);
         cmdMultiFile->setEnabled(false);
@@ -795,6 +796,10 @@ void frmHullforge::SetLodPath(const std::string &folder) {
 void frmHullforge::SetCommandEnabled(FrameCommand command, bool enabled) {
     switch (command) {
     case FrameCommand::FileSave:
+        // A submenu's action follows its menu widget: disabled through the action alone, it
+        // came back on as soon as the busy menu bar was enabled again (after a failed load,
+        // say). The widget itself keeps an explicit state across its parent's changes.
+        mnuFileSave->menu()->setEnabled(enabled);
         mnuFileSave->setEnabled(enabled);
         break;
     case FrameCommand::FileSaveAs:

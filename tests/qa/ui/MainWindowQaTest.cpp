@@ -1,0 +1,833 @@
+// The editor as a modder uses it: the main window built as the program builds it (the PEO
+// model with LiF textures, the scene preview on the canvas), driven through its menus, tree
+// and panel on ships made by our own writer, and on damaged or hostile files.
+#include "frame/ui/frmHullforge.h"
+
+#include "frame/MemoryPrefsStore.h"
+#include "frame/Paths.h"
+#include "frame/VbSemantics.h"
+#include "model/Hierarchy.h"
+#include "model/PeoModelPort.h"
+#include "model/PeoReader.h"
+#include "model/PeoWriter.h"
+#include "platform/rm/Frame.h"
+#include "preview/ScenePreview.h"
+#include "preview/ScenePreviewPort.h"
+#include "preview/ui/PreviewBinding.h"
+#include "support/FakeFrame.h"
+#include "support/ShipBuilder.h"
+#include "support/TestServices.h"
+#include "textures/LifBuilder.h"
+#include "textures/LifTexturePort.h"
+#include "textures/ui/ctlThumbs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace hf {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes fileBytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const fs::path &path, const Bytes &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Every frame below `frame`, at any depth.
+int framesBelow(const rm::FramePtr &frame)
+{
+    int count = 0;
+    for (const rm::FramePtr &child : frame->GetChildren())
+        count += 1 + framesBelow(child);
+    return count;
+}
+
+void collectBelow(const rm::FramePtr &frame, std::vector<rm::FramePtr> &frames)
+{
+    for (const rm::FramePtr &child : frame->GetChildren()) {
+        frames.push_back(child);
+        collectBelow(child, frames);
+    }
+}
+
+// The object meshes shown below the model frame (not the world or local axes).
+int objectMeshes(const ScenePreview &preview)
+{
+    std::vector<rm::FramePtr> frames;
+    collectBelow(preview.modelFrame, frames);
+    int count = 0;
+    for (const rm::FramePtr &frame : frames)
+        for (const auto &mesh : frame->GetVisuals()) {
+            bool axes = mesh == preview.localAxesObject.meshBuilder;
+            for (const Object3D &axis : preview.worldAxes)
+                axes = axes || mesh == axis.meshBuilder;
+            count += axes ? 0 : 1;
+        }
+    return count;
+}
+
+// Frames below the model frame that no view record holds: beyond the reach of every command.
+int strayFrames(const ScenePreview &preview)
+{
+    std::vector<rm::FramePtr> frames;
+    collectBelow(preview.modelFrame, frames);
+    int count = 0;
+    for (const rm::FramePtr &frame : frames) {
+        bool known = frame == preview.localAxesObject.frame;
+        for (const Object3D &axis : preview.worldAxes)
+            known = known || frame == axis.frame;
+        for (const Object3D &view : preview.peo3Dobjects)
+            known = known || frame == view.frame;
+        count += known ? 0 : 1;
+    }
+    return count;
+}
+
+struct ShipSpec {
+    // Name and mother (1-based record, 0 = none) of each object.
+    std::vector<std::pair<std::string, int>> objects = {
+        {"Root", 0}, {"Hull", 1}, {"Wing", 2}, {"Turret", 1}, {"Gun", 4}};
+    std::vector<std::string> textures = {"hull_tex"};
+    bool expansion = false;
+};
+
+// A ship written by our own writer; each object a fan of triangles, object 3 moved and turned.
+void writeShip(const fs::path &file, const ShipSpec &spec)
+{
+    test::TestServices t;
+    Ship ship;
+    for (const auto &[name, mother] : spec.objects) {
+        PeoObject o = test::makeObject(name, 2, 0.5f, 0);
+        o.motherKey = mother;
+        ship.model.objects.push_back(o);
+    }
+    if (ship.model.objects.size() > 3) {
+        Matrix &m = ship.model.objects[3].matrix;
+        m[3] = 0.5f;
+        m[7] = -1.25f;
+        m[11] = 3.0f;
+        // A turn of 0.5 radians about y.
+        m[0] = m[10] = std::cos(0.5f);
+        m[2] = std::sin(0.5f);
+        m[8] = -std::sin(0.5f);
+    }
+    for (std::size_t i = 0; i < spec.textures.size(); ++i) {
+        ship.model.materials.push_back(test::makeMaterial(std::int32_t(i)));
+        ship.model.textures.push_back({spec.textures[i], false, nullptr});
+    }
+    test::finishTables(ship);
+    BuildObjectTree(ship);
+    RecalcHierarchyKeys(ship.model, ship.objectTree);
+    SavePEO(ship, t.services, file, spec.expansion);
+}
+
+void writeLif(const fs::path &file, int w = 4, int h = 2)
+{
+    std::array<std::array<std::uint8_t, 4>, 256> palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[std::size_t(i)] = {std::uint8_t(i), 200, 50, 0};
+    std::array<std::uint8_t, 256> team{};
+    test::LifBuilder::Canonical(w, h, std::vector<std::uint8_t>(std::size_t(w * h), 1), palette,
+                                team, team)
+        .write(file);
+}
+
+// The main window as the program builds it.
+struct RealWindow {
+    test::TestServices t;
+    test::ScratchFolder folder;
+    MemoryPrefsStore store;
+    Ship ship;
+    std::shared_ptr<LifTexturePort> textures = std::make_shared<LifTexturePort>(ship);
+    std::shared_ptr<ScenePreview> preview;
+    std::unique_ptr<frmHullforge> w;
+
+    RealWindow()
+    {
+        t.prefs.AlwaysShowBackup = false;
+        t.prefs.ObjectSharing = false;
+        LoadPorts ports;
+        ports.model = std::make_shared<PeoModelPort>(textures);
+        preview = std::make_shared<ScenePreview>(ship, t.services);
+        ports.preview = std::make_shared<ScenePreviewPort>(preview);
+        FrameEnvironment env{folder.path(), {}, {}, [] {}};
+        env.prefsStore = &store;
+        w = std::make_unique<frmHullforge>(ship, t.services, std::move(ports), env);
+        w->pipeline().now = [] { return "today"; };
+        textures->setSinks(w->textureSinks());
+        new PreviewBinding(*w, *preview);
+        w->Form_Load();
+        // Start-up questions (a canvas that cannot start without a display) are not the test's.
+        t.prompts.asked.clear();
+    }
+
+    std::string path(const std::string &name) const { return folder.text() + name; }
+    void open(const std::string &file)
+    {
+        t.prompts.files.push_back(file);
+        w->mnuFileOpen->trigger();
+    }
+    template <class T> T *find(const QString &name) const
+    {
+        T *found = w->findChild<T *>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QTreeWidget *tree() const { return w->treeHierarchy; }
+    int treeNodes() const
+    {
+        int count = 0;
+        for (QTreeWidgetItemIterator it(tree()); *it; ++it)
+            ++count;
+        return count;
+    }
+    int textureRows() const { return w->lstTextures->topLevelItemCount(); }
+    int thumbnails() const { return w->ctlThumbs1->Count(); }
+    int modelFrames() const { return framesBelow(preview->modelFrame); }
+    int modelVisuals() const { return objectMeshes(*preview); }
+    int strays() const { return strayFrames(*preview); }
+    std::string status() const { return w->lblStatus->text().toStdString(); }
+    std::vector<std::string> errors() const
+    {
+        std::vector<std::string> texts;
+        for (const auto &e : t.errors.reported)
+            texts.push_back(e.description + " [" + e.context.errModule + "."
+                            + e.context.errProcedure + " " + e.context.errStep + "]");
+        return texts;
+    }
+};
+
+// What a fresh window shows for a ship: the yardstick for leftovers of an earlier ship.
+struct Picture {
+    int nodes, rows, thumbs, frames, visuals, objects, strays;
+    bool operator==(const Picture &) const = default;
+};
+std::ostream &operator<<(std::ostream &out, const Picture &p)
+{
+    return out << "nodes " << p.nodes << " rows " << p.rows << " thumbs " << p.thumbs << " frames "
+               << p.frames << " visuals " << p.visuals << " objects " << p.objects;
+}
+Picture pictureOf(const RealWindow &win)
+{
+    return {win.treeNodes(),   win.textureRows(),  win.thumbnails(),
+            win.modelFrames(), win.modelVisuals(), int(win.ship.model.objects.size()),
+            win.strays()};
+}
+
+TEST(MainWindowQa, AShipOpensThroughTheMenuWithItsTextureAndPreview)
+{
+    RealWindow win;
+    writeShip(win.folder.path() / "ship.peo", {});
+    writeLif(win.folder.path() / "hull_tex.LiF");
+    win.open(win.path("ship.peo"));
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+    EXPECT_EQ(win.status(), "Ship loaded");
+    EXPECT_EQ(win.treeNodes(), 5);
+    EXPECT_EQ(win.textureRows(), 1);
+    EXPECT_EQ(win.thumbnails(), 1);
+    EXPECT_TRUE(win.ship.model.textures[0].lifFound);
+    EXPECT_EQ(win.preview->peo3Dobjects.size(), 5u);
+    std::cerr << pictureOf(win) << "\n";
+}
+
+void putI32(Bytes &bytes, std::size_t at, std::int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + std::size_t(i)] = std::uint8_t(std::uint32_t(value) >> (8 * i));
+}
+
+// A failed open leaves no ship: nothing to save, nothing shown, the file as it was.
+void expectCleanFailure(const RealWindow &win, const fs::path &file, const Bytes &before,
+                        const std::string &what)
+{
+    EXPECT_FALSE(win.errors().empty()) << what;
+    EXPECT_EQ(win.status().rfind("Load failed", 0), 0u) << what << ": " << win.status();
+    EXPECT_FALSE(win.w->mnuFileSave->isEnabled()) << what;
+    EXPECT_FALSE(win.w->mnuFileSaveAs->isEnabled()) << what;
+    EXPECT_EQ(win.treeNodes(), 0) << what;
+    EXPECT_EQ(win.modelVisuals(), 0) << what;
+    EXPECT_EQ(fileBytes(file), before) << what;
+}
+
+TEST(MainWindowQa, EveryCutOfAShipFailsCleanly)
+{
+    for (bool expansion : {false, true}) {
+        RealWindow win;
+        const fs::path whole = win.folder.path() / "whole.peo";
+        ShipSpec spec;
+        spec.expansion = expansion;
+        writeShip(whole, spec);
+        writeLif(win.folder.path() / "hull_tex.LiF");
+        const Bytes bytes = fileBytes(whole);
+        for (int k = 0; k < 7; ++k) {
+            const std::string name = "cut" + std::to_string(k) + ".peo";
+            const fs::path file = win.folder.path() / name;
+            const Bytes cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() * k / 7));
+            writeBytes(file, cut);
+            win.t.errors.reported.clear();
+            win.open(win.path(name));
+            expectCleanFailure(win, file, cut, name + (expansion ? " 1280" : " 1026"));
+        }
+        // And the whole file still opens in the same window.
+        win.t.errors.reported.clear();
+        win.open(win.path("whole.peo"));
+        EXPECT_TRUE(win.errors().empty());
+        EXPECT_EQ(win.treeNodes(), 5);
+    }
+}
+
+TEST(MainWindowQa, HostileCountsAndOffsetsFailCleanly)
+{
+    RealWindow probe;
+    const fs::path good = probe.folder.path() / "good.peo";
+    writeShip(good, {});
+    const Bytes bytes = fileBytes(good);
+    const std::size_t record = kPeoHeaderSize;
+    const std::int32_t m0 = kPeoHeaderSize + 5 * kPeoRecordSize1026;
+    struct Case {
+        const char *what;
+        std::size_t at;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"object count huge", 40, 0x7FFFFFFF},
+        {"object count negative", 40, -1},
+        {"object count zero", 40, 0},
+        {"material count huge", 24, 0x7FFFFFFF},
+        {"material count negative", 24, -5},
+        {"material offset outside", 32, 0x7FFFFFF0},
+        {"vertex count huge", record + 8, 0x7FFFFFFF},
+        {"face-normal count huge", record + 12, 0x40000000},
+        {"vertex-normal count huge", record + 16, 0x40000000},
+        {"polygon count huge", record + 20, 0x7FFFFFFF},
+        {"polygon count negative", record + 20, -1},
+        {"vertex offset outside", record + 24, 0x7FFFFFF0},
+        {"vertex offset negative", record + 24, -16},
+        {"normal offset outside", record + 28, 0x7FFFFFF0},
+        {"polygon offset negative", record + 32, -8},
+        {"name offset outside", record + 0, 0x7FFFFFFF},
+        {"mother link wild", record + kPeoRecordSize1026 + 36, 0x7FFFFFFF},
+        {"mother link negative", record + kPeoRecordSize1026 + 36, -112},
+        {"daughter link to itself", record + 40, kPeoHeaderSize},
+        {"sister link wild", record + 44, 12345},
+        {"texture name offset outside", std::size_t(m0) + 20, 0x7FFFFFFF},
+        {"version unknown", 8, 999},
+    };
+    for (const Case &c : cases) {
+        RealWindow win;
+        Bytes hostile = bytes;
+        putI32(hostile, c.at, c.value);
+        const fs::path file = win.folder.path() / "hostile.peo";
+        writeBytes(file, hostile);
+        win.open(win.path("hostile.peo"));
+        // Either a clean failure or a ship that loaded; never a crash, never a changed file.
+        EXPECT_EQ(fileBytes(file), hostile) << c.what;
+        if (win.status() == "Ship loaded") {
+            EXPECT_GE(win.treeNodes(), 1) << c.what;
+            EXPECT_EQ(win.preview->peo3Dobjects.size(), win.ship.model.objects.size()) << c.what;
+        } else {
+            expectCleanFailure(win, file, hostile, c.what);
+        }
+    }
+}
+
+TEST(MainWindowQa, AnEmptyFileAndAFolderNamedLikeAShipFailCleanly)
+{
+    RealWindow win;
+    const fs::path empty = win.folder.path() / "empty.peo";
+    writeBytes(empty, {});
+    win.open(win.path("empty.peo"));
+    expectCleanFailure(win, empty, {}, "empty file");
+
+    fs::create_directories(win.folder.path() / "x.peo");
+    win.t.errors.reported.clear();
+    win.open(win.path("x.peo"));
+    ASSERT_FALSE(win.errors().empty());
+    EXPECT_EQ(win.t.errors.reported[0].description, "Cannot open " + win.path("x.peo"));
+    EXPECT_FALSE(win.w->mnuFileSave->isEnabled());
+    EXPECT_TRUE(fs::is_directory(win.folder.path() / "x.peo"));
+
+    // A pipe named like a ship is no file either: the open does not wait for a writer.
+    ASSERT_EQ(::mkfifo((win.folder.path() / "pipe.peo").c_str(), 0600), 0);
+    win.t.errors.reported.clear();
+    win.open(win.path("pipe.peo"));
+    ASSERT_FALSE(win.errors().empty());
+    EXPECT_EQ(win.t.errors.reported[0].description, "Cannot open " + win.path("pipe.peo"));
+}
+
+TEST(MainWindowQa, TextureNamesWithPathsCountAsMissing)
+{
+    RealWindow win;
+    // folder/x/y/ship.peo names "../../etc/passwd" and "a/b"; both files exist where the names
+    // would lead.
+    const fs::path shipFolder = win.folder.path() / "x" / "y";
+    fs::create_directories(shipFolder / "a");
+    fs::create_directories(win.folder.path() / "etc");
+    writeLif(win.folder.path() / "etc" / "passwd.LiF");
+    writeLif(shipFolder / "a" / "b.LiF");
+    ShipSpec spec;
+    spec.textures = {"../../etc/passwd", "a/b"};
+    writeShip(shipFolder / "ship.peo", spec);
+    win.open((shipFolder / "ship.peo").string());
+    EXPECT_EQ(win.status(), "Ship loaded");
+    ASSERT_EQ(win.ship.model.textures.size(), 2u);
+    EXPECT_FALSE(win.ship.model.textures[0].lifFound);
+    EXPECT_FALSE(win.ship.model.textures[1].lifFound);
+    EXPECT_EQ(win.ship.model.textures[0].image, nullptr);
+    EXPECT_EQ(win.textureRows(), 2);
+    // A save keeps the names as they are: they are names in the file, not files written.
+    win.w->mnuSavePeo->trigger();
+    EXPECT_EQ(win.status(), "Save done!");
+    EXPECT_TRUE(fs::exists(win.folder.path() / "etc" / "passwd.LiF"));
+    win.w->LoadThisFile((shipFolder / "ship.peo").string());
+    EXPECT_EQ(win.ship.model.textures[0].name, "../../etc/passwd");
+    EXPECT_EQ(win.ship.model.textures[1].name, "a/b");
+}
+
+TEST(MainWindowQa, ALifWithAHugeSizeDoesNotStopTheLoad)
+{
+    for (auto [w, h] : {std::pair{100000, 100000}, std::pair{0x7FFFFFFF, 2}, std::pair{-4, 2},
+                        std::pair{65536, 65536}}) {
+        RealWindow win;
+        writeShip(win.folder.path() / "ship.peo", {});
+        test::LifBuilder lif = test::LifBuilder::WithoutTeams(4, 2, {}, {});
+        lif.width = w;
+        lif.height = h;
+        lif.write(win.folder.path() / "hull_tex.LiF");
+        win.open(win.path("ship.peo"));
+        EXPECT_EQ(win.status(), "Ship loaded") << w << "x" << h;
+        EXPECT_EQ(win.treeNodes(), 5);
+        EXPECT_EQ(win.textureRows(), 1);
+        EXPECT_EQ(win.ship.model.textures[0].image, nullptr) << w << "x" << h;
+    }
+}
+
+TEST(MainWindowQa, ASecondShipLeavesNothingOfTheFirst)
+{
+    RealWindow fresh;
+    ShipSpec small;
+    small.objects = {{"Base", 0}, {"Mast", 1}, {"Flag", 2}};
+    small.textures = {"sail", "missing"};
+    writeShip(fresh.folder.path() / "small.peo", small);
+    writeLif(fresh.folder.path() / "sail.LiF", 2, 2);
+    fresh.open(fresh.path("small.peo"));
+    const Picture alone = pictureOf(fresh);
+    EXPECT_EQ(alone.strays, 0);
+    EXPECT_EQ(alone.nodes, 3);
+    EXPECT_EQ(alone.rows, 2);
+
+    RealWindow win;
+    writeShip(win.folder.path() / "big.peo", {});
+    writeLif(win.folder.path() / "hull_tex.LiF");
+    writeShip(win.folder.path() / "small.peo", small);
+    writeLif(win.folder.path() / "sail.LiF", 2, 2);
+    win.open(win.path("big.peo"));
+    const Picture big = pictureOf(win);
+    win.open(win.path("small.peo"));
+    EXPECT_EQ(pictureOf(win), alone);
+    EXPECT_EQ(win.preview->peo3Dobjects.size(), 3u);
+    EXPECT_EQ(win.w->cmbObjectList->count(), 3);
+    EXPECT_EQ(win.ship.thumbSelection.caption, "");
+    // Back to the first, and the same ship twice over.
+    win.open(win.path("big.peo"));
+    EXPECT_EQ(pictureOf(win), big);
+    win.w->LoadThisFile(win.path("big.peo"));
+    win.w->LoadThisFile(win.path("big.peo"));
+    EXPECT_EQ(pictureOf(win), big);
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+}
+
+// The "&Save" submenu is what the user reaches the save commands through; after a failed
+// load it must stay closed, or Save PEO writes the empty model over the damaged file.
+TEST(MainWindowQa, AFailedLoadKeepsTheSaveMenuClosed)
+{
+    RealWindow win;
+    const fs::path whole = win.folder.path() / "whole.peo";
+    writeShip(whole, {});
+    const Bytes bytes = fileBytes(whole);
+    const Bytes cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2));
+    const fs::path file = win.folder.path() / "cut.peo";
+    writeBytes(file, cut);
+    win.open(win.path("cut.peo"));
+    QMenu *save = win.w->mnuFileSave->menu();
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(win.w->mnuFileSave->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+    // An unsupported file runs no load but passes through the busy period all the same.
+    win.open(win.path("notes.txt"));
+    EXPECT_FALSE(win.w->mnuFileSave->isEnabled());
+    // A good ship opens the menu; a failed one after it closes it again.
+    win.open(win.path("whole.peo"));
+    EXPECT_TRUE(win.w->mnuFileSave->isEnabled());
+    EXPECT_TRUE(save->isEnabled());
+    win.open(win.path("cut.peo"));
+    EXPECT_FALSE(win.w->mnuFileSave->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(fileBytes(file), cut);
+}
+
+// What a save must keep: names, links, matrices, geometry, materials and texture names.
+void expectSameModel(const ShipModel &a, const ShipModel &b, const std::string &what)
+{
+    ASSERT_EQ(a.objects.size(), b.objects.size()) << what;
+    for (std::size_t i = 0; i < a.objects.size(); ++i) {
+        const PeoObject &x = a.objects[i];
+        const PeoObject &y = b.objects[i];
+        EXPECT_EQ(x.name, y.name) << what << " " << i;
+        EXPECT_EQ(x.motherKey, y.motherKey) << what << " " << x.name;
+        EXPECT_EQ(x.flags, y.flags) << what << " " << x.name;
+        EXPECT_EQ(x.matrix, y.matrix) << what << " " << x.name;
+        ASSERT_EQ(x.vertices.size(), y.vertices.size()) << what << " " << x.name;
+        for (std::size_t v = 0; v < x.vertices.size(); ++v) {
+            EXPECT_EQ(x.vertices[v].x, y.vertices[v].x);
+            EXPECT_EQ(x.vertices[v].y, y.vertices[v].y);
+            EXPECT_EQ(x.vertices[v].z, y.vertices[v].z);
+        }
+        ASSERT_EQ(x.polygons.size(), y.polygons.size()) << what << " " << x.name;
+        for (std::size_t p = 0; p < x.polygons.size(); ++p) {
+            PeoPolygon px = x.polygons[p], py = y.polygons[p];
+            px.work = py.work = 0;
+            EXPECT_EQ(px, py) << what << " " << x.name << " polygon " << p;
+        }
+    }
+    ASSERT_EQ(a.materials.size(), b.materials.size()) << what;
+    for (std::size_t m = 0; m < a.materials.size(); ++m) {
+        EXPECT_EQ(a.materials[m].diffuse, b.materials[m].diffuse) << what;
+        EXPECT_EQ(a.materials[m].textureIndex, b.materials[m].textureIndex) << what;
+        EXPECT_EQ(a.materials[m].twoSided, b.materials[m].twoSided) << what;
+    }
+    ASSERT_EQ(a.textures.size(), b.textures.size()) << what;
+    for (std::size_t t = 0; t < a.textures.size(); ++t)
+        EXPECT_EQ(a.textures[t].name, b.textures[t].name) << what;
+}
+
+// A window with the five-object ship open (objects Root, Hull, Wing, Turret, Gun).
+struct EditedShip : RealWindow {
+    double now = 1000;
+    EditedShip(bool expansion = false)
+    {
+        w->timeOfDay = [this] { return now; };
+        ShipSpec spec;
+        spec.expansion = expansion;
+        writeShip(folder.path() / "ship.peo", spec);
+        writeLif(folder.path() / "hull_tex.LiF");
+        open(path("ship.peo"));
+        EXPECT_EQ(status(), "Ship loaded");
+    }
+    QTreeWidgetItem *node(int object) const { return w->treeNode(object); }
+    void select(int object)
+    {
+        tree()->setCurrentItem(node(object));
+        w->treeHierarchy_NodeClick(node(object));
+    }
+    void drag(int object, int onto)
+    {
+        tree()->setCurrentItem(node(object));
+        w->treeHierarchy_MouseDown(1, 0, 0, 0);
+        now += 2;
+        w->treeHierarchy_DragDrop(node(onto));
+    }
+    // The ship as a fresh window opens it from disk.
+    Picture reopenedPicture(const std::string &file) const
+    {
+        RealWindow other;
+        for (const auto &entry : fs::directory_iterator(folder.path()))
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), other.folder.path() / entry.path().filename());
+        other.open(other.path(file));
+        EXPECT_EQ(other.status(), "Ship loaded");
+        return pictureOf(other);
+    }
+};
+
+TEST(MainWindowQa, SaveAllInTheOtherEditionKeepsTheModel)
+{
+    for (bool expansion : {false, true}) {
+        EditedShip win(expansion);
+        const ShipModel before = win.ship.model;
+        ASSERT_EQ(before.peoVersion, expansion ? 1280 : 1026);
+        (expansion ? win.w->mnuSaveTypeGM : win.w->mnuSaveTypeGMS)->trigger();
+        win.w->mnuSaveAll->trigger();
+        EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+        EXPECT_EQ(win.status().rfind("Save incomplete: ", 0), 0u) << win.status();
+        EXPECT_EQ(win.status().find("peo not written"), std::string::npos) << win.status();
+        win.w->LoadThisFile(win.path("ship.peo"));
+        EXPECT_EQ(win.ship.model.peoVersion, expansion ? 1026 : 1280);
+        expectSameModel(before, win.ship.model, expansion ? "1280 to 1026" : "1026 to 1280");
+        // And back again.
+        (expansion ? win.w->mnuSaveTypeGMS : win.w->mnuSaveTypeGM)->trigger();
+        win.w->mnuSavePeo->trigger();
+        EXPECT_EQ(win.status(), "Save done!");
+        win.w->LoadThisFile(win.path("ship.peo"));
+        expectSameModel(before, win.ship.model, "round trip");
+        EXPECT_FALSE(fs::exists(win.folder.path() / "ship.pe~"));
+    }
+}
+
+TEST(MainWindowQa, DeletingEveryObjectThenSavingLeavesTheRoot)
+{
+    EditedShip win;
+    win.select(1);
+    win.w->cmdDeleteObject->click();
+    win.select(3);
+    win.w->cmdDeleteObject->click();
+    EXPECT_EQ(win.treeNodes(), 1);
+    // The root cannot go: deleting it does nothing.
+    win.select(0);
+    win.w->cmdDeleteObject->click();
+    EXPECT_EQ(win.treeNodes(), 1);
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+    // The deleted objects show no mesh any more.
+    EXPECT_EQ(win.strays(), 0);
+    win.w->mnuSavePeo->trigger();
+    EXPECT_EQ(win.status(), "Save done!");
+    const Picture reopened = win.reopenedPicture("ship.peo");
+    EXPECT_EQ(reopened.objects, 1);
+    EXPECT_EQ(reopened.nodes, 1);
+    EXPECT_EQ(win.modelVisuals(), reopened.visuals);
+}
+
+TEST(MainWindowQa, ThePreviewFollowsClonesAndDeletions)
+{
+    EditedShip win;
+    win.select(3); // Turret with its Gun
+    const int framesBefore = win.modelFrames();
+    win.w->cmdCloneObject->click();
+    EXPECT_EQ(win.treeNodes(), 7);
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+    // Every object keeps its own frame and mesh: two more frames, none lost to the records.
+    ASSERT_EQ(win.preview->peo3Dobjects.size(), 7u);
+    for (const Object3D &view : win.preview->peo3Dobjects) {
+        EXPECT_NE(view.frame, nullptr) << view.name;
+        EXPECT_TRUE(view.visible) << view.name;
+    }
+    EXPECT_EQ(win.modelFrames(), framesBefore + 2);
+    EXPECT_EQ(win.strays(), 0);
+    EXPECT_EQ(win.preview->peo3Dobjects[6].frame->GetParent(), win.preview->peo3Dobjects[5].frame);
+    // A hidden original hides its own mesh.
+    const int shown = win.modelVisuals();
+    win.node(2)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(win.modelVisuals(), shown - 1);
+    win.node(2)->setCheckState(0, Qt::Checked);
+    win.select(1); // Hull with its Wing
+    win.w->cmdDeleteObject->click();
+    EXPECT_EQ(win.treeNodes(), 5);
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+    win.w->mnuSavePeo->trigger();
+    EXPECT_EQ(win.status(), "Save done!");
+    const Picture reopened = win.reopenedPicture("ship.peo");
+    EXPECT_EQ(reopened.objects, 5);
+    EXPECT_EQ(win.treeNodes(), reopened.nodes);
+    // The scene shows as many meshes as a fresh load of the saved ship.
+    EXPECT_EQ(win.modelVisuals(), reopened.visuals);
+}
+
+TEST(MainWindowQa, CloningTheRootDoesNothing)
+{
+    EditedShip win;
+    const Picture before = pictureOf(win);
+    win.select(0);
+    win.w->cmdCloneObject->click();
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+    EXPECT_TRUE(win.t.prompts.asked.empty());
+    EXPECT_EQ(pictureOf(win), before);
+    EXPECT_TRUE(win.w->cmdCloneObject->isEnabled());
+}
+
+TEST(MainWindowQa, AnObjectCannotBeDroppedOntoItsOwnChild)
+{
+    EditedShip win;
+    win.drag(1, 2); // Hull onto its Wing
+    ASSERT_EQ(win.t.prompts.asked.size(), 1u);
+    EXPECT_EQ(win.t.prompts.asked[0].text, "A node can't be made a child of its own children.");
+    EXPECT_EQ(win.node(2)->parent(), win.node(1));
+    EXPECT_EQ(win.node(1)->parent(), win.node(0));
+    EXPECT_EQ(win.ship.model.objects[1].motherKey, 1);
+    // Onto itself changes nothing either.
+    win.drag(3, 3);
+    EXPECT_EQ(win.node(3)->parent(), win.node(0));
+    win.w->mnuSavePeo->trigger();
+    EXPECT_EQ(win.status(), "Save done!");
+    EXPECT_EQ(win.reopenedPicture("ship.peo").nodes, 5);
+}
+
+TEST(MainWindowQa, AVeryLongNameSavesAndReadsBack)
+{
+    EditedShip win;
+    const std::string name(300, 'n');
+    win.select(2);
+    win.node(2)->setText(0, QString::fromStdString(name));
+    EXPECT_EQ(win.ship.model.objects[2].name, name);
+    win.w->mnuSavePeo->trigger();
+    EXPECT_EQ(win.status(), "Save done!");
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+    win.w->LoadThisFile(win.path("ship.peo"));
+    ASSERT_EQ(win.ship.model.objects.size(), 5u);
+    EXPECT_EQ(win.ship.model.objects[2].name, name);
+    EXPECT_EQ(win.ship.model.objects[3].name, "Turret");
+    EXPECT_EQ(win.node(2)->text(0).toStdString(), name);
+}
+
+// The system's number separators for one test.
+struct NumberLocaleScope {
+    NumberLocale saved = systemNumberLocale();
+    NumberLocaleScope(char decimalPoint, char groupSeparator)
+    {
+        systemNumberLocale() = {decimalPoint, groupSeparator};
+    }
+    ~NumberLocaleScope() { systemNumberLocale() = saved; }
+};
+
+TEST(MainWindowQa, ApplyInACommaLocaleKeepsTheShownMatrix)
+{
+    const NumberLocaleScope comma(',', '.');
+    EditedShip win;
+    win.select(3); // at (0.5, -1.25, 3), turned by 0.5 radians about y
+    const Matrix before = win.ship.model.objects[3].matrix;
+    // The panel shows the numbers as the locale writes them, so they read back as shown.
+    EXPECT_EQ(win.w->txtPos[0]->text(), "0,5");
+    EXPECT_EQ(win.w->txtPos[1]->text(), "-1,25");
+    EXPECT_EQ(win.w->rotY->text(), "28,648");
+    EXPECT_EQ(win.w->localmatrix[0]->text().toStdString(), [&] {
+        std::string text = FloatText(before[0]);
+        std::replace(text.begin(), text.end(), '.', ',');
+        return text;
+    }());
+    win.w->cmdApplyMatrix->click();
+    EXPECT_TRUE(win.t.prompts.asked.empty()) << win.t.prompts.asked[0].text;
+    const Matrix &after = win.ship.model.objects[3].matrix;
+    for (int k = 0; k < 16; ++k)
+        EXPECT_NEAR(after[std::size_t(k)], before[std::size_t(k)], 1e-4) << k;
+    // A typed number in the locale's form.
+    win.w->txtPos[2]->setText("1.000,75");
+    win.w->cmdApplyMatrix->click();
+    EXPECT_FLOAT_EQ(win.ship.model.objects[3].matrix[11], 1000.75f);
+    EXPECT_EQ(win.w->localmatrix[11]->text(), "1000,75");
+}
+
+TEST(MainWindowQa, SaveAsWritesANewFolderAndReportsAMissingOne)
+{
+    EditedShip win;
+    fs::create_directories(win.folder.path() / "new");
+    const std::string target = win.path("new/copy.peo");
+    win.t.prompts.files.push_back(target);
+    win.w->mnuFileSaveAs->trigger();
+    EXPECT_EQ(win.status(), "Save done!");
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+    Ship copy;
+    test::TestServices t;
+    NullTexturePort none;
+    ASSERT_TRUE(importPEO(copy, t.services, none, PathFromText(target)));
+    expectSameModel(win.ship.model, copy.model, "save as");
+    // No safety copy is left behind.
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(win.folder.path() / "new"), fs::directory_iterator()),
+        1);
+
+    win.t.prompts.files.push_back(win.path("nowhere/copy.peo"));
+    win.w->mnuFileSaveAs->trigger();
+    EXPECT_EQ(win.status().rfind("Save incomplete: ", 0), 0u) << win.status();
+    EXPECT_FALSE(win.errors().empty());
+    EXPECT_FALSE(fs::exists(win.folder.path() / "nowhere"));
+}
+
+TEST(MainWindowQa, ASaveOntoAReadOnlyFileFailsAndKeepsIt)
+{
+    EditedShip win;
+    const fs::path file = win.folder.path() / "ship.peo";
+    const Bytes before = fileBytes(file);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    win.node(2)->setText(0, "Renamed");
+    for (QAction *save : {win.w->mnuSavePeo, win.w->mnuSaveAll}) {
+        win.t.errors.reported.clear();
+        save->trigger();
+        EXPECT_EQ(win.status().rfind("Save incomplete: ", 0), 0u) << win.status();
+        EXPECT_NE(win.status().find("ship.peo not written"), std::string::npos) << win.status();
+        ASSERT_FALSE(win.errors().empty());
+        EXPECT_NE(win.errors()[0].find("read-only"), std::string::npos) << win.errors()[0];
+        EXPECT_EQ(fileBytes(file), before);
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    // Writable again, it saves, and keeps its other permission bits.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    win.w->mnuSavePeo->trigger();
+    EXPECT_EQ(win.status(), "Save done!");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(fileBytes(file), before);
+}
+
+TEST(MainWindowQa, ASaveIntoAReadOnlyFolderFailsAndKeepsTheFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into any folder";
+    EditedShip win;
+    const fs::path file = win.folder.path() / "ship.peo";
+    const Bytes before = fileBytes(file);
+    fs::permissions(win.folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    win.node(2)->setText(0, "Renamed");
+    win.w->mnuSavePeo->trigger();
+    fs::permissions(win.folder.path(), fs::perms::owner_all);
+    EXPECT_EQ(win.status().rfind("Save incomplete: ", 0), 0u) << win.status();
+    EXPECT_FALSE(win.errors().empty());
+    EXPECT_EQ(fileBytes(file), before);
+}
+
+TEST(MainWindowQa, ClosingAsksAboutTheShipLogs)
+{
+    for (auto answer : {MsgResult::No, MsgResult::Yes}) {
+        EditedShip win;
+        // The ship log as the program log writer leaves it beside the ship.
+        win.folder.write("ship.log", "log");
+        win.t.prompts.answers.push_back(answer);
+        win.w->show();
+        EXPECT_TRUE(win.w->close());
+        ASSERT_EQ(win.t.prompts.asked.size(), 1u);
+        EXPECT_EQ(win.t.prompts.asked[0].text,
+                  "Hullforge has generated 1 logfiles. Do you want to keep them?");
+        EXPECT_EQ(win.t.prompts.asked[0].title, "Hullforge 2.0, initiating shutdown sequence...");
+        EXPECT_EQ(fs::exists(win.folder.path() / "ship.log"), answer == MsgResult::Yes);
+        // The ship's files stay.
+        EXPECT_TRUE(fs::exists(win.folder.path() / "ship.peo"));
+    }
+}
+
+TEST(MainWindowQa, AClickOnEmptySpaceSelectsNothing)
+{
+    EditedShip win;
+    win.select(3);
+    EXPECT_EQ(win.ship.frame.selectedObject, 3);
+    win.preview->RMCanvas1_MouseDown(1, 0, 1, 1);
+    win.preview->RMCanvas1_MouseUp(1, 0, 1, 1);
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+    EXPECT_EQ(win.ship.frame.selectedObject, -1);
+    EXPECT_EQ(win.w->Dx_Label1->text(), "Nothing selected");
+    EXPECT_FALSE(win.w->cmdApplyMatrix->isEnabled());
+    // Apply with nothing selected cannot be reached; the panel keeps its texts.
+    EXPECT_EQ(win.w->txtPos[0]->text(), "0.5");
+}
+
+} // namespace
+} // namespace hf
