@@ -28,7 +28,8 @@ struct Quiet : QuietServices {};
 
 // A torus of rows x cols vertices and 2 x rows x cols triangles: 151 x 217 gives 32,767
 // vertices and 65,534 polygons, 127 x 129 about half of that.
-Ship torusShip(int rows, int cols) {
+Ship torusShip(int rows, int cols)
+{
     Ship ship;
     PeoObject o;
     o.name = "torus";
@@ -59,7 +60,8 @@ Ship torusShip(int rows, int cols) {
     return ship;
 }
 
-Ship &shipOfSize(int full) {
+Ship &shipOfSize(int full)
+{
     static std::map<int, Ship> ships;
     auto found = ships.find(full);
     if (found == ships.end())
@@ -67,7 +69,8 @@ Ship &shipOfSize(int full) {
     return found->second;
 }
 
-fs::path fileOfSize(int full) {
+fs::path fileOfSize(int full)
+{
     static std::map<int, fs::path> files;
     auto found = files.find(full);
     if (found == files.end()) {
@@ -82,7 +85,8 @@ fs::path fileOfSize(int full) {
     return found->second;
 }
 
-void BM_Normals(benchmark::State &state) {
+void BM_Normals(benchmark::State &state)
+{
     Ship ship = shipOfSize(static_cast<int>(state.range(0)));
     PeoObject &o = ship.model.objects[0];
     for (auto _ : state) {
@@ -95,7 +99,8 @@ void BM_Normals(benchmark::State &state) {
 }
 BENCHMARK(BM_Normals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_importPEO(benchmark::State &state) {
+void BM_importPEO(benchmark::State &state)
+{
     const fs::path path = fileOfSize(static_cast<int>(state.range(0)));
     Quiet q;
     NullTexturePort port;
@@ -107,7 +112,8 @@ void BM_importPEO(benchmark::State &state) {
 }
 BENCHMARK(BM_importPEO)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_PlainRead(benchmark::State &state) {
+void BM_PlainRead(benchmark::State &state)
+{
     const fs::path path = fileOfSize(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto bytes = ReadFileBytes(path);
@@ -116,7 +122,8 @@ void BM_PlainRead(benchmark::State &state) {
 }
 BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_SavePEO(benchmark::State &state) {
+void BM_SavePEO(benchmark::State &state)
+{
     Ship ship = shipOfSize(static_cast<int>(state.range(0)));
     const fs::path path =
         fs::temp_directory_path() / ("hf_bench_save_" + std::to_string(::getpid()) + ".peo");

@@ -15,7 +15,8 @@ namespace {
 
 constexpr int kSide = 1024;
 
-hf::LifFile makeLif() {
+hf::LifFile makeLif()
+{
     hf::LifFile lif;
     lif.header.flags = 50;
     lif.header.layers = {true, false, true, true};
@@ -34,7 +35,8 @@ hf::LifFile makeLif() {
     return lif;
 }
 
-std::vector<std::uint8_t> makeFileBytes() {
+std::vector<std::uint8_t> makeFileBytes()
+{
     std::vector<std::uint8_t> out(48 + kSide * kSide + 1024 + 512, 0);
     const auto put32 = [&](std::size_t at, std::int32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -54,7 +56,8 @@ std::vector<std::uint8_t> makeFileBytes() {
     return out;
 }
 
-void BM_DrawLayer1024(benchmark::State &state) {
+void BM_DrawLayer1024(benchmark::State &state)
+{
     const hf::LifFile lif = makeLif();
     hf::Preferences prefs;
     prefs.PlayerBaseColor = {0, 128, 255, 0};
@@ -68,7 +71,8 @@ void BM_DrawLayer1024(benchmark::State &state) {
 }
 BENCHMARK(BM_DrawLayer1024)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond);
 
-void BM_DecodeThumbnail1024(benchmark::State &state) {
+void BM_DecodeThumbnail1024(benchmark::State &state)
+{
     const std::vector<std::uint8_t> bytes = makeFileBytes();
     for (auto _ : state) {
         auto image = hf::DecodeLifThumbnail(bytes);

@@ -1,19 +1,19 @@
 #include "frame/CommandLine.h"
 #include "frame/FileLog.h"
 #include "frame/HullforgePrefs.h"
+#include "frame/OptionSwitches.h"
 #include "frame/Paths.h"
 #include "frame/Preferences.h"
+#include "frame/QuietServices.h"
 #include "frame/VbSemantics.h"
 #include "frame/ui/UiErrorReporter.h"
 #include "frame/ui/frmHullforge.h"
+#include "model/PeoModelPort.h"
 #include "platform/ui/QtPrompts.h"
 #include "platform/ui/SettingsStore.h"
-#include "model/PeoModelPort.h"
 #include "preview/ScenePreviewPort.h"
 #include "preview/ui/PreviewBinding.h"
 #include "textures/LifTexturePort.h"
-#include "frame/OptionSwitches.h"
-#include "frame/QuietServices.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -25,7 +25,8 @@
 namespace {
 
 // The system's own date and time texts for the program-log header.
-std::string systemDateTimeText() {
+std::string systemDateTimeText()
+{
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale = QLocale::system();
     // The long time format without its time zone, which the header does not need.
@@ -37,13 +38,15 @@ std::string systemDateTimeText() {
 }
 
 // One 8-bit character of a locale separator; the fallback when the system's is wider.
-char separatorChar(const QString &separator, char fallback) {
+char separatorChar(const QString &separator, char fallback)
+{
     if (separator.size() != 1 || separator[0].unicode() > 0x7F)
         return fallback;
     return static_cast<char>(separator[0].unicode());
 }
 
-void takeSystemNumberLocale() {
+void takeSystemNumberLocale()
+{
     const QLocale locale = QLocale::system();
     hf::NumberLocale &numbers = hf::systemNumberLocale();
     numbers.decimalPoint = separatorChar(locale.decimalPoint(), '.');
@@ -56,7 +59,8 @@ void takeSystemNumberLocale() {
 
 // Main: the start procedure. The preferences, the logs and the error window live as long as
 // the main window does.
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     // Taken before the toolkit removes the options it knows: the editor has none, and the
     // whole text after the program name is one file path.
     const std::string commandLine = hf::CommandLineText(argc, argv);

@@ -17,7 +17,8 @@ namespace {
 
 using namespace hf;
 
-Matrix translation(float x, float y, float z) {
+Matrix translation(float x, float y, float z)
+{
     Matrix m{};
     m[0] = m[5] = m[10] = m[15] = 1;
     m[3] = x;
@@ -31,7 +32,8 @@ Matrix translation(float x, float y, float z) {
 // Different side counts give the parts different list sizes, so a load does not take them for
 // copies of each other.
 PeoObject prism(const std::string &name, int sides, float sx, float sy, float sz,
-                std::int32_t material) {
+                std::int32_t material)
+{
     PeoObject o;
     o.name = name;
     constexpr double kPi = 3.14159265358979;
@@ -47,8 +49,8 @@ PeoObject prism(const std::string &name, int sides, float sx, float sy, float sz
         const double ux = v1.x - v0.x, uy = v1.y - v0.y, uz = v1.z - v0.z;
         const double wx = v2.x - v0.x, wy = v2.y - v0.y, wz = v2.z - v0.z;
         const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
-        const double outward = nx * (v0.x + v1.x + v2.x) + ny * (v0.y + v1.y + v2.y) +
-                               nz * (v0.z + v1.z + v2.z);
+        const double outward =
+            nx * (v0.x + v1.x + v2.x) + ny * (v0.y + v1.y + v2.y) + nz * (v0.z + v1.z + v2.z);
         PeoPolygon p{a, b, c, material, 0, 0, 0, sa, ta, sb, tb, sc, tc, 0};
         if (outward < 0) {
             std::swap(p.vertex1, p.vertex2);
@@ -72,10 +74,11 @@ PeoObject prism(const std::string &name, int sides, float sx, float sy, float sz
     return o;
 }
 
-Ship sampleShip() {
+Ship sampleShip()
+{
     Ship ship;
     auto &o = ship.model.objects;
-    o.push_back(prism("hull", 8, 10, 4, 30, 0));               // record 1
+    o.push_back(prism("hull", 8, 10, 4, 30, 0));                // record 1
     o.push_back(prism("turret_front", 4, 2.5f, 1.5f, 2.5f, 1)); // 2
     o.push_back(prism("barrel_front", 6, 0.4f, 0.4f, 3, 1));    // 3
     o.push_back(prism("turret_rear", 4, 2.5f, 1.5f, 2.5f, 1));  // 4
@@ -121,7 +124,8 @@ Ship sampleShip() {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     if (argc != 2) {
         std::cerr << "usage: make_sample_ship OUTDIR\n";
         return 2;

@@ -9,7 +9,8 @@
 
 namespace {
 
-void put32(std::vector<std::uint8_t> &out, std::int32_t value) {
+void put32(std::vector<std::uint8_t> &out, std::int32_t value)
+{
     const auto u = static_cast<std::uint32_t>(value);
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
@@ -17,7 +18,8 @@ void put32(std::vector<std::uint8_t> &out, std::int32_t value) {
 
 // Hull plating: grey panels with dark seams, a band of Team0 colour (indices 64..127, graded)
 // and a stripe of Team1 colour (indices 128..191).
-std::vector<std::uint8_t> sampleHull() {
+std::vector<std::uint8_t> sampleHull()
+{
     constexpr int w = 64, h = 64;
     std::vector<std::uint8_t> out;
     const char identifier[8] = {'W', 'i', 'l', 'l', 'y', ' ', '7', 0};
@@ -60,7 +62,8 @@ std::vector<std::uint8_t> sampleHull() {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_sample_textures OUTDIR\n");
         return 2;

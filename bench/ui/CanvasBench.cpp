@@ -20,7 +20,8 @@ RMCanvas *gCanvas = nullptr;
 // A grid of cols x rows quads (two triangles each) in the plane z = 0, spanning -1..1 in x
 // and y scaled by aspect, facing a camera that looks along +Z.
 std::shared_ptr<MeshBuilder> Grid(Direct3DRM &rm, int cols, int rows, float x0, float x1, float y0,
-                                  float y1, const std::shared_ptr<Texture> &texture) {
+                                  float y1, const std::shared_ptr<Texture> &texture)
+{
     std::vector<Vec3> vertices;
     for (int j = 0; j <= rows; ++j)
         for (int i = 0; i <= cols; ++i)
@@ -48,7 +49,8 @@ std::shared_ptr<MeshBuilder> Grid(Direct3DRM &rm, int cols, int rows, float x0, 
     return mesh;
 }
 
-std::shared_ptr<Texture> Checker(Direct3DRM &rm) {
+std::shared_ptr<Texture> Checker(Direct3DRM &rm)
+{
     auto image = std::make_shared<Image32>(256, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
@@ -58,7 +60,8 @@ std::shared_ptr<Texture> Checker(Direct3DRM &rm) {
 
 struct SceneReset {
     FramePtr frame;
-    SceneReset() {
+    SceneReset()
+    {
         auto &rm = *gCanvas->GetD3DRM();
         frame = rm.CreateFrame(gCanvas->GetScene());
         auto camera = gCanvas->GetViewport()->GetCamera();
@@ -69,7 +72,8 @@ struct SceneReset {
         lightFrame->SetPosition(camera, -1, -1, 0);
         lightFrame->AddLight(light);
     }
-    ~SceneReset() {
+    ~SceneReset()
+    {
         gCanvas->GetScene()->DeleteChild(frame);
         for (const auto &child : gCanvas->GetViewport()->GetCamera()->GetChildren())
             gCanvas->GetViewport()->GetCamera()->DeleteChild(child);
@@ -79,7 +83,8 @@ struct SceneReset {
 
 // Rebuilding a mesh's buffers: one face changes colour, so the whole mesh is built and sent
 // again; the mesh lies behind the camera so the drawing costs next to nothing.
-void BM_BufferBuild(benchmark::State &state) {
+void BM_BufferBuild(benchmark::State &state)
+{
     SceneReset scene;
     auto &rm = *gCanvas->GetD3DRM();
     const int quads = int(state.range(0)) / 2;
@@ -100,7 +105,8 @@ void BM_BufferBuild(benchmark::State &state) {
 BENCHMARK(BM_BufferBuild)->Arg(65534)->Arg(32767)->Unit(benchmark::kMillisecond);
 
 // The same frame with nothing changed: nothing is uploaded.
-void BM_FrameWithoutChange(benchmark::State &state) {
+void BM_FrameWithoutChange(benchmark::State &state)
+{
     SceneReset scene;
     auto &rm = *gCanvas->GetD3DRM();
     auto mesh = Grid(rm, 65534 / 2 / 181, 181, -1, 1, -1, 1, Checker(rm));
@@ -117,7 +123,8 @@ BENCHMARK(BM_FrameWithoutChange)->Unit(benchmark::kMillisecond);
 // 130,050 textured, lit triangles filling a 1024 x 768 view, in two meshes; no geometry
 // change between frames. The read-back of the picture is part of each figure.
 struct BigScene : SceneReset {
-    BigScene() {
+    BigScene()
+    {
         auto &rm = *gCanvas->GetD3DRM();
         auto texture = Checker(rm);
         frame->AddVisual(Grid(rm, 255, 128, -1.4f, 1.4f, -1.05f, 0.0f, texture));
@@ -126,7 +133,8 @@ struct BigScene : SceneReset {
     }
 };
 
-void BM_Draw130kTextured(benchmark::State &state) {
+void BM_Draw130kTextured(benchmark::State &state)
+{
     BigScene scene;
     int triangles = 0;
     qint64 uploaded = 0;
@@ -141,14 +149,16 @@ void BM_Draw130kTextured(benchmark::State &state) {
 BENCHMARK(BM_Draw130kTextured)->Unit(benchmark::kMillisecond);
 
 // The read-back alone, to take out of the figures above.
-void BM_EmptyFrameReadBack(benchmark::State &state) {
+void BM_EmptyFrameReadBack(benchmark::State &state)
+{
     SceneReset scene;
     for (auto _ : state)
         gCanvas->GrabFramebuffer();
 }
 BENCHMARK(BM_EmptyFrameReadBack)->Unit(benchmark::kMillisecond);
 
-void BM_Pick130k(benchmark::State &state) {
+void BM_Pick130k(benchmark::State &state)
+{
     BigScene scene;
     std::size_t hits = 0;
     for (auto _ : state) {
@@ -162,7 +172,8 @@ BENCHMARK(BM_Pick130k)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     benchmark::Initialize(&argc, argv);
     if (!qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -14,7 +14,8 @@
 
 namespace {
 
-hf::LifFile makeLif(int side, int seed) {
+hf::LifFile makeLif(int side, int seed)
+{
     hf::LifFile lif;
     lif.header.flags = 50;
     lif.header.layers = {true, false, true, true};
@@ -32,7 +33,8 @@ hf::LifFile makeLif(int side, int seed) {
     return lif;
 }
 
-void BM_TexturesTabFirstPaint(benchmark::State &state) {
+void BM_TexturesTabFirstPaint(benchmark::State &state)
+{
     const int side = static_cast<int>(state.range(0));
     std::vector<hf::LifFile> lifs;
     for (int i = 0; i < 30; ++i)
@@ -56,7 +58,8 @@ BENCHMARK(BM_TexturesTabFirstPaint)->Arg(256)->Arg(512)->Unit(benchmark::kMillis
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

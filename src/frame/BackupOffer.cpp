@@ -8,27 +8,32 @@ namespace hf {
 
 namespace {
 
-std::size_t lastSeparator(std::string_view path) {
+std::size_t lastSeparator(std::string_view path)
+{
     return path.find_last_of("\\/");
 }
 
 } // namespace
 
-std::string FileNameOf(std::string_view path) {
+std::string FileNameOf(std::string_view path)
+{
     const std::size_t at = lastSeparator(path);
     return std::string(at == std::string_view::npos ? path : path.substr(at + 1));
 }
 
-std::string FolderOf(std::string_view path) {
+std::string FolderOf(std::string_view path)
+{
     const std::size_t at = lastSeparator(path);
     return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at + 1));
 }
 
-std::string BackupNameOf(std::string_view path) {
+std::string BackupNameOf(std::string_view path)
+{
     return FolderOf(path) + "Backup of " + FileNameOf(path);
 }
 
-bool CheckForBackup(Services &services, const std::string &file) {
+bool CheckForBackup(Services &services, const std::string &file)
+{
     bool backedUp = false;
     Guarded(services, "modGeneric", "CheckForBackup", file, [&] {
         const std::string backup = BackupNameOf(file);

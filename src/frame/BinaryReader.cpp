@@ -11,17 +11,17 @@ namespace {
 [[noreturn]] void failPastEnd(const char *what, std::size_t pos, std::size_t count,
                               std::size_t size)
 {
-    throw Error("Unexpected end of file reading " + std::string(what) + " at offset " +
-                std::to_string(pos) + " (" + std::to_string(count) + " bytes wanted, " +
-                std::to_string(size > pos ? size - pos : 0) + " left)");
+    throw Error("Unexpected end of file reading " + std::string(what) + " at offset "
+                + std::to_string(pos) + " (" + std::to_string(count) + " bytes wanted, "
+                + std::to_string(size > pos ? size - pos : 0) + " left)");
 }
 } // namespace
 
 void BinaryReader::seek(std::size_t offset)
 {
     if (offset > bytes_.size())
-        throw Error("Offset " + std::to_string(offset) + " lies beyond the end of the file (" +
-                    std::to_string(bytes_.size()) + " bytes)");
+        throw Error("Offset " + std::to_string(offset) + " lies beyond the end of the file ("
+                    + std::to_string(bytes_.size()) + " bytes)");
     pos_ = offset;
 }
 
@@ -59,8 +59,8 @@ std::uint16_t BinaryReader::u16()
 std::uint32_t BinaryReader::u32()
 {
     const std::uint8_t *p = take(4, "a 32-bit value");
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
+           | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 std::uint16_t BinaryReader::u16be()
@@ -72,8 +72,8 @@ std::uint16_t BinaryReader::u16be()
 std::uint32_t BinaryReader::u32be()
 {
     const std::uint8_t *p = take(4, "a 32-bit value");
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16)
+           | (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
 }
 
 float BinaryReader::f32()
@@ -111,8 +111,8 @@ std::string BinaryReader::zeroTerminated(std::size_t maxLength)
         if (c == 0)
             return text;
         if (text.size() >= maxLength)
-            throw Error("A text in the file is longer than " + std::to_string(maxLength) +
-                        " characters");
+            throw Error("A text in the file is longer than " + std::to_string(maxLength)
+                        + " characters");
         text.push_back(static_cast<char>(c));
     }
 }

@@ -12,7 +12,9 @@ namespace hf {
 // throws hf::Error naming what was being read; nothing is read from a struct image.
 class BinaryReader {
 public:
-    explicit BinaryReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    explicit BinaryReader(std::span<const std::uint8_t> bytes)
+        : bytes_(bytes)
+    {}
 
     std::size_t size() const { return bytes_.size(); }
     std::size_t pos() const { return pos_; }

@@ -28,7 +28,10 @@ public:
     void u32be(std::uint32_t v);
     void i32be(std::int32_t v) { u32be(static_cast<std::uint32_t>(v)); }
 
-    void raw(std::span<const std::uint8_t> data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
+    void raw(std::span<const std::uint8_t> data)
+    {
+        bytes_.insert(bytes_.end(), data.begin(), data.end());
+    }
     void zeros(std::size_t count) { bytes_.insert(bytes_.end(), count, 0); }
     // The text's bytes, cut or padded with zero bytes to width.
     void fixedString(const std::string &text, std::size_t width);
@@ -36,7 +39,10 @@ public:
     void zeroTerminated(const std::string &text);
 
     void patchU32(std::size_t offset, std::uint32_t v);
-    void patchI32(std::size_t offset, std::int32_t v) { patchU32(offset, static_cast<std::uint32_t>(v)); }
+    void patchI32(std::size_t offset, std::int32_t v)
+    {
+        patchU32(offset, static_cast<std::uint32_t>(v));
+    }
     void patchU32be(std::size_t offset, std::uint32_t v);
 
 private:

@@ -8,7 +8,9 @@ namespace hf {
 // The one exception type of the core. Its text is the message the user sees.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string &message) : std::runtime_error(message) {}
+    explicit Error(const std::string &message)
+        : std::runtime_error(message)
+    {}
 };
 
 } // namespace hf

@@ -6,7 +6,8 @@
 
 namespace hf {
 
-fs::path WriteLogTarget(const fs::path &programFolder, const std::string &currentFile) {
+fs::path WriteLogTarget(const fs::path &programFolder, const std::string &currentFile)
+{
     if (currentFile.empty())
         return programFolder / kProgramLogName;
     return PathFromText(BaseName(currentFile) + "log");
@@ -14,9 +15,11 @@ fs::path WriteLogTarget(const fs::path &programFolder, const std::string &curren
 
 FileLog::FileLog(fs::path programFolder, const Preferences &prefs)
     : programFolder_(std::move(programFolder))
-    , prefs_(prefs) {}
+    , prefs_(prefs)
+{}
 
-void FileLog::WriteLog(const std::string &text, int level) {
+void FileLog::WriteLog(const std::string &text, int level)
+{
     const fs::path target =
         WriteLogTarget(programFolder_, currentFile_ ? currentFile_() : std::string());
     if (admits(level)) {
@@ -29,11 +32,13 @@ void FileLog::WriteLog(const std::string &text, int level) {
         throw Error("Cannot open for appending " + TextFromPath(target));
 }
 
-void FileLog::WriteMainLog(const std::string &text) {
+void FileLog::WriteMainLog(const std::string &text)
+{
     AppendLine(programLogPath(), text);
 }
 
-void FileLog::LogLine(const std::string &text) {
+void FileLog::LogLine(const std::string &text)
+{
     if (lineSink_)
         lineSink_(text);
     WriteLog(text, 1);
@@ -41,19 +46,23 @@ void FileLog::LogLine(const std::string &text) {
         yield_();
 }
 
-bool FileLog::admits(int level) const {
+bool FileLog::admits(int level) const
+{
     return level <= prefs_.LogLevel;
 }
 
-void FileLog::setCurrentFileProvider(std::function<std::string()> provider) {
+void FileLog::setCurrentFileProvider(std::function<std::string()> provider)
+{
     currentFile_ = std::move(provider);
 }
 
-void FileLog::setLineSink(std::function<void(const std::string &)> sink) {
+void FileLog::setLineSink(std::function<void(const std::string &)> sink)
+{
     lineSink_ = std::move(sink);
 }
 
-void FileLog::setYield(std::function<void()> yield) {
+void FileLog::setYield(std::function<void()> yield)
+{
     yield_ = std::move(yield);
 }
 

@@ -23,7 +23,8 @@ struct PrefEntry {
 };
 
 // The seventeen values in store order, each bound to its field of the record.
-const std::array<PrefEntry, 17> &prefEntries() {
+const std::array<PrefEntry, 17> &prefEntries()
+{
     static const std::array<PrefEntry, 17> entries = {{
         {"PlayerBaseColor", &Preferences::PlayerBaseColor},
         {"PlayerStripeColor", &Preferences::PlayerStripeColor},
@@ -46,18 +47,22 @@ const std::array<PrefEntry, 17> &prefEntries() {
     return entries;
 }
 
-const PrefEntry *findEntry(const std::string &name) {
+const PrefEntry *findEntry(const std::string &name)
+{
     for (const PrefEntry &entry : prefEntries())
         if (name == entry.name)
             return &entry;
     return nullptr;
 }
 
-template <class... Fs> struct Overloaded : Fs... { using Fs::operator()...; };
+template <class... Fs> struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
 template <class... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // Converts the stored text into the field; the field is left untouched when that fails.
-void readInto(Preferences &prefs, const PrefEntry &entry, const std::string &text) {
+void readInto(Preferences &prefs, const PrefEntry &entry, const std::string &text)
+{
     std::visit(Overloaded{
                    [&](RgbColour Preferences::*f) { prefs.*f = ParseColourString(text); },
                    [&](bool Preferences::*f) { prefs.*f = ParseBoolString(text); },
@@ -70,13 +75,15 @@ void readInto(Preferences &prefs, const PrefEntry &entry, const std::string &tex
 
 // A number as the stored form of one colour component; a value the 32-bit range cannot hold
 // fails with "Overflow".
-std::string componentText(float value) {
+std::string componentText(float value)
+{
     const std::int32_t rounded = ToInt32(static_cast<double>(value));
     return std::to_string(std::llabs(static_cast<long long>(rounded)));
 }
 
 // The colour component at the start of a part of the colour text.
-float colourComponent(const std::string &part) {
+float colourComponent(const std::string &part)
+{
     const double value = Val(part);
     ToInt32(value); // a component must be storable again
     return static_cast<float>(value);
@@ -84,7 +91,8 @@ float colourComponent(const std::string &part) {
 
 } // namespace
 
-AppInfo MakeAppInfo(int major, int minor, int revision) {
+AppInfo MakeAppInfo(int major, int minor, int revision)
+{
     AppInfo info;
     info.appName = "Hullforge";
     info.appVersion = std::to_string(major) + "." + std::to_string(minor);
@@ -94,7 +102,8 @@ AppInfo MakeAppInfo(int major, int minor, int revision) {
     return info;
 }
 
-Preferences DefaultPreferences() {
+Preferences DefaultPreferences()
+{
     Preferences p;
     p.PlayerBaseColor = {0, 128, 255, 0};
     p.PlayerStripeColor = {0, 0, 160, 0};
@@ -117,7 +126,8 @@ Preferences DefaultPreferences() {
 }
 
 void CheckForHullforgePrefs(Preferences &prefs, PrefsStore &store, Log &log, ErrorReporter &errors,
-                            const DateTimeText &now) {
+                            const DateTimeText &now)
+{
     SetErrorContext(kModule, "CheckForHullforgePrefs");
     try {
         log.WriteMainLog("Hullforge log opened: " + now());
@@ -144,7 +154,8 @@ void CheckForHullforgePrefs(Preferences &prefs, PrefsStore &store, Log &log, Err
     }
 }
 
-std::string GetPrefValue(Preferences &prefs, PrefsStore &store, Log &log, const std::string &name) {
+std::string GetPrefValue(Preferences &prefs, PrefsStore &store, Log &log, const std::string &name)
+{
     const std::string text = GetRegString(store, kPrefsKeyPath, name);
     log.WriteMainLog(name + ": " + text);
     if (!text.empty())
@@ -154,11 +165,13 @@ std::string GetPrefValue(Preferences &prefs, PrefsStore &store, Log &log, const 
     return StoredPrefText(prefs, name);
 }
 
-void SetPrefValue(PrefsStore &store, const std::string &name, std::string &value) {
+void SetPrefValue(PrefsStore &store, const std::string &name, std::string &value)
+{
     SetRegString(store, kPrefsKeyPath, name, value);
 }
 
-void SetHullforgeDefault(Preferences &prefs, Log &log, const std::string &name) {
+void SetHullforgeDefault(Preferences &prefs, Log &log, const std::string &name)
+{
     SetErrorContext(kModule, "SetHullforgeDefault", name);
     log.WriteMainLog("Setting default preferences");
     const PrefEntry *entry = findEntry(name);
@@ -176,7 +189,8 @@ void SetHullforgeDefault(Preferences &prefs, Log &log, const std::string &name) 
                entry->field);
 }
 
-std::string StoredPrefText(const Preferences &prefs, const std::string &name) {
+std::string StoredPrefText(const Preferences &prefs, const std::string &name)
+{
     const PrefEntry *entry = findEntry(name);
     if (!entry)
         return {};
@@ -193,7 +207,8 @@ std::string StoredPrefText(const Preferences &prefs, const std::string &name) {
         entry->field);
 }
 
-void writeRegKey(Preferences &prefs, PrefsStore &store, const std::string &name) {
+void writeRegKey(Preferences &prefs, PrefsStore &store, const std::string &name)
+{
     SetErrorContext(kModule, "writeRegKey", name);
     const PrefEntry *entry = findEntry(name);
     if (!entry)
@@ -207,12 +222,14 @@ void writeRegKey(Preferences &prefs, PrefsStore &store, const std::string &name)
     SetPrefValue(store, name, value);
 }
 
-void SaveAllPrefs(Preferences &prefs, PrefsStore &store) {
+void SaveAllPrefs(Preferences &prefs, PrefsStore &store)
+{
     for (const char *name : kPrefNames)
         writeRegKey(prefs, store, name);
 }
 
-RgbColour ParseColourString(const std::string &text) {
+RgbColour ParseColourString(const std::string &text)
+{
     RgbColour colour;
     if (text.empty())
         return colour;
@@ -226,24 +243,28 @@ RgbColour ParseColourString(const std::string &text) {
     return colour;
 }
 
-bool ParseBoolString(const std::string &text) {
+bool ParseBoolString(const std::string &text)
+{
     return text == "1";
 }
 
-std::int16_t ParseIntString(const std::string &text) {
+std::int16_t ParseIntString(const std::string &text)
+{
     if (text.empty())
         return 0;
     const std::size_t blank = text.find(' ');
     return StrictInt16(blank == std::string::npos ? text : text.substr(blank + 1));
 }
 
-std::string ColourText(const RgbColour &colour) {
+std::string ColourText(const RgbColour &colour)
+{
     return componentText(colour.red) + " " + componentText(colour.green) + " "
            + componentText(colour.blue);
 }
 
 bool SetRegString(PrefsStore &store, const std::string &subkey, const std::string &name,
-                  std::string &value) {
+                  std::string &value)
+{
     const std::unique_ptr<PrefsKey> key = store.OpenKey(subkey, true);
     if (!key)
         return false;
@@ -252,7 +273,8 @@ bool SetRegString(PrefsStore &store, const std::string &subkey, const std::strin
     return key->SetTextValue(name, value);
 }
 
-std::string GetRegString(PrefsStore &store, const std::string &subkey, const std::string &name) {
+std::string GetRegString(PrefsStore &store, const std::string &subkey, const std::string &name)
+{
     const std::unique_ptr<PrefsKey> key = store.OpenKey(subkey, false);
     if (!key)
         return {};

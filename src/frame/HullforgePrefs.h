@@ -69,7 +69,8 @@ RgbColour ParseColourString(const std::string &text);
 bool ParseBoolString(const std::string &text);
 std::int16_t ParseIntString(const std::string &text);
 // The stored form of a flag: 1 for true, 0 for false.
-constexpr std::int16_t BoolToRegInt(bool flag) {
+constexpr std::int16_t BoolToRegInt(bool flag)
+{
     return flag ? 1 : 0;
 }
 // The colour form: red, green, blue rounded (halves to even), made non-negative, blank-separated.

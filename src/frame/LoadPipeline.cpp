@@ -17,7 +17,8 @@ namespace {
 constexpr const char *kModule = "frmHullforge";
 
 // The current date and time in the system's default text form.
-std::string localDateTime() {
+std::string localDateTime()
+{
     const std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
@@ -27,7 +28,8 @@ std::string localDateTime() {
     return text;
 }
 
-void deleteIfExists(const std::string &pathText) {
+void deleteIfExists(const std::string &pathText)
+{
     std::error_code ec;
     const fs::path path = PathFromText(pathText);
     if (!fs::exists(path, ec))
@@ -41,7 +43,8 @@ void deleteIfExists(const std::string &pathText) {
 class HeldLodList : public LodListView {
 public:
     explicit HeldLodList(const LodListView &view)
-        : view_(view) {}
+        : view_(view)
+    {}
     std::string CurrentFile() const override { return view_.CurrentFile(); }
     void SetCurrentFile(const std::string &path) override { firstMesh = path; }
     void AddLodFile(const std::string &entry) override { entries.push_back(entry); }
@@ -64,11 +67,13 @@ const char *const LoadPipeline::kOpenFilter =
 class LoadPipeline::BusyScope {
 public:
     explicit BusyScope(LoadPipeline &pipeline)
-        : pipeline_(pipeline) {
+        : pipeline_(pipeline)
+    {
         if (pipeline_.busyDepth_++ == 0)
             pipeline_.services_.progress.SetBusy(true);
     }
-    ~BusyScope() {
+    ~BusyScope()
+    {
         if (--pipeline_.busyDepth_ == 0)
             pipeline_.services_.progress.SetBusy(false);
     }
@@ -87,13 +92,16 @@ LoadPipeline::LoadPipeline(Ship &ship, Services &services, FrameView &view,
     , view_(view)
     , summary_(summary)
     , ports_(std::move(ports))
-    , programFolder_(std::move(programFolder)) {}
+    , programFolder_(std::move(programFolder))
+{}
 
-std::string LoadPipeline::currentBase() const {
+std::string LoadPipeline::currentBase() const
+{
     return BaseName(view_.CurrentFile());
 }
 
-void LoadPipeline::mnuFileOpen_Click() {
+void LoadPipeline::mnuFileOpen_Click()
+{
     if (busy())
         return;
     const std::string current = view_.CurrentFile();
@@ -115,7 +123,8 @@ void LoadPipeline::mnuFileOpen_Click() {
     view_.Refresh();
 }
 
-void LoadPipeline::forgetSelection() {
+void LoadPipeline::forgetSelection()
+{
     ship_.frame.modelFiles = ModelFiles{};
     view_.ClearLodFiles();
     view_.SetKeyCaption("");
@@ -123,14 +132,16 @@ void LoadPipeline::forgetSelection() {
     ship_.frame.selectedObject = -1;
 }
 
-void LoadPipeline::LoadThisFile(const std::string &fileName) {
+void LoadPipeline::LoadThisFile(const std::string &fileName)
+{
     if (busy())
         return;
     BusyScope busy(*this);
     loadThisFile(fileName);
 }
 
-void LoadPipeline::loadThisFile(const std::string &fileName) {
+void LoadPipeline::loadThisFile(const std::string &fileName)
+{
     const std::string extension = LCase(Right(fileName, 4));
     if (extension == ".peo" || extension == ".geo") {
         forgetSelection();
@@ -177,14 +188,16 @@ void LoadPipeline::loadThisFile(const std::string &fileName) {
     view_.SetDialogFileName(fileName);
 }
 
-bool LoadPipeline::StartProcess() {
+bool LoadPipeline::StartProcess()
+{
     if (busy())
         return false;
     BusyScope busy(*this);
     return startProcess();
 }
 
-bool LoadPipeline::startProcess() {
+bool LoadPipeline::startProcess()
+{
     bool loaded = false;
     Guarded(services_, kModule, "StartProcess", "", [&] {
         // A summary only ever shows the messages of the load it follows.
@@ -259,7 +272,8 @@ bool LoadPipeline::startProcess() {
     return loaded;
 }
 
-bool LoadPipeline::PEOand3Dmain(bool skipImport) {
+bool LoadPipeline::PEOand3Dmain(bool skipImport)
+{
     BusyScope busy(*this);
     bool modelRead = false;
     Guarded(services_, kModule, "PEOand3Dmain", "", [&] {
@@ -307,7 +321,8 @@ bool LoadPipeline::PEOand3Dmain(bool skipImport) {
     return modelRead;
 }
 
-void LoadPipeline::RecursivelyCreate3Dobjects(int objIndex, bool first) {
+void LoadPipeline::RecursivelyCreate3Dobjects(int objIndex, bool first)
+{
     if (first)
         created3Dobjects_ = 0;
     // An explicit stack instead of recursion: a deep hierarchy must not exhaust the call
@@ -334,7 +349,8 @@ void LoadPipeline::RecursivelyCreate3Dobjects(int objIndex, bool first) {
     }
 }
 
-void LoadPipeline::Cleanup(bool keepModel) {
+void LoadPipeline::Cleanup(bool keepModel)
+{
     Guarded(services_, kModule, "Cleanup", "", [&] {
         if (!keepModel) {
             ports_.panels->ClearMaterialList();
@@ -362,7 +378,8 @@ void LoadPipeline::Cleanup(bool keepModel) {
     });
 }
 
-void LoadPipeline::QueryUnloadLogs(int major, int minor) {
+void LoadPipeline::QueryUnloadLogs(int major, int minor)
+{
     if (nLogFiles_ <= 0)
         return;
     const std::string question = "Hullforge has generated " + std::to_string(nLogFiles_)

@@ -2,7 +2,8 @@
 
 namespace hf {
 
-std::optional<MainLayout> ComputeMainLayout(int outerWidth, int outerHeight, int dxLabelLeft) {
+std::optional<MainLayout> ComputeMainLayout(int outerWidth, int outerHeight, int dxLabelLeft)
+{
     const int h = outerHeight;
     const int w = outerWidth;
     if (h <= 1500)

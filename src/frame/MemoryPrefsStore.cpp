@@ -8,20 +8,22 @@ class MemoryKey : public PrefsKey {
 public:
     MemoryKey(MemoryPrefsStore &store, MemoryPrefsStore::Values &values)
         : store_(store)
-        , values_(values) {
+        , values_(values)
+    {
         ++store_.openKeys;
     }
     ~MemoryKey() override { --store_.openKeys; }
 
-    bool SetTextValue(const std::string &name, const std::string &value) override {
+    bool SetTextValue(const std::string &name, const std::string &value) override
+    {
         if (store_.failWrites)
             return false;
         values_[name] = PrefsValue{PrefsValueType::Text, value, 0};
         return true;
     }
 
-    std::optional<PrefsValue> QueryValue(const std::string &name,
-                                         std::size_t bufferBytes) override {
+    std::optional<PrefsValue> QueryValue(const std::string &name, std::size_t bufferBytes) override
+    {
         const auto it = values_.find(name);
         if (it == values_.end())
             return std::nullopt;
@@ -51,7 +53,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<PrefsKey> MemoryPrefsStore::OpenKey(const std::string &path, bool create) {
+std::unique_ptr<PrefsKey> MemoryPrefsStore::OpenKey(const std::string &path, bool create)
+{
     if (failOpen)
         return nullptr;
     auto it = keys.find(path);
@@ -64,7 +67,8 @@ std::unique_ptr<PrefsKey> MemoryPrefsStore::OpenKey(const std::string &path, boo
 }
 
 std::optional<std::string> MemoryPrefsStore::text(const std::string &path,
-                                                  const std::string &name) const {
+                                                  const std::string &name) const
+{
     const auto key = keys.find(path);
     if (key == keys.end())
         return std::nullopt;

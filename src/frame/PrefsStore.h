@@ -44,7 +44,8 @@ public:
 };
 
 // How many bytes a text value takes in a query buffer: its 8-bit bytes and the terminator.
-inline std::size_t QueryBytes(const std::string &text) {
+inline std::size_t QueryBytes(const std::string &text)
+{
     return text.size() + 1;
 }
 

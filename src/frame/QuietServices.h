@@ -13,7 +13,9 @@ namespace hf {
 
 class QuietLog : public Log {
 public:
-    explicit QuietLog(int admitted = 1) : admitted_(admitted) {}
+    explicit QuietLog(int admitted = 1)
+        : admitted_(admitted)
+    {}
     void WriteLog(const std::string &, int) override {}
     void WriteMainLog(const std::string &) override {}
     void LogLine(const std::string &) override {}
@@ -27,7 +29,9 @@ private:
 // cancels every other dialog.
 class QuietPrompts : public Prompts {
 public:
-    explicit QuietPrompts(MsgResult answer = MsgResult::No) : answer_(answer) {}
+    explicit QuietPrompts(MsgResult answer = MsgResult::No)
+        : answer_(answer)
+    {}
     MsgResult MsgBox(const std::string &, MsgButtons buttons, MsgIcon, const std::string &) override
     {
         return buttons == MsgButtons::OK ? MsgResult::OK : answer_;
@@ -45,7 +49,9 @@ protected:
 
 class QuietErrors : public ErrorReporter {
 public:
-    explicit QuietErrors(bool print = false) : print_(print) {}
+    explicit QuietErrors(bool print = false)
+        : print_(print)
+    {}
     void ReportError(const std::string &description) override
     {
         ++count;

@@ -8,19 +8,22 @@ namespace {
 
 constexpr const char *kModule = "modStringFunctions";
 
-bool isSeparator(char c) {
+bool isSeparator(char c)
+{
     return c == ' ' || c == '\t';
 }
 
 // 1-based position of the first blank or tab, 0 when there is none.
-int firstSeparator(const std::string &s) {
+int firstSeparator(const std::string &s)
+{
     const std::size_t at = s.find_first_of(" \t");
     return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
 }
 
 } // namespace
 
-std::string StripLeading(std::string text) {
+std::string StripLeading(std::string text)
+{
     if (text.empty() || !isSeparator(text.front()))
         return text;
     SetErrorContext(kModule, "StripLeading", text);
@@ -30,7 +33,8 @@ std::string StripLeading(std::string text) {
     return text.substr(first);
 }
 
-void GetSeprPOSi(std::string &s, int n, int &pos) {
+void GetSeprPOSi(std::string &s, int n, int &pos)
+{
     // One step per word; each step records its context as a call of its own would, so the
     // context left behind is the one of the last step.
     for (;;) {
@@ -49,7 +53,8 @@ void GetSeprPOSi(std::string &s, int n, int &pos) {
     }
 }
 
-std::string GetWord(std::string line, int n) {
+std::string GetWord(std::string line, int n)
+{
     if (n < 1)
         return {};
     SetErrorContext(kModule, "GetWord", line + " | " + std::to_string(n));
@@ -70,7 +75,8 @@ std::string GetWord(std::string line, int n) {
     return result;
 }
 
-std::int32_t SwapEndian(std::int32_t value) {
+std::int32_t SwapEndian(std::int32_t value)
+{
     const auto u = static_cast<std::uint32_t>(value);
     const std::uint32_t swapped =
         (u >> 24) | ((u >> 8) & 0x0000FF00u) | ((u << 8) & 0x00FF0000u) | (u << 24);

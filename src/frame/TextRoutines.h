@@ -25,13 +25,16 @@ std::int32_t SwapEndian(std::int32_t value);
 
 // The parts of a packed colour red + 256 * green + 65536 * blue. Division truncates toward zero
 // and the remainder takes the dividend's sign, so a negative (system) colour gives -255..0.
-constexpr std::int32_t GetRed(std::int32_t colour) {
+constexpr std::int32_t GetRed(std::int32_t colour)
+{
     return colour % 256;
 }
-constexpr std::int32_t GetGreen(std::int32_t colour) {
+constexpr std::int32_t GetGreen(std::int32_t colour)
+{
     return (colour / 256) % 256;
 }
-constexpr std::int32_t GetBlue(std::int32_t colour) {
+constexpr std::int32_t GetBlue(std::int32_t colour)
+{
     return (colour / 65536) % 256;
 }
 

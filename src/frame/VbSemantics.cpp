@@ -170,8 +170,8 @@ std::string generalText(double value, int digits)
 template <class Int> Int toInteger(double value)
 {
     const double rounded = RoundHalfEven(value);
-    if (std::isnan(rounded) || rounded < static_cast<double>(std::numeric_limits<Int>::min()) ||
-        rounded > static_cast<double>(std::numeric_limits<Int>::max()))
+    if (std::isnan(rounded) || rounded < static_cast<double>(std::numeric_limits<Int>::min())
+        || rounded > static_cast<double>(std::numeric_limits<Int>::max()))
         throw Error("Overflow");
     return static_cast<Int>(rounded);
 }
@@ -201,8 +201,8 @@ std::optional<double> StrictNumber(std::string_view text)
         if (c == locale.decimalPoint && !seenPoint && !seenExponent) {
             plain.push_back('.');
             seenPoint = true;
-        } else if (c == locale.groupSeparator && !seenPoint && !seenExponent &&
-                   locale.groupSeparator != locale.decimalPoint) {
+        } else if (c == locale.groupSeparator && !seenPoint && !seenExponent
+                   && locale.groupSeparator != locale.decimalPoint) {
             continue;
         } else {
             if (c == 'e' || c == 'E' || c == 'd' || c == 'D')

@@ -48,7 +48,10 @@ std::string DoubleText(double value);
 // Flags shown as text: "True" or "False".
 std::string BoolText(bool flag);
 // A 16-bit boolean as stored by the original: true is -1.
-constexpr std::int16_t VbBool(bool flag) { return flag ? -1 : 0; }
+constexpr std::int16_t VbBool(bool flag)
+{
+    return flag ? -1 : 0;
+}
 
 // 1-based string positions. InStr returns 0 when the text is not found.
 int InStr(int start, std::string_view text, std::string_view find);

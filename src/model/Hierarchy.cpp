@@ -10,7 +10,8 @@ namespace hf {
 
 namespace {
 
-PeoObject &objectAt(ShipModel &model, std::int32_t index) {
+PeoObject &objectAt(ShipModel &model, std::int32_t index)
+{
     if (index < 0 || static_cast<std::size_t>(index) >= model.objects.size())
         throw Error("Object index " + std::to_string(index) + " is out of range");
     return model.objects[static_cast<std::size_t>(index)];
@@ -18,7 +19,8 @@ PeoObject &objectAt(ShipModel &model, std::int32_t index) {
 
 } // namespace
 
-std::vector<std::int32_t> RecordNumbers(const ShipModel &model) {
+std::vector<std::int32_t> RecordNumbers(const ShipModel &model)
+{
     std::vector<std::int32_t> numbers(model.objects.size(), 0);
     std::int32_t written = 0;
     for (std::size_t i = 0; i < model.objects.size(); ++i)
@@ -27,7 +29,8 @@ std::vector<std::int32_t> RecordNumbers(const ShipModel &model) {
     return numbers;
 }
 
-void BuildObjectTree(Ship &ship) {
+void BuildObjectTree(Ship &ship)
+{
     std::vector<ObjectTree::BuildEntry> entries;
     entries.reserve(ship.model.objects.size());
     for (const PeoObject &o : ship.model.objects)
@@ -35,7 +38,8 @@ void BuildObjectTree(Ship &ship) {
     ship.objectTree.BuildFromMotherKeys(entries);
 }
 
-void RecalcHierarchyKeys(ShipModel &model, ObjectTree &tree) {
+void RecalcHierarchyKeys(ShipModel &model, ObjectTree &tree)
+{
     const std::vector<std::int32_t> record = RecordNumbers(model);
     // Every node is checked before any key changes, so a bad tree leaves the keys alone.
     for (int o : tree.CreationOrder()) {
@@ -67,12 +71,14 @@ void RecalcHierarchyKeys(ShipModel &model, ObjectTree &tree) {
     }
 }
 
-bool HierarchyRecalc(Ship &ship, Services &services) {
+bool HierarchyRecalc(Ship &ship, Services &services)
+{
     return Guarded(services, "modPEO", "HierarchyRecalc", "",
                    [&] { RecalcHierarchyKeys(ship.model, ship.objectTree); });
 }
 
-void HandOverSharing(ShipModel &model, std::int32_t objIndex) {
+void HandOverSharing(ShipModel &model, std::int32_t objIndex)
+{
     std::int32_t owner = -1;
     for (std::size_t j = 0; j < model.objects.size(); ++j) {
         const PeoObject &o = model.objects[j];
@@ -90,7 +96,8 @@ void HandOverSharing(ShipModel &model, std::int32_t objIndex) {
 }
 
 bool SetObjectDeleted(Ship &ship, Services &services, std::int32_t objIndex,
-                      ObjectDeletionView *view) {
+                      ObjectDeletionView *view)
+{
     return Guarded(services, "modPeo", "SetObjectDeleted", std::to_string(objIndex), [&] {
         PeoObject &object = objectAt(ship.model, objIndex);
         const std::string name = object.name;
@@ -111,7 +118,8 @@ bool SetObjectDeleted(Ship &ship, Services &services, std::int32_t objIndex,
 }
 
 bool RecursiveNodeDelete(Ship &ship, Services &services, std::int32_t objIndex,
-                         ObjectDeletionView *view) {
+                         ObjectDeletionView *view)
+{
     bool childFailed = false;
     const bool ok =
         Guarded(services, "modPeo", "RecursiveNodeDelete", std::to_string(objIndex), [&] {
@@ -135,7 +143,8 @@ bool RecursiveNodeDelete(Ship &ship, Services &services, std::int32_t objIndex,
 }
 
 bool remLowPolObject(Ship &ship, Services &services, std::int32_t objIndex,
-                     ObjectDeletionView *view) {
+                     ObjectDeletionView *view)
+{
     bool ok = true;
     const bool guarded = Guarded(services, "modPeo", "remLowPolObject", "objNo", [&] {
         objectAt(ship.model, objIndex);

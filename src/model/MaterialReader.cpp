@@ -19,7 +19,8 @@ constexpr std::size_t kMaterialRecordSize = 32;
 // The log box shows each load's material block after an empty line, as the ship log does.
 constexpr const char *kLineBreak = "\r\n";
 
-PeoColour readColour(BinaryReader &reader) {
+PeoColour readColour(BinaryReader &reader)
+{
     PeoColour c;
     c.red = reader.u8();
     c.green = reader.u8();
@@ -29,17 +30,20 @@ PeoColour readColour(BinaryReader &reader) {
 }
 
 // The first three bytes as the file stored them, for the preview's material.
-PeoColour asStored(PeoColour c) {
+PeoColour asStored(PeoColour c)
+{
     c.alpha = 0;
     return c;
 }
 
-void switchRedBlue(PeoColour &c) {
+void switchRedBlue(PeoColour &c)
+{
     std::swap(c.red, c.blue);
 }
 
 // A texture name from the names block: up to its 0 byte or the end of the file.
-std::string readTextureName(BinaryReader &reader, std::int32_t nameOffset, std::size_t material) {
+std::string readTextureName(BinaryReader &reader, std::int32_t nameOffset, std::size_t material)
+{
     // Offset 0 would point at the file identifier; it means "no texture" whatever the
     // identifier holds, so a file written with another identifier keeps its untextured
     // materials untextured.
@@ -62,7 +66,8 @@ std::string readTextureName(BinaryReader &reader, std::int32_t nameOffset, std::
 }
 
 void readMaterials(ShipModel &model, Services &services, BinaryReader &reader, std::int32_t count,
-                   std::int32_t listOffset) {
+                   std::int32_t listOffset)
+{
     // An empty material list cannot be made: both header counts 0 fail here, before anything
     // of the material step is done.
     if (count <= 0)
@@ -132,7 +137,8 @@ void readMaterials(ShipModel &model, Services &services, BinaryReader &reader, s
 }
 
 void loadTextures(ShipModel &model, Services &services, TexturePort &port,
-                  const fs::path &modelFolder) {
+                  const fs::path &modelFolder)
+{
     services.progress.SetStatus("Getting Textures");
     const int total = static_cast<int>(model.textures.size());
     if (total > 0)
@@ -171,21 +177,24 @@ void loadTextures(ShipModel &model, Services &services, TexturePort &port,
 
 } // namespace
 
-fs::path ModelFolderFromPath(std::string_view modelPath) {
+fs::path ModelFolderFromPath(std::string_view modelPath)
+{
     const std::size_t cut = modelPath.find_last_of("\\/");
     if (cut == std::string_view::npos)
         return {};
     return PathFromText(modelPath.substr(0, cut + 1));
 }
 
-PeoColour ConvertPeoColour(PeoColour colour) {
+PeoColour ConvertPeoColour(PeoColour colour)
+{
     if (colour.alpha != 0)
         return {colour.blue, colour.green, colour.red, 0};
     return {colour.red, colour.green, colour.blue, 0};
 }
 
 void GetMaterials(Ship &ship, Services &services, TexturePort &textures, BinaryReader &reader,
-                  const fs::path &modelFolder, std::int32_t count, std::int32_t listOffset) {
+                  const fs::path &modelFolder, std::int32_t count, std::int32_t listOffset)
+{
     const std::size_t remembered = reader.pos();
     Guarded(services, "modPeo", "GetMaterials",
             std::to_string(count) + "|" + std::to_string(listOffset), [&] {

@@ -47,12 +47,13 @@ std::vector<std::string> recordNames(BinaryReader &reader, std::int32_t count, b
     reader.seek(kHeaderSize);
     reader.require(static_cast<std::size_t>(count), recordSize(expansion), "the object records");
     for (std::int32_t i = 0; i < count; ++i) {
-        const std::size_t record = kHeaderSize + static_cast<std::size_t>(i) * recordSize(expansion);
+        const std::size_t record =
+            kHeaderSize + static_cast<std::size_t>(i) * recordSize(expansion);
         reader.seek(record);
         const std::int32_t nameOffset = reader.i32();
         if (nameOffset < 0 || static_cast<std::size_t>(nameOffset) >= reader.size())
-            throw Error("The name of object record " + std::to_string(i) +
-                        " lies outside the file");
+            throw Error("The name of object record " + std::to_string(i)
+                        + " lies outside the file");
         reader.seek(static_cast<std::size_t>(nameOffset));
         names.push_back(reader.zeroTerminated());
     }
@@ -97,16 +98,16 @@ bool applyMatrixToFile(Ship &ship, Services &services, const std::string &file)
         const std::int32_t count = reader.i32();
         const auto objects = writtenObjects(ship.model);
         if (count < 0 || static_cast<std::size_t>(count) != objects.size()) {
-            services.log.LogLine("Skipped " + file + ": it holds " + std::to_string(count) +
-                                 " objects, the model " + std::to_string(objects.size()) + ".");
+            services.log.LogLine("Skipped " + file + ": it holds " + std::to_string(count)
+                                 + " objects, the model " + std::to_string(objects.size()) + ".");
             return;
         }
         const auto names = recordNames(reader, count, expansion);
         for (std::size_t i = 0; i < objects.size(); ++i) {
             services.log.WriteLog("-> Checking object " + names[i], 2);
             if (names[i] != objects[i]->name) {
-                services.log.LogLine("Skipped " + file + ": its object " + std::to_string(i) +
-                                     " is " + names[i] + ", not " + objects[i]->name + ".");
+                services.log.LogLine("Skipped " + file + ": its object " + std::to_string(i)
+                                     + " is " + names[i] + ", not " + objects[i]->name + ".");
                 return;
             }
         }

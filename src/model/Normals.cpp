@@ -13,19 +13,22 @@ namespace hf {
 
 namespace {
 
-const PeoVertex &cornerAt(const PeoObject &object, std::int32_t index) {
+const PeoVertex &cornerAt(const PeoObject &object, std::int32_t index)
+{
     if (index < 0 || static_cast<std::size_t>(index) >= object.vertices.size())
         throw Error("Subscript out of range");
     return object.vertices[static_cast<std::size_t>(index)];
 }
 
-float roundTo6(double value) {
+float roundTo6(double value)
+{
     // nearbyint rounds half to even in the default rounding mode.
     return static_cast<float>(std::nearbyint(value * 1e6) / 1e6);
 }
 
 // The normals' grouping predicate: every axis strictly within 0.01, as float differences.
-bool closeNormals(const Vec3 &a, const Vec3 &b) {
+bool closeNormals(const Vec3 &a, const Vec3 &b)
+{
     return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f
            && std::fabs(a.z - b.z) < 0.01f;
 }
@@ -35,25 +38,29 @@ bool closeNormals(const Vec3 &a, const Vec3 &b) {
 constexpr double kCellScale = 64.0;
 constexpr std::int64_t kCellClamp = std::int64_t{1} << 20;
 
-std::int64_t cellOf(float v) {
+std::int64_t cellOf(float v)
+{
     const double c = std::floor(static_cast<double>(v) * kCellScale);
     return static_cast<std::int64_t>(std::clamp(c, double(-kCellClamp), double(kCellClamp)));
 }
 
-std::uint64_t cellKey(std::int64_t x, std::int64_t y, std::int64_t z) {
+std::uint64_t cellKey(std::int64_t x, std::int64_t y, std::int64_t z)
+{
     const auto part = [](std::int64_t c) {
         return static_cast<std::uint64_t>(c + kCellClamp + 1) & 0x3FFFFFu;
     };
     return (part(x) << 44) | (part(y) << 22) | part(z);
 }
 
-bool finiteNormal(const Vec3 &n) {
+bool finiteNormal(const Vec3 &n)
+{
     return std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z);
 }
 
 } // namespace
 
-Vec3 CalcFaceNormal(const PeoObject &object, std::int32_t polyIndex) {
+Vec3 CalcFaceNormal(const PeoObject &object, std::int32_t polyIndex)
+{
     if (polyIndex < 0 || static_cast<std::size_t>(polyIndex) >= object.polygons.size())
         throw Error("Subscript out of range");
     const PeoPolygon &p = object.polygons[static_cast<std::size_t>(polyIndex)];
@@ -71,8 +78,8 @@ Vec3 CalcFaceNormal(const PeoObject &object, std::int32_t polyIndex) {
     return {roundTo6(x / length), roundTo6(y / length), roundTo6(z / length)};
 }
 
-std::vector<std::int32_t> GroupNormals(const std::vector<Vec3> &normals,
-                                       std::vector<Vec3> &stored) {
+std::vector<std::int32_t> GroupNormals(const std::vector<Vec3> &normals, std::vector<Vec3> &stored)
+{
     stored.clear();
     std::vector<std::int32_t> indices(normals.size());
     // Each cell holds the stored normals that fall in it, as a chain through next.
@@ -116,7 +123,8 @@ std::vector<std::int32_t> GroupNormals(const std::vector<Vec3> &normals,
     return indices;
 }
 
-void RedoFaceNormals(PeoObject &object) {
+void RedoFaceNormals(PeoObject &object)
+{
     std::vector<Vec3> normals(object.polygons.size());
     for (std::size_t j = 0; j < normals.size(); ++j)
         normals[j] = CalcFaceNormal(object, static_cast<std::int32_t>(j));
@@ -128,7 +136,8 @@ void RedoFaceNormals(PeoObject &object) {
     object.nFaceNormals = static_cast<std::int32_t>(object.redoneFaceNormals.size());
 }
 
-void CalculateVertexNormals(PeoObject &object) {
+void CalculateVertexNormals(PeoObject &object)
+{
     const std::size_t nVertices = object.vertices.size();
     // The corners of every vertex in polygon order, then corner order (a counting sort), so
     // each sum adds its face normals in the same order as a scan of all polygons would.
@@ -177,22 +186,26 @@ void CalculateVertexNormals(PeoObject &object) {
     object.nVertexNormals = static_cast<std::int32_t>(nVertices);
 }
 
-void RedoFaceNormals(ShipModel &model) {
+void RedoFaceNormals(ShipModel &model)
+{
     for (PeoObject &object : model.objects)
         RedoFaceNormals(object);
 }
 
-void CalculateVertexNormals(ShipModel &model) {
+void CalculateVertexNormals(ShipModel &model)
+{
     for (PeoObject &object : model.objects)
         CalculateVertexNormals(object);
 }
 
-bool RedoFaceNormals(Ship &ship, Services &services) {
+bool RedoFaceNormals(Ship &ship, Services &services)
+{
     services.progress.SetStatus("Recalculating face normals...");
     return Guarded(services, "modPeo", "RedoFaceNormals", "", [&] { RedoFaceNormals(ship.model); });
 }
 
-bool CalculateVertexNormals(Ship &ship, Services &services) {
+bool CalculateVertexNormals(Ship &ship, Services &services)
+{
     services.progress.SetStatus("Calculating vertex normals...");
     services.progress.SetBusy(true);
     const bool ok = Guarded(services, "modPeo", "CalculateVertexNormals", "",

@@ -11,11 +11,13 @@ namespace {
 
 const std::vector<int> kNoChildren;
 
-char lowerAscii(char c) {
+char lowerAscii(char c)
+{
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
     if (text.size() < prefix.size())
         return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
@@ -24,13 +26,15 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
-bool allDigits(std::string_view text) {
+bool allDigits(std::string_view text)
+{
     return !text.empty()
            && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A run of digits as a 32-bit number; a run too large for it is the overflow a copy fails on.
-std::int32_t digitsValue(std::string_view digits) {
+std::int32_t digitsValue(std::string_view digits)
+{
     std::int64_t value = 0;
     for (char c : digits) {
         value = value * 10 + (c - '0');
@@ -42,11 +46,13 @@ std::int32_t digitsValue(std::string_view digits) {
 
 } // namespace
 
-std::string ObjectTree::KeyOf(int object) {
+std::string ObjectTree::KeyOf(int object)
+{
     return "o" + std::to_string(object);
 }
 
-std::optional<int> ObjectTree::ObjectOfKey(std::string_view key) {
+std::optional<int> ObjectTree::ObjectOfKey(std::string_view key)
+{
     if (key.size() < 2 || key[0] != 'o')
         return std::nullopt;
     const std::string_view digits = key.substr(1);
@@ -59,37 +65,44 @@ std::optional<int> ObjectTree::ObjectOfKey(std::string_view key) {
     }
 }
 
-void ObjectTree::Clear() {
+void ObjectTree::Clear()
+{
     nodes_.clear();
     creation_.clear();
 }
 
-ObjectTree::Node *ObjectTree::find(int object) {
+ObjectTree::Node *ObjectTree::find(int object)
+{
     if (object < 0 || object >= static_cast<int>(nodes_.size()) || !nodes_[object].present)
         return nullptr;
     return &nodes_[object];
 }
 
-const ObjectTree::Node *ObjectTree::find(int object) const {
+const ObjectTree::Node *ObjectTree::find(int object) const
+{
     return const_cast<ObjectTree *>(this)->find(object);
 }
 
-ObjectTree::Node &ObjectTree::node(int object) {
+ObjectTree::Node &ObjectTree::node(int object)
+{
     Node *n = find(object);
     if (!n)
         throw Error("The object tree has no node " + KeyOf(object));
     return *n;
 }
 
-const ObjectTree::Node &ObjectTree::node(int object) const {
+const ObjectTree::Node &ObjectTree::node(int object) const
+{
     return const_cast<ObjectTree *>(this)->node(object);
 }
 
-bool ObjectTree::Contains(int object) const {
+bool ObjectTree::Contains(int object) const
+{
     return find(object) != nullptr;
 }
 
-std::optional<int> ObjectTree::Root() const {
+std::optional<int> ObjectTree::Root() const
+{
     // Nodes can only be removed together with their sub-tree, and the root is never moved, so
     // the first node of creation order without a parent is the root.
     for (int object : creation_)
@@ -98,22 +111,26 @@ std::optional<int> ObjectTree::Root() const {
     return std::nullopt;
 }
 
-std::optional<int> ObjectTree::Parent(int object) const {
+std::optional<int> ObjectTree::Parent(int object) const
+{
     const int parent = node(object).parent;
     return parent < 0 ? std::nullopt : std::optional<int>(parent);
 }
 
-const std::vector<int> &ObjectTree::Children(int object) const {
+const std::vector<int> &ObjectTree::Children(int object) const
+{
     const Node *n = find(object);
     return n ? n->children : kNoChildren;
 }
 
-std::optional<int> ObjectTree::FirstChild(int object) const {
+std::optional<int> ObjectTree::FirstChild(int object) const
+{
     const auto &children = node(object).children;
     return children.empty() ? std::nullopt : std::optional<int>(children.front());
 }
 
-std::optional<int> ObjectTree::NextSibling(int object) const {
+std::optional<int> ObjectTree::NextSibling(int object) const
+{
     const Node &n = node(object);
     if (n.parent < 0)
         return std::nullopt;
@@ -124,7 +141,8 @@ std::optional<int> ObjectTree::NextSibling(int object) const {
     return *it;
 }
 
-bool ObjectTree::IsInSubtree(int object, int ancestor) const {
+bool ObjectTree::IsInSubtree(int object, int ancestor) const
+{
     // Walks up from the node; the depth is bounded by the node count because moves refuse
     // to make cycles.
     const Node *n = find(object);
@@ -137,31 +155,39 @@ bool ObjectTree::IsInSubtree(int object, int ancestor) const {
     return false;
 }
 
-int ObjectTree::CreationPosition(int object) const {
+int ObjectTree::CreationPosition(int object) const
+{
     auto it = std::find(creation_.begin(), creation_.end(), object);
     return it == creation_.end() ? 0 : static_cast<int>(it - creation_.begin()) + 1;
 }
 
-const std::string &ObjectTree::Text(int object) const {
+const std::string &ObjectTree::Text(int object) const
+{
     return node(object).text;
 }
-void ObjectTree::SetText(int object, const std::string &text) {
+void ObjectTree::SetText(int object, const std::string &text)
+{
     node(object).text = text;
 }
-bool ObjectTree::Checked(int object) const {
+bool ObjectTree::Checked(int object) const
+{
     return node(object).checked;
 }
-void ObjectTree::SetChecked(int object, bool checked) {
+void ObjectTree::SetChecked(int object, bool checked)
+{
     node(object).checked = checked;
 }
-bool ObjectTree::Expanded(int object) const {
+bool ObjectTree::Expanded(int object) const
+{
     return node(object).expanded;
 }
-void ObjectTree::SetExpanded(int object, bool expanded) {
+void ObjectTree::SetExpanded(int object, bool expanded)
+{
     node(object).expanded = expanded;
 }
 
-void ObjectTree::AddNode(int object, const std::string &text, std::optional<int> parent) {
+void ObjectTree::AddNode(int object, const std::string &text, std::optional<int> parent)
+{
     if (object < 0)
         throw Error("Invalid object index " + std::to_string(object));
     if (Contains(object))
@@ -183,7 +209,8 @@ void ObjectTree::AddNode(int object, const std::string &text, std::optional<int>
     creation_.push_back(object);
 }
 
-void ObjectTree::MakeLastChild(int object, int newParent) {
+void ObjectTree::MakeLastChild(int object, int newParent)
+{
     Node &n = node(object);
     node(newParent);
     if (IsInSubtree(newParent, object))
@@ -196,7 +223,8 @@ void ObjectTree::MakeLastChild(int object, int newParent) {
     nodes_[newParent].children.push_back(object);
 }
 
-ObjectTree::DropResult ObjectTree::Drop(std::optional<int> dragged, std::optional<int> target) {
+ObjectTree::DropResult ObjectTree::Drop(std::optional<int> dragged, std::optional<int> target)
+{
     if (!dragged || !target || *dragged == *target || !Contains(*dragged) || !Contains(*target))
         return DropResult::Nothing;
     if (IsInSubtree(*target, *dragged))
@@ -205,7 +233,8 @@ ObjectTree::DropResult ObjectTree::Drop(std::optional<int> dragged, std::optiona
     return DropResult::Moved;
 }
 
-void ObjectTree::RemoveLeaf(int object) {
+void ObjectTree::RemoveLeaf(int object)
+{
     Node &n = node(object);
     if (!n.children.empty())
         throw Error("The node " + KeyOf(object) + " still has children");
@@ -217,7 +246,8 @@ void ObjectTree::RemoveLeaf(int object) {
     creation_.erase(std::find(creation_.begin(), creation_.end(), object));
 }
 
-std::vector<int> ObjectTree::RemoveSubtree(int object) {
+std::vector<int> ObjectTree::RemoveSubtree(int object)
+{
     std::vector<int> removed;
     // Children first, each with its own sub-tree, always taking the current first child.
     while (!node(object).children.empty()) {
@@ -229,7 +259,8 @@ std::vector<int> ObjectTree::RemoveSubtree(int object) {
     return removed;
 }
 
-void ObjectTree::BuildFromMotherKeys(const std::vector<BuildEntry> &objects) {
+void ObjectTree::BuildFromMotherKeys(const std::vector<BuildEntry> &objects)
+{
     Clear();
     if (objects.empty())
         return;
@@ -257,7 +288,8 @@ void ObjectTree::BuildFromMotherKeys(const std::vector<BuildEntry> &objects) {
     node(0).checked = true;
 }
 
-std::string ObjectTree::CloneName(int object) const {
+std::string ObjectTree::CloneName(int object) const
+{
     const std::string &name = Text(object);
     std::size_t runStart = name.size();
     while (runStart > 0 && name[runStart - 1] >= '0' && name[runStart - 1] <= '9')
@@ -295,7 +327,8 @@ void ObjectTree::cloneInto(int source, int parent,
                            const std::function<int(int, const std::string &)> &addObject,
                            const std::function<void(const std::exception &)> &onFailure,
                            const std::function<void(int, int)> &beforeCopy,
-                           std::vector<ClonedNode> &done) {
+                           std::vector<ClonedNode> &done)
+{
     int copy = -1;
     try {
         if (beforeCopy)
@@ -319,7 +352,8 @@ std::vector<ObjectTree::ClonedNode>
 ObjectTree::CloneSubtree(int source, int parent,
                          const std::function<int(int, const std::string &)> &addObject,
                          const std::function<void(const std::exception &)> &onFailure,
-                         const std::function<void(int, int)> &beforeCopy) {
+                         const std::function<void(int, int)> &beforeCopy)
+{
     node(source);
     node(parent);
     if (IsInSubtree(parent, source))

@@ -8,8 +8,7 @@ namespace hf {
 
 PeoModelPort::PeoModelPort(std::shared_ptr<TexturePort> textures)
     : textures_(textures ? std::move(textures) : std::make_shared<NullTexturePort>())
-{
-}
+{}
 
 bool PeoModelPort::importPEO(Ship &ship, Services &services, const std::string &file)
 {

@@ -18,8 +18,8 @@ public:
     std::string objectName(const Ship &ship, int index) const override;
     int peoVersion(const Ship &ship) const override;
     void eraseModel(Ship &ship) override;
-    void loadLodFile(Ship &ship, Services &services, LodListView &view,
-                     const std::string &lodFile, bool setCurrent) override;
+    void loadLodFile(Ship &ship, Services &services, LodListView &view, const std::string &lodFile,
+                     bool setCurrent) override;
 
 private:
     std::shared_ptr<TexturePort> textures_;

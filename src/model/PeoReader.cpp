@@ -25,18 +25,21 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 
-std::string str(std::int64_t v) {
+std::string str(std::int64_t v)
+{
     return std::to_string(v);
 }
 
 // Right-aligned in width characters (longer texts are kept whole).
-std::string padLeft(const std::string &text, std::size_t width) {
+std::string padLeft(const std::string &text, std::size_t width)
+{
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
 // A 0-terminated text read from offset up to its 0 byte or the end of the file. The offset
 // must lie inside the file.
-std::string readName(const BinaryReader &reader, std::int64_t offset, const char *what) {
+std::string readName(const BinaryReader &reader, std::int64_t offset, const char *what)
+{
     if (offset < 0 || offset >= static_cast<std::int64_t>(reader.size()))
         throw Error(std::string(what) + " offset " + str(offset) + " lies outside the file ("
                     + str(static_cast<std::int64_t>(reader.size())) + " bytes)");
@@ -50,7 +53,8 @@ std::string readName(const BinaryReader &reader, std::int64_t offset, const char
 
 // Fails unless count records of recordSize bytes lie within the file from the 0-based offset.
 void checkList(const BinaryReader &reader, std::int64_t offset, std::int64_t count,
-               std::int64_t recordSize, const std::string &what, std::int32_t objIndex) {
+               std::int64_t recordSize, const std::string &what, std::int32_t objIndex)
+{
     if (count < 0)
         throw Error("The " + what + " count of object " + str(objIndex) + " is negative ("
                     + str(count) + ")");
@@ -63,14 +67,16 @@ void checkList(const BinaryReader &reader, std::int64_t offset, std::int64_t cou
                     + " bytes)");
 }
 
-PeoObject &objectAt(Ship &ship, std::int32_t objIndex) {
+PeoObject &objectAt(Ship &ship, std::int32_t objIndex)
+{
     auto &objects = ship.model.objects;
     if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= objects.size())
         throw Error("Subscript out of range");
     return objects[static_cast<std::size_t>(objIndex)];
 }
 
-std::string listStep(std::int32_t position, std::int32_t count, std::int32_t objIndex) {
+std::string listStep(std::int32_t position, std::int32_t count, std::int32_t objIndex)
+{
     return str(position) + "|" + str(count) + "|" + str(objIndex);
 }
 
@@ -78,7 +84,8 @@ std::string listStep(std::int32_t position, std::int32_t count, std::int32_t obj
 // afterwards, whether or not it failed, so the following records stay aligned.
 template <class Body>
 bool listReader(Services &services, BinaryReader &reader, const char *procedure,
-                std::int32_t position, std::int32_t count, std::int32_t objIndex, Body &&body) {
+                std::int32_t position, std::int32_t count, std::int32_t objIndex, Body &&body)
+{
     const std::size_t remembered = reader.pos();
     const bool ok = Guarded(services, "modPeo", procedure, listStep(position, count, objIndex),
                             std::forward<Body>(body));
@@ -91,8 +98,10 @@ bool listReader(Services &services, BinaryReader &reader, const char *procedure,
 class ListCursor {
 public:
     explicit ListCursor(const BinaryReader &reader)
-        : p_(reader.rest().data()) {}
-    std::uint32_t u32() {
+        : p_(reader.rest().data())
+    {}
+    std::uint32_t u32()
+    {
         const std::uint32_t v =
             static_cast<std::uint32_t>(p_[0]) | (static_cast<std::uint32_t>(p_[1]) << 8)
             | (static_cast<std::uint32_t>(p_[2]) << 16) | (static_cast<std::uint32_t>(p_[3]) << 24);
@@ -100,7 +109,8 @@ public:
         return v;
     }
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-    std::int16_t i16() {
+    std::int16_t i16()
+    {
         const auto v = static_cast<std::uint16_t>(p_[0] | (p_[1] << 8));
         p_ += 2;
         return static_cast<std::int16_t>(v);
@@ -112,7 +122,8 @@ private:
     const std::uint8_t *p_;
 };
 
-Vec3 readNormal(ListCursor &reader) {
+Vec3 readNormal(ListCursor &reader)
+{
     Vec3 n;
     n.x = reader.f32();
     n.y = reader.f32();
@@ -123,16 +134,16 @@ Vec3 readNormal(ListCursor &reader) {
 
 // Reads count normal records into target, logging each at level 3 as "   " + label + index.
 void readNormals(ListCursor &in, Services &services, const char *label, std::int32_t count,
-                 std::vector<Vec3> &target) {
+                 std::vector<Vec3> &target)
+{
     const bool logEach = services.log.admits(3);
     target.assign(static_cast<std::size_t>(count), Vec3{});
     for (std::int32_t i = 0; i < count; ++i) {
         const Vec3 n = readNormal(in);
         target[static_cast<std::size_t>(i)] = n;
         if (logEach)
-            services.log.WriteLog(std::string("   ") + label + " " + str(i) + ": "
-                                      + FloatText(n.x) + " " + FloatText(n.y) + " "
-                                      + FloatText(n.z),
+            services.log.WriteLog(std::string("   ") + label + " " + str(i) + ": " + FloatText(n.x)
+                                      + " " + FloatText(n.y) + " " + FloatText(n.z),
                                   3);
     }
 }
@@ -140,7 +151,8 @@ void readNormals(ListCursor &in, Services &services, const char *label, std::int
 } // namespace
 
 bool GetVertices(Ship &ship, Services &services, BinaryReader &reader, std::int32_t position,
-                 std::int32_t count, std::int32_t objIndex) {
+                 std::int32_t count, std::int32_t objIndex)
+{
     return listReader(services, reader, "GetVertices", position, count, objIndex, [&] {
         PeoObject &object = objectAt(ship, objIndex);
         services.progress.SetStatus2("Vertices");
@@ -180,7 +192,8 @@ bool GetVertices(Ship &ship, Services &services, BinaryReader &reader, std::int3
 }
 
 bool GetFaceNormals(Ship &ship, Services &services, BinaryReader &reader, std::int32_t position,
-                    std::int32_t count, std::int32_t objIndex) {
+                    std::int32_t count, std::int32_t objIndex)
+{
     return listReader(services, reader, "GetFaceNormals", position, count, objIndex, [&] {
         PeoObject &object = objectAt(ship, objIndex);
         services.progress.SetStatus2("Normals");
@@ -196,7 +209,8 @@ bool GetFaceNormals(Ship &ship, Services &services, BinaryReader &reader, std::i
 }
 
 bool GetVertNormals(Ship &ship, Services &services, BinaryReader &reader, std::int32_t position,
-                    std::int32_t count, std::int32_t objIndex) {
+                    std::int32_t count, std::int32_t objIndex)
+{
     return listReader(services, reader, "GetVertNormals", position, count, objIndex, [&] {
         PeoObject &object = objectAt(ship, objIndex);
         services.progress.SetStatus2("Vert Normals");
@@ -219,7 +233,8 @@ bool GetVertNormals(Ship &ship, Services &services, BinaryReader &reader, std::i
 }
 
 bool GetFaces(Ship &ship, Services &services, BinaryReader &reader, std::int32_t position,
-              std::int32_t count, std::int32_t objIndex) {
+              std::int32_t count, std::int32_t objIndex)
+{
     return listReader(services, reader, "GetFaces", position, count, objIndex, [&] {
         PeoObject &object = objectAt(ship, objIndex);
         services.log.WriteLog("-> Loading Polygons: " + str(position), 1);
@@ -273,7 +288,8 @@ bool GetFaces(Ship &ship, Services &services, BinaryReader &reader, std::int32_t
     });
 }
 
-bool importPEO(Ship &ship, Services &services, TexturePort &textures, const fs::path &path) {
+bool importPEO(Ship &ship, Services &services, TexturePort &textures, const fs::path &path)
+{
     std::vector<std::uint8_t> bytes;
     if (!Guarded(services, "modPeo", "importPEO", TextFromPath(path),
                  [&] { bytes = ReadFileBytes(path); }))
@@ -282,7 +298,8 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures, const fs::
 }
 
 bool importPEO(Ship &ship, Services &services, TexturePort &textures,
-               std::span<const std::uint8_t> bytes, const fs::path &path) {
+               std::span<const std::uint8_t> bytes, const fs::path &path)
+{
     const std::string pathText = TextFromPath(path);
     ShipModel &model = ship.model;
     bool listFailed = false;

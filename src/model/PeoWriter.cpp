@@ -18,16 +18,19 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 
-std::string str(std::int64_t v) {
+std::string str(std::int64_t v)
+{
     return std::to_string(v);
 }
 
-bool isNoTexture(const std::string &name) {
+bool isNoTexture(const std::string &name)
+{
     return name == kNoTextureName || name == kNoTextureNameOld;
 }
 
 // A size or offset of the file: it must fit the file's 32-bit fields.
-std::int32_t fileOffset(std::int64_t value, const char *what) {
+std::int32_t fileOffset(std::int64_t value, const char *what)
+{
     if (value < 0 || value > std::numeric_limits<std::int32_t>::max())
         throw Error(std::string("Overflow: the ") + what
                     + " does not fit the PEO file's 32-bit offsets");
@@ -36,7 +39,8 @@ std::int32_t fileOffset(std::int64_t value, const char *what) {
 
 // One of the file's 16-bit polygon fields.
 std::int16_t field16(std::int32_t value, const PeoObject &object, std::size_t polygon,
-                     const char *what) {
+                     const char *what)
+{
     if (value < -32768 || value > 32767)
         throw Error("Overflow: polygon " + str(static_cast<std::int64_t>(polygon)) + " of object "
                     + object.name + " has " + what + " " + str(value)
@@ -44,22 +48,26 @@ std::int16_t field16(std::int32_t value, const PeoObject &object, std::size_t po
     return static_cast<std::int16_t>(value);
 }
 
-void checkName(const std::string &name, const char *what) {
+void checkName(const std::string &name, const char *what)
+{
     if (name.find('\0') != std::string::npos)
         throw Error(std::string("The ") + what + " name \"" + name.c_str()
                     + "...\" holds a zero byte and cannot be written");
 }
 
-bool sameFloat(float a, float b) {
+bool sameFloat(float a, float b)
+{
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
-bool sameVec(const Vec3 &a, const Vec3 &b) {
+bool sameVec(const Vec3 &a, const Vec3 &b)
+{
     return sameFloat(a.x, b.x) && sameFloat(a.y, b.y) && sameFloat(a.z, b.z);
 }
 
 // True when both objects would write the same list bytes, so one may point at the other's.
-bool sameLists(const PeoObject &a, const PeoObject &b) {
+bool sameLists(const PeoObject &a, const PeoObject &b)
+{
     if (a.polygons.size() != b.polygons.size() || a.vertices.size() != b.vertices.size()
         || a.nFaceNormals != b.nFaceNormals || a.nVertexNormals != b.nVertexNormals
         || a.redoneFaceNormals.size() != b.redoneFaceNormals.size())
@@ -94,7 +102,8 @@ bool sameLists(const PeoObject &a, const PeoObject &b) {
     return true;
 }
 
-void writeColour(BinaryWriter &w, const PeoColour &c) {
+void writeColour(BinaryWriter &w, const PeoColour &c)
+{
     // A colour whose fourth byte is not 0 reads back as blue, green, red: write it so.
     if (c.alpha != 0) {
         w.u8(c.blue);
@@ -109,7 +118,8 @@ void writeColour(BinaryWriter &w, const PeoColour &c) {
     }
 }
 
-void writeNormal(BinaryWriter &w, const Vec3 &n) {
+void writeNormal(BinaryWriter &w, const Vec3 &n)
+{
     w.f32(n.x);
     w.f32(n.y);
     w.f32(n.z);
@@ -118,7 +128,8 @@ void writeNormal(BinaryWriter &w, const Vec3 &n) {
 
 } // namespace
 
-std::uint16_t convertMatFlags(const PeoMaterial &material) {
+std::uint16_t convertMatFlags(const PeoMaterial &material)
+{
     SetErrorContext("modPeo", "convertMatFlags", "");
     std::uint16_t word = 0;
     if (material.smoothing)
@@ -136,13 +147,15 @@ std::uint16_t convertMatFlags(const PeoMaterial &material) {
     return word;
 }
 
-float GetMatrixElement(std::int32_t n, const Matrix &matrix) {
+float GetMatrixElement(std::int32_t n, const Matrix &matrix)
+{
     if (n < 1 || n > 16)
         return 0.0f;
     return matrix[static_cast<std::size_t>(n - 1)];
 }
 
-std::vector<std::uint8_t> BuildPEO(Ship &ship, Services &services, bool isExpansion) {
+std::vector<std::uint8_t> BuildPEO(Ship &ship, Services &services, bool isExpansion)
+{
     ShipModel &model = ship.model;
     Log &log = services.log;
     const OptionSwitches &switches = services.switches;
@@ -511,7 +524,8 @@ std::vector<std::uint8_t> BuildPEO(Ship &ship, Services &services, bool isExpans
     return w.take();
 }
 
-void SavePEO(Ship &ship, Services &services, const fs::path &path, bool isExpansion) {
+void SavePEO(Ship &ship, Services &services, const fs::path &path, bool isExpansion)
+{
     const std::vector<std::uint8_t> bytes = BuildPEO(ship, services, isExpansion);
     WriteFileAtomically(path, bytes);
 }

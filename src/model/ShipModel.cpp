@@ -8,7 +8,8 @@
 
 namespace hf {
 
-void ShipModel::clear() {
+void ShipModel::clear()
+{
     objects.clear();
     nObjects = 0;
     materials.clear();
@@ -18,7 +19,8 @@ void ShipModel::clear() {
     nLocalMaterials = 0;
 }
 
-std::int32_t ConvertKey(std::int32_t key, bool isExpansion) {
+std::int32_t ConvertKey(std::int32_t key, bool isExpansion)
+{
     if (key == 0)
         return 0;
     const std::int64_t recordSize = isExpansion ? kPeoRecordSize1280 : kPeoRecordSize1026;
@@ -32,14 +34,16 @@ std::int32_t ConvertKey(std::int32_t key, bool isExpansion) {
     return static_cast<std::int32_t>(offset);
 }
 
-double ConvertOffsetToKey(std::int32_t offset, bool isExpansion) {
+double ConvertOffsetToKey(std::int32_t offset, bool isExpansion)
+{
     if (offset == 0)
         return 0.0;
     const double recordSize = isExpansion ? kPeoRecordSize1280 : kPeoRecordSize1026;
     return (static_cast<double>(offset) - kPeoHeaderSize) / recordSize + 1.0;
 }
 
-void UpdateBoundingBox(PeoObject &object, std::int32_t vertIndex) {
+void UpdateBoundingBox(PeoObject &object, std::int32_t vertIndex)
+{
     if (vertIndex < 0 || static_cast<std::size_t>(vertIndex) >= object.vertices.size())
         throw Error("Subscript out of range");
     const PeoVertex &v = object.vertices[static_cast<std::size_t>(vertIndex)];
@@ -57,7 +61,8 @@ void UpdateBoundingBox(PeoObject &object, std::int32_t vertIndex) {
         object.maxCorner.z = v.z;
 }
 
-void UpdateBoundingBox(ShipModel &model, std::int32_t objIndex, std::int32_t vertIndex) {
+void UpdateBoundingBox(ShipModel &model, std::int32_t objIndex, std::int32_t vertIndex)
+{
     if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= model.objects.size())
         throw Error("Subscript out of range");
     UpdateBoundingBox(model.objects[static_cast<std::size_t>(objIndex)], vertIndex);

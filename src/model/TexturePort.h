@@ -42,7 +42,8 @@ public:
 
 class NullTexturePort : public TexturePort {
 public:
-    std::optional<LoadedTexture> LoadTexture(const fs::path &, bool, Services &) override {
+    std::optional<LoadedTexture> LoadTexture(const fs::path &, bool, Services &) override
+    {
         return std::nullopt;
     }
     void AddTextureRow(const std::string &, const LoadedTexture *) override {}

@@ -5,7 +5,8 @@
 
 namespace hf {
 
-std::vector<std::uint8_t> EncodeBitmap24(const Image32 &image) {
+std::vector<std::uint8_t> EncodeBitmap24(const Image32 &image)
+{
     const std::int64_t width = std::max(image.width, 0);
     const std::int64_t height = std::max(image.height, 0);
     const std::int64_t row = BitmapRowLength(width, 24);
@@ -43,7 +44,8 @@ std::vector<std::uint8_t> EncodeBitmap24(const Image32 &image) {
     return out;
 }
 
-void SaveBitmap24(const fs::path &path, const Image32 &image) {
+void SaveBitmap24(const fs::path &path, const Image32 &image)
+{
     const std::vector<std::uint8_t> bytes = EncodeBitmap24(image);
     WriteFileAtomically(path, bytes);
 }

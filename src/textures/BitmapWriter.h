@@ -9,7 +9,8 @@
 namespace hf {
 
 // Row length of an uncompressed bitmap: the row's bytes rounded up to a multiple of 4.
-constexpr std::int64_t BitmapRowLength(std::int64_t width, int bitsPerPixel) {
+constexpr std::int64_t BitmapRowLength(std::int64_t width, int bitsPerPixel)
+{
     return ((width * bitsPerPixel + 31) / 32) * 4;
 }
 

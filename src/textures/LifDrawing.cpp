@@ -15,7 +15,8 @@ namespace hf {
 
 namespace {
 
-std::uint8_t checkedComponent(double rounded) {
+std::uint8_t checkedComponent(double rounded)
+{
     if (!(rounded >= 0.0 && rounded <= 255.0))
         throw Error("Overflow: a team colour component lies outside 0 to 255");
     return static_cast<std::uint8_t>(rounded);
@@ -37,7 +38,8 @@ struct TeamColours {
     std::array<TableEntry, 256> team1;
 };
 
-TableEntry teamEntry(bool team1, std::uint8_t t, const RgbColour &c) {
+TableEntry teamEntry(bool team1, std::uint8_t t, const RgbColour &c)
+{
     try {
         const auto component = [&](float value) {
             return team1 ? Team1Component(t, value) : Team0Component(t, value);
@@ -49,7 +51,8 @@ TableEntry teamEntry(bool team1, std::uint8_t t, const RgbColour &c) {
     }
 }
 
-TeamColours makeTeamColours(const LifFile &lif, const Preferences &prefs) {
+TeamColours makeTeamColours(const LifFile &lif, const Preferences &prefs)
+{
     TeamColours out;
     for (std::size_t k = 0; k < 256; ++k) {
         if (lif.team0[k] != 0)
@@ -62,7 +65,8 @@ TeamColours makeTeamColours(const LifFile &lif, const Preferences &prefs) {
 
 // The colour of a pixel of colour c whose team values sit at table index k.
 TableEntry inkFor(std::uint8_t layer, const LifColour &c, std::size_t k, const LifFile &lif,
-                  const TeamColours &team, std::uint32_t background) {
+                  const TeamColours &team, std::uint32_t background)
+{
     const TableEntry own{PixelFromRGB(RGB(c.red, c.green, c.blue)), Ink::Draw};
     const bool t0 = lif.team0[k] != 0;
     const bool t1 = lif.team1[k] != 0;
@@ -93,28 +97,33 @@ TableEntry inkFor(std::uint8_t layer, const LifColour &c, std::size_t k, const L
     }
 }
 
-void failPixel() {
+void failPixel()
+{
     throw Error("Overflow: a team colour component lies outside 0 to 255");
 }
 
 } // namespace
 
-std::uint8_t Team0Component(std::uint8_t t0, float baseComponent) {
+std::uint8_t Team0Component(std::uint8_t t0, float baseComponent)
+{
     const float factor = static_cast<float>((255.0 - t0) / 255.0);
     const float product = factor * baseComponent;
     return checkedComponent(RoundHalfEven(product));
 }
 
-std::uint8_t Team1Component(std::uint8_t t1, float stripeComponent) {
+std::uint8_t Team1Component(std::uint8_t t1, float stripeComponent)
+{
     return checkedComponent(RoundHalfEven(static_cast<double>(stripeComponent) * t1 / 255.0));
 }
 
-void PutSkinPixel(PictureSurface &surface, int x, int y, std::uint32_t colour) {
+void PutSkinPixel(PictureSurface &surface, int x, int y, std::uint32_t colour)
+{
     surface.PutPixel(x, y, colour);
 }
 
 void DrawSkin(const LifFile &lif, PictureSurface &surface, const Preferences &prefs,
-              std::uint8_t layer) {
+              std::uint8_t layer)
+{
     const std::int32_t w = lif.header.width;
     const std::int32_t h = lif.header.height;
     if (w < 0 || h < 0)
@@ -184,8 +193,8 @@ void DrawSkin(const LifFile &lif, PictureSurface &surface, const Preferences &pr
     }
 }
 
-void QelDrawSkin(const LifFile &lif, TexscopeState &viewer, Services &services,
-                 std::uint8_t layer) {
+void QelDrawSkin(const LifFile &lif, TexscopeState &viewer, Services &services, std::uint8_t layer)
+{
     Guarded(services, "modLiF", "QelDrawSkin", std::to_string(layer), [&] {
         services.progress.SetBusy(true);
         try {
@@ -201,7 +210,8 @@ void QelDrawSkin(const LifFile &lif, TexscopeState &viewer, Services &services,
 }
 
 void DrawLayer(const LifFile &lif, TexscopeState &viewer, Services &services,
-               const fs::path &folder) {
+               const fs::path &folder)
+{
     Guarded(services, "modLiF", "DrawLayer", "", [&] {
         const std::uint8_t code = ToByte(Val(viewer.panel(4)));
         QelDrawSkin(lif, viewer, services, code);
@@ -210,7 +220,8 @@ void DrawLayer(const LifFile &lif, TexscopeState &viewer, Services &services,
     });
 }
 
-void DrawLayer(Ship &ship, Services &services, const fs::path &folder) {
+void DrawLayer(Ship &ship, Services &services, const fs::path &folder)
+{
     DrawLayer(ship.lifFile, ship.lifControls.texscope, services, folder);
 }
 

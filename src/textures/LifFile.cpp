@@ -18,11 +18,13 @@ namespace {
 class ZeroPaddedBytes {
 public:
     explicit ZeroPaddedBytes(std::span<const std::uint8_t> bytes)
-        : bytes_(bytes) {}
+        : bytes_(bytes)
+    {}
 
     std::int64_t size() const { return static_cast<std::int64_t>(bytes_.size()); }
 
-    void copy(std::int64_t offset, std::uint8_t *out, std::int64_t count) const {
+    void copy(std::int64_t offset, std::uint8_t *out, std::int64_t count) const
+    {
         std::memset(out, 0, static_cast<std::size_t>(count));
         if (offset >= size() || count <= 0)
             return;
@@ -30,7 +32,8 @@ public:
         std::memcpy(out, bytes_.data() + offset, static_cast<std::size_t>(n));
     }
 
-    std::int32_t i32(std::int64_t offset) const {
+    std::int32_t i32(std::int64_t offset) const
+    {
         std::uint8_t b[4];
         copy(offset, b, 4);
         return static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8
@@ -41,16 +44,19 @@ private:
     std::span<const std::uint8_t> bytes_;
 };
 
-void log2(Services &services, const std::string &text) {
+void log2(Services &services, const std::string &text)
+{
     services.log.WriteLog(text, 2);
 }
 
-std::string sizeText(std::int32_t w, std::int32_t h) {
+std::string sizeText(std::int32_t w, std::int32_t h)
+{
     return std::to_string(w) + " x " + std::to_string(h);
 }
 
 // A section start taken from the header: a negative offset names no place in the file.
-void requireOffset(std::int32_t offset, const char *what) {
+void requireOffset(std::int32_t offset, const char *what)
+{
     if (offset < 0)
         throw Error(std::string("Bad record number: the LiF's ") + what + " offset "
                     + std::to_string(offset) + " lies before the start of the file");
@@ -59,7 +65,8 @@ void requireOffset(std::int32_t offset, const char *what) {
 } // namespace
 
 bool ReadLif(LifFile &lif, LifControls &controls, Services &services,
-             std::span<const std::uint8_t> bytes, const std::string &fileName, bool withPixels) {
+             std::span<const std::uint8_t> bytes, const std::string &fileName, bool withPixels)
+{
     TexscopeState &viewer = controls.texscope;
     LifHeader &h = lif.header;
 
@@ -189,7 +196,8 @@ bool ReadLif(LifFile &lif, LifControls &controls, Services &services,
 }
 
 bool LoadFile(LifFile &lif, LifControls &controls, Services &services, const fs::path &folder,
-              const std::string &fileName, bool withPixels) {
+              const std::string &fileName, bool withPixels)
+{
     const auto path = ResolveExisting(folder, fileName);
     if (!path || !fs::is_regular_file(*path))
         return false;
@@ -202,11 +210,13 @@ bool LoadFile(LifFile &lif, LifControls &controls, Services &services, const fs:
 }
 
 bool LoadFile(Ship &ship, Services &services, const fs::path &folder, const std::string &fileName,
-              bool withPixels) {
+              bool withPixels)
+{
     return LoadFile(ship.lifFile, ship.lifControls, services, folder, fileName, withPixels);
 }
 
-std::optional<fs::path> FindLifFile(const fs::path &folder, const std::string &textureName) {
+std::optional<fs::path> FindLifFile(const fs::path &folder, const std::string &textureName)
+{
     if (!IsPlainName(textureName))
         return std::nullopt;
     auto path = ResolveExisting(folder, textureName + ".LiF");

@@ -6,7 +6,8 @@
 
 namespace hf {
 
-TextureRow MakeTextureRow(const std::string &name, const LoadedTexture *loaded) {
+TextureRow MakeTextureRow(const std::string &name, const LoadedTexture *loaded)
+{
     TextureRow row{name, {}, {}, {}};
     if (loaded) {
         row.width = std::to_string(loaded->width);
@@ -17,7 +18,8 @@ TextureRow MakeTextureRow(const std::string &name, const LoadedTexture *loaded) 
 }
 
 std::optional<LoadedTexture> LifTexturePort::LoadTexture(const fs::path &lifPath,
-                                                         bool drawTeamColours, Services &services) {
+                                                         bool drawTeamColours, Services &services)
+{
     // The name is matched in any case (".LiF", ".lif", ".LIF"), as on the game's platform.
     const fs::path folder = lifPath.has_parent_path() ? lifPath.parent_path() : fs::path(".");
     const auto found = ResolveExisting(folder, TextFromPath(lifPath.filename()));
@@ -37,18 +39,21 @@ std::optional<LoadedTexture> LifTexturePort::LoadTexture(const fs::path &lifPath
     return loaded;
 }
 
-void LifTexturePort::AddTextureRow(const std::string &name, const LoadedTexture *loaded) {
+void LifTexturePort::AddTextureRow(const std::string &name, const LoadedTexture *loaded)
+{
     if (sinks_.addTextureRow)
         sinks_.addTextureRow(MakeTextureRow(name, loaded));
 }
 
 void LifTexturePort::AddThumbnail(const std::string &name, const fs::path &lifPath,
-                                  const LoadedTexture *loaded) {
+                                  const LoadedTexture *loaded)
+{
     if (sinks_.addThumbnail)
         sinks_.addThumbnail(name, lifPath, loaded);
 }
 
-void LifTexturePort::SetThumbnailCaption(const std::string &caption) {
+void LifTexturePort::SetThumbnailCaption(const std::string &caption)
+{
     if (sinks_.setThumbnailCaption)
         sinks_.setThumbnailCaption(caption);
 }

@@ -31,7 +31,8 @@ class LifTexturePort : public TexturePort {
 public:
     explicit LifTexturePort(Ship &ship, TextureSinks sinks = {})
         : ship_(ship)
-        , sinks_(std::move(sinks)) {}
+        , sinks_(std::move(sinks))
+    {}
 
     void setSinks(TextureSinks sinks) { sinks_ = std::move(sinks); }
 

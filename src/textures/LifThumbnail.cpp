@@ -10,7 +10,8 @@ namespace hf {
 
 namespace {
 
-std::int32_t readI32(std::span<const std::uint8_t> bytes, std::size_t offset) {
+std::int32_t readI32(std::span<const std::uint8_t> bytes, std::size_t offset)
+{
     std::uint8_t b[4] = {0, 0, 0, 0};
     for (std::size_t i = 0; i < 4 && offset + i < bytes.size(); ++i)
         b[i] = bytes[offset + i];
@@ -20,7 +21,8 @@ std::int32_t readI32(std::span<const std::uint8_t> bytes, std::size_t offset) {
 
 // Copies count bytes from offset, zeros for whatever lies past the end.
 void copyPadded(std::span<const std::uint8_t> bytes, std::int64_t offset, std::uint8_t *out,
-                std::int64_t count) {
+                std::int64_t count)
+{
     std::memset(out, 0, static_cast<std::size_t>(count));
     const std::int64_t size = static_cast<std::int64_t>(bytes.size());
     if (offset < 0 || offset >= size)
@@ -31,7 +33,8 @@ void copyPadded(std::span<const std::uint8_t> bytes, std::int64_t offset, std::u
 
 } // namespace
 
-std::optional<Image32> DecodeLifThumbnail(std::span<const std::uint8_t> bytes) {
+std::optional<Image32> DecodeLifThumbnail(std::span<const std::uint8_t> bytes)
+{
     const std::int32_t flags = readI32(bytes, 12);
     const std::int32_t width = readI32(bytes, 16);
     const std::int32_t height = readI32(bytes, 20);
@@ -80,7 +83,8 @@ std::optional<Image32> DecodeLifThumbnail(std::span<const std::uint8_t> bytes) {
     return image;
 }
 
-std::optional<Image32> DecodeLifThumbnailFile(const fs::path &folder, const std::string &fileName) {
+std::optional<Image32> DecodeLifThumbnailFile(const fs::path &folder, const std::string &fileName)
+{
     const auto path = ResolveExisting(folder, fileName);
     if (!path || !fs::is_regular_file(*path))
         return std::nullopt;

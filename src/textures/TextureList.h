@@ -32,11 +32,13 @@ public:
 
     int Count() const override { return static_cast<int>(rows.size()); }
     int SelectedIndex() const override { return selected; }
-    void Select(int index) override {
+    void Select(int index) override
+    {
         if (index >= 1 && index <= Count())
             selected = index;
     }
-    std::string ItemText(int index) const override {
+    std::string ItemText(int index) const override
+    {
         return index >= 1 && index <= Count() ? rows[static_cast<std::size_t>(index - 1)].name
                                               : std::string();
     }

@@ -10,18 +10,21 @@
 namespace hf {
 namespace {
 
-std::string readAll(const std::string &path) {
+std::string readAll(const std::string &path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(BackupOffer, NamesTheBackupInTheFilesFolder) {
+TEST(BackupOffer, NamesTheBackupInTheFilesFolder)
+{
     EXPECT_EQ(BackupNameOf("C:\\ships\\kav.peo"), "C:\\ships\\Backup of kav.peo");
     EXPECT_EQ(BackupNameOf("/home/m/ships/kav.peo"), "/home/m/ships/Backup of kav.peo");
     EXPECT_EQ(BackupNameOf("kav.peo"), "Backup of kav.peo");
 }
 
-TEST(BackupOffer, AnExistingBackupAsksNothing) {
+TEST(BackupOffer, AnExistingBackupAsksNothing)
+{
     test::ScratchFolder folder;
     const std::string file = folder.write("kav.peo");
     folder.write("Backup of kav.peo");
@@ -30,7 +33,8 @@ TEST(BackupOffer, AnExistingBackupAsksNothing) {
     EXPECT_TRUE(t.prompts.asked.empty());
 }
 
-TEST(BackupOffer, AsksAndCopiesOnYes) {
+TEST(BackupOffer, AsksAndCopiesOnYes)
+{
     test::ScratchFolder folder;
     const std::string file = folder.write("kav.peo", "geometry");
     test::TestServices t;
@@ -45,7 +49,8 @@ TEST(BackupOffer, AsksAndCopiesOnYes) {
     EXPECT_EQ(readAll(folder.text() + "Backup of kav.peo"), "geometry");
 }
 
-TEST(BackupOffer, NoMakesNoCopy) {
+TEST(BackupOffer, NoMakesNoCopy)
+{
     test::ScratchFolder folder;
     const std::string file = folder.write("kav.peo");
     test::TestServices t;
@@ -54,7 +59,8 @@ TEST(BackupOffer, NoMakesNoCopy) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "Backup of kav.peo"));
 }
 
-TEST(BackupOffer, AFailedCopyIsReportedAndGivesFalse) {
+TEST(BackupOffer, AFailedCopyIsReportedAndGivesFalse)
+{
     test::ScratchFolder folder;
     const std::string missing = folder.text() + "gone.peo";
     test::TestServices t;

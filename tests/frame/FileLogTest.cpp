@@ -10,7 +10,8 @@ namespace {
 
 class FileLogTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         folder =
             fs::temp_directory_path() / ("hf-filelog-" + std::to_string(std::random_device{}()));
         fs::create_directories(folder);
@@ -18,7 +19,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    std::string read(const fs::path &path) {
+    std::string read(const fs::path &path)
+    {
         const auto bytes = ReadFileBytes(path);
         return {bytes.begin(), bytes.end()};
     }
@@ -28,7 +30,8 @@ protected:
     std::string currentFile;
 };
 
-TEST_F(FileLogTest, WriteLogFiltersByLevelAndAlwaysLeavesTheFile) {
+TEST_F(FileLogTest, WriteLogFiltersByLevelAndAlwaysLeavesTheFile)
+{
     FileLog log(folder, prefs);
     const fs::path programLog = folder / "hullforge.log";
 
@@ -49,7 +52,8 @@ TEST_F(FileLogTest, WriteLogFiltersByLevelAndAlwaysLeavesTheFile) {
     EXPECT_TRUE(log.admits(-5));
 }
 
-TEST_F(FileLogTest, TheCurrentFileSelectsItsShipLog) {
+TEST_F(FileLogTest, TheCurrentFileSelectsItsShipLog)
+{
     FileLog log(folder, prefs);
     log.setCurrentFileProvider([this] { return currentFile; });
 
@@ -63,7 +67,8 @@ TEST_F(FileLogTest, TheCurrentFileSelectsItsShipLog) {
     EXPECT_EQ(read(folder / "ships" / "kav.frigate.log"), "[1] ship\r\n");
 }
 
-TEST_F(FileLogTest, TargetFollowsTheLastDotOfTheCurrentPath) {
+TEST_F(FileLogTest, TargetFollowsTheLastDotOfTheCurrentPath)
+{
     const struct {
         std::string current;
         fs::path target;
@@ -78,7 +83,8 @@ TEST_F(FileLogTest, TargetFollowsTheLastDotOfTheCurrentPath) {
         EXPECT_EQ(WriteLogTarget(folder, c.current), c.target) << c.current;
 }
 
-TEST_F(FileLogTest, LogLineFeedsTheBoxThenTheLogThenYields) {
+TEST_F(FileLogTest, LogLineFeedsTheBoxThenTheLogThenYields)
+{
     FileLog log(folder, prefs);
     std::vector<std::string> events;
     log.setLineSink([&](const std::string &text) { events.push_back("box:" + text); });
@@ -93,7 +99,8 @@ TEST_F(FileLogTest, LogLineFeedsTheBoxThenTheLogThenYields) {
     EXPECT_EQ(events[2], "box:quiet");
 }
 
-TEST_F(FileLogTest, AnUnwritableShipLogFailsToTheCaller) {
+TEST_F(FileLogTest, AnUnwritableShipLogFailsToTheCaller)
+{
     FileLog log(folder, prefs);
     log.setCurrentFileProvider([this] { return TextFromPath(folder / "missing" / "ship.peo"); });
     EXPECT_THROW(log.WriteLog("x", 1), Error);

@@ -19,7 +19,8 @@ const std::vector<std::string> kDefaultStoredForms = {
     "0 128 255", "0 0 160", "1", "1", "1", "1",    "1", "0", " ",
     "3",         "255 0 0", "1", "0", "1", "1026", "0", "0"};
 
-std::string fixedNow() {
+std::string fixedNow()
+{
     return "2024-05-01 12:34:56";
 }
 
@@ -29,13 +30,15 @@ struct StartUp {
     test::RecordingErrorReporter errors;
 
     void run(PrefsStore &store) { CheckForHullforgePrefs(prefs, store, log, errors, fixedNow); }
-    long defaultsSet() const {
+    long defaultsSet() const
+    {
         return std::count(log.mainLines.begin(), log.mainLines.end(),
                           "Setting default preferences");
     }
 };
 
-void expectDefaults(const Preferences &p) {
+void expectDefaults(const Preferences &p)
+{
     const Preferences d = test::TestServices::defaultPrefs();
     EXPECT_EQ(p.info.appTitle, "Hullforge v2.0 beta 2");
     EXPECT_EQ(p.info.appVersion, "2.0 beta 2");
@@ -57,7 +60,8 @@ void expectDefaults(const Preferences &p) {
     EXPECT_EQ(p.DuplicateMaterials, 0);
 }
 
-TEST(HullforgePrefs, FirstStartLogsTheHeaderAndStoresEveryDefault) {
+TEST(HullforgePrefs, FirstStartLogsTheHeaderAndStoresEveryDefault)
+{
     MemoryPrefsStore store;
     StartUp start;
     start.run(store);
@@ -103,7 +107,8 @@ TEST(HullforgePrefs, FirstStartWritesTheProgramLogFile)
     fs::remove_all(folder);
 }
 
-TEST(HullforgePrefs, SecondStartReadsTheStoredValuesBack) {
+TEST(HullforgePrefs, SecondStartReadsTheStoredValuesBack)
+{
     MemoryPrefsStore store;
     StartUp first;
     first.run(store);
@@ -118,7 +123,8 @@ TEST(HullforgePrefs, SecondStartReadsTheStoredValuesBack) {
     expectDefaults(second.prefs);
 }
 
-TEST(HullforgePrefs, StoredValuesReadAsTheirKindOrCountAsMissing) {
+TEST(HullforgePrefs, StoredValuesReadAsTheirKindOrCountAsMissing)
+{
     using Check = std::function<void(const Preferences &)>;
     const std::string longText(2000, 'x');
     const struct {
@@ -219,7 +225,8 @@ TEST(HullforgePrefs, StoredValuesReadAsTheirKindOrCountAsMissing) {
     }
 }
 
-TEST(HullforgePrefs, SavingWritesTheStoredForms) {
+TEST(HullforgePrefs, SavingWritesTheStoredForms)
+{
     MemoryPrefsStore store;
     Preferences prefs = DefaultPreferences();
     prefs.PlayerBaseColor = {12.6f, 0, 300, 7};
@@ -242,7 +249,8 @@ TEST(HullforgePrefs, SavingWritesTheStoredForms) {
     EXPECT_EQ(store.key(kKey).size(), 17u);
 }
 
-TEST(HullforgePrefs, StoreFailuresAreSilentAndTheDefaultsStillApply) {
+TEST(HullforgePrefs, StoreFailuresAreSilentAndTheDefaultsStillApply)
+{
     MemoryPrefsStore store;
     store.failWrites = true;
     StartUp start;
@@ -263,7 +271,8 @@ TEST(HullforgePrefs, StoreFailuresAreSilentAndTheDefaultsStillApply) {
     EXPECT_EQ(GetRegString(store, "Software\\Elsewhere", "x"), "");
 }
 
-TEST(HullforgePrefs, ADefaultForAnUnknownNameOnlyLogs) {
+TEST(HullforgePrefs, ADefaultForAnUnknownNameOnlyLogs)
+{
     Preferences prefs;
     test::RecordingLog log;
     SetHullforgeDefault(prefs, log, "NoSuchPreference");
@@ -278,7 +287,8 @@ TEST(HullforgePrefs, ADefaultForAnUnknownNameOnlyLogs) {
     EXPECT_EQ(prefs.PlayerBaseColor.unused, 9); // colours: red, green and blue only
 }
 
-TEST(HullforgePrefs, VersionTextShowsTheBetaOnlyFromRevisionOne) {
+TEST(HullforgePrefs, VersionTextShowsTheBetaOnlyFromRevisionOne)
+{
     EXPECT_EQ(MakeAppInfo(2, 0, 2).appTitle, "Hullforge v2.0 beta 2");
     EXPECT_EQ(MakeAppInfo(2, 1, 0).appTitle, "Hullforge v2.1");
     EXPECT_EQ(MakeAppInfo(3, 0, 1).appVersion, "3.0 beta 1");
@@ -286,14 +296,16 @@ TEST(HullforgePrefs, VersionTextShowsTheBetaOnlyFromRevisionOne) {
 
 class FailingLog : public test::RecordingLog {
 public:
-    void WriteMainLog(const std::string &text) override {
+    void WriteMainLog(const std::string &text) override
+    {
         if (mainLines.size() == 4)
             throw Error("Disk full");
         RecordingLog::WriteMainLog(text);
     }
 };
 
-TEST(HullforgePrefs, ALogFailureEndsStartUpThroughTheErrorWindow) {
+TEST(HullforgePrefs, ALogFailureEndsStartUpThroughTheErrorWindow)
+{
     MemoryPrefsStore store;
     Preferences prefs;
     FailingLog log;

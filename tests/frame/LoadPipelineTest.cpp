@@ -22,29 +22,34 @@ struct Rig {
     test::ScratchFolder folder;
     LoadPipeline pipeline{ship, t.services, view, summary, fakes.ports(), folder.path()};
 
-    Rig() {
+    Rig()
+    {
         t.prefs.AlwaysShowBackup = false;
         pipeline.now = [] { return "01/02/2024 10:11:12"; };
         fakes.markers->summary = &summary;
     }
 
-    std::size_t at(const std::string &step) const {
+    std::size_t at(const std::string &step) const
+    {
         const Trace &trace = fakes.trace;
         auto it = std::find(trace.begin(), trace.end(), step);
         EXPECT_NE(it, trace.end()) << "missing step " << step;
         return static_cast<std::size_t>(it - trace.begin());
     }
-    bool ran(const std::string &step) const {
+    bool ran(const std::string &step) const
+    {
         const Trace &trace = fakes.trace;
         return std::find(trace.begin(), trace.end(), step) != trace.end();
     }
-    bool statusShown(const std::string &text) const {
+    bool statusShown(const std::string &text) const
+    {
         const auto &s = t.progress.statuses;
         return std::find(s.begin(), s.end(), text) != s.end();
     }
 };
 
-TEST(LoadPipeline, GeometryRoadRunsTheStepsInOrder) {
+TEST(LoadPipeline, GeometryRoadRunsTheStepsInOrder)
+{
     Rig rig;
     rig.fakes.model->names = {"Root", "Hull", "Gun", "Engine", "Loose"};
     // 0 -> {1, 3}, 1 -> {2}; object 4 hangs nowhere below the root and gets no 3D object.
@@ -107,7 +112,8 @@ TEST(LoadPipeline, GeometryRoadRunsTheStepsInOrder) {
     EXPECT_EQ(rig.pipeline.modelLogPath(), rig.folder.text() + "kav.log");
 }
 
-TEST(LoadPipeline, EachLoadRegistersItsLogFromIndexOne) {
+TEST(LoadPipeline, EachLoadRegistersItsLogFromIndexOne)
+{
     Rig rig;
     const std::string a = rig.folder.text() + "a.peo";
     const std::string b = rig.folder.text() + "b.geo";
@@ -120,7 +126,8 @@ TEST(LoadPipeline, EachLoadRegistersItsLogFromIndexOne) {
                                         rig.folder.text() + "b.log", rig.folder.text() + "a.log"}));
 }
 
-TEST(LoadPipeline, ExtensionDecidesTheRoad) {
+TEST(LoadPipeline, ExtensionDecidesTheRoad)
+{
     struct Case {
         std::string name;
         std::string road; // the trace step the road starts with, "" for a refusal
@@ -157,7 +164,8 @@ TEST(LoadPipeline, ExtensionDecidesTheRoad) {
     }
 }
 
-TEST(LoadPipeline, ShipDataRoadMakesTheFirstMeshCurrent) {
+TEST(LoadPipeline, ShipDataRoadMakesTheFirstMeshCurrent)
+{
     Rig rig;
     rig.folder.write("Data/kav.lod", "pMeshFile Data\\kav_0.peo\r\n");
     const std::string shp = rig.folder.text() + "kav.shp";
@@ -190,7 +198,8 @@ TEST(LoadPipeline, ShipDataRoadMakesTheFirstMeshCurrent) {
     EXPECT_FALSE(rig.t.progress.busy);
 }
 
-TEST(LoadPipeline, MissingLodListLeavesTheLoadedShipAlone) {
+TEST(LoadPipeline, MissingLodListLeavesTheLoadedShipAlone)
+{
     // A list that is missing, and one that names no mesh: neither may load anything.
     for (const bool listExists : {false, true}) {
         Rig rig;
@@ -220,12 +229,14 @@ TEST(LoadPipeline, MissingLodListLeavesTheLoadedShipAlone) {
         EXPECT_EQ(rig.view.lodFiles, std::vector<std::string>{"lod1.peo"});
         EXPECT_EQ(rig.view.keyCaption, "o3");
         EXPECT_FALSE(rig.ran("ClearTree"));
-        EXPECT_FALSE(std::any_of(rig.fakes.trace.begin(), rig.fakes.trace.end(),
-                                 [](const std::string &s) { return s.rfind("importPEO", 0) == 0; }));
+        EXPECT_FALSE(
+            std::any_of(rig.fakes.trace.begin(), rig.fakes.trace.end(),
+                        [](const std::string &s) { return s.rfind("importPEO", 0) == 0; }));
     }
 }
 
-TEST(LoadPipeline, AFailedReadIsNotALoad) {
+TEST(LoadPipeline, AFailedReadIsNotALoad)
+{
     Rig rig;
     rig.fakes.model->readSucceeds = false;
     rig.pipeline.LoadThisFile(rig.folder.text() + "broken.peo");
@@ -241,7 +252,8 @@ TEST(LoadPipeline, AFailedReadIsNotALoad) {
     EXPECT_FALSE(rig.t.progress.busy);
 }
 
-TEST(LoadPipeline, AFailedReadAfterALoadLeavesNothingToSave) {
+TEST(LoadPipeline, AFailedReadAfterALoadLeavesNothingToSave)
+{
     Rig rig;
     rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
     ASSERT_TRUE(rig.view.enabled(FrameCommand::FileSave));
@@ -255,7 +267,8 @@ TEST(LoadPipeline, AFailedReadAfterALoadLeavesNothingToSave) {
     EXPECT_TRUE(rig.statusShown("Load failed: " + rig.folder.text() + "broken.peo"));
 }
 
-TEST(LoadPipeline, AModelWithoutObjectsIsReportedAndNotALoad) {
+TEST(LoadPipeline, AModelWithoutObjectsIsReportedAndNotALoad)
+{
     Rig rig;
     rig.fakes.model->names.clear();
     rig.pipeline.LoadThisFile(rig.folder.text() + "empty.peo");
@@ -265,7 +278,8 @@ TEST(LoadPipeline, AModelWithoutObjectsIsReportedAndNotALoad) {
     EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSave));
 }
 
-TEST(LoadPipeline, AFailingObjectSkipsOnlyItsOwnSubtree) {
+TEST(LoadPipeline, AFailingObjectSkipsOnlyItsOwnSubtree)
+{
     Rig rig;
     rig.fakes.model->names = {"Root", "Hull", "Gun", "Engine"};
     rig.fakes.panels->children = {{0, {1, 3}}, {1, {2}}};
@@ -280,7 +294,8 @@ TEST(LoadPipeline, AFailingObjectSkipsOnlyItsOwnSubtree) {
     EXPECT_TRUE(rig.pipeline.shipLoaded());
 }
 
-TEST(LoadPipeline, SummaryNeverShowsAnotherShipsMessages) {
+TEST(LoadPipeline, SummaryNeverShowsAnotherShipsMessages)
+{
     Rig rig;
     rig.fakes.model->version = 1280;
     rig.ship.frame.peoOnly = false;
@@ -291,7 +306,8 @@ TEST(LoadPipeline, SummaryNeverShowsAnotherShipsMessages) {
     EXPECT_TRUE(rig.summary.shownWith.empty());
 }
 
-TEST(LoadPipeline, BackupOfferSetsTheBackupCommands) {
+TEST(LoadPipeline, BackupOfferSetsTheBackupCommands)
+{
     Rig rig;
     rig.t.prefs.AlwaysShowBackup = true;
     const std::string file = rig.folder.write("kav.peo");
@@ -302,7 +318,8 @@ TEST(LoadPipeline, BackupOfferSetsTheBackupCommands) {
     EXPECT_TRUE(rig.t.prompts.asked.empty());
 }
 
-TEST(LoadPipeline, MexLoadingCanBeSwitchedOff) {
+TEST(LoadPipeline, MexLoadingCanBeSwitchedOff)
+{
     Rig rig;
     rig.t.switches.chkMEXload = true;
     rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
@@ -310,7 +327,8 @@ TEST(LoadPipeline, MexLoadingCanBeSwitchedOff) {
     EXPECT_TRUE(rig.pipeline.shipLoaded());
 }
 
-TEST(LoadPipeline, ReloadDeletesTheOldShipLogAndClearsTheScene) {
+TEST(LoadPipeline, ReloadDeletesTheOldShipLogAndClearsTheScene)
+{
     Rig rig;
     const std::string file = rig.folder.text() + "kav.peo";
     rig.pipeline.LoadThisFile(file);
@@ -326,7 +344,8 @@ TEST(LoadPipeline, ReloadDeletesTheOldShipLogAndClearsTheScene) {
     EXPECT_LT(rig.at("RemoveLight"), rig.at("eraseModel"));
 }
 
-TEST(LoadPipeline, NoSecondLoadInsideARunningOne) {
+TEST(LoadPipeline, NoSecondLoadInsideARunningOne)
+{
     Rig rig;
     bool busyDuringLoad = false;
     rig.fakes.model->duringImport = [&] {
@@ -342,7 +361,8 @@ TEST(LoadPipeline, NoSecondLoadInsideARunningOne) {
     EXPECT_FALSE(rig.t.progress.busy);
 }
 
-TEST(FileOpen, AsksWithTheFilterAndStartFolder) {
+TEST(FileOpen, AsksWithTheFilterAndStartFolder)
+{
     struct Case {
         std::int16_t defaultFileType;
         bool useCustom;
@@ -375,7 +395,8 @@ TEST(FileOpen, AsksWithTheFilterAndStartFolder) {
     }
 }
 
-TEST(FileOpen, CancelAndTheCurrentFileLoadNothing) {
+TEST(FileOpen, CancelAndTheCurrentFileLoadNothing)
+{
     Rig rig;
     rig.view.currentFile = rig.folder.text() + "kav.peo";
     // After a ship-data load the dialog still holds the ship-data file: a cancel must not
@@ -392,7 +413,8 @@ TEST(FileOpen, CancelAndTheCurrentFileLoadNothing) {
     EXPECT_TRUE(rig.ran("importPEO " + rig.folder.text() + "KAV.peo"));
 }
 
-TEST(Shutdown, AsksToKeepTheRunsLogsOnlyWhenThereAreSome) {
+TEST(Shutdown, AsksToKeepTheRunsLogsOnlyWhenThereAreSome)
+{
     Rig rig;
     rig.pipeline.QueryUnloadLogs(2, 0);
     EXPECT_TRUE(rig.t.prompts.asked.empty());

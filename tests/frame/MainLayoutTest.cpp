@@ -5,7 +5,8 @@
 namespace hf {
 namespace {
 
-TEST(MainLayout, FollowsTheWindowAbove1500Twips) {
+TEST(MainLayout, FollowsTheWindowAbove1500Twips)
+{
     const auto layout = ComputeMainLayout(12000, 1501, 4560);
     ASSERT_TRUE(layout.has_value());
     const MainLayout &l = *layout;
@@ -29,7 +30,8 @@ TEST(MainLayout, FollowsTheWindowAbove1500Twips) {
     EXPECT_EQ(l.Label27Top, 126);
 }
 
-TEST(MainLayout, LeavesEverythingAtOrBelow1500Twips) {
+TEST(MainLayout, LeavesEverythingAtOrBelow1500Twips)
+{
     EXPECT_FALSE(ComputeMainLayout(12000, 1500, 4560).has_value());
     EXPECT_FALSE(ComputeMainLayout(12000, 0, 4560).has_value());
 }

@@ -8,7 +8,8 @@
 namespace hf {
 namespace {
 
-TEST(TextRoutines, GetWordSplitsAtBlankAndTabRuns) {
+TEST(TextRoutines, GetWordSplitsAtBlankAndTabRuns)
+{
     const std::string line = "  alpha\tbeta  gamma,";
     const struct {
         std::string line;
@@ -39,13 +40,15 @@ TEST(TextRoutines, GetWordSplitsAtBlankAndTabRuns) {
         EXPECT_EQ(GetWord(c.line, c.n), c.word) << '"' << c.line << "\" n=" << c.n;
 }
 
-TEST(TextRoutines, GetWordReadsPastThe16BitPositionsOfOldLines) {
+TEST(TextRoutines, GetWordReadsPastThe16BitPositionsOfOldLines)
+{
     const std::string line = std::string(40000, 'a') + " b";
     EXPECT_EQ(GetWord(line, 2), "b");
     EXPECT_EQ(GetWord(line, 1).size(), 40000u);
 }
 
-TEST(TextRoutines, GetSeprPOSiLeavesWordNAndItsSeparator) {
+TEST(TextRoutines, GetSeprPOSiLeavesWordNAndItsSeparator)
+{
     std::string s = "  one two\tthree";
     int pos = -1;
     GetSeprPOSi(s, 2, pos);
@@ -57,14 +60,16 @@ TEST(TextRoutines, GetSeprPOSiLeavesWordNAndItsSeparator) {
     EXPECT_EQ(pos, 0);
 }
 
-TEST(TextRoutines, StripLeadingRemovesOnlyLeadingSeparators) {
+TEST(TextRoutines, StripLeadingRemovesOnlyLeadingSeparators)
+{
     EXPECT_EQ(StripLeading(" \t x "), "x ");
     EXPECT_EQ(StripLeading(""), "");
     EXPECT_EQ(StripLeading(" \t"), "");
     EXPECT_EQ(StripLeading("x  "), "x  ");
 }
 
-TEST(TextRoutines, RoutinesRecordTheirOwnErrorContext) {
+TEST(TextRoutines, RoutinesRecordTheirOwnErrorContext)
+{
     SetErrorContext("caller", "Caller", "step");
     StripLeading("x");
     EXPECT_EQ(errorContext().errProcedure, "Caller"); // nothing to strip: nothing recorded
@@ -84,7 +89,8 @@ TEST(TextRoutines, RoutinesRecordTheirOwnErrorContext) {
     EXPECT_EQ(errorContext().errStep, "a b | 1");
 }
 
-TEST(TextRoutines, SwapEndianReversesAllFourBytes) {
+TEST(TextRoutines, SwapEndianReversesAllFourBytes)
+{
     EXPECT_EQ(SwapEndian(0x44332211), 0x11223344);
     EXPECT_EQ(SwapEndian(1), 1 << 24);
     EXPECT_EQ(SwapEndian(128), INT_MIN);
@@ -92,7 +98,8 @@ TEST(TextRoutines, SwapEndianReversesAllFourBytes) {
         EXPECT_EQ(SwapEndian(SwapEndian(v)), v);
 }
 
-TEST(TextRoutines, ColourPartsKeepTheSignOfTheDividend) {
+TEST(TextRoutines, ColourPartsKeepTheSignOfTheDividend)
+{
     const std::int32_t colour = 64 + 256 * 128 + 65536 * 255;
     EXPECT_EQ(GetRed(colour), 64);
     EXPECT_EQ(GetGreen(colour), 128);

@@ -6,7 +6,8 @@
 namespace hf {
 namespace {
 
-TEST(VbSemantics, TolerantReadingTakesTheLeadingNumber) {
+TEST(VbSemantics, TolerantReadingTakesTheLeadingNumber)
+{
     const struct {
         const char *text;
         double value;
@@ -21,7 +22,8 @@ TEST(VbSemantics, TolerantReadingTakesTheLeadingNumber) {
     EXPECT_EQ(StrictNumber(" 5e-330 "), 0.0);
 }
 
-TEST(VbSemantics, StrictReadingNeedsTheWholeTextInTheSystemLocale) {
+TEST(VbSemantics, StrictReadingNeedsTheWholeTextInTheSystemLocale)
+{
     EXPECT_EQ(StrictNumber("1.5"), 1.5);
     EXPECT_EQ(StrictNumber(" 2 "), 2.0);
     EXPECT_EQ(StrictNumber("1,000.5"), 1000.5);
@@ -39,7 +41,8 @@ TEST(VbSemantics, StrictReadingNeedsTheWholeTextInTheSystemLocale) {
     systemNumberLocale() = saved;
 }
 
-TEST(VbSemantics, FractionsIntoIntegersRoundHalfToEvenAndFailOutOfRange) {
+TEST(VbSemantics, FractionsIntoIntegersRoundHalfToEvenAndFailOutOfRange)
+{
     const struct {
         double value;
         int expected;
@@ -55,7 +58,8 @@ TEST(VbSemantics, FractionsIntoIntegersRoundHalfToEvenAndFailOutOfRange) {
     EXPECT_EQ(StrictInt32("70000"), 70000);
 }
 
-TEST(VbSemantics, GeneralFloatTextHasSevenSignificantDigits) {
+TEST(VbSemantics, GeneralFloatTextHasSevenSignificantDigits)
+{
     const struct {
         float value;
         const char *text;
@@ -77,7 +81,8 @@ TEST(VbSemantics, GeneralFloatTextHasSevenSignificantDigits) {
     EXPECT_EQ(BoolText(false), "False");
 }
 
-TEST(VbSemantics, StringPositionsCountFromOne) {
+TEST(VbSemantics, StringPositionsCountFromOne)
+{
     EXPECT_EQ(InStr(1, "abcabc", "c"), 3);
     EXPECT_EQ(InStr(4, "abcabc", "c"), 6);
     EXPECT_EQ(InStr(1, "abc", "x"), 0);

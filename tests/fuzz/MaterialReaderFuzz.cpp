@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <span>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
     const std::span<const std::uint8_t> bytes(data, size);
     std::int32_t count = 0;
     std::int32_t listOffset = 0;

@@ -29,7 +29,8 @@ private:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
     hf::QuietLog log(3);
     AlternatingPrompts prompts;
     hf::QuietErrors errors;

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
     const auto image = hf::DecodeLifThumbnail(std::span<const std::uint8_t>(data, size));
     if (image && image->pixels.size() != static_cast<std::size_t>(image->width) * image->height)
         __builtin_trap();

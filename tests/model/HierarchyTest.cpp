@@ -13,7 +13,8 @@ namespace hf {
 namespace {
 
 // A ship of objects named "obj<i>" whose mother keys are given; the tree is built from them.
-Ship shipWithMothers(const std::vector<std::int32_t> &motherKeys) {
+Ship shipWithMothers(const std::vector<std::int32_t> &motherKeys)
+{
     Ship ship;
     for (std::size_t i = 0; i < motherKeys.size(); ++i) {
         PeoObject o;
@@ -30,14 +31,16 @@ struct Keys {
     std::int32_t mother, daughter, sister;
     friend bool operator==(const Keys &, const Keys &) = default;
 };
-Keys keysOf(const Ship &ship, int i) {
+Keys keysOf(const Ship &ship, int i)
+{
     const PeoObject &o = ship.model.objects[static_cast<std::size_t>(i)];
     return {o.motherKey, o.daughterKey, o.sisterKey};
 }
 
 class RecordingView : public ObjectDeletionView {
 public:
-    void ObjectDeleted(int objectIndex, const std::string &name) override {
+    void ObjectDeleted(int objectIndex, const std::string &name) override
+    {
         deleted.push_back(objectIndex);
         names.push_back(name);
     }
@@ -45,7 +48,8 @@ public:
     std::vector<std::string> names;
 };
 
-TEST(HierarchyTest, RecalcAfterLoadGivesLowestChildAsDaughterAndNextSiblingAsSister) {
+TEST(HierarchyTest, RecalcAfterLoadGivesLowestChildAsDaughterAndNextSiblingAsSister)
+{
     Ship ship = shipWithMothers({0, 1, 1, 2, 2});
     // Whatever the file said about daughters and sisters is replaced.
     for (PeoObject &o : ship.model.objects) {
@@ -64,7 +68,8 @@ TEST(HierarchyTest, RecalcAfterLoadGivesLowestChildAsDaughterAndNextSiblingAsSis
     EXPECT_TRUE(t.errors.reported.empty());
 }
 
-TEST(HierarchyTest, DeletingAnObjectRenumbersTheRecordsBehindIt) {
+TEST(HierarchyTest, DeletingAnObjectRenumbersTheRecordsBehindIt)
+{
     // 0 root; 1 and 2 children of 0; 3 child of 2.
     Ship ship = shipWithMothers({0, 1, 1, 3});
     test::TestServices t;
@@ -82,7 +87,8 @@ TEST(HierarchyTest, DeletingAnObjectRenumbersTheRecordsBehindIt) {
     EXPECT_EQ(view.names, (std::vector<std::string>{"obj1"}));
 }
 
-TEST(HierarchyTest, DeleteRemovesEveryDescendantChildrenFirst) {
+TEST(HierarchyTest, DeleteRemovesEveryDescendantChildrenFirst)
+{
     // 0 -> {1, 5}, 1 -> {2, 4}, 2 -> {3}
     Ship ship = shipWithMothers({0, 1, 2, 3, 2, 1});
     test::TestServices t;
@@ -104,7 +110,8 @@ TEST(HierarchyTest, DeleteRemovesEveryDescendantChildrenFirst) {
     EXPECT_EQ(ship.model.objects[3].motherKey, 3);
 }
 
-TEST(HierarchyTest, SharingIsHandedOverForEveryDeletedObject) {
+TEST(HierarchyTest, SharingIsHandedOverForEveryDeletedObject)
+{
     struct Case {
         const char *what;
         std::vector<std::int32_t> motherKeys;
@@ -146,7 +153,8 @@ TEST(HierarchyTest, SharingIsHandedOverForEveryDeletedObject) {
     }
 }
 
-TEST(HierarchyTest, DropOnOwnParentMovesTheObjectToTheEndOfTheSisterChain) {
+TEST(HierarchyTest, DropOnOwnParentMovesTheObjectToTheEndOfTheSisterChain)
+{
     Ship ship = shipWithMothers({0, 1, 1, 1});
     test::TestServices t;
     ASSERT_EQ(ship.objectTree.Drop(1, 0), ObjectTree::DropResult::Moved);
@@ -157,7 +165,8 @@ TEST(HierarchyTest, DropOnOwnParentMovesTheObjectToTheEndOfTheSisterChain) {
     EXPECT_EQ(keysOf(ship, 1), (Keys{1, 0, 0}));
 }
 
-TEST(HierarchyTest, RemLowPolObjectWithoutNodeOnlyMovesTheSharingOn) {
+TEST(HierarchyTest, RemLowPolObjectWithoutNodeOnlyMovesTheSharingOn)
+{
     Ship ship = shipWithMothers({0, 1, 1, 1});
     test::TestServices t;
     ASSERT_TRUE(RecursiveNodeDelete(ship, t.services, 1));
@@ -177,14 +186,16 @@ TEST(HierarchyTest, RemLowPolObjectWithoutNodeOnlyMovesTheSharingOn) {
     EXPECT_TRUE(t.errors.reported.empty());
 }
 
-TEST(HierarchyTest, TheDeletionMarkAsANameDeletesNothing) {
+TEST(HierarchyTest, TheDeletionMarkAsANameDeletesNothing)
+{
     Ship ship = shipWithMothers({0, 1, 1});
     ship.model.objects[1].name = kDeletedName;
     EXPECT_FALSE(ship.model.objects[1].deleted());
     EXPECT_EQ(RecordNumbers(ship.model), (std::vector<std::int32_t>{1, 2, 3}));
 }
 
-TEST(HierarchyTest, FailuresGoToTheErrorWindowWithTheirContext) {
+TEST(HierarchyTest, FailuresGoToTheErrorWindowWithTheirContext)
+{
     Ship ship = shipWithMothers({0, 1, 1});
     test::TestServices t;
     EXPECT_FALSE(RecursiveNodeDelete(ship, t.services, 7));
@@ -203,10 +214,12 @@ TEST(HierarchyTest, FailuresGoToTheErrorWindowWithTheirContext) {
     EXPECT_EQ(ship.model.objects[1].sisterKey, 42);
 }
 
-TEST(HierarchyTest, AFailingDeletionKeepsTheParentAndItsNode) {
+TEST(HierarchyTest, AFailingDeletionKeepsTheParentAndItsNode)
+{
     class ThrowingView : public ObjectDeletionView {
     public:
-        void ObjectDeleted(int objectIndex, const std::string &) override {
+        void ObjectDeleted(int objectIndex, const std::string &) override
+        {
             if (objectIndex == 3)
                 throw std::runtime_error("preview failed");
         }
@@ -225,7 +238,8 @@ TEST(HierarchyTest, AFailingDeletionKeepsTheParentAndItsNode) {
     EXPECT_EQ(keysOf(ship, 1), (Keys{1, 3, 0}));
 }
 
-TEST(HierarchyTest, DeleteRecalcSaveAndReadBackKeepTheTreeTheSharingAndUntexturedMaterials) {
+TEST(HierarchyTest, DeleteRecalcSaveAndReadBackKeepTheTreeTheSharingAndUntexturedMaterials)
+{
     // hull -> {arm, turret -> {tip}}; "tip" is a copy of "arm" sharing its lists.
     Ship ship;
     auto &objects = ship.model.objects;

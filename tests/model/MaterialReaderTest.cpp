@@ -37,7 +37,8 @@ constexpr std::int32_t kListOffset = 68;
 std::vector<std::uint8_t> peoBytes(const std::vector<MaterialRecord> &materials,
                                    const std::vector<std::string> &names,
                                    const std::string &identifier = "RMF99ba",
-                                   bool terminateLastName = true) {
+                                   bool terminateLastName = true)
+{
     BinaryWriter w;
     w.fixedString(identifier, 8);
     w.i32(1280);
@@ -71,11 +72,13 @@ std::vector<std::uint8_t> peoBytes(const std::vector<MaterialRecord> &materials,
     return w.take();
 }
 
-PeoColour colour(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 0) {
+PeoColour colour(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 0)
+{
     return {r, g, b, a};
 }
 
-int flagBits(const PeoMaterial &m) {
+int flagBits(const PeoMaterial &m)
+{
     return (m.smoothing ? 2 : 0) | (m.flatShaded ? 4 : 0) | (m.twoSided ? 8 : 0)
            | (m.baseColor ? 16 : 0) | (m.stripeColor ? 32 : 0) | (m.selfIlluminated ? 64 : 0);
 }
@@ -96,7 +99,8 @@ struct Thumb {
 class FakeTexturePort : public TexturePort {
 public:
     std::optional<LoadedTexture> LoadTexture(const fs::path &lifPath, bool drawTeamColours,
-                                             Services &) override {
+                                             Services &) override
+    {
         loadCalls.push_back(lifPath);
         teamColours.push_back(drawTeamColours);
         auto it = readable.find(lifPath.filename().string());
@@ -104,11 +108,13 @@ public:
             return std::nullopt;
         return it->second;
     }
-    void AddTextureRow(const std::string &name, const LoadedTexture *loaded) override {
+    void AddTextureRow(const std::string &name, const LoadedTexture *loaded) override
+    {
         rows.push_back({name, loaded != nullptr, loaded ? loaded->width : 0});
     }
     void AddThumbnail(const std::string &name, const fs::path &lifPath,
-                      const LoadedTexture *loaded) override {
+                      const LoadedTexture *loaded) override
+    {
         thumbs.push_back({name, lifPath, loaded ? loaded->image.get() : nullptr});
     }
     void SetThumbnailCaption(const std::string &text) override { caption = text; }
@@ -124,14 +130,16 @@ public:
 // Runs the reader from a position inside the file and checks that it is restored.
 void readMaterials(Ship &ship, test::TestServices &t, TexturePort &port,
                    const std::vector<std::uint8_t> &bytes, std::int32_t count,
-                   const fs::path &folder = {}, std::int32_t listOffset = kListOffset) {
+                   const fs::path &folder = {}, std::int32_t listOffset = kListOffset)
+{
     BinaryReader reader(bytes);
     reader.seek(12);
     GetMaterials(ship, t.services, port, reader, folder, count, listOffset);
     EXPECT_EQ(reader.pos(), 12u);
 }
 
-TEST(MaterialReaderTest, ColourFlagAndTextureNameCases) {
+TEST(MaterialReaderTest, ColourFlagAndTextureNameCases)
+{
     struct Case {
         const char *what;
         MaterialRecord record;
@@ -231,7 +239,8 @@ TEST(MaterialReaderTest, ColourFlagAndTextureNameCases) {
     }
 }
 
-TEST(MaterialReaderTest, MaterialsShareTextureEntriesAndLogEachMaterial) {
+TEST(MaterialReaderTest, MaterialsShareTextureEntriesAndLogEachMaterial)
+{
     std::vector<MaterialRecord> records(4);
     records[0] = {{1, 2, 3, 0}, {4, 5, 6, 7}, {8, 9, 10, 0}, 0.5f, 0, {}, 0, 7};
     records[1].textureName = 0;
@@ -272,7 +281,8 @@ TEST(MaterialReaderTest, MaterialsShareTextureEntriesAndLogEachMaterial) {
     EXPECT_EQ(t1.log.boxLines[0], "\r\nLoading one material:");
 }
 
-TEST(MaterialReaderTest, BadCountsAndOffsetsFailWithoutTouchingTheTables) {
+TEST(MaterialReaderTest, BadCountsAndOffsetsFailWithoutTouchingTheTables)
+{
     const auto good = peoBytes({MaterialRecord{{}, {}, {}, 1, 0}}, {"Hull"});
     struct Case {
         const char *what;
@@ -308,7 +318,8 @@ TEST(MaterialReaderTest, BadCountsAndOffsetsFailWithoutTouchingTheTables) {
     }
 }
 
-TEST(MaterialReaderTest, TextureNameRunsToTheEndOfTheFileWithoutTerminator) {
+TEST(MaterialReaderTest, TextureNameRunsToTheEndOfTheFileWithoutTerminator)
+{
     const auto bytes = peoBytes({MaterialRecord{{}, {}, {}, 1, 0}}, {"Hull"}, "RMF99ba", false);
     Ship ship;
     test::TestServices t;
@@ -320,17 +331,20 @@ TEST(MaterialReaderTest, TextureNameRunsToTheEndOfTheFileWithoutTerminator) {
 
 class TempFolder {
 public:
-    TempFolder() {
+    TempFolder()
+    {
         std::random_device rd;
         path_ = fs::temp_directory_path() / ("hf-materials-" + std::to_string(rd()));
         fs::create_directories(path_ / "model");
     }
-    ~TempFolder() {
+    ~TempFolder()
+    {
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
     const fs::path &path() const { return path_; }
-    void write(const fs::path &file, const std::string &text) const {
+    void write(const fs::path &file, const std::string &text) const
+    {
         std::ofstream(path_ / file, std::ios::binary) << text;
     }
 
@@ -338,7 +352,8 @@ private:
     fs::path path_;
 };
 
-TEST(MaterialReaderTest, TexturesTravelThroughThePortByPlainNamesOnly) {
+TEST(MaterialReaderTest, TexturesTravelThroughThePortByPlainNamesOnly)
+{
     TempFolder temp;
     const fs::path model = temp.path() / "model";
     temp.write("model/HULL.LIF", "lif");     // found case-insensitively, loads
@@ -406,7 +421,8 @@ TEST(MaterialReaderTest, TexturesTravelThroughThePortByPlainNamesOnly) {
               statuses.end());
 }
 
-TEST(MaterialReaderTest, ModelFolderIsThePathUpToItsLastSeparator) {
+TEST(MaterialReaderTest, ModelFolderIsThePathUpToItsLastSeparator)
+{
     EXPECT_EQ(ModelFolderFromPath("C:\\Games\\Ships\\kav.peo"), PathFromText("C:\\Games\\Ships\\"));
     EXPECT_EQ(ModelFolderFromPath("/home/u/ships/kav.peo"), fs::path("/home/u/ships/"));
     EXPECT_EQ(ModelFolderFromPath("kav.peo"), fs::path());
@@ -418,7 +434,8 @@ TEST(MaterialReaderTest, ModelFolderIsThePathUpToItsLastSeparator) {
 namespace hf {
 namespace {
 
-TEST(MaterialReaderTest, EveryPrefixOfAValidListIsReadOrRejectedWithoutFault) {
+TEST(MaterialReaderTest, EveryPrefixOfAValidListIsReadOrRejectedWithoutFault)
+{
     std::vector<MaterialRecord> records(3);
     records[0].textureName = 0;
     records[1].textureName = 1;

@@ -18,8 +18,9 @@ class MatrixPatchTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("hf-patch-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = fs::temp_directory_path()
+              / ("hf-patch-"
+                 + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         t.prefs.ObjectSharing = false;
@@ -118,7 +119,10 @@ TEST_F(MatrixPatchTest, SkipsFilesThatAreNotThisShipAndNeverCreatesOne)
     other.model.objects[1].name = "engine";
     SavePEO(other, t.services, dir / "other.peo", true);
     const auto otherBytes = ReadFileBytes(dir / "other.peo");
-    WriteFileAtomically(dir / "notes.peo", std::string_view("not a geometry file at all, but long enough to hold a header of sixty-eight bytes"));
+    WriteFileAtomically(
+        dir / "notes.peo",
+        std::string_view(
+            "not a geometry file at all, but long enough to hold a header of sixty-eight bytes"));
 
     const std::size_t linesBefore = t.log.boxLines.size();
     EXPECT_FALSE(applyMatrixToFile(ship, t.services, path("other.peo")));

@@ -16,7 +16,8 @@ namespace {
 
 // The straightforward forms: every new normal against every stored one (the highest match
 // wins), and every vertex against every corner of every polygon.
-void redoFaceNormalsPairwise(PeoObject &o) {
+void redoFaceNormalsPairwise(PeoObject &o)
+{
     o.redoneFaceNormals.clear();
     for (std::size_t j = 0; j < o.polygons.size(); ++j) {
         const Vec3 t = CalcFaceNormal(o, static_cast<std::int32_t>(j));
@@ -37,7 +38,8 @@ void redoFaceNormalsPairwise(PeoObject &o) {
     o.nFaceNormals = static_cast<std::int32_t>(o.redoneFaceNormals.size());
 }
 
-void calculateVertexNormalsPairwise(PeoObject &o) {
+void calculateVertexNormalsPairwise(PeoObject &o)
+{
     o.vertexNormals.assign(o.vertices.size(), Vec3{});
     for (std::size_t v = 0; v < o.vertices.size(); ++v) {
         Vec3 sum{0, 0, 0};
@@ -66,7 +68,8 @@ void calculateVertexNormalsPairwise(PeoObject &o) {
     o.nVertexNormals = static_cast<std::int32_t>(o.vertices.size());
 }
 
-bool sameBits(const std::vector<Vec3> &a, const std::vector<Vec3> &b) {
+bool sameBits(const std::vector<Vec3> &a, const std::vector<Vec3> &b)
+{
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -79,7 +82,8 @@ bool sameBits(const std::vector<Vec3> &a, const std::vector<Vec3> &b) {
 
 // Random meshes with coincident and mirrored vertices, coarse grids (many equal normals and
 // differences right at 0.01), degenerate polygons, and a few NaN and signed-zero coordinates.
-PeoObject randomMesh(std::mt19937 &rng, int vertices, int polygons) {
+PeoObject randomMesh(std::mt19937 &rng, int vertices, int polygons)
+{
     PeoObject o;
     std::uniform_int_distribution<int> pick(0, vertices - 1);
     std::uniform_int_distribution<int> kind(0, 9);
@@ -123,7 +127,8 @@ PeoObject randomMesh(std::mt19937 &rng, int vertices, int polygons) {
     return o;
 }
 
-TEST(Normals, FastFormsEqualThePairwiseOnRandomMeshes) {
+TEST(Normals, FastFormsEqualThePairwiseOnRandomMeshes)
+{
     std::mt19937 rng(12345);
     for (int round = 0; round < 200; ++round) {
         const int vertices = 3 + static_cast<int>(rng() % 60);
@@ -144,7 +149,8 @@ TEST(Normals, FastFormsEqualThePairwiseOnRandomMeshes) {
     }
 }
 
-TEST(Normals, GroupingEqualsThePairwiseNearTheThreshold) {
+TEST(Normals, GroupingEqualsThePairwiseNearTheThreshold)
+{
     std::mt19937 rng(777);
     // Values on a 0.005 lattice with tiny jitter: many differences land on 0.01 exactly.
     std::uniform_int_distribution<int> step(-6, 6);
@@ -181,7 +187,8 @@ TEST(Normals, GroupingEqualsThePairwiseNearTheThreshold) {
     }
 }
 
-TEST(Normals, GroupingCases) {
+TEST(Normals, GroupingCases)
+{
     struct Case {
         std::vector<Vec3> normals;
         std::vector<std::int32_t> indices;
@@ -201,7 +208,8 @@ TEST(Normals, GroupingCases) {
     }
 }
 
-TEST(Normals, FaceNormalOfATriangle) {
+TEST(Normals, FaceNormalOfATriangle)
+{
     PeoObject o;
     o.vertices = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {2, 0, 0, 0, 0}};
     o.polygons = {{0, 1, 2}, {0, 1, 3}};
@@ -216,7 +224,8 @@ TEST(Normals, FaceNormalOfATriangle) {
     EXPECT_THROW(CalcFaceNormal(o, 0), Error);
 }
 
-TEST(Normals, VertexNormalCases) {
+TEST(Normals, VertexNormalCases)
+{
     // Two triangles in one plane share one face normal; vertex 3 is used by one corner and
     // vertex 4 by none.
     PeoObject o;
@@ -240,7 +249,8 @@ TEST(Normals, VertexNormalCases) {
     EXPECT_EQ(flip.vertexNormals[3], (Vec3{0, 0, 0}));
 }
 
-TEST(Normals, EmptyObjectsGetNoNormals) {
+TEST(Normals, EmptyObjectsGetNoNormals)
+{
     Ship ship;
     PeoObject empty;
     empty.vertexNormals = {{1, 2, 3}};
@@ -260,7 +270,8 @@ TEST(Normals, EmptyObjectsGetNoNormals) {
     EXPECT_EQ(ship.model.objects[1].vertexNormals, (std::vector<Vec3>{{0, 0, 0}}));
 }
 
-TEST(Normals, AFailureIsReported) {
+TEST(Normals, AFailureIsReported)
+{
     Ship ship;
     PeoObject o;
     o.vertices = {{0, 0, 0, 0, 0}};

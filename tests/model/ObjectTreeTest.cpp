@@ -9,7 +9,8 @@
 namespace hf {
 namespace {
 
-std::vector<ObjectTree::BuildEntry> entries(const std::vector<std::int32_t> &motherKeys) {
+std::vector<ObjectTree::BuildEntry> entries(const std::vector<std::int32_t> &motherKeys)
+{
     std::vector<ObjectTree::BuildEntry> list;
     for (std::size_t i = 0; i < motherKeys.size(); ++i)
         list.push_back({"obj" + std::to_string(i), motherKeys[i]});
@@ -18,7 +19,8 @@ std::vector<ObjectTree::BuildEntry> entries(const std::vector<std::int32_t> &mot
 
 using Children = std::vector<int>;
 
-TEST(ObjectTreeTest, KeysNameObjectsByIndex) {
+TEST(ObjectTreeTest, KeysNameObjectsByIndex)
+{
     EXPECT_EQ(ObjectTree::KeyOf(0), "o0");
     EXPECT_EQ(ObjectTree::KeyOf(12), "o12");
     struct Case {
@@ -31,7 +33,8 @@ TEST(ObjectTreeTest, KeysNameObjectsByIndex) {
         EXPECT_EQ(ObjectTree::ObjectOfKey(c.key), c.object) << c.key;
 }
 
-TEST(ObjectTreeTest, BuildFollowsMotherKeysIncludingMothersLaterInTheTable) {
+TEST(ObjectTreeTest, BuildFollowsMotherKeysIncludingMothersLaterInTheTable)
+{
     // Objects 3 and 5 name object 4 (key 5) as mother; object 3 comes before its mother.
     // Key 0 and key 1 both hang an object under the root; object 0's own key is ignored.
     ObjectTree tree;
@@ -50,7 +53,8 @@ TEST(ObjectTreeTest, BuildFollowsMotherKeysIncludingMothersLaterInTheTable) {
     EXPECT_FALSE(tree.Expanded(1));
 }
 
-TEST(ObjectTreeTest, BuildFailureKeepsEarlierNodesAndLeavesTheRestUnderTheRootUnticked) {
+TEST(ObjectTreeTest, BuildFailureKeepsEarlierNodesAndLeavesTheRestUnderTheRootUnticked)
+{
     struct Case {
         const char *what;
         std::vector<std::int32_t> keys;
@@ -70,14 +74,16 @@ TEST(ObjectTreeTest, BuildFailureKeepsEarlierNodesAndLeavesTheRestUnderTheRootUn
     }
 }
 
-TEST(ObjectTreeTest, EmptyTableGivesAnEmptyTree) {
+TEST(ObjectTreeTest, EmptyTableGivesAnEmptyTree)
+{
     ObjectTree tree;
     tree.BuildFromMotherKeys({});
     EXPECT_TRUE(tree.empty());
     EXPECT_EQ(tree.Root(), std::nullopt);
 }
 
-TEST(ObjectTreeTest, DropsAreDecidedInTheModel) {
+TEST(ObjectTreeTest, DropsAreDecidedInTheModel)
+{
     using R = ObjectTree::DropResult;
     struct Case {
         const char *what;
@@ -105,7 +111,8 @@ TEST(ObjectTreeTest, DropsAreDecidedInTheModel) {
     }
 }
 
-TEST(ObjectTreeTest, DropOnOwnParentMakesTheNodeTheLastChild) {
+TEST(ObjectTreeTest, DropOnOwnParentMakesTheNodeTheLastChild)
+{
     ObjectTree tree;
     tree.BuildFromMotherKeys(entries({0, 1, 1, 1}));
     EXPECT_EQ(tree.Drop(1, 0), ObjectTree::DropResult::Moved);
@@ -114,7 +121,8 @@ TEST(ObjectTreeTest, DropOnOwnParentMakesTheNodeTheLastChild) {
     EXPECT_EQ(tree.NextSibling(1), std::nullopt);
 }
 
-TEST(ObjectTreeTest, RemoveSubtreeTakesChildrenBeforeParents) {
+TEST(ObjectTreeTest, RemoveSubtreeTakesChildrenBeforeParents)
+{
     ObjectTree tree;
     // 0 -> {1, 4}, 1 -> {2, 3}, 2 -> {5}
     tree.BuildFromMotherKeys(entries({0, 1, 2, 2, 1, 3}));
@@ -126,7 +134,8 @@ TEST(ObjectTreeTest, RemoveSubtreeTakesChildrenBeforeParents) {
     EXPECT_THROW(tree.RemoveLeaf(0), Error); // still has a child
 }
 
-TEST(ObjectTreeTest, CloneNamesCountUpPastEveryNumberOfThePrefix) {
+TEST(ObjectTreeTest, CloneNamesCountUpPastEveryNumberOfThePrefix)
+{
     struct Case {
         const char *name;
         std::vector<std::string> others;
@@ -158,7 +167,8 @@ TEST(ObjectTreeTest, CloneNamesCountUpPastEveryNumberOfThePrefix) {
     EXPECT_THROW(tree.CloneName(1), Error);
 }
 
-TEST(ObjectTreeTest, CloneCopiesTheSubTreeInPreOrderAndSkipsFailedBranches) {
+TEST(ObjectTreeTest, CloneCopiesTheSubTreeInPreOrderAndSkipsFailedBranches)
+{
     ObjectTree tree;
     // 0 -> {1}, 1 -> {2, 4}, 2 -> {3}, 4 -> {5}
     std::vector<ObjectTree::BuildEntry> list = {{"Root", 0}, {"Arm1", 0}, {"Gun1", 2},

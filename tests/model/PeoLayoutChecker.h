@@ -30,7 +30,8 @@ struct CheckedPeo {
     std::vector<std::string> textureNames; // in the names block, in order
     std::vector<std::string> problems;
     bool ok() const { return problems.empty(); }
-    std::string report() const {
+    std::string report() const
+    {
         std::string text;
         for (const auto &p : problems)
             text += p + "\n";
@@ -41,7 +42,8 @@ struct CheckedPeo {
 class PeoLayoutChecker {
 public:
     // materials: the number of material records the file should hold.
-    static CheckedPeo check(const std::vector<std::uint8_t> &b, std::int32_t materials) {
+    static CheckedPeo check(const std::vector<std::uint8_t> &b, std::int32_t materials)
+    {
         PeoLayoutChecker c(b);
         c.run(materials);
         return c.out_;
@@ -49,37 +51,44 @@ public:
 
 private:
     explicit PeoLayoutChecker(const std::vector<std::uint8_t> &b)
-        : b_(b) {}
+        : b_(b)
+    {}
 
     void fail(const std::string &what) { out_.problems.push_back(what); }
-    bool has(std::int64_t at, std::int64_t n) const {
+    bool has(std::int64_t at, std::int64_t n) const
+    {
         return at >= 0 && n >= 0 && at + n <= static_cast<std::int64_t>(b_.size());
     }
-    std::uint32_t u32(std::int64_t at) const {
+    std::uint32_t u32(std::int64_t at) const
+    {
         if (!has(at, 4))
             return 0;
         const auto *p = b_.data() + at;
         return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
     }
     std::int32_t i32(std::int64_t at) const { return static_cast<std::int32_t>(u32(at)); }
-    std::int16_t i16(std::int64_t at) const {
+    std::int16_t i16(std::int64_t at) const
+    {
         return has(at, 2) ? static_cast<std::int16_t>(b_[at] | (b_[at + 1] << 8)) : 0;
     }
     std::uint16_t u16(std::int64_t at) const { return static_cast<std::uint16_t>(i16(at)); }
-    float f32(std::int64_t at) const {
+    float f32(std::int64_t at) const
+    {
         const std::uint32_t v = u32(at);
         float f;
         std::memcpy(&f, &v, 4);
         return f;
     }
-    std::string text(std::int64_t at) const {
+    std::string text(std::int64_t at) const
+    {
         std::string s;
         while (has(at, 1) && b_[at] != 0)
             s.push_back(static_cast<char>(b_[at++]));
         return s;
     }
 
-    void run(std::int32_t materials) {
+    void run(std::int32_t materials)
+    {
         const std::int64_t size = static_cast<std::int64_t>(b_.size());
         if (size < 68) {
             fail("shorter than a header");
@@ -228,7 +237,8 @@ private:
         checkTree();
     }
 
-    void checkLists(const CheckedRecord &r, std::int32_t materials) {
+    void checkLists(const CheckedRecord &r, std::int32_t materials)
+    {
         if (!has(r.polygonOffset, 40 * std::int64_t{r.nPolygons})
             || !has(r.vertexOffset, 16 * std::int64_t{r.nVertices})
             || !has(r.normalOffset, 16 * (std::int64_t{r.nFaceNormals} + r.nVertexNormals))) {
@@ -263,7 +273,8 @@ private:
     }
 
     // The links form one tree rooted at record 0; every record is reached once.
-    void checkTree() {
+    void checkTree()
+    {
         const auto &rs = out_.records;
         if (rs.empty())
             return;

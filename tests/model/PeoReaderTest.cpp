@@ -17,7 +17,8 @@ namespace {
 using test::TestServices;
 
 // A ship of both kinds of material, a three-level hierarchy, a deleted object and a shared one.
-Ship sampleShip() {
+Ship sampleShip()
+{
     Ship ship;
     auto &o = ship.model.objects;
     o.push_back(test::makeObject("hull", 6, 0.2f, 0));
@@ -42,12 +43,14 @@ Ship sampleShip() {
     return ship;
 }
 
-bool read(Ship &ship, TestServices &ts, const std::vector<std::uint8_t> &bytes) {
+bool read(Ship &ship, TestServices &ts, const std::vector<std::uint8_t> &bytes)
+{
     NullTexturePort port;
     return importPEO(ship, ts.services, port, bytes, "/nowhere/ship.peo");
 }
 
-void expectSameModel(const ShipModel &saved, const ShipModel &back) {
+void expectSameModel(const ShipModel &saved, const ShipModel &back)
+{
     std::vector<const PeoObject *> written;
     for (const PeoObject &o : saved.objects)
         if (!o.deleted())
@@ -85,7 +88,8 @@ void expectSameModel(const ShipModel &saved, const ShipModel &back) {
     }
 }
 
-TEST(PeoReader, RoundTripsBothEditions) {
+TEST(PeoReader, RoundTripsBothEditions)
+{
     struct Case {
         bool expansion;
         bool vertexNormals;
@@ -116,7 +120,8 @@ TEST(PeoReader, RoundTripsBothEditions) {
     }
 }
 
-TEST(PeoReader, ReadsTheBoxAndKeys) {
+TEST(PeoReader, ReadsTheBoxAndKeys)
+{
     Ship ship = sampleShip();
     TestServices ts;
     const auto bytes = BuildPEO(ship, ts.services, true);
@@ -130,7 +135,8 @@ TEST(PeoReader, ReadsTheBoxAndKeys) {
     EXPECT_EQ(back.model.objects[2].motherKey, 2);
 }
 
-TEST(PeoReader, SharingDetectionFollowsThePreference) {
+TEST(PeoReader, SharingDetectionFollowsThePreference)
+{
     Ship ship = sampleShip();
     ship.model.objects[4].sharedWith = -1; // equal counts, own lists: a question
     TestServices ts;
@@ -170,7 +176,8 @@ TEST(PeoReader, SharingDetectionFollowsThePreference) {
     }
 }
 
-TEST(PeoReader, UnknownVersionIsToldAndReadOn) {
+TEST(PeoReader, UnknownVersionIsToldAndReadOn)
+{
     Ship ship = sampleShip();
     TestServices ts;
     auto bytes = BuildPEO(ship, ts.services, false);
@@ -264,7 +271,8 @@ TEST(PeoReader, ProgressLinesOfARead)
     EXPECT_EQ(rs.progress.panels, (std::vector<std::pair<int, std::string>>{{2, "GM:S"}}));
 }
 
-TEST(PeoReader, DegeneratePolygonsAreCountedAndKept) {
+TEST(PeoReader, DegeneratePolygonsAreCountedAndKept)
+{
     Ship ship;
     ship.model.objects.push_back(test::makeObject("a", 3));
     ship.model.objects[0].polygons[1].vertex1 = 0;
@@ -282,7 +290,8 @@ TEST(PeoReader, DegeneratePolygonsAreCountedAndKept) {
               rs.log.boxLines.end());
 }
 
-TEST(PeoReader, EveryPrefixIsRejectedOrReadWithoutFault) {
+TEST(PeoReader, EveryPrefixIsRejectedOrReadWithoutFault)
+{
     Ship ship = sampleShip();
     TestServices ts;
     const auto bytes = BuildPEO(ship, ts.services, true);
@@ -304,7 +313,8 @@ TEST(PeoReader, EveryPrefixIsRejectedOrReadWithoutFault) {
 }
 
 // Patches one 32-bit field of a valid file and expects a clean failure naming the problem.
-TEST(PeoReader, HostileCountsAndOffsetsFailCleanly) {
+TEST(PeoReader, HostileCountsAndOffsetsFailCleanly)
+{
     Ship ship = sampleShip();
     TestServices ts;
     const auto good = BuildPEO(ship, ts.services, true);
@@ -341,7 +351,8 @@ TEST(PeoReader, HostileCountsAndOffsetsFailCleanly) {
     }
 }
 
-TEST(PeoReader, MissingFileFails) {
+TEST(PeoReader, MissingFileFails)
+{
     Ship ship;
     TestServices ts;
     NullTexturePort port;

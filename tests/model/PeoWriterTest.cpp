@@ -22,26 +22,31 @@ using test::TestServices;
 // Bytes laid out by hand from the format's tables, independent of the writer.
 struct Bytes {
     std::vector<std::uint8_t> b;
-    Bytes &i32(std::int32_t v) {
+    Bytes &i32(std::int32_t v)
+    {
         for (int k = 0; k < 4; ++k)
             b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k)));
         return *this;
     }
-    Bytes &i16(std::int32_t v) {
+    Bytes &i16(std::int32_t v)
+    {
         b.push_back(static_cast<std::uint8_t>(v & 0xFF));
         b.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
         return *this;
     }
-    Bytes &f32(float f) {
+    Bytes &f32(float f)
+    {
         std::uint32_t v;
         std::memcpy(&v, &f, 4);
         return i32(static_cast<std::int32_t>(v));
     }
-    Bytes &u8(std::uint8_t v, int n = 1) {
+    Bytes &u8(std::uint8_t v, int n = 1)
+    {
         b.insert(b.end(), n, v);
         return *this;
     }
-    Bytes &text(const std::string &s) {
+    Bytes &text(const std::string &s)
+    {
         b.insert(b.end(), s.begin(), s.end());
         b.push_back(0);
         return *this;
@@ -50,7 +55,8 @@ struct Bytes {
 
 // The worked one-object model: name "A", one triangle (0,0,0) (1,0,0) (0,1,0), one
 // untextured material, translation 1, 2, 3.
-Ship oneObjectShip() {
+Ship oneObjectShip()
+{
     Ship ship;
     PeoObject o;
     o.name = "A";
@@ -87,41 +93,48 @@ Ship oneObjectShip() {
 }
 
 void header(Bytes &f, std::int32_t version, std::int32_t fileSize, std::int32_t m0,
-            std::int32_t objects) {
+            std::int32_t objects)
+{
     f.b.insert(f.b.end(), {'R', 'M', 'F', '9', '9', 'b', 'a', 0});
     f.i32(version).i32(0).i32(fileSize).i32(0).i32(1).i32(0).i32(m0).i32(m0).i32(objects);
     f.u8(0xAB, 24);
 }
 
-void matrixWithTranslation(Bytes &f) {
+void matrixWithTranslation(Bytes &f)
+{
     // File order: the translation at elements 12, 13, 14.
     const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
     for (float v : m)
         f.f32(v);
 }
 
-void material(Bytes &f) {
+void material(Bytes &f)
+{
     f.i32(0).u8(1).u8(2).u8(3).u8(0).u8(4).u8(5).u8(6).u8(0).u8(7).u8(8).u8(9).u8(0);
     f.f32(0.25f).i32(0).i16(2 + 64).i16(-3).i16(0xABAB).i16(0xABAB);
 }
 
-void polygon(Bytes &f) {
+void polygon(Bytes &f)
+{
     f.i32(0).i16(0).i16(1).i16(2).i16(0);
     f.f32(0).f32(0).f32(1).f32(0).f32(0).f32(1);
     f.i16(-2).i16(5);
 }
 
-void vertices(Bytes &f, std::int32_t firstNormal) {
+void vertices(Bytes &f, std::int32_t firstNormal)
+{
     const float xyz[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     for (int v = 0; v < 3; ++v)
         f.f32(xyz[v][0]).f32(xyz[v][1]).f32(xyz[v][2]).i32(firstNormal ? firstNormal + v : 0);
 }
 
-void normal(Bytes &f, float x, float y, float z) {
+void normal(Bytes &f, float x, float y, float z)
+{
     f.f32(x).f32(y).f32(z).u8(0xAB, 4);
 }
 
-TEST(PeoWriter, OneObjectBaseGameMatchesHandBuiltFile) {
+TEST(PeoWriter, OneObjectBaseGameMatchesHandBuiltFile)
+{
     Ship ship = oneObjectShip();
     TestServices ts;
     ts.switches.chkVNs = false;
@@ -225,7 +238,8 @@ TEST(PeoWriter, ProgressLinesOfBothEditions)
     }
 }
 
-TEST(PeoWriter, OneObjectExpansionMatchesHandBuiltFile) {
+TEST(PeoWriter, OneObjectExpansionMatchesHandBuiltFile)
+{
     Ship ship = oneObjectShip();
     TestServices ts;
     const auto bytes = BuildPEO(ship, ts.services, true);
@@ -248,7 +262,8 @@ TEST(PeoWriter, OneObjectExpansionMatchesHandBuiltFile) {
     EXPECT_TRUE(checked.ok()) << checked.report();
 }
 
-TEST(PeoWriter, TwoObjectExpansionMatchesHandBuiltFile) {
+TEST(PeoWriter, TwoObjectExpansionMatchesHandBuiltFile)
+{
     Ship ship = oneObjectShip();
     PeoObject b = ship.model.objects[0];
     b.name = "B";
@@ -286,7 +301,8 @@ TEST(PeoWriter, TwoObjectExpansionMatchesHandBuiltFile) {
     EXPECT_TRUE(checked.ok()) << checked.report();
 }
 
-TEST(PeoWriter, SharingDeletedAndTexturedObjectsPassTheLayoutCheck) {
+TEST(PeoWriter, SharingDeletedAndTexturedObjectsPassTheLayoutCheck)
+{
     Ship ship;
     auto &objects = ship.model.objects;
     objects.push_back(test::makeObject("hull", 4, 0.1f, 0));
@@ -331,7 +347,8 @@ TEST(PeoWriter, SharingDeletedAndTexturedObjectsPassTheLayoutCheck) {
     }
 }
 
-TEST(PeoWriter, SharingPassesOnWhenItsSourceIsDeleted) {
+TEST(PeoWriter, SharingPassesOnWhenItsSourceIsDeleted)
+{
     Ship ship;
     auto &objects = ship.model.objects;
     objects.push_back(test::makeObject("root", 1));
@@ -357,7 +374,8 @@ TEST(PeoWriter, SharingPassesOnWhenItsSourceIsDeleted) {
     EXPECT_EQ(objects[3].savedPolygonOffset, objects[2].savedPolygonOffset);
 }
 
-TEST(PeoWriter, ShipFileOptionMergesTheMaterialCounters) {
+TEST(PeoWriter, ShipFileOptionMergesTheMaterialCounters)
+{
     Ship ship = oneObjectShip();
     ship.model.nPublicMaterials = 0;
     ship.model.nLocalMaterials = 5;
@@ -371,7 +389,8 @@ TEST(PeoWriter, ShipFileOptionMergesTheMaterialCounters) {
     EXPECT_EQ(ship.model.nLocalMaterials, 0);
 }
 
-TEST(PeoWriter, SixteenBitFieldsAreChecked) {
+TEST(PeoWriter, SixteenBitFieldsAreChecked)
+{
     struct Case {
         bool vertex;
         const char *message;
@@ -398,7 +417,8 @@ TEST(PeoWriter, SixteenBitFieldsAreChecked) {
     }
 }
 
-TEST(PeoWriter, AFailedSaveLeavesTheOldFile) {
+TEST(PeoWriter, AFailedSaveLeavesTheOldFile)
+{
     const auto dir = fs::temp_directory_path() / ("hf_peo_writer_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const auto path = dir / "ship.peo";
@@ -421,14 +441,16 @@ TEST(PeoWriter, AFailedSaveLeavesTheOldFile) {
     fs::remove_all(dir);
 }
 
-TEST(PeoWriter, LinksToRecordsThatAreNotWrittenFail) {
+TEST(PeoWriter, LinksToRecordsThatAreNotWrittenFail)
+{
     Ship ship = oneObjectShip();
     ship.model.objects[0].daughterKey = 2;
     TestServices ts;
     EXPECT_THROW(BuildPEO(ship, ts.services, false), Error);
 }
 
-TEST(PeoWriter, ColoursWithAFourthByteAreWrittenBlueFirst) {
+TEST(PeoWriter, ColoursWithAFourthByteAreWrittenBlueFirst)
+{
     Ship ship = oneObjectShip();
     ship.model.materials[0].diffuse = {30, 20, 10, 255};
     TestServices ts;
@@ -438,7 +460,8 @@ TEST(PeoWriter, ColoursWithAFourthByteAreWrittenBlueFirst) {
               (std::vector<int>{10, 20, 30, 255}));
 }
 
-TEST(PeoWriter, MaterialFlagsAndMatrixElements) {
+TEST(PeoWriter, MaterialFlagsAndMatrixElements)
+{
     PeoMaterial m;
     EXPECT_EQ(convertMatFlags(m), 0);
     m.twoSided = m.selfIlluminated = true;

@@ -9,7 +9,8 @@
 namespace hf {
 namespace {
 
-TEST(ShipModel, KeysAndOffsets) {
+TEST(ShipModel, KeysAndOffsets)
+{
     EXPECT_EQ(ConvertKey(0, false), 0);
     EXPECT_EQ(ConvertKey(0, true), 0);
     EXPECT_EQ(ConvertKey(1, true), 68);
@@ -26,7 +27,8 @@ TEST(ShipModel, KeysAndOffsets) {
     EXPECT_EQ(ToInt32(RoundHalfEven(ConvertOffsetToKey(124, false))), 2);
 }
 
-TEST(ShipModel, BoundingBoxWidensStrictly) {
+TEST(ShipModel, BoundingBoxWidensStrictly)
+{
     ShipModel model;
     model.objects.emplace_back();
     PeoObject &o = model.objects[0];

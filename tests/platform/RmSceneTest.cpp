@@ -10,19 +10,22 @@ using namespace hf::rm;
 
 namespace {
 
-void ExpectVec(const Vec3 &got, const Vec3 &want, float tol = 1e-5f) {
+void ExpectVec(const Vec3 &got, const Vec3 &want, float tol = 1e-5f)
+{
     EXPECT_NEAR(got.x, want.x, tol);
     EXPECT_NEAR(got.y, want.y, tol);
     EXPECT_NEAR(got.z, want.z, tol);
 }
 
-void ExpectMatrix(const Matrix &got, const Matrix &want, float tol) {
+void ExpectMatrix(const Matrix &got, const Matrix &want, float tol)
+{
     for (int k = 0; k < 16; ++k)
         EXPECT_NEAR(got[k], want[k], tol) << "element " << k;
 }
 
 // A quad facing a camera that looks along +Z: corners in clockwise order seen from -Z.
-std::shared_ptr<MeshBuilder> Square(Direct3DRM &rm, float half, float z) {
+std::shared_ptr<MeshBuilder> Square(Direct3DRM &rm, float half, float z)
+{
     auto mesh = rm.CreateMeshBuilder();
     mesh->AddFaces({{-half, -half, z}, {-half, half, z}, {half, half, z}, {half, -half, z}}, {},
                    {4, 0, 1, 2, 3, 0});
@@ -30,7 +33,8 @@ std::shared_ptr<MeshBuilder> Square(Direct3DRM &rm, float half, float z) {
 }
 
 // The orientation formula the object frames use to show a stored matrix.
-Quaternion EulersAlt(const Vec3 &e) {
+Quaternion EulersAlt(const Vec3 &e)
+{
     const double sx = std::sin(e.x / 2.0), cx = std::cos(e.x / 2.0), sy = std::sin(e.y / 2.0),
                  cy = std::cos(e.y / 2.0), sz = std::sin(e.z / 2.0), cz = std::cos(e.z / 2.0);
     return {static_cast<float>(cx * cy * cz + sx * sy * sz),
@@ -46,7 +50,8 @@ struct SceneFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(SceneFixture, PositionsRelativeToParentSceneAndAnotherFrame) {
+TEST_F(SceneFixture, PositionsRelativeToParentSceneAndAnotherFrame)
+{
     auto a = rm.CreateFrame(c.scene);
     a->SetPosition(c.scene, 10, 0, 0);
     a->SetQuaternion(c.scene, {std::cos(0.25 * kPi), 0, 0, std::sin(0.25 * kPi)}); // 90 deg, Z
@@ -67,7 +72,8 @@ TEST_F(SceneFixture, PositionsRelativeToParentSceneAndAnotherFrame) {
     ExpectMatrix(b->GetTransform(other), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 1e-6f);
 }
 
-TEST_F(SceneFixture, AddChildKeepsTheLocalTransform) {
+TEST_F(SceneFixture, AddChildKeepsTheLocalTransform)
+{
     auto p1 = rm.CreateFrame(c.scene), p2 = rm.CreateFrame(c.scene);
     p1->SetPosition(c.scene, 1, 0, 0);
     p2->SetPosition(c.scene, 0, 0, 7);
@@ -87,7 +93,8 @@ TEST_F(SceneFixture, AddChildKeepsTheLocalTransform) {
 
 // A frame given the conjugate of the standard quaternion of a stored block (the object frames'
 // own formula) shows that block and the stored translation exactly.
-TEST_F(SceneFixture, StoredMatrixConvention) {
+TEST_F(SceneFixture, StoredMatrixConvention)
+{
     const Vec3 cases[] = {{0.3f, 0.5f, 2.0f}, {-1.1f, 0.2f, -0.4f}, {0, 0, 0}, {2.5f, -1.0f, 0.7f}};
     for (const Vec3 &e : cases) {
         Matrix stored = TransposeMatrix(EulerToMatrix(e));
@@ -104,7 +111,8 @@ TEST_F(SceneFixture, StoredMatrixConvention) {
     }
 }
 
-TEST_F(SceneFixture, QuaternionsAndRotations) {
+TEST_F(SceneFixture, QuaternionsAndRotations)
+{
     auto f = rm.CreateFrame(c.scene);
     f->SetPosition(c.scene, 1, 2, 3);
     f->SetQuaternion(c.scene, {0, 0, 0, 0});
@@ -132,7 +140,8 @@ TEST_F(SceneFixture, QuaternionsAndRotations) {
     EXPECT_THROW(f->SetOrientation(c.scene, 0, 0, 1, 0, 0, 2), Error);
 }
 
-TEST_F(SceneFixture, AddFacesData) {
+TEST_F(SceneFixture, AddFacesData)
+{
     auto mesh = rm.CreateMeshBuilder();
     mesh->AddFaces({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 5, 5}}, {},
                    {3, 0, 1, 2, 4, 0, 1, 2, 3, 0, 3, 4, 4, 4});
@@ -171,7 +180,8 @@ TEST_F(SceneFixture, AddFacesData) {
     EXPECT_THROW(rm.CreateMeshBuilder()->AddFace(face), Error);
 }
 
-TEST_F(SceneFixture, ColoursPackAndSaturate) {
+TEST_F(SceneFixture, ColoursPackAndSaturate)
+{
     EXPECT_EQ(c.directX->CreateColorRGBA(1, 0.5f, 0, 1), 0xFF0080FFu);
     EXPECT_EQ(c.directX->CreateColorRGBA(3, -1, 0, 0) & 0xFFFFFF, 0x0000FFu);
     auto mesh = Square(rm, 1, 0);
@@ -184,7 +194,8 @@ TEST_F(SceneFixture, ColoursPackAndSaturate) {
 }
 
 // Picks come nearest first, each with its frames from the scene's root down.
-TEST_F(SceneFixture, PickNearestFirstWithFramePath) {
+TEST_F(SceneFixture, PickNearestFirstWithFramePath)
+{
     auto cam = c.viewport->GetCamera();
     c.viewport->SetBack(1000);
     cam->SetPosition(c.scene, 0, 0, -10);
@@ -226,7 +237,8 @@ TEST_F(SceneFixture, PickNearestFirstWithFramePath) {
     ASSERT_EQ(c.viewport->Pick(100, 50).size(), 1u);
 }
 
-TEST(FrameInterpolator, ClampWrapAndSlerp) {
+TEST(FrameInterpolator, ClampWrapAndSlerp)
+{
     auto c = CanvasScene::Create(10, 10);
     auto parent = c.rm->CreateFrame(c.scene);
     auto f = c.rm->CreateFrame(parent);
@@ -262,7 +274,8 @@ TEST(FrameInterpolator, ClampWrapAndSlerp) {
 // Opposite quaternions are one orientation: between them nothing turns and nothing breaks.
 // Keys a quarter circle apart on the sphere (a half turn) go through the quarter-way point:
 // the spin of the preview is built of those.
-TEST(FrameInterpolator, SlerpAcrossOppositeAndHalfTurnKeys) {
+TEST(FrameInterpolator, SlerpAcrossOppositeAndHalfTurnKeys)
+{
     const Quaternion a{0, 1, 0, 0}, b{0, -1, 0, 0}, identity{1, 0, 0, 0};
     for (double u : {0.0, 0.3, 0.5, 1.0}) {
         const Quaternion q = Slerp(a, b, u);

@@ -21,10 +21,12 @@ using Trace = std::vector<std::string>;
 class FakeFrameView : public FrameView {
 public:
     explicit FakeFrameView(Trace &trace)
-        : trace(trace) {}
+        : trace(trace)
+    {}
 
     std::string CurrentFile() const override { return currentFile; }
-    void SetCurrentFile(const std::string &path) override {
+    void SetCurrentFile(const std::string &path) override
+    {
         currentFile = path;
         trace.push_back("panel1=" + path);
     }
@@ -32,7 +34,8 @@ public:
     void ClearLodFiles() override { lodFiles.clear(); }
     std::string LodPath() const override { return lodPath; }
     void SetLodPath(const std::string &folder) override { lodPath = folder; }
-    void SetCommandEnabled(FrameCommand command, bool enabled) override {
+    void SetCommandEnabled(FrameCommand command, bool enabled) override
+    {
         commands[command] = enabled;
     }
     void SetKeyCaption(const std::string &text) override { keyCaption = text; }
@@ -41,7 +44,8 @@ public:
     void SetObjectNameCaptions(const std::string &text) override { objectNameCaption = text; }
     void SelectTab(TabSet, int) override {}
     bool MainTabEnabled(int) const override { return tabsEnabled; }
-    void EnableAllMainTabs() override {
+    void EnableAllMainTabs() override
+    {
         tabsEnabled = true;
         trace.push_back("EnableAllMainTabs");
     }
@@ -49,11 +53,13 @@ public:
     void ClearLogBox() override { trace.push_back("ClearLogBox"); }
     void ClearTextureList() override { trace.push_back("ClearTextureList"); }
     void ClearAnimationLists() override { trace.push_back("ClearAnimationLists"); }
-    void SetTimerEnabled(bool enabled) override {
+    void SetTimerEnabled(bool enabled) override
+    {
         timerEnabled = enabled;
         trace.push_back(enabled ? "timer on" : "timer off");
     }
-    void SetMaterialCounts(int publicCount, int localCount) override {
+    void SetMaterialCounts(int publicCount, int localCount) override
+    {
         materialCounts = {publicCount, localCount};
     }
     void ResetObjectSize() override { trace.push_back("ResetObjectSize"); }
@@ -62,7 +68,8 @@ public:
     void Yield() override {}
     void Refresh() override {}
 
-    bool enabled(FrameCommand command) const {
+    bool enabled(FrameCommand command) const
+    {
         auto it = commands.find(command);
         return it != commands.end() && it->second;
     }
@@ -85,7 +92,8 @@ public:
     void AddLoadMessage(const std::string &text) override { notes += text + "\n"; }
     bool NotesEmpty() const override { return notes.empty(); }
     void ClearNotes() override { notes.clear(); }
-    void ShowModal() override {
+    void ShowModal() override
+    {
         shownWith.push_back(notes);
         if (whileShown)
             whileShown();
@@ -99,8 +107,10 @@ public:
 class FakeModel : public ShipModelPort {
 public:
     explicit FakeModel(Trace &trace)
-        : trace(trace) {}
-    bool importPEO(Ship &, Services &, const std::string &file) override {
+        : trace(trace)
+    {}
+    bool importPEO(Ship &, Services &, const std::string &file) override
+    {
         trace.push_back("importPEO " + file);
         if (duringImport)
             duringImport();
@@ -109,16 +119,19 @@ public:
         return readSucceeds;
     }
     int objectCount(const Ship &) const override { return static_cast<int>(loadedNames.size()); }
-    std::string objectName(const Ship &, int index) const override {
+    std::string objectName(const Ship &, int index) const override
+    {
         return loadedNames.at(static_cast<std::size_t>(index));
     }
     int peoVersion(const Ship &) const override { return version; }
-    void eraseModel(Ship &) override {
+    void eraseModel(Ship &) override
+    {
         trace.push_back("eraseModel");
         loadedNames.clear();
     }
     void loadLodFile(Ship &, Services &, LodListView &view, const std::string &lodFile,
-                     bool setCurrent) override {
+                     bool setCurrent) override
+    {
         trace.push_back("loadLodFile " + lodFile + (setCurrent ? " True" : " False"));
         if (!lodFirstMesh.empty())
             view.SetCurrentFile(lodFirstMesh);
@@ -136,15 +149,18 @@ public:
 class FakePanels : public ShipPanelsPort {
 public:
     explicit FakePanels(Trace &trace)
-        : trace(trace) {}
+        : trace(trace)
+    {}
     void ClearTree() override { trace.push_back("ClearTree"); }
     void CreateObjectTree(Ship &, Services &) override { trace.push_back("CreateObjectTree"); }
-    std::vector<int> Children(const Ship &, int objIndex) const override {
+    std::vector<int> Children(const Ship &, int objIndex) const override
+    {
         auto it = children.find(objIndex);
         return it == children.end() ? std::vector<int>{} : it->second;
     }
     void SelectRootNode() override { trace.push_back("SelectRootNode"); }
-    void SetObjectDetails(Ship &, Services &, int objIndex, bool keepColour) override {
+    void SetObjectDetails(Ship &, Services &, int objIndex, bool keepColour) override
+    {
         trace.push_back("SetObjectDetails " + std::to_string(objIndex)
                         + (keepColour ? " True" : " False"));
     }
@@ -160,8 +176,10 @@ public:
 class FakePreview : public PreviewPort {
 public:
     explicit FakePreview(Trace &trace)
-        : trace(trace) {}
-    void Add3Dobject(Ship &ship, Services &, int objIndex) override {
+        : trace(trace)
+    {}
+    void Add3Dobject(Ship &ship, Services &, int objIndex) override
+    {
         trace.push_back("Add3Dobject " + std::to_string(objIndex));
         if (objIndex == failOn)
             throw Error("mesh failed");
@@ -170,17 +188,20 @@ public:
     }
     bool ModelFrameHasChildren() const override { return !built.empty(); }
     void RemoveMarkerMeshes(Ship &) override { trace.push_back("RemoveMarkerMeshes"); }
-    void DetachObjectFrames(Ship &, int count) override {
+    void DetachObjectFrames(Ship &, int count) override
+    {
         trace.push_back("DetachObjectFrames " + std::to_string(count));
         built.clear();
     }
     void RemoveLight() override { trace.push_back("RemoveLight"); }
-    void AddPointLight(int r, int g, int b, double x, double y, double z) override {
+    void AddPointLight(int r, int g, int b, double x, double y, double z) override
+    {
         trace.push_back("AddPointLight " + std::to_string(r) + " " + std::to_string(g) + " "
                         + std::to_string(b) + " " + std::to_string(int(x)) + " "
                         + std::to_string(int(y)) + " " + std::to_string(int(z)));
     }
-    void PlaceCamera(double, double, double z) override {
+    void PlaceCamera(double, double, double z) override
+    {
         trace.push_back("PlaceCamera " + std::to_string(int(z)));
     }
     void view3d_Click(int index) override { trace.push_back("view3d " + std::to_string(index)); }
@@ -193,14 +214,17 @@ public:
 class FakeMarkers : public MarkerPort {
 public:
     explicit FakeMarkers(Trace &trace)
-        : trace(trace) {}
-    void loadShpFile(Ship &ship, Services &, const std::string &file) override {
+        : trace(trace)
+    {}
+    void loadShpFile(Ship &ship, Services &, const std::string &file) override
+    {
         trace.push_back("loadShpFile " + file);
         ship.frame.modelFiles = shpFiles;
         ship.frame.peoOnly = false;
     }
     void adoptShipData(Ship &, Ship &&) override { trace.push_back("adoptShipData"); }
-    void checkForMex(Ship &, Services &) override {
+    void checkForMex(Ship &, Services &) override
+    {
         trace.push_back("checkForMex");
         if (summary && !message.empty())
             summary->AddLoadMessage(message);
@@ -218,8 +242,10 @@ public:
 class FakeAnimation : public AnimationPort {
 public:
     explicit FakeAnimation(Trace &trace)
-        : trace(trace) {}
-    void checkForMad(Ship &, Services &, const std::string &file) override {
+        : trace(trace)
+    {}
+    void checkForMad(Ship &, Services &, const std::string &file) override
+    {
         trace.push_back("checkForMad " + file);
     }
     void eraseAnimations(Ship &) override { trace.push_back("eraseAnimations"); }
@@ -229,8 +255,10 @@ public:
 class FakeObjImport : public ObjImportPort {
 public:
     explicit FakeObjImport(Trace &trace)
-        : trace(trace) {}
-    void StartObjProcess(Ship &, Services &, const std::string &file) override {
+        : trace(trace)
+    {}
+    void StartObjProcess(Ship &, Services &, const std::string &file) override
+    {
         trace.push_back("StartObjProcess " + file);
     }
     Trace &trace;
@@ -246,7 +274,8 @@ struct FakePorts {
     std::shared_ptr<FakeAnimation> animation = std::make_shared<FakeAnimation>(trace);
     std::shared_ptr<FakeObjImport> objImport = std::make_shared<FakeObjImport>(trace);
 
-    LoadPorts ports() const {
+    LoadPorts ports() const
+    {
         LoadPorts p;
         p.model = model;
         p.panels = panels;
@@ -261,20 +290,23 @@ struct FakePorts {
 // A folder of its own for one test, removed afterwards.
 class ScratchFolder {
 public:
-    ScratchFolder() {
+    ScratchFolder()
+    {
         std::random_device seed;
         path_ = std::filesystem::temp_directory_path()
                 / ("hf-test-" + std::to_string(seed()) + "-" + std::to_string(seed()));
         std::filesystem::create_directories(path_);
     }
-    ~ScratchFolder() {
+    ~ScratchFolder()
+    {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
     const std::filesystem::path &path() const { return path_; }
     // The folder as the program's text, ending in a separator.
     std::string text() const { return path_.string() + "/"; }
-    std::string write(const std::string &name, const std::string &content = "x") const {
+    std::string write(const std::string &name, const std::string &content = "x") const
+    {
         const auto file = path_ / name;
         std::filesystem::create_directories(file.parent_path());
         FILE *out = std::fopen(file.c_str(), "wb");

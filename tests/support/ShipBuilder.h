@@ -10,7 +10,8 @@
 
 namespace hf::test {
 
-inline Matrix identityMatrix() {
+inline Matrix identityMatrix()
+{
     Matrix m{};
     m[0] = m[5] = m[10] = m[15] = 1.0f;
     return m;
@@ -18,7 +19,8 @@ inline Matrix identityMatrix() {
 
 // A fan of n triangles around the first vertex, lifted by z per triangle so the normals vary.
 inline PeoObject makeObject(const std::string &name, int triangles = 1, float lift = 0.0f,
-                            std::int32_t material = 0) {
+                            std::int32_t material = 0)
+{
     PeoObject o;
     o.name = name;
     o.flags = 0x12;
@@ -46,7 +48,8 @@ inline PeoObject makeObject(const std::string &name, int triangles = 1, float li
     return o;
 }
 
-inline PeoMaterial makeMaterial(std::int32_t textureIndex, std::uint8_t shade = 10) {
+inline PeoMaterial makeMaterial(std::int32_t textureIndex, std::uint8_t shade = 10)
+{
     PeoMaterial m;
     m.ambient = {shade, static_cast<std::uint8_t>(shade + 1), static_cast<std::uint8_t>(shade + 2),
                  0};
@@ -61,14 +64,16 @@ inline PeoMaterial makeMaterial(std::int32_t textureIndex, std::uint8_t shade = 
     return m;
 }
 
-inline void finishTables(Ship &ship) {
+inline void finishTables(Ship &ship)
+{
     ship.model.nObjects = static_cast<std::int32_t>(ship.model.objects.size());
     ship.model.nMaterials = static_cast<std::int32_t>(ship.model.materials.size());
     ship.model.nPublicMaterials = ship.model.nMaterials;
     ship.model.nLocalMaterials = 0;
 }
 
-inline void link(PeoObject &o, std::int32_t mother, std::int32_t daughter, std::int32_t sister) {
+inline void link(PeoObject &o, std::int32_t mother, std::int32_t daughter, std::int32_t sister)
+{
     o.motherKey = mother;
     o.daughterKey = daughter;
     o.sisterKey = sister;

@@ -59,7 +59,8 @@ public:
         answers.pop_front();
         return answer;
     }
-    std::string InputBox(const std::string &prompt, const std::string &, const std::string &) override
+    std::string InputBox(const std::string &prompt, const std::string &,
+                         const std::string &) override
     {
         inputPrompts.push_back(prompt);
         if (inputs.empty())

@@ -33,7 +33,8 @@ struct LifBuilder {
     static LifBuilder Canonical(int w, int h, const std::vector<std::uint8_t> &indices,
                                 const std::array<std::array<std::uint8_t, 4>, 256> &palette,
                                 const std::array<std::uint8_t, 256> &team0,
-                                const std::array<std::uint8_t, 256> &team1) {
+                                const std::array<std::uint8_t, 256> &team1)
+    {
         LifBuilder b = WithoutTeams(w, h, indices, palette);
         b.flags = 50;
         b.team0Offset = 48 + w * h + 1024;
@@ -44,7 +45,8 @@ struct LifBuilder {
     }
 
     static LifBuilder WithoutTeams(int w, int h, const std::vector<std::uint8_t> &indices,
-                                   const std::array<std::array<std::uint8_t, 4>, 256> &palette) {
+                                   const std::array<std::array<std::uint8_t, 4>, 256> &palette)
+    {
         LifBuilder b;
         b.flags = 2;
         b.width = w;
@@ -58,7 +60,8 @@ struct LifBuilder {
     }
 
     // 4-byte pixels red, green, blue, alpha.
-    static LifBuilder TrueColour(int w, int h, const std::vector<std::array<std::uint8_t, 4>> &px) {
+    static LifBuilder TrueColour(int w, int h, const std::vector<std::array<std::uint8_t, 4>> &px)
+    {
         LifBuilder b;
         b.flags = 8;
         b.width = w;
@@ -70,7 +73,8 @@ struct LifBuilder {
     }
 
     // 3-byte pixels red, green, blue: the damaged layout.
-    static LifBuilder ThreeByte(int w, int h, const std::vector<std::array<std::uint8_t, 3>> &px) {
+    static LifBuilder ThreeByte(int w, int h, const std::vector<std::array<std::uint8_t, 3>> &px)
+    {
         LifBuilder b;
         b.flags = 2;
         b.width = w;
@@ -81,7 +85,8 @@ struct LifBuilder {
         return b;
     }
 
-    std::vector<std::uint8_t> bytes() const {
+    std::vector<std::uint8_t> bytes() const
+    {
         std::vector<std::uint8_t> out;
         std::string id = identifier;
         id.resize(8, ' ');
@@ -98,14 +103,16 @@ struct LifBuilder {
 
     void write(const std::filesystem::path &path) const { WriteBytes(path, bytes()); }
 
-    static void WriteBytes(const std::filesystem::path &path, const std::vector<std::uint8_t> &b) {
+    static void WriteBytes(const std::filesystem::path &path, const std::vector<std::uint8_t> &b)
+    {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
     }
 };
 
 // A palette whose entry i is (i, 255 - i, i / 2, 255 - i / 2): every entry tells its index.
-inline std::array<std::array<std::uint8_t, 4>, 256> IndexPalette() {
+inline std::array<std::array<std::uint8_t, 4>, 256> IndexPalette()
+{
     std::array<std::array<std::uint8_t, 4>, 256> p{};
     for (int i = 0; i < 256; ++i)
         p[static_cast<std::size_t>(i)] = {
@@ -117,14 +124,16 @@ inline std::array<std::array<std::uint8_t, 4>, 256> IndexPalette() {
 // A fresh folder under the system's temporary folder, removed with the object.
 struct TempFolder {
     std::filesystem::path path;
-    TempFolder() {
+    TempFolder()
+    {
         static int counter = 0;
         path = std::filesystem::temp_directory_path()
                / ("hf_tex_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }
-    ~TempFolder() {
+    ~TempFolder()
+    {
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }

@@ -19,20 +19,24 @@ struct Drawing : ::testing::Test {
     test::TestServices ts;
     Ship ship;
 
-    Drawing() {
+    Drawing()
+    {
         ts.prefs.PlayerBaseColor = {200, 100, 50, 0};
         ts.prefs.PlayerStripeColor = {200, 60, 255, 0};
     }
 
-    void load(const LifBuilder &b, const std::string &name = "skin.LiF") {
+    void load(const LifBuilder &b, const std::string &name = "skin.LiF")
+    {
         b.write(dir.path / name);
         ASSERT_TRUE(LoadFile(ship, ts.services, dir.path, name, true));
     }
-    void draw(const std::string &code) {
+    void draw(const std::string &code)
+    {
         ship.lifControls.texscope.panel(4) = code;
         DrawLayer(ship, ts.services, dir.path);
     }
-    std::vector<Rgb> pixels() const {
+    std::vector<Rgb> pixels() const
+    {
         const PictureSurface &s = ship.lifControls.texscope.picLif1;
         std::vector<Rgb> out;
         for (int y = 0; y < s.height(); ++y)
@@ -49,7 +53,8 @@ struct Drawing : ::testing::Test {
 //   index 1 (50, 60, 70), alpha 80,  Team0 128
 //   index 2 (90, 100, 110), alpha 120, Team1 128
 //   index 3 (130, 140, 150), alpha 160, Team0 255 and Team1 1
-LifBuilder skin() {
+LifBuilder skin()
+{
     std::array<std::array<std::uint8_t, 4>, 256> palette{};
     palette[0] = {10, 20, 30, 40};
     palette[1] = {50, 60, 70, 80};
@@ -95,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST_P(PalettedLayers, DrawsTheHandComputedGoldenImage) {
+TEST_P(PalettedLayers, DrawsTheHandComputedGoldenImage)
+{
     load(skin());
     draw(GetParam().code);
     const auto &m = GetParam().byIndex;
@@ -108,7 +114,8 @@ TEST_P(PalettedLayers, DrawsTheHandComputedGoldenImage) {
     EXPECT_EQ(v.image1.pixels, v.picLif1.image().pixels);
 }
 
-TEST(TeamComponents, WorkedValuesAndHalvesToEven) {
+TEST(TeamComponents, WorkedValuesAndHalvesToEven)
+{
     EXPECT_EQ(Team0Component(128, 200), 100);
     EXPECT_EQ(Team1Component(128, 200), 100);
     EXPECT_EQ(Team0Component(1, 200), 199);
@@ -122,7 +129,8 @@ TEST(TeamComponents, WorkedValuesAndHalvesToEven) {
     EXPECT_THROW(Team0Component(0, -1), Error);
 }
 
-TEST_F(Drawing, AllZeroTeamTablesDrawTheImageOrTheBackground) {
+TEST_F(Drawing, AllZeroTeamTablesDrawTheImageOrTheBackground)
+{
     std::array<std::array<std::uint8_t, 4>, 256> palette{};
     palette[0] = {10, 20, 30, 40};
     palette[1] = {50, 60, 70, 80};
@@ -137,7 +145,8 @@ TEST_F(Drawing, AllZeroTeamTablesDrawTheImageOrTheBackground) {
     }
 }
 
-TEST_F(Drawing, TrueColourDrawsItsOwnColoursUnderEveryTeamLayer) {
+TEST_F(Drawing, TrueColourDrawsItsOwnColoursUnderEveryTeamLayer)
+{
     load(LifBuilder::TrueColour(2, 1, {{1, 2, 3, 4}, {200, 150, 100, 50}}));
     for (const char *code : {"1", "3", "4", "5", "6", "7", "8"}) {
         draw(code);
@@ -149,7 +158,8 @@ TEST_F(Drawing, TrueColourDrawsItsOwnColoursUnderEveryTeamLayer) {
     EXPECT_EQ(pixels(), (std::vector<Rgb>{bg, bg}));
 }
 
-TEST_F(Drawing, ThreeByteImageTakesTheTeamValuesOfIndexZero) {
+TEST_F(Drawing, ThreeByteImageTakesTheTeamValuesOfIndexZero)
+{
     // Flags 0, a length that fits no paletted layout: 3-byte pixels; the tables come from
     // an earlier load.
     load(skin());
@@ -166,7 +176,8 @@ TEST_F(Drawing, ThreeByteImageTakesTheTeamValuesOfIndexZero) {
     EXPECT_EQ(pixels(), (std::vector<Rgb>{Rgb{1, 2, 3}, Rgb{7, 8, 9}}));
 }
 
-TEST_F(Drawing, EmptyImageDrawsNothingAndShowsZeroSizes) {
+TEST_F(Drawing, EmptyImageDrawsNothingAndShowsZeroSizes)
+{
     load(skin());
     ship.lifFile.header.width = 0;
     ship.lifFile.header.height = 0;
@@ -177,7 +188,8 @@ TEST_F(Drawing, EmptyImageDrawsNothingAndShowsZeroSizes) {
     EXPECT_TRUE(ts.errors.reported.empty());
 }
 
-TEST_F(Drawing, ExportItemIsEnabledUnlessTheBitmapNameExists) {
+TEST_F(Drawing, ExportItemIsEnabledUnlessTheBitmapNameExists)
+{
     load(skin());
     ship.lifControls.texscope.panel(1) = "skin.LiF";
     draw("1");
@@ -187,7 +199,8 @@ TEST_F(Drawing, ExportItemIsEnabledUnlessTheBitmapNameExists) {
     EXPECT_FALSE(ship.lifControls.texscope.mnuFileExportBMP);
 }
 
-TEST_F(Drawing, FailuresAreReportedUnderTheRoutineThatMetThem) {
+TEST_F(Drawing, FailuresAreReportedUnderTheRoutineThatMetThem)
+{
     load(skin());
     // A team colour out of range meets its failure in the drawing.
     ts.prefs.PlayerBaseColor.red = 600;

@@ -12,7 +12,8 @@ namespace {
 using test::IndexPalette;
 using test::LifBuilder;
 
-std::array<std::uint8_t, 256> table(std::uint8_t at3, std::uint8_t value) {
+std::array<std::uint8_t, 256> table(std::uint8_t at3, std::uint8_t value)
+{
     std::array<std::uint8_t, 256> t{};
     t[at3] = value;
     return t;
@@ -25,7 +26,8 @@ struct Fixture : ::testing::Test {
     test::TestServices ts;
     Ship ship;
 
-    bool load(const LifBuilder &b, bool withPixels = true, const std::string &name = "tex.LiF") {
+    bool load(const LifBuilder &b, bool withPixels = true, const std::string &name = "tex.LiF")
+    {
         b.write(dir.path / name);
         return LoadFile(ship, ts.services, dir.path, name, withPixels);
     }
@@ -47,17 +49,20 @@ struct LayoutCase {
 
 class LifLayouts : public Fixture, public ::testing::WithParamInterface<LayoutCase> {};
 
-LifBuilder flagged(LifBuilder b, std::int32_t flags) {
+LifBuilder flagged(LifBuilder b, std::int32_t flags)
+{
     b.flags = flags;
     return b;
 }
 
-LifBuilder withPaletteOffset(LifBuilder b, std::int32_t offset) {
+LifBuilder withPaletteOffset(LifBuilder b, std::int32_t offset)
+{
     b.paletteOffset = offset;
     return b;
 }
 
-std::vector<std::array<std::uint8_t, 4>> rgba8() {
+std::vector<std::array<std::uint8_t, 4>> rgba8()
+{
     std::vector<std::array<std::uint8_t, 4>> px;
     for (int i = 0; i < 8; ++i)
         px.push_back({std::uint8_t(10 + i), std::uint8_t(20 + i), std::uint8_t(30 + i),
@@ -65,7 +70,8 @@ std::vector<std::array<std::uint8_t, 4>> rgba8() {
     return px;
 }
 
-std::vector<std::array<std::uint8_t, 3>> rgb8() {
+std::vector<std::array<std::uint8_t, 3>> rgb8()
+{
     std::vector<std::array<std::uint8_t, 3>> px;
     for (int i = 0; i < 8; ++i)
         px.push_back({std::uint8_t(10 + i), std::uint8_t(20 + i), std::uint8_t(30 + i)});
@@ -94,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                    true, true, false, false, 3}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_P(LifLayouts, SetsRecordAndControlsForTheLayout) {
+TEST_P(LifLayouts, SetsRecordAndControlsForTheLayout)
+{
     const LayoutCase &c = GetParam();
     // A previous load's tables stay where a layout has none.
     ship.lifFile.team0.fill(7);
@@ -131,7 +138,8 @@ TEST_P(LifLayouts, SetsRecordAndControlsForTheLayout) {
     }
 }
 
-TEST_F(Fixture, CanonicalFileReadsPaletteTablesAndLogsLayersInOrder) {
+TEST_F(Fixture, CanonicalFileReadsPaletteTablesAndLogsLayersInOrder)
+{
     LifBuilder b = kCanonical;
     b.flags = 2 + 8 + 16 + 32;
     b.palCRC = 1234;
@@ -152,7 +160,8 @@ TEST_F(Fixture, CanonicalFileReadsPaletteTablesAndLogsLayersInOrder) {
     EXPECT_EQ(errorContext().errStep, "tex.LiF|True");
 }
 
-TEST_F(Fixture, MissingFileChangesNothing) {
+TEST_F(Fixture, MissingFileChangesNothing)
+{
     ship.lifControls.texscope.mnuViewAll = true;
     ship.lifControls.headerBoxes.txtLifFlags = "50";
     SetErrorContext("m", "p", "s");
@@ -163,7 +172,8 @@ TEST_F(Fixture, MissingFileChangesNothing) {
     EXPECT_EQ(errorContext().errProcedure, "p");
 }
 
-TEST_F(Fixture, FindsTheFileInAnyCase) {
+TEST_F(Fixture, FindsTheFileInAnyCase)
+{
     kCanonical.write(dir.path / "hull.lif");
     EXPECT_TRUE(LoadFile(ship, ts.services, dir.path, "Hull.LiF", true));
     EXPECT_EQ(FindLifFile(dir.path, "HULL"), dir.path / "hull.lif");
@@ -171,7 +181,8 @@ TEST_F(Fixture, FindsTheFileInAnyCase) {
     EXPECT_FALSE(FindLifFile(dir.path, "sub/hull"));
 }
 
-TEST_F(Fixture, HeaderOnlyLoadKeepsEarlierPixels) {
+TEST_F(Fixture, HeaderOnlyLoadKeepsEarlierPixels)
+{
     ASSERT_TRUE(load(kCanonical));
     LifBuilder other = LifBuilder::WithoutTeams(2, 2, {9, 9, 9, 9}, IndexPalette());
     other.imgCRC = 77;
@@ -183,7 +194,8 @@ TEST_F(Fixture, HeaderOnlyLoadKeepsEarlierPixels) {
     EXPECT_EQ(ship.lifFile.team0[3], 128);
 }
 
-TEST_F(Fixture, EmptyImageWithPixelsIsFalse) {
+TEST_F(Fixture, EmptyImageWithPixelsIsFalse)
+{
     ASSERT_TRUE(load(kCanonical));
     LifBuilder empty = kCanonical;
     empty.width = 0;
@@ -193,7 +205,8 @@ TEST_F(Fixture, EmptyImageWithPixelsIsFalse) {
     EXPECT_TRUE(ts.errors.reported.empty());
 }
 
-TEST_F(Fixture, SectionsPastTheEndReadAsZeros) {
+TEST_F(Fixture, SectionsPastTheEndReadAsZeros)
+{
     LifBuilder b = kCanonical;
     b.paletteOffset = 100000;
     b.team1Offset = 48 + 8 + 1024 + 256 + 200; // the last 56 bytes of the table are missing
@@ -204,7 +217,8 @@ TEST_F(Fixture, SectionsPastTheEndReadAsZeros) {
     EXPECT_TRUE(ts.errors.reported.empty());
 }
 
-TEST_F(Fixture, ImpossibleSizesFailWithAClearMessage) {
+TEST_F(Fixture, ImpossibleSizesFailWithAClearMessage)
+{
     struct Case {
         std::int32_t w, h;
         bool withPixels;
@@ -227,7 +241,8 @@ TEST_F(Fixture, ImpossibleSizesFailWithAClearMessage) {
     }
 }
 
-TEST_F(Fixture, TruncatedHeaderLoadsAsZeros) {
+TEST_F(Fixture, TruncatedHeaderLoadsAsZeros)
+{
     const std::vector<std::uint8_t> bytes = {'L', 'i', 'F'};
     LifBuilder::WriteBytes(dir.path / "short.LiF", bytes);
     EXPECT_TRUE(LoadFile(ship, ts.services, dir.path, "short.LiF", false));

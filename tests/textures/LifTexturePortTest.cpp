@@ -17,7 +17,8 @@ struct Port : ::testing::Test {
     Ship ship;
     LifTexturePort port{ship};
 
-    Port() {
+    Port()
+    {
         std::array<std::array<std::uint8_t, 4>, 256> palette{};
         palette[0] = {10, 20, 30, 0};
         std::array<std::uint8_t, 256> team0{};
@@ -26,7 +27,8 @@ struct Port : ::testing::Test {
     }
 };
 
-TEST_F(Port, LoadsInAnyCaseAndDrawsTeamColoursOnlyWhenAsked) {
+TEST_F(Port, LoadsInAnyCaseAndDrawsTeamColoursOnlyWhenAsked)
+{
     const auto plain = port.LoadTexture(dir.path / "Hull.LiF", false, ts.services);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->width, 2);
@@ -50,7 +52,8 @@ TEST_F(Port, LoadsInAnyCaseAndDrawsTeamColoursOnlyWhenAsked) {
     EXPECT_EQ(files, std::vector<fs::path>{"hull.lif"});
 }
 
-TEST_F(Port, ForwardsRowsAndThumbnailsToTheMainWindow) {
+TEST_F(Port, ForwardsRowsAndThumbnailsToTheMainWindow)
+{
     std::vector<TextureRow> rows;
     std::vector<std::string> thumbs;
     std::string caption;

@@ -10,19 +10,22 @@ namespace {
 
 using test::LifBuilder;
 
-std::array<std::array<std::uint8_t, 4>, 256> palette() {
+std::array<std::array<std::uint8_t, 4>, 256> palette()
+{
     std::array<std::array<std::uint8_t, 4>, 256> p{};
     p[0] = {10, 20, 30, 99};
     p[1] = {40, 50, 60, 99};
     return p;
 }
 
-std::vector<std::uint32_t> decode(const LifBuilder &b) {
+std::vector<std::uint32_t> decode(const LifBuilder &b)
+{
     const auto image = DecodeLifThumbnail(b.bytes());
     return image ? image->pixels : std::vector<std::uint32_t>{};
 }
 
-TEST(LifThumbnail, DrawsBaseColoursOfEveryLayout) {
+TEST(LifThumbnail, DrawsBaseColoursOfEveryLayout)
+{
     std::array<std::uint8_t, 256> team{};
     team[0] = 255; // team tables play no part
     const std::vector<std::uint32_t> paletted = {0xFF0A141Eu, 0xFF28323Cu};
@@ -45,7 +48,8 @@ TEST(LifThumbnail, DrawsBaseColoursOfEveryLayout) {
     EXPECT_EQ(decode(LifBuilder::ThreeByte(2, 1, {{1, 2, 3}, {4, 5, 6}})), own);
 }
 
-TEST(LifThumbnail, NoPictureForEmptyOrImpossibleSizes) {
+TEST(LifThumbnail, NoPictureForEmptyOrImpossibleSizes)
+{
     LifBuilder b = LifBuilder::Canonical(2, 1, {0, 1}, palette(), {}, {});
     for (auto [w, h] : {std::pair{0, 5}, {5, 0}, {-2, -1}, {100000, 100000}, {3000, 1}}) {
         b.width = w;
@@ -56,13 +60,15 @@ TEST(LifThumbnail, NoPictureForEmptyOrImpossibleSizes) {
     EXPECT_FALSE(DecodeLifThumbnailFile(".", "no such file.LiF"));
 }
 
-TEST(LifThumbnail, MissingPaletteIsBlack) {
+TEST(LifThumbnail, MissingPaletteIsBlack)
+{
     LifBuilder b = LifBuilder::WithoutTeams(2, 1, {0, 1}, palette());
     b.paletteOffset = 0;
     EXPECT_EQ(decode(b), (std::vector<std::uint32_t>{0xFF000000u, 0xFF000000u}));
 }
 
-TEST(BitmapWriter, TwentyFourBitLayout) {
+TEST(BitmapWriter, TwentyFourBitLayout)
+{
     Image32 image(3, 2);
     image.at(0, 0) = 0xFF112233u; // top left
     image.at(2, 1) = 0xFFAABBCCu; // bottom right

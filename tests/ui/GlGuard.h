@@ -18,7 +18,8 @@
 namespace hf::test {
 
 // Why OpenGL cannot be used here, or nothing when it can.
-inline std::optional<std::string> GlUnavailableReason() {
+inline std::optional<std::string> GlUnavailableReason()
+{
     if (!QGuiApplication::instance())
         return "no QGuiApplication";
     const QString platform = QGuiApplication::platformName();
@@ -36,7 +37,8 @@ inline std::optional<std::string> GlUnavailableReason() {
     return std::nullopt;
 }
 
-inline bool GlRequired() {
+inline bool GlRequired()
+{
     const char *value = std::getenv("REQUIRE_GL");
     return value && std::strcmp(value, "1") == 0;
 }

@@ -3,7 +3,8 @@
 #include <QOpenGLFunctions>
 
 // Where GL tests run at all, a context draws: the check behind every canvas test.
-TEST(GlGuard, AContextCanBeMadeCurrentWhereGlTestsRun) {
+TEST(GlGuard, AContextCanBeMadeCurrentWhereGlTestsRun)
+{
     HF_REQUIRE_GL();
     QOpenGLContext context;
     ASSERT_TRUE(context.create());

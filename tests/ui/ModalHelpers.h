@@ -12,7 +12,8 @@
 namespace hf::test {
 
 // Runs action on the next modal widget to appear (polling the event loop until one does).
-inline void WhenModal(std::function<void(QWidget *)> action, int attemptsLeft = 500) {
+inline void WhenModal(std::function<void(QWidget *)> action, int attemptsLeft = 500)
+{
     QTimer::singleShot(0, [action = std::move(action), attemptsLeft]() mutable {
         if (QWidget *modal = QApplication::activeModalWidget()) {
             action(modal);

@@ -10,7 +10,9 @@ namespace hf {
 // lstTextures as the viewer steps through it: rows counted from 1, 0 for no selection.
 class TexturesListAdaptor : public TextureListView {
 public:
-    explicit TexturesListAdaptor(QTreeWidget &list) : list_(list) {}
+    explicit TexturesListAdaptor(QTreeWidget &list)
+        : list_(list)
+    {}
     int Count() const override { return list_.topLevelItemCount(); }
     int SelectedIndex() const override
     {

@@ -6,11 +6,13 @@
 namespace hf {
 
 UiErrorReporter::UiErrorReporter(const Preferences &prefs)
-    : prefs_(prefs) {}
+    : prefs_(prefs)
+{}
 
 UiErrorReporter::~UiErrorReporter() = default;
 
-void UiErrorReporter::ReportError(const std::string &description) {
+void UiErrorReporter::ReportError(const std::string &description)
+{
     if (!window_) {
         window_ = std::make_unique<frmError>();
         if (exit_)
@@ -20,7 +22,8 @@ void UiErrorReporter::ReportError(const std::string &description) {
     window_->exec();
 }
 
-void UiErrorReporter::setExitFunction(std::function<void(int)> exitFunction) {
+void UiErrorReporter::setExitFunction(std::function<void(int)> exitFunction)
+{
     exit_ = std::move(exitFunction);
     if (window_)
         window_->setExitFunction(exit_);

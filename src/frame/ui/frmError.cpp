@@ -17,13 +17,15 @@ namespace hf {
 
 namespace {
 
-QString fromText(const std::string &text) {
+QString fromText(const std::string &text)
+{
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
 } // namespace
 
-std::string ErrorReportText(const std::string &appTitle, const std::string &description) {
+std::string ErrorReportText(const std::string &appTitle, const std::string &description)
+{
     const ErrorContext &context = errorContext();
     std::string report = appTitle + "\r\n";
     report += "Error: " + description + "\r\n";
@@ -39,7 +41,8 @@ frmError::frmError(QWidget *parent)
     , exit_([](int code) {
         // At once: no shutdown question, no clean-up; the logs are closed after every line.
         std::_Exit(code);
-    }) {
+    })
+{
     setObjectName("frmError");
     setWindowTitle("An Error has occured!");
     setModal(true);
@@ -88,38 +91,45 @@ frmError::frmError(QWidget *parent)
     connect(cmdEndHullforge, &QPushButton::clicked, this, &frmError::cmdEndHullforge_Click);
 }
 
-void frmError::setFailure(std::string appTitle, std::string description) {
+void frmError::setFailure(std::string appTitle, std::string description)
+{
     appTitle_ = std::move(appTitle);
     description_ = std::move(description);
 }
 
-void frmError::setExitFunction(std::function<void(int)> exitFunction) {
+void frmError::setExitFunction(std::function<void(int)> exitFunction)
+{
     exit_ = std::move(exitFunction);
 }
 
-void frmError::showEvent(QShowEvent *event) {
+void frmError::showEvent(QShowEvent *event)
+{
     QDialog::showEvent(event);
     Form_Activate();
 }
 
-void frmError::Form_Activate() {
+void frmError::Form_Activate()
+{
     // The box shows lines; the CR LF of the report come back when it is copied.
     QString report = fromText(ErrorReportText(appTitle_, description_));
     report.replace("\r\n", "\n");
     txtError->setPlainText(report);
 }
 
-void frmError::cmdClose_Click() {
+void frmError::cmdClose_Click()
+{
     accept();
 }
 
-void frmError::cmdCopy_Click() {
+void frmError::cmdCopy_Click()
+{
     QString text = txtError->toPlainText();
     text.replace("\n", "\r\n");
     QGuiApplication::clipboard()->setText(text);
 }
 
-void frmError::cmdEndHullforge_Click() {
+void frmError::cmdEndHullforge_Click()
+{
     exit_(0);
 }
 

@@ -58,44 +58,52 @@ constexpr int kPageLeft = 60;
 constexpr int kPageTop = 380;
 constexpr int kLineHeight = 285;
 
-QString toQt(const std::string &text) {
+QString toQt(const std::string &text)
+{
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
-std::string fromQt(const QString &text) {
+std::string fromQt(const QString &text)
+{
     return Utf8ToCp1252(text.toStdString());
 }
 
-QString indexedName(const char *base, int index) {
+QString indexedName(const char *base, int index)
+{
     return QString("%1_%2").arg(base).arg(index);
 }
 
-template <class W> W *named(W *widget, const QString &name) {
+template <class W> W *named(W *widget, const QString &name)
+{
     widget->setObjectName(name);
     return widget;
 }
 
 // The height of a tab set's tab row in twips: page contents are placed below it.
-int tabRowTwips(const QTabWidget *tabs) {
+int tabRowTwips(const QTabWidget *tabs)
+{
     return pixelsToTwips(tabs->tabBar()->sizeHint().height());
 }
 
 // Places a control on a tab page by its top measured from the top of the tab set.
-void placeOnPage(QWidget *widget, const QTabWidget *tabs, int left, int top, int width,
-                 int height) {
+void placeOnPage(QWidget *widget, const QTabWidget *tabs, int left, int top, int width, int height)
+{
     widget->setGeometry(twips(left), twips(top - tabRowTwips(tabs)), twips(std::max(width, 0)),
                         twips(std::max(height, 0)));
 }
 
-void setTopOnPage(QWidget *widget, const QTabWidget *tabs, int top) {
+void setTopOnPage(QWidget *widget, const QTabWidget *tabs, int top)
+{
     widget->move(widget->x(), twips(top - tabRowTwips(tabs)));
 }
 
-void setHeight(QWidget *widget, int height) {
+void setHeight(QWidget *widget, int height)
+{
     widget->resize(widget->width(), twips(std::max(height, 0)));
 }
 
-void setWidth(QWidget *widget, int width) {
+void setWidth(QWidget *widget, int width)
+{
     widget->resize(twips(std::max(width, 0)), widget->height());
 }
 
@@ -107,7 +115,8 @@ class frmHullforge::WindowLog : public Log {
 public:
     WindowLog(frmHullforge &window, Log &files)
         : window_(window)
-        , files_(files) {}
+        , files_(files)
+    {}
     void WriteLog(const std::string &text, int level) override { files_.WriteLog(text, level); }
     void WriteMainLog(const std::string &text) override { files_.WriteMainLog(text); }
     void LogLine(const std::string &text) override { window_.LogLine(text); }
@@ -123,13 +132,16 @@ private:
 class frmHullforge::WindowProgress : public Progress {
 public:
     explicit WindowProgress(frmHullforge &window)
-        : window_(window) {}
+        : window_(window)
+    {}
     void SetBusy(bool busy) override { window_.setBusy(busy); }
-    void SetStatus(const std::string &text) override {
+    void SetStatus(const std::string &text) override
+    {
         window_.lblStatus->setText(toQt(text));
         window_.lblStatus->repaint();
     }
-    void SetProgress(int bar, int value, int maximum) override {
+    void SetProgress(int bar, int value, int maximum) override
+    {
         QProgressBar *target = bar == 0 ? window_.prgLoadTextures : window_.prgStatus2;
         target->setMaximum(std::max(maximum, 0));
         target->setValue(std::clamp(value, 0, std::max(maximum, 0)));
@@ -153,12 +165,15 @@ private:
 class frmHullforge::LazySummary : public LoadSummaryPort {
 public:
     explicit LazySummary(frmHullforge &window)
-        : window_(window) {}
-    void AddLoadMessage(const std::string &text) override {
+        : window_(window)
+    {}
+    void AddLoadMessage(const std::string &text) override
+    {
         window_.loadSummary().AddLoadMessage(text);
     }
     bool NotesEmpty() const override { return !window_.frmLoad_ || window_.frmLoad_->NotesEmpty(); }
-    void ClearNotes() override {
+    void ClearNotes() override
+    {
         if (window_.frmLoad_)
             window_.frmLoad_->ClearNotes();
     }
@@ -178,13 +193,15 @@ frmHullforge::frmHullforge(Ship &ship, Services &services, LoadPorts ports,
     , windowProgress_(std::make_unique<WindowProgress>(*this))
     , summary_(std::make_unique<LazySummary>(*this))
     , frameServices_{*windowLog_,      services.prompts, services.errors,
-                     *windowProgress_, services.prefs,   services.switches} {
+                     *windowProgress_, services.prefs,   services.switches}
+{
     build(std::move(ports));
 }
 
 frmHullforge::~frmHullforge() = default;
 
-void frmHullforge::build(LoadPorts ports) {
+void frmHullforge::build(LoadPorts ports)
+{
     setObjectName("frmHullforge");
     resize(twips(kDesignWidth), twips(kDesignHeight));
 
@@ -241,8 +258,8 @@ void frmHullforge::build(LoadPorts ports) {
     wireObjectTree();
 }
 
-
-void frmHullforge::buildMenus() {
+void frmHullforge::buildMenus()
+{
     auto action = [this](QMenu *menu, const char *name, const QString &caption) {
         QAction *a = menu->addAction(caption);
         a->setObjectName(name);
@@ -321,7 +338,8 @@ void frmHullforge::buildMenus() {
     connect(mnuSaveTypeGMS, &QAction::triggered, this, [this] { mnuSaveTypeGMS_Click(); });
 }
 
-void frmHullforge::buildGeneralTab(QWidget *page) {
+void frmHullforge::buildGeneralTab(QWidget *page)
+{
     const int h = kDesignHeight;
     Text1 = named(new QPlainTextEdit(page), "Text1");
     Text1->setReadOnly(true);
@@ -336,7 +354,8 @@ void frmHullforge::buildGeneralTab(QWidget *page) {
     placeOnPage(prgStatus2, SSTab1, kPageLeft, h - 1500, 4320, kLineHeight);
 }
 
-void frmHullforge::buildToolsTab(QWidget *page) {
+void frmHullforge::buildToolsTab(QWidget *page)
+{
     int top = kPageTop;
     cmbObjectSize = named(new QComboBox(page), "cmbObjectSize");
     placeOnPage(cmbObjectSize, SSTab1, kPageLeft, top, 2000, 315);
@@ -381,7 +400,8 @@ void frmHullforge::buildToolsTab(QWidget *page) {
     cmdMultiFile->setGeometry(twips(2220), twips(2140), twips(1980), twips(360));
 }
 
-void frmHullforge::buildObjectsTab(QWidget *page) {
+void frmHullforge::buildObjectsTab(QWidget *page)
+{
     const int h = kDesignHeight;
     SSTab2 = named(new QTabWidget(page), "SSTab2");
     placeOnPage(SSTab2, SSTab1, kPageLeft, kInnerTabSetTop, kInnerTabSetWidth, h - 1400);
@@ -422,7 +442,8 @@ void frmHullforge::buildObjectsTab(QWidget *page) {
     buildObjectPanel(hierarchy, matrix, keyframes);
 }
 
-void frmHullforge::buildMaterialsTab(QWidget *page) {
+void frmHullforge::buildMaterialsTab(QWidget *page)
+{
     lstMaterial = named(new QListWidget(page), "lstMaterial");
     placeOnPage(lstMaterial, SSTab1, kPageLeft, kPageTop, 4320, 4000);
     auto *publicCaption = named(new QLabel("Public:", page), "lblPublic");
@@ -435,7 +456,8 @@ void frmHullforge::buildMaterialsTab(QWidget *page) {
     placeOnPage(txtLocal, SSTab1, 2740, kPageTop + 4100, 800, kLineHeight);
 }
 
-void frmHullforge::buildTexturesTab(QWidget *page) {
+void frmHullforge::buildTexturesTab(QWidget *page)
+{
     // The list on top, its hint under it, the thumbnail strip filling the rest of the page.
     constexpr int kListHeight = 2000;
     // The LiF header boxes and the repair button take the bottom of the page.
@@ -453,7 +475,8 @@ void frmHullforge::buildTexturesTab(QWidget *page) {
     connectTextureTab();
 }
 
-void frmHullforge::buildShipInfoTab(QWidget *page) {
+void frmHullforge::buildShipInfoTab(QWidget *page)
+{
     const int h = kDesignHeight;
     SSTab3 = named(new QTabWidget(page), "SSTab3");
     placeOnPage(SSTab3, SSTab1, kPageLeft, kInnerTabSetTop, kInnerTabSetWidth, h - 1400);
@@ -513,18 +536,21 @@ void frmHullforge::buildShipInfoTab(QWidget *page) {
     placeOnPage(cmbShpGunType, SSTab3, kPageLeft, kPageTop, 2000, 315);
 }
 
-void frmHullforge::buildAnimationsTab(QWidget *page) {
+void frmHullforge::buildAnimationsTab(QWidget *page)
+{
     lstAnimations = named(new QListWidget(page), "lstAnimations");
     placeOnPage(lstAnimations, SSTab1, kPageLeft, kPageTop, 4320, 4000);
 }
 
-frmLoad &frmHullforge::loadSummary() {
+frmLoad &frmHullforge::loadSummary()
+{
     if (!frmLoad_)
         frmLoad_ = new frmLoad(outerServices_.prefs.info.appTitle, this);
     return *frmLoad_;
 }
 
-void frmHullforge::Form_Load() {
+void frmHullforge::Form_Load()
+{
     Guarded(frameServices_, "frmHullforge", "Form_Load", "", [&] {
         if (const QScreen *screen = this->screen()) {
             const QRect area = screen->geometry();
@@ -646,7 +672,8 @@ void frmHullforge::Form_Load() {
     });
 }
 
-void frmHullforge::Form_Resize() {
+void frmHullforge::Form_Resize()
+{
     Guarded(frameServices_, "frmHullforge", "Form_Resize", "", [&] {
         const auto layout = ComputeMainLayout(pixelsToTwips(frameGeometry().width()),
                                               pixelsToTwips(frameGeometry().height()),
@@ -677,7 +704,8 @@ void frmHullforge::Form_Resize() {
     });
 }
 
-void frmHullforge::Form_QueryUnload(bool &cancel, int /*unloadMode*/) {
+void frmHullforge::Form_QueryUnload(bool &cancel, int /*unloadMode*/)
+{
     try {
         pipeline_->QueryUnloadLogs(kMajorVersion, kMinorVersion);
     } catch (...) {
@@ -690,7 +718,8 @@ void frmHullforge::Form_QueryUnload(bool &cancel, int /*unloadMode*/) {
     }
 }
 
-void frmHullforge::Form_Unload(bool & /*cancel*/) {
+void frmHullforge::Form_Unload(bool & /*cancel*/)
+{
     pipeline_->Cleanup(false);
     unloaded_ = true;
     // Ending the process takes the hidden windows (texture viewer, options) with it.
@@ -700,11 +729,13 @@ void frmHullforge::Form_Unload(bool & /*cancel*/) {
         QCoreApplication::quit();
 }
 
-void frmHullforge::mnuFileExit_Click() {
+void frmHullforge::mnuFileExit_Click()
+{
     close();
 }
 
-void frmHullforge::closeEvent(QCloseEvent *event) {
+void frmHullforge::closeEvent(QCloseEvent *event)
+{
     // Closing in the middle of a load would pull the window from under it.
     if (pipeline_->busy() || unloaded_) {
         event->ignore();
@@ -720,43 +751,52 @@ void frmHullforge::closeEvent(QCloseEvent *event) {
     event->accept();
 }
 
-void frmHullforge::resizeEvent(QResizeEvent *event) {
+void frmHullforge::resizeEvent(QResizeEvent *event)
+{
     QMainWindow::resizeEvent(event);
     Form_Resize();
 }
 
-void frmHullforge::mnuFileOpen_Click() {
+void frmHullforge::mnuFileOpen_Click()
+{
     pipeline_->mnuFileOpen_Click();
 }
 
-void frmHullforge::LoadThisFile(const std::string &fileName) {
+void frmHullforge::LoadThisFile(const std::string &fileName)
+{
     pipeline_->LoadThisFile(fileName);
 }
 
-void frmHullforge::StartProcess() {
+void frmHullforge::StartProcess()
+{
     pipeline_->StartProcess();
 }
 
-void frmHullforge::PEOand3Dmain(bool skipImport) {
+void frmHullforge::PEOand3Dmain(bool skipImport)
+{
     pipeline_->PEOand3Dmain(skipImport);
 }
 
-void frmHullforge::RecursivelyCreate3Dobjects(int objIndex, bool first) {
+void frmHullforge::RecursivelyCreate3Dobjects(int objIndex, bool first)
+{
     pipeline_->RecursivelyCreate3Dobjects(objIndex, first);
 }
 
-void frmHullforge::Cleanup(bool keepModel) {
+void frmHullforge::Cleanup(bool keepModel)
+{
     pipeline_->Cleanup(keepModel);
 }
 
-void frmHullforge::LogLine(const std::string &text) {
+void frmHullforge::LogLine(const std::string &text)
+{
     Text1->appendPlainText(toQt(text));
     Text1->verticalScrollBar()->setValue(Text1->verticalScrollBar()->maximum());
     windowLog_->files().WriteLog(text, 1);
     QCoreApplication::processEvents();
 }
 
-void frmHullforge::setBusy(bool busy) {
+void frmHullforge::setBusy(bool busy)
+{
     // The menus and every tab's commands stay out of reach until the operation ends; the
     // window still repaints.
     menuBar()->setEnabled(!busy);
@@ -769,31 +809,38 @@ void frmHullforge::setBusy(bool busy) {
         QApplication::restoreOverrideCursor();
 }
 
-std::string frmHullforge::CurrentFile() const {
+std::string frmHullforge::CurrentFile() const
+{
     return fromQt(statusPanel[0]->text());
 }
 
-void frmHullforge::SetCurrentFile(const std::string &path) {
+void frmHullforge::SetCurrentFile(const std::string &path)
+{
     statusPanel[0]->setText(toQt(path));
 }
 
-void frmHullforge::AddLodFile(const std::string &entry) {
+void frmHullforge::AddLodFile(const std::string &entry)
+{
     lstLodFiles->addItem(toQt(entry));
 }
 
-void frmHullforge::ClearLodFiles() {
+void frmHullforge::ClearLodFiles()
+{
     lstLodFiles->clear();
 }
 
-std::string frmHullforge::LodPath() const {
+std::string frmHullforge::LodPath() const
+{
     return fromQt(lblLodPath->text());
 }
 
-void frmHullforge::SetLodPath(const std::string &folder) {
+void frmHullforge::SetLodPath(const std::string &folder)
+{
     lblLodPath->setText(toQt(folder));
 }
 
-void frmHullforge::SetCommandEnabled(FrameCommand command, bool enabled) {
+void frmHullforge::SetCommandEnabled(FrameCommand command, bool enabled)
+{
     switch (command) {
     case FrameCommand::FileSave:
         // A submenu's action follows its menu widget: disabled through the action alone, it
@@ -826,69 +873,83 @@ void frmHullforge::SetCommandEnabled(FrameCommand command, bool enabled) {
     }
 }
 
-void frmHullforge::SetKeyCaption(const std::string &text) {
+void frmHullforge::SetKeyCaption(const std::string &text)
+{
     lblKey->setText(toQt(text));
 }
 
-void frmHullforge::SetSelectionCaption(const std::string &text) {
+void frmHullforge::SetSelectionCaption(const std::string &text)
+{
     Dx_Label1->setText(toQt(text));
 }
 
-void frmHullforge::SetMexKeyCaption(const std::string &text) {
+void frmHullforge::SetMexKeyCaption(const std::string &text)
+{
     lblMexKey->setText(toQt(text));
 }
 
-void frmHullforge::SetObjectNameCaptions(const std::string &text) {
+void frmHullforge::SetObjectNameCaptions(const std::string &text)
+{
     for (QLabel *label : lblObjectName)
         label->setText(toQt(text));
 }
 
-void frmHullforge::SelectTab(TabSet set, int index) {
+void frmHullforge::SelectTab(TabSet set, int index)
+{
     QTabWidget *tabs = set == TabSet::SSTab1 ? SSTab1 : set == TabSet::SSTab2 ? SSTab2 : SSTab3;
     tabs->setCurrentIndex(index);
 }
 
-bool frmHullforge::MainTabEnabled(int index) const {
+bool frmHullforge::MainTabEnabled(int index) const
+{
     return SSTab1->isTabEnabled(index);
 }
 
-void frmHullforge::EnableAllMainTabs() {
+void frmHullforge::EnableAllMainTabs()
+{
     for (int i = 0; i < SSTab1->count(); ++i)
         SSTab1->setTabEnabled(i, true);
 }
 
-void frmHullforge::ShowProgressBars(bool shown) {
+void frmHullforge::ShowProgressBars(bool shown)
+{
     prgLoadTextures->setVisible(shown);
     prgStatus2->setVisible(shown);
 }
 
-void frmHullforge::ClearLogBox() {
+void frmHullforge::ClearLogBox()
+{
     Text1->clear();
 }
 
-void frmHullforge::ClearTextureList() {
+void frmHullforge::ClearTextureList()
+{
     lstTextures->clear();
     ctlThumbs1->Clear();
 }
 
-void frmHullforge::ClearAnimationLists() {
+void frmHullforge::ClearAnimationLists()
+{
     lstAnimations->clear();
     cmbObjAnims->clear();
 }
 
-void frmHullforge::SetTimerEnabled(bool enabled) {
+void frmHullforge::SetTimerEnabled(bool enabled)
+{
     if (enabled)
         Timer1->start();
     else
         Timer1->stop();
 }
 
-void frmHullforge::SetMaterialCounts(int publicCount, int localCount) {
+void frmHullforge::SetMaterialCounts(int publicCount, int localCount)
+{
     txtPublic->setText(QString::number(publicCount));
     txtLocal->setText(QString::number(localCount));
 }
 
-void frmHullforge::ResetObjectSize() {
+void frmHullforge::ResetObjectSize()
+{
     for (int index : {1, 0}) {
         {
             const QSignalBlocker block(cmbObjectSize);
@@ -899,19 +960,23 @@ void frmHullforge::ResetObjectSize() {
     }
 }
 
-void frmHullforge::SetDialogFileName(const std::string &name) {
+void frmHullforge::SetDialogFileName(const std::string &name)
+{
     dialogFileName_ = name;
 }
 
-std::string frmHullforge::DialogFileName() const {
+std::string frmHullforge::DialogFileName() const
+{
     return dialogFileName_;
 }
 
-void frmHullforge::Yield() {
+void frmHullforge::Yield()
+{
     QCoreApplication::processEvents();
 }
 
-void frmHullforge::Refresh() {
+void frmHullforge::Refresh()
+{
     repaint();
 }
 

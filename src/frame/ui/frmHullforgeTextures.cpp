@@ -71,8 +71,7 @@ void frmHullforge::connectTextureTab()
     ctlThumbs1->setThumbSelection(&ship_.thumbSelection);
     connect(lstTextures, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *item) { lstTextures_ItemClick(item); });
-    connect(lstTextures, &QTreeWidget::itemDoubleClicked, this,
-            [this] { lstTextures_DblClick(); });
+    connect(lstTextures, &QTreeWidget::itemDoubleClicked, this, [this] { lstTextures_DblClick(); });
     connect(ctlThumbs1, &ctlThumbs::DblClick, this, [this] { ctlThumbs_DblClick(); });
 }
 

@@ -12,7 +12,8 @@
 namespace hf {
 
 frmLoad::frmLoad(const std::string &appTitle, QWidget *parent)
-    : QDialog(parent) {
+    : QDialog(parent)
+{
     setObjectName("frmLoad");
     setWindowTitle(QString::fromStdString(Cp1252ToUtf8(appTitle + " Sundering PEO load summary")));
     resize(twips(6600), twips(5000));
@@ -39,26 +40,31 @@ frmLoad::frmLoad(const std::string &appTitle, QWidget *parent)
     connect(GetGoing, &QPushButton::clicked, this, &frmLoad::GetGoing_Click);
 }
 
-void frmLoad::AddLoadMessage(const std::string &text) {
+void frmLoad::AddLoadMessage(const std::string &text)
+{
     // Each message followed by a line break, as the box collects them.
     AdequateNotes->moveCursor(QTextCursor::End);
     AdequateNotes->insertPlainText(QString::fromStdString(Cp1252ToUtf8(text)) + "\n");
     QCoreApplication::processEvents();
 }
 
-bool frmLoad::NotesEmpty() const {
+bool frmLoad::NotesEmpty() const
+{
     return AdequateNotes->toPlainText().isEmpty();
 }
 
-void frmLoad::ClearNotes() {
+void frmLoad::ClearNotes()
+{
     AdequateNotes->clear();
 }
 
-void frmLoad::ShowModal() {
+void frmLoad::ShowModal()
+{
     exec();
 }
 
-void frmLoad::GetGoing_Click() {
+void frmLoad::GetGoing_Click()
+{
     // Closing the window empties the box for the next load.
     ClearNotes();
     accept();

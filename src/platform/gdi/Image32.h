@@ -15,14 +15,12 @@ struct Image32 {
 
     Image32() = default;
     Image32(int w, int h, std::uint32_t fill = 0xFF000000u)
-        : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill)
-    {
-    }
+        : width(w)
+        , height(h)
+        , pixels(static_cast<std::size_t>(w) * h, fill)
+    {}
     std::uint32_t &at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    std::uint32_t at(int x, int y) const
-    {
-        return pixels[static_cast<std::size_t>(y) * width + x];
-    }
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     bool empty() const { return width <= 0 || height <= 0; }
 };
 

@@ -4,11 +4,13 @@
 
 namespace hf {
 
-void PictureSurface::SetSize(int width, int height) {
+void PictureSurface::SetSize(int width, int height)
+{
     image_ = Image32(std::max(width, 0), std::max(height, 0), PixelFromRGB(backColour_));
 }
 
-void PictureSurface::Clear() {
+void PictureSurface::Clear()
+{
     std::fill(image_.pixels.begin(), image_.pixels.end(), PixelFromRGB(backColour_));
 }
 

@@ -7,16 +7,19 @@
 namespace hf {
 
 // A platform colour as the drawing code passes it: red + 256 x green + 65536 x blue.
-constexpr std::uint32_t RGB(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+constexpr std::uint32_t RGB(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
+{
     return red | (green << 8) | (blue << 16);
 }
 
 // The platform colour as an opaque pixel of an Image32 (0xAARRGGBB).
-constexpr std::uint32_t PixelFromRGB(std::uint32_t colour) {
+constexpr std::uint32_t PixelFromRGB(std::uint32_t colour)
+{
     return 0xFF000000u | ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
 }
 
-constexpr std::uint32_t RGBFromPixel(std::uint32_t pixel) {
+constexpr std::uint32_t RGBFromPixel(std::uint32_t pixel)
+{
     return ((pixel >> 16) & 0xFFu) | (pixel & 0xFF00u) | ((pixel & 0xFFu) << 16);
 }
 
@@ -37,7 +40,8 @@ public:
     void SetSize(int width, int height);
     void Clear();
     // Sets one pixel; a point outside the surface is ignored, as the platform call does.
-    void PutPixel(int x, int y, std::uint32_t colour) {
+    void PutPixel(int x, int y, std::uint32_t colour)
+    {
         if (x >= 0 && y >= 0 && x < image_.width && y < image_.height)
             image_.at(x, y) = PixelFromRGB(colour);
     }

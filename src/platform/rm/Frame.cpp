@@ -7,7 +7,8 @@
 
 namespace hf::rm {
 
-Mat3d FrameRotationOf(const Quaternion &q) {
+Mat3d FrameRotationOf(const Quaternion &q)
+{
     double s = q.s, x = q.x, y = q.y, z = q.z;
     if (s == 0 && x == 0 && y == 0 && z == 0)
         return Mat3d{};
@@ -21,32 +22,37 @@ Mat3d FrameRotationOf(const Quaternion &q) {
     return Transposed(RotationOfUnitQuaternion(s, x, y, z));
 }
 
-void Frame::AddVisual(const std::shared_ptr<MeshBuilder> &mesh) {
+void Frame::AddVisual(const std::shared_ptr<MeshBuilder> &mesh)
+{
     if (!mesh)
         throw Error("No visual to add.");
     visuals_.push_back(mesh);
 }
 
-void Frame::DeleteVisual(const std::shared_ptr<MeshBuilder> &mesh) {
+void Frame::DeleteVisual(const std::shared_ptr<MeshBuilder> &mesh)
+{
     auto it = std::find(visuals_.begin(), visuals_.end(), mesh);
     if (it != visuals_.end())
         visuals_.erase(it);
 }
 
-void Frame::AddLight(const std::shared_ptr<Light> &light) {
+void Frame::AddLight(const std::shared_ptr<Light> &light)
+{
     if (!light)
         throw Error("No light to add.");
     if (std::find(lights_.begin(), lights_.end(), light) == lights_.end())
         lights_.push_back(light);
 }
 
-void Frame::DeleteLight(const std::shared_ptr<Light> &light) {
+void Frame::DeleteLight(const std::shared_ptr<Light> &light)
+{
     auto it = std::find(lights_.begin(), lights_.end(), light);
     if (it != lights_.end())
         lights_.erase(it);
 }
 
-void Frame::AddChild(const FramePtr &child) {
+void Frame::AddChild(const FramePtr &child)
+{
     if (!child)
         throw Error("No frame to add.");
     for (const Frame *f = this; f; f = f->parent_.lock().get())
@@ -59,7 +65,8 @@ void Frame::AddChild(const FramePtr &child) {
     keep->parent_ = weak_from_this();
 }
 
-void Frame::DeleteChild(const FramePtr &child) {
+void Frame::DeleteChild(const FramePtr &child)
+{
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end())
         return;
@@ -67,43 +74,50 @@ void Frame::DeleteChild(const FramePtr &child) {
     children_.erase(it);
 }
 
-FramePtr Frame::GetScene() {
+FramePtr Frame::GetScene()
+{
     FramePtr f = shared_from_this();
     while (auto p = f->GetParent())
         f = p;
     return f;
 }
 
-Transform Frame::GetWorld() const {
+Transform Frame::GetWorld() const
+{
     Transform world = local_;
     for (FramePtr p = GetParent(); p; p = p->GetParent())
         world = p->local_ * world;
     return world;
 }
 
-Transform Frame::WorldOf(const FramePtr &reference) const {
+Transform Frame::WorldOf(const FramePtr &reference) const
+{
     return reference ? reference->GetWorld() : Transform{};
 }
 
-Vec3 Frame::GetPosition(const FramePtr &reference) const {
+Vec3 Frame::GetPosition(const FramePtr &reference) const
+{
     const Vec3d world = GetWorld().t;
     return ToVec3(WorldOf(reference).Inverse().Apply(world));
 }
 
-void Frame::SetPosition(const FramePtr &reference, float x, float y, float z) {
+void Frame::SetPosition(const FramePtr &reference, float x, float y, float z)
+{
     const Vec3d world = WorldOf(reference).Apply({x, y, z});
     const FramePtr parent = GetParent();
     local_.t = parent ? parent->GetWorld().Inverse().Apply(world) : world;
 }
 
-void Frame::SetRotationRelative(const FramePtr &reference, const Mat3d &rotation) {
+void Frame::SetRotationRelative(const FramePtr &reference, const Mat3d &rotation)
+{
     const Mat3d world = WorldOf(reference).r * rotation;
     const FramePtr parent = GetParent();
     local_.r = parent ? Transposed(parent->GetWorld().r) * world : world;
 }
 
 void Frame::SetOrientation(const FramePtr &reference, float dx, float dy, float dz, float ux,
-                           float uy, float uz) {
+                           float uy, float uz)
+{
     const Vec3d dir{dx, dy, dz}, up{ux, uy, uz};
     const double dl = Length(dir);
     if (!(dl > 0))
@@ -125,11 +139,13 @@ void Frame::SetOrientation(const FramePtr &reference, float dx, float dy, float 
     SetRotationRelative(reference, r);
 }
 
-void Frame::SetQuaternion(const FramePtr &reference, const Quaternion &q) {
+void Frame::SetQuaternion(const FramePtr &reference, const Quaternion &q)
+{
     SetRotationRelative(reference, FrameRotationOf(q));
 }
 
-Quaternion Frame::GetQuaternion(const FramePtr &reference) const {
+Quaternion Frame::GetQuaternion(const FramePtr &reference) const
+{
     // The column rotation relative to reference is R(q)^T = R(conj q): read conj q off it.
     const Mat3d r = Transposed(WorldOf(reference).r) * GetWorld().r;
     const Mat3d m = Transposed(r); // R(q)
@@ -164,7 +180,8 @@ Quaternion Frame::GetQuaternion(const FramePtr &reference) const {
             static_cast<float>(z)};
 }
 
-void Frame::AddRotation(Combine combine, float x, float y, float z, float theta) {
+void Frame::AddRotation(Combine combine, float x, float y, float z, float theta)
+{
     Vec3d axis{x, y, z};
     const double l = Length(axis);
     if (!(l > 0))
@@ -186,7 +203,8 @@ void Frame::AddRotation(Combine combine, float x, float y, float z, float theta)
     }
 }
 
-Matrix Frame::GetTransform(const FramePtr &reference) const {
+Matrix Frame::GetTransform(const FramePtr &reference) const
+{
     const Transform t = WorldOf(reference).Inverse() * GetWorld();
     Matrix m{};
     for (int r = 0; r < 3; ++r)

@@ -11,7 +11,8 @@ struct Q4 {
     double s, x, y, z;
 };
 
-Q4 Normalised(const Quaternion &q) {
+Q4 Normalised(const Quaternion &q)
+{
     Q4 r{q.s, q.x, q.y, q.z};
     const double n = std::sqrt(r.s * r.s + r.x * r.x + r.y * r.y + r.z * r.z);
     if (!(n > 0) || !std::isfinite(n))
@@ -21,7 +22,8 @@ Q4 Normalised(const Quaternion &q) {
 
 } // namespace
 
-Quaternion Slerp(const Quaternion &qa, const Quaternion &qb, double u) {
+Quaternion Slerp(const Quaternion &qa, const Quaternion &qb, double u)
+{
     const Q4 a = Normalised(qa);
     Q4 b = Normalised(qb);
     double dot = a.s * b.s + a.x * b.x + a.y * b.y + a.z * b.z;
@@ -46,7 +48,8 @@ Quaternion Slerp(const Quaternion &qa, const Quaternion &qb, double u) {
             static_cast<float>(r.z / n)};
 }
 
-template <class T> void FrameInterpolator::Insert(std::vector<Key<T>> &keys, Key<T> key) {
+template <class T> void FrameInterpolator::Insert(std::vector<Key<T>> &keys, Key<T> key)
+{
     auto it = std::lower_bound(keys.begin(), keys.end(), key.index,
                                [](const Key<T> &k, float i) { return k.index < i; });
     if (it != keys.end() && it->index == key.index)
@@ -55,15 +58,18 @@ template <class T> void FrameInterpolator::Insert(std::vector<Key<T>> &keys, Key
         keys.insert(it, std::move(key));
 }
 
-void FrameInterpolator::SetPosition(const FramePtr &reference, float x, float y, float z) {
+void FrameInterpolator::SetPosition(const FramePtr &reference, float x, float y, float z)
+{
     Insert(positions_, Key<Vec3>{index_, {x, y, z}, reference});
 }
 
-void FrameInterpolator::SetQuaternion(const FramePtr &reference, const Quaternion &q) {
+void FrameInterpolator::SetQuaternion(const FramePtr &reference, const Quaternion &q)
+{
     Insert(orientations_, Key<Quaternion>{index_, q, reference});
 }
 
-void FrameInterpolator::AttachObject(const FramePtr &frame) {
+void FrameInterpolator::AttachObject(const FramePtr &frame)
+{
     if (!frame)
         return;
     for (auto &w : attached_)
@@ -72,7 +78,8 @@ void FrameInterpolator::AttachObject(const FramePtr &frame) {
     attached_.push_back(frame);
 }
 
-void FrameInterpolator::DetachObject(const FramePtr &frame) {
+void FrameInterpolator::DetachObject(const FramePtr &frame)
+{
     std::erase_if(attached_, [&](const std::weak_ptr<Frame> &w) {
         auto f = w.lock();
         return !f || f == frame;
@@ -81,7 +88,8 @@ void FrameInterpolator::DetachObject(const FramePtr &frame) {
 
 template <class T>
 bool FrameInterpolator::Segment(const std::vector<Key<T>> &keys, float time, int options,
-                                std::size_t &k, double &u) {
+                                std::size_t &k, double &u)
+{
     if (keys.empty())
         return false;
     k = 0;
@@ -114,7 +122,8 @@ bool FrameInterpolator::Segment(const std::vector<Key<T>> &keys, float time, int
 }
 
 bool FrameInterpolator::PositionAt(float time, int options, Vec3 &position,
-                                   FramePtr &reference) const {
+                                   FramePtr &reference) const
+{
     std::size_t k;
     double u;
     if (!Segment(positions_, time, options, k, u))
@@ -133,7 +142,8 @@ bool FrameInterpolator::PositionAt(float time, int options, Vec3 &position,
 }
 
 bool FrameInterpolator::QuaternionAt(float time, int options, Quaternion &q,
-                                     FramePtr &reference) const {
+                                     FramePtr &reference) const
+{
     std::size_t k;
     double u;
     if (!Segment(orientations_, time, options, k, u))
@@ -145,7 +155,8 @@ bool FrameInterpolator::QuaternionAt(float time, int options, Quaternion &q,
     return true;
 }
 
-void FrameInterpolator::Interpolate(float time, const FramePtr &object, int options) {
+void FrameInterpolator::Interpolate(float time, const FramePtr &object, int options)
+{
     std::vector<FramePtr> targets;
     if (object)
         targets.push_back(object);

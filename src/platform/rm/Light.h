@@ -14,12 +14,14 @@ class Light {
 public:
     Light(LightType type, ColorF color)
         : type_(type)
-        , color_(color) {}
+        , color_(color)
+    {}
 
     LightType GetType() const { return type_; }
     void SetType(LightType type) { type_ = type; }
     // Components 0..1; beyond full scale they saturate.
-    void SetColorRGB(float r, float g, float b) {
+    void SetColorRGB(float r, float g, float b)
+    {
         color_ = {Saturate(r), Saturate(g), Saturate(b)};
     }
     void SetColor(Color packed) { color_ = Unpack(packed); }

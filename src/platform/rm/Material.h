@@ -10,7 +10,8 @@ namespace hf::rm {
 class Material {
 public:
     explicit Material(float power = 0)
-        : power_(power) {}
+        : power_(power)
+    {}
 
     void SetPower(float power) { power_ = power; }
     float GetPower() const { return power_; }

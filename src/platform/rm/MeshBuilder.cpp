@@ -8,63 +8,74 @@
 
 namespace hf::rm {
 
-void Face::Touched() {
+void Face::Touched()
+{
     if (owner_)
         owner_->Touched();
 }
 
-void Face::AddVertex(float x, float y, float z) {
+void Face::AddVertex(float x, float y, float z)
+{
     vertices_.push_back({x, y, z});
     uv_.push_back({0, 0});
     Touched();
 }
 
-const Vec3 &Face::GetVertex(int index) const {
+const Vec3 &Face::GetVertex(int index) const
+{
     if (index < 0 || index >= GetVertexCount())
         throw Error("The face has no vertex " + std::to_string(index) + ".");
     return vertices_[static_cast<std::size_t>(index)];
 }
 
-void Face::SetTextureCoordinates(int index, float u, float v) {
+void Face::SetTextureCoordinates(int index, float u, float v)
+{
     if (index < 0 || index >= GetVertexCount())
         throw Error("The face has no vertex " + std::to_string(index) + ".");
     uv_[static_cast<std::size_t>(index)] = {u, v};
     Touched();
 }
 
-void Face::GetTextureCoordinates(int index, float &u, float &v) const {
+void Face::GetTextureCoordinates(int index, float &u, float &v) const
+{
     if (index < 0 || index >= GetVertexCount())
         throw Error("The face has no vertex " + std::to_string(index) + ".");
     u = uv_[static_cast<std::size_t>(index)][0];
     v = uv_[static_cast<std::size_t>(index)][1];
 }
 
-void Face::SetTexture(std::shared_ptr<Texture> texture) {
+void Face::SetTexture(std::shared_ptr<Texture> texture)
+{
     texture_ = std::move(texture);
     Touched();
 }
 
-void Face::SetMaterial(std::shared_ptr<Material> material) {
+void Face::SetMaterial(std::shared_ptr<Material> material)
+{
     material_ = std::move(material);
     Touched();
 }
 
-void Face::SetColor(Color packed) {
+void Face::SetColor(Color packed)
+{
     color_ = OpaqueColor(packed);
     Touched();
 }
 
-void Face::SetColorRGB(float r, float g, float b) {
+void Face::SetColorRGB(float r, float g, float b)
+{
     color_ = PackColor(r, g, b);
     Touched();
 }
 
-MeshBuilder::~MeshBuilder() {
+MeshBuilder::~MeshBuilder()
+{
     for (auto &face : faces_)
         face->owner_ = nullptr;
 }
 
-void MeshBuilder::AddFace(const std::shared_ptr<Face> &face) {
+void MeshBuilder::AddFace(const std::shared_ptr<Face> &face)
+{
     if (!face)
         throw Error("No face to add.");
     if (face->owner_)
@@ -75,7 +86,8 @@ void MeshBuilder::AddFace(const std::shared_ptr<Face> &face) {
 }
 
 void MeshBuilder::AddFaces(const std::vector<Vec3> &vertices, const std::vector<Vec3> &normals,
-                           const std::vector<std::int32_t> &faceData) {
+                           const std::vector<std::int32_t> &faceData)
+{
     const std::size_t step = normals.empty() ? 1 : 2;
     std::vector<std::shared_ptr<Face>> added;
     std::size_t pos = 0;
@@ -106,27 +118,31 @@ void MeshBuilder::AddFaces(const std::vector<Vec3> &vertices, const std::vector<
     Touched();
 }
 
-const std::shared_ptr<Face> &MeshBuilder::GetFace(int index) const {
+const std::shared_ptr<Face> &MeshBuilder::GetFace(int index) const
+{
     if (index < 0 || index >= GetFaceCount())
         throw Error("The mesh has no face " + std::to_string(index) + ".");
     return faces_[static_cast<std::size_t>(index)];
 }
 
-void MeshBuilder::SetColor(Color packed) {
+void MeshBuilder::SetColor(Color packed)
+{
     const Color c = OpaqueColor(packed);
     for (auto &face : faces_)
         face->color_ = c;
     Touched();
 }
 
-void MeshBuilder::SetColorRGB(float r, float g, float b) {
+void MeshBuilder::SetColorRGB(float r, float g, float b)
+{
     const Color c = PackColor(r, g, b);
     for (auto &face : faces_)
         face->color_ = c;
     Touched();
 }
 
-const MeshGeometry &MeshBuilder::GetGeometry() const {
+const MeshGeometry &MeshBuilder::GetGeometry() const
+{
     if (geometryCount_ == changeCount_)
         return geometry_;
     MeshGeometry g;

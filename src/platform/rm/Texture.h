@@ -13,10 +13,12 @@ namespace hf::rm {
 class Texture : public std::enable_shared_from_this<Texture> {
 public:
     explicit Texture(std::shared_ptr<const Image32> image)
-        : image_(std::move(image)) {}
+        : image_(std::move(image))
+    {}
 
     const std::shared_ptr<const Image32> &GetImage() const { return image_; }
-    void SetImage(std::shared_ptr<const Image32> image) {
+    void SetImage(std::shared_ptr<const Image32> image)
+    {
         image_ = std::move(image);
         ++changeCount_;
     }

@@ -14,28 +14,36 @@ struct Vec3d {
     double x = 0, y = 0, z = 0;
 };
 
-inline Vec3d operator+(Vec3d a, Vec3d b) {
+inline Vec3d operator+(Vec3d a, Vec3d b)
+{
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
-inline Vec3d operator-(Vec3d a, Vec3d b) {
+inline Vec3d operator-(Vec3d a, Vec3d b)
+{
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
-inline Vec3d operator*(Vec3d a, double k) {
+inline Vec3d operator*(Vec3d a, double k)
+{
     return {a.x * k, a.y * k, a.z * k};
 }
-inline double Dot(Vec3d a, Vec3d b) {
+inline double Dot(Vec3d a, Vec3d b)
+{
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-inline Vec3d Cross(Vec3d a, Vec3d b) {
+inline Vec3d Cross(Vec3d a, Vec3d b)
+{
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline double Length(Vec3d a) {
+inline double Length(Vec3d a)
+{
     return std::sqrt(Dot(a, a));
 }
-inline Vec3d ToVec3d(const Vec3 &v) {
+inline Vec3d ToVec3d(const Vec3 &v)
+{
     return {v.x, v.y, v.z};
 }
-inline Vec3 ToVec3(Vec3d v) {
+inline Vec3 ToVec3(Vec3d v)
+{
     return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
 }
 
@@ -46,19 +54,22 @@ struct Mat3d {
     double &operator()(int r, int c) { return m[3 * r + c]; }
 };
 
-inline Mat3d operator*(const Mat3d &a, const Mat3d &b) {
+inline Mat3d operator*(const Mat3d &a, const Mat3d &b)
+{
     Mat3d r;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             r(i, j) = a(i, 0) * b(0, j) + a(i, 1) * b(1, j) + a(i, 2) * b(2, j);
     return r;
 }
-inline Vec3d operator*(const Mat3d &a, Vec3d v) {
+inline Vec3d operator*(const Mat3d &a, Vec3d v)
+{
     return {a(0, 0) * v.x + a(0, 1) * v.y + a(0, 2) * v.z,
             a(1, 0) * v.x + a(1, 1) * v.y + a(1, 2) * v.z,
             a(2, 0) * v.x + a(2, 1) * v.y + a(2, 2) * v.z};
 }
-inline Mat3d Transposed(const Mat3d &a) {
+inline Mat3d Transposed(const Mat3d &a)
+{
     Mat3d r;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -67,7 +78,8 @@ inline Mat3d Transposed(const Mat3d &a) {
 }
 
 // The standard (Hamilton) rotation matrix of a unit quaternion (s, x, y, z), column form.
-inline Mat3d RotationOfUnitQuaternion(double s, double x, double y, double z) {
+inline Mat3d RotationOfUnitQuaternion(double s, double x, double y, double z)
+{
     Mat3d r;
     r(0, 0) = 1 - 2 * (y * y + z * z);
     r(0, 1) = 2 * (x * y - s * z);
@@ -87,7 +99,8 @@ struct Transform {
     Vec3d t;
 
     Vec3d Apply(Vec3d p) const { return r * p + t; }
-    Transform Inverse() const {
+    Transform Inverse() const
+    {
         Transform inv;
         inv.r = Transposed(r);
         inv.t = (inv.r * t) * -1.0;
@@ -96,7 +109,8 @@ struct Transform {
 };
 
 // a after b: first b, then a.
-inline Transform operator*(const Transform &a, const Transform &b) {
+inline Transform operator*(const Transform &a, const Transform &b)
+{
     return {a.r * b.r, a.r * b.t + a.t};
 }
 

@@ -8,21 +8,25 @@ namespace hf::rm {
 Viewport::Viewport(FramePtr camera, float width, float height)
     : camera_(std::move(camera))
     , width_(width)
-    , height_(height) {}
+    , height_(height)
+{}
 
-void Viewport::SetSize(float width, float height) {
+void Viewport::SetSize(float width, float height)
+{
     width_ = width;
     height_ = height;
 }
 
-void Viewport::ViewExtent(double &halfWidth, double &halfHeight) const {
+void Viewport::ViewExtent(double &halfWidth, double &halfHeight) const
+{
     const double w = std::max(1.0f, width_), h = std::max(1.0f, height_);
     const double perPixel = field_ / (std::min(w, h) / 2);
     halfWidth = w / 2 * perPixel;
     halfHeight = h / 2 * perPixel;
 }
 
-Vec3d Viewport::RayThrough(double x, double y) const {
+Vec3d Viewport::RayThrough(double x, double y) const
+{
     const double w = std::max(1.0f, width_), h = std::max(1.0f, height_);
     double hw, hh;
     ViewExtent(hw, hh);
@@ -37,7 +41,8 @@ struct PickWalk {
     std::vector<FramePtr> path;
     std::vector<PickRecord> picks;
 
-    void Visit(const FramePtr &frame, const Transform &parentWorld) {
+    void Visit(const FramePtr &frame, const Transform &parentWorld)
+    {
         const Transform world = parentWorld * frame->GetLocal();
         path.push_back(frame);
         if (!frame->GetVisuals().empty()) {
@@ -53,7 +58,8 @@ struct PickWalk {
     }
 
     void HitMesh(const MeshBuilder &mesh, const std::shared_ptr<MeshBuilder> &ptr, Vec3d o, Vec3d d,
-                 const Transform &world) {
+                 const Transform &world)
+    {
         const MeshGeometry &g = mesh.GetGeometry();
         if (g.triangles.empty())
             return;
@@ -104,7 +110,8 @@ struct PickWalk {
 
 } // namespace
 
-std::vector<PickRecord> Viewport::Pick(float x, float y) const {
+std::vector<PickRecord> Viewport::Pick(float x, float y) const
+{
     if (!camera_)
         return {};
     const Transform cam = camera_->GetWorld();

@@ -14,15 +14,18 @@ namespace hf {
 
 namespace {
 
-QString fromText(const std::string &text) {
+QString fromText(const std::string &text)
+{
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
-std::string toText(const QString &text) {
+std::string toText(const QString &text)
+{
     return Utf8ToCp1252(text.toStdString());
 }
 
-QMessageBox::StandardButtons standardButtons(MsgButtons buttons) {
+QMessageBox::StandardButtons standardButtons(MsgButtons buttons)
+{
     switch (buttons) {
     case MsgButtons::OK:
         return QMessageBox::Ok;
@@ -41,7 +44,8 @@ QMessageBox::StandardButtons standardButtons(MsgButtons buttons) {
 }
 
 // The first button of each set is the default, as the callers expect.
-QMessageBox::StandardButton firstButton(MsgButtons buttons) {
+QMessageBox::StandardButton firstButton(MsgButtons buttons)
+{
     switch (buttons) {
     case MsgButtons::OK:
     case MsgButtons::OKCancel:
@@ -57,7 +61,8 @@ QMessageBox::StandardButton firstButton(MsgButtons buttons) {
     return QMessageBox::Ok;
 }
 
-QMessageBox::Icon messageIcon(MsgIcon icon) {
+QMessageBox::Icon messageIcon(MsgIcon icon)
+{
     switch (icon) {
     case MsgIcon::None:
         return QMessageBox::NoIcon;
@@ -73,7 +78,8 @@ QMessageBox::Icon messageIcon(MsgIcon icon) {
     return QMessageBox::NoIcon;
 }
 
-MsgResult resultOf(QMessageBox::StandardButton button, MsgButtons buttons) {
+MsgResult resultOf(QMessageBox::StandardButton button, MsgButtons buttons)
+{
     switch (button) {
     case QMessageBox::Ok:
         return MsgResult::OK;
@@ -105,14 +111,16 @@ MsgResult resultOf(QMessageBox::StandardButton button, MsgButtons buttons) {
     }
 }
 
-QString qtPattern(QString pattern) {
+QString qtPattern(QString pattern)
+{
     pattern = pattern.trimmed();
     return pattern == "*.*" ? QString("*") : pattern;
 }
 
 } // namespace
 
-QStringList NameFiltersFromFilter(const std::string &filter) {
+QStringList NameFiltersFromFilter(const std::string &filter)
+{
     const QStringList parts = fromText(filter).split('|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -143,14 +151,17 @@ QStringList NameFiltersFromFilter(const std::string &filter) {
 
 QtPrompts::QtPrompts(const Preferences &prefs, QWidget *parent)
     : prefs_(prefs)
-    , parent_(parent) {}
+    , parent_(parent)
+{}
 
-QString QtPrompts::titleOr(const std::string &title) const {
+QString QtPrompts::titleOr(const std::string &title) const
+{
     return fromText(title.empty() ? prefs_.info.appTitle : title);
 }
 
 MsgResult QtPrompts::MsgBox(const std::string &text, MsgButtons buttons, MsgIcon icon,
-                            const std::string &title) {
+                            const std::string &title)
+{
     QMessageBox box(messageIcon(icon), titleOr(title), fromText(text), standardButtons(buttons),
                     parent_);
     box.setObjectName("MsgBox");
@@ -160,7 +171,8 @@ MsgResult QtPrompts::MsgBox(const std::string &text, MsgButtons buttons, MsgIcon
 }
 
 std::string QtPrompts::InputBox(const std::string &prompt, const std::string &title,
-                                const std::string &defaultText) {
+                                const std::string &defaultText)
+{
     QInputDialog dialog(parent_);
     dialog.setObjectName("InputBox");
     dialog.setWindowTitle(titleOr(title));
@@ -171,15 +183,18 @@ std::string QtPrompts::InputBox(const std::string &prompt, const std::string &ti
     return toText(dialog.textValue());
 }
 
-std::optional<std::string> QtPrompts::OpenFileName(const FileChoice &choice) {
+std::optional<std::string> QtPrompts::OpenFileName(const FileChoice &choice)
+{
     return fileName(choice, false);
 }
 
-std::optional<std::string> QtPrompts::SaveFileName(const FileChoice &choice) {
+std::optional<std::string> QtPrompts::SaveFileName(const FileChoice &choice)
+{
     return fileName(choice, true);
 }
 
-std::optional<std::string> QtPrompts::fileName(const FileChoice &choice, bool save) {
+std::optional<std::string> QtPrompts::fileName(const FileChoice &choice, bool save)
+{
     QFileDialog dialog(parent_, fromText(choice.title));
     dialog.setObjectName(save ? "SaveFileDialog" : "OpenFileDialog");
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

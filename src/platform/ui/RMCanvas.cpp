@@ -24,7 +24,8 @@ using namespace hf::rm;
 
 namespace {
 
-QSurfaceFormat CanvasFormat() {
+QSurfaceFormat CanvasFormat()
+{
     QSurfaceFormat f;
     f.setRenderableType(QSurfaceFormat::OpenGL);
     f.setVersion(2, 1);
@@ -127,7 +128,8 @@ void main() {
 }
 )";
 
-QMatrix4x4 ToQMatrix(const Transform &t) {
+QMatrix4x4 ToQMatrix(const Transform &t)
+{
     return QMatrix4x4(float(t.r(0, 0)), float(t.r(0, 1)), float(t.r(0, 2)), float(t.t.x),
                       float(t.r(1, 0)), float(t.r(1, 1)), float(t.r(1, 2)), float(t.t.y),
                       float(t.r(2, 0)), float(t.r(2, 1)), float(t.r(2, 2)), float(t.t.z), 0, 0, 0,
@@ -184,12 +186,14 @@ class RMGLView : public QOpenGLWidget {
 public:
     explicit RMGLView(RMCanvas *canvas)
         : QOpenGLWidget(canvas)
-        , canvas_(canvas) {
+        , canvas_(canvas)
+    {
         setFormat(CanvasFormat());
         setMouseTracking(true);
         setObjectName("RMCanvasView");
     }
-    ~RMGLView() override {
+    ~RMGLView() override
+    {
         if (!context())
             return;
         makeCurrent();
@@ -205,7 +209,8 @@ public:
     bool failed = false;
 
 protected:
-    void initializeGL() override {
+    void initializeGL() override
+    {
         gl_ = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(context());
         if (!gl_ || !gl_->initializeOpenGLFunctions()) {
             Fail("The OpenGL context offers no OpenGL 2.1 functions.");
@@ -217,7 +222,8 @@ protected:
     }
 
     // The shader variant, built on first use.
-    Program *ProgramFor(bool lit, bool textured, int nDir, int nPoint) {
+    Program *ProgramFor(bool lit, bool textured, int nDir, int nPoint)
+    {
         if (!lit)
             nDir = nPoint = 0;
         const int key = (lit ? 1 : 0) | (textured ? 2 : 0) | (nDir << 2) | (nPoint << 6);
@@ -245,7 +251,8 @@ protected:
         return &programs_.emplace(key, std::move(p)).first->second;
     }
 
-    void paintGL() override {
+    void paintGL() override
+    {
         stats = {};
         if (failed || !gl_)
             return;
@@ -361,13 +368,15 @@ protected:
     }
 
 private:
-    void Fail(const QString &why) {
+    void Fail(const QString &why)
+    {
         failed = true;
         canvas_->GlFailed(why);
     }
 
     void Collect(const FramePtr &frame, const Transform &parentWorld, std::vector<DrawItem> &items,
-                 SceneLights &lights) {
+                 SceneLights &lights)
+    {
         const Transform world = parentWorld * frame->GetLocal();
         for (const auto &mesh : frame->GetVisuals())
             items.push_back({mesh.get(), world});
@@ -397,7 +406,8 @@ private:
             Collect(child, world, items, lights);
     }
 
-    MeshBuffers &BuffersFor(MeshBuilder &mesh) {
+    MeshBuffers &BuffersFor(MeshBuilder &mesh)
+    {
         auto it = meshes_.find(&mesh);
         if (it != meshes_.end() && it->second.mesh.expired()) {
             // A new mesh at the address of a dead one.
@@ -417,7 +427,8 @@ private:
         return b;
     }
 
-    void Build(MeshBuilder &mesh, MeshBuffers &b) {
+    void Build(MeshBuilder &mesh, MeshBuffers &b)
+    {
         const MeshGeometry &g = mesh.GetGeometry();
         const auto &faces = mesh.GetFaces();
         // Triangles grouped by texture and material, in face order within a group.
@@ -485,8 +496,9 @@ private:
             for (int k = 1; k < n; ++k) {
                 sum = sum + ToVec3d(face.GetVertex(k));
                 if (k + 1 < n)
-                    area = area + Cross(ToVec3d(face.GetVertex(k)) - first,
-                                        ToVec3d(face.GetVertex(k + 1)) - first);
+                    area = area
+                           + Cross(ToVec3d(face.GetVertex(k)) - first,
+                                   ToVec3d(face.GetVertex(k + 1)) - first);
             }
             faceCentre[f] = sum * (1.0 / n);
             const double l = Length(area);
@@ -552,7 +564,8 @@ private:
         stats.bytesUploaded += qint64(data.size() * sizeof(GpuVertex));
     }
 
-    GLuint TextureId(Texture &texture) {
+    GLuint TextureId(Texture &texture)
+    {
         auto it = textures_.find(&texture);
         if (it != textures_.end() && it->second.texture.expired()) {
             gl_->glDeleteTextures(1, &it->second.id);
@@ -584,7 +597,8 @@ private:
         return e.id;
     }
 
-    void BindAttributes(const Program &p, bool edges) {
+    void BindAttributes(const Program &p, bool edges)
+    {
         const int stride = sizeof(GpuVertex);
         auto attr = [&](int loc, int size, GLenum type, bool normalise, std::size_t offset) {
             if (loc < 0)
@@ -606,7 +620,8 @@ private:
         }
     }
 
-    void UnbindAttributes(const Program &p) {
+    void UnbindAttributes(const Program &p)
+    {
         for (int loc : {p.aPos, p.aCentre, p.aNormal, p.aUV, p.aColor})
             if (loc >= 0)
                 gl_->glDisableVertexAttribArray(GLuint(loc));
@@ -614,7 +629,8 @@ private:
     }
 
     // Buffers of meshes and textures that no longer exist.
-    void Purge() {
+    void Purge()
+    {
         for (auto it = meshes_.begin(); it != meshes_.end();) {
             if (it->second.mesh.expired()) {
                 gl_->glDeleteBuffers(1, &it->second.vbo);
@@ -642,7 +658,8 @@ private:
 
 RMCanvas::RMCanvas(QWidget *parent)
     : QWidget(parent)
-    , scene_(CanvasScene::Create(1, 1)) {
+    , scene_(CanvasScene::Create(1, 1))
+{
     setObjectName("RMCanvas1");
     setMouseTracking(true);
     auto *layout = new QVBoxLayout(this);
@@ -657,12 +674,14 @@ RMCanvas::RMCanvas(QWidget *parent)
 
 RMCanvas::~RMCanvas() = default;
 
-bool RMCanvas::PlatformHasOpenGL(const QString &platformName) {
+bool RMCanvas::PlatformHasOpenGL(const QString &platformName)
+{
     // Qt 6.4 has no OpenGL on these and crashes showing an OpenGL widget there.
     return platformName != QLatin1String("offscreen") && platformName != QLatin1String("minimal");
 }
 
-bool RMCanvas::Initialise() {
+bool RMCanvas::Initialise()
+{
     if (view_)
         return true;
     errorText_.clear();
@@ -699,14 +718,16 @@ bool RMCanvas::Initialise() {
     return true;
 }
 
-void RMCanvas::GlFailed(const QString &why) {
+void RMCanvas::GlFailed(const QString &why)
+{
     errorText_ = why;
     // Not from inside the view's own paint: swap it for the placeholder once that returns.
     QMetaObject::invokeMethod(
         this, [this] { ShowPlaceholder(); }, Qt::QueuedConnection);
 }
 
-void RMCanvas::ShowPlaceholder() {
+void RMCanvas::ShowPlaceholder()
+{
     if (view_) {
         view_->hide();
         view_->deleteLater();
@@ -715,56 +736,66 @@ void RMCanvas::ShowPlaceholder() {
     placeholder_->show();
 }
 
-void RMCanvas::Render() {
+void RMCanvas::Render()
+{
     if (view_)
         view_->repaint();
 }
 
-void RMCanvas::Refresh() {
+void RMCanvas::Refresh()
+{
     if (view_)
         view_->update();
 }
 
-QImage RMCanvas::GrabFramebuffer() {
+QImage RMCanvas::GrabFramebuffer()
+{
     return view_ ? view_->grabFramebuffer() : QImage();
 }
 
-RMFrameStats RMCanvas::LastFrameStats() const {
+RMFrameStats RMCanvas::LastFrameStats() const
+{
     return view_ ? view_->stats : RMFrameStats{};
 }
 
-void RMCanvas::resizeEvent(QResizeEvent *event) {
+void RMCanvas::resizeEvent(QResizeEvent *event)
+{
     QWidget::resizeEvent(event);
     scene_.viewport->SetSize(float(width()), float(height()));
 }
 
 namespace {
 
-int ButtonCode(Qt::MouseButtons b) {
+int ButtonCode(Qt::MouseButtons b)
+{
     return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0)
            | (b & Qt::MiddleButton ? 4 : 0);
 }
 
-int ShiftCode(Qt::KeyboardModifiers m) {
+int ShiftCode(Qt::KeyboardModifiers m)
+{
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0)
            | (m & Qt::AltModifier ? 4 : 0);
 }
 
 } // namespace
 
-void RMCanvas::mousePressEvent(QMouseEvent *event) {
+void RMCanvas::mousePressEvent(QMouseEvent *event)
+{
     const QPointF p = event->position();
     emit MouseDown(ButtonCode(event->button()), ShiftCode(event->modifiers()), float(p.x()),
                    float(p.y()));
 }
 
-void RMCanvas::mouseMoveEvent(QMouseEvent *event) {
+void RMCanvas::mouseMoveEvent(QMouseEvent *event)
+{
     const QPointF p = event->position();
     emit MouseMove(ButtonCode(event->buttons()), ShiftCode(event->modifiers()), float(p.x()),
                    float(p.y()));
 }
 
-void RMCanvas::mouseReleaseEvent(QMouseEvent *event) {
+void RMCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
     const QPointF p = event->position();
     emit MouseUp(ButtonCode(event->button()), ShiftCode(event->modifiers()), float(p.x()),
                  float(p.y()));

@@ -11,17 +11,20 @@ namespace {
 const char *const kOrganisation = "Grenmarch Tools";
 const char *const kApplication = "Hullforge";
 
-QString groupFromPath(const std::string &path) {
+QString groupFromPath(const std::string &path)
+{
     QString group = QString::fromStdString(Cp1252ToUtf8(path));
     group.replace('\\', '/');
     return group;
 }
 
-QString fromText(const std::string &text) {
+QString fromText(const std::string &text)
+{
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
-std::string toText(const QString &text) {
+std::string toText(const QString &text)
+{
     return Utf8ToCp1252(text.toStdString());
 }
 
@@ -29,15 +32,18 @@ class SettingsKey : public PrefsKey {
 public:
     SettingsKey(std::unique_ptr<QSettings> settings, QString group)
         : settings_(std::move(settings))
-        , group_(std::move(group)) {
+        , group_(std::move(group))
+    {
         settings_->beginGroup(group_);
     }
-    ~SettingsKey() override {
+    ~SettingsKey() override
+    {
         settings_->endGroup();
         settings_->sync();
     }
 
-    bool SetTextValue(const std::string &name, const std::string &value) override {
+    bool SetTextValue(const std::string &name, const std::string &value) override
+    {
         if (!settings_->isWritable())
             return false;
         settings_->setValue(fromText(name), fromText(value));
@@ -45,8 +51,8 @@ public:
         return settings_->status() == QSettings::NoError;
     }
 
-    std::optional<PrefsValue> QueryValue(const std::string &name,
-                                         std::size_t bufferBytes) override {
+    std::optional<PrefsValue> QueryValue(const std::string &name, std::size_t bufferBytes) override
+    {
         const QString key = fromText(name);
         if (!settings_->contains(key))
             return std::nullopt;
@@ -89,16 +95,19 @@ private:
 SettingsStore::SettingsStore() = default;
 
 SettingsStore::SettingsStore(QString fileName)
-    : fileName_(std::move(fileName)) {}
+    : fileName_(std::move(fileName))
+{}
 
-std::unique_ptr<QSettings> SettingsStore::openSettings() const {
+std::unique_ptr<QSettings> SettingsStore::openSettings() const
+{
     if (!fileName_.isEmpty())
         return std::make_unique<QSettings>(fileName_, QSettings::IniFormat);
     return std::make_unique<QSettings>(QSettings::defaultFormat(), QSettings::UserScope,
                                        kOrganisation, kApplication);
 }
 
-std::unique_ptr<PrefsKey> SettingsStore::OpenKey(const std::string &path, bool create) {
+std::unique_ptr<PrefsKey> SettingsStore::OpenKey(const std::string &path, bool create)
+{
     auto settings = openSettings();
     const QString group = groupFromPath(path);
     if (settings->status() != QSettings::NoError)
@@ -117,7 +126,8 @@ std::unique_ptr<PrefsKey> SettingsStore::OpenKey(const std::string &path, bool c
 }
 
 bool SettingsStore::SetNumberValue(const std::string &path, const std::string &name,
-                                   std::int32_t value) {
+                                   std::int32_t value)
+{
     auto settings = openSettings();
     if (!settings->isWritable())
         return false;

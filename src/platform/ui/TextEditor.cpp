@@ -9,7 +9,8 @@
 
 namespace hf {
 
-bool OpenInTextEditor(const std::string &pathText) {
+bool OpenInTextEditor(const std::string &pathText)
+{
     if (pathText.empty())
         return false;
     // A bare name (a ship log without a folder) lives in the current directory.

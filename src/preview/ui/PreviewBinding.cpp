@@ -28,7 +28,6 @@ QString toQt(const std::string &text)
 
 } // namespace
 
-
 class PreviewBinding::WindowView : public PreviewView {
 public:
     WindowView(frmHullforge &window, PreviewBinding &binding)

@@ -7,7 +7,8 @@
 namespace hf {
 
 // An in-memory picture as a QImage (a deep copy; both hold 0xAARRGGBB pixels).
-inline QImage ToQImage(const Image32 &image) {
+inline QImage ToQImage(const Image32 &image)
+{
     if (image.empty())
         return QImage();
     return QImage(reinterpret_cast<const uchar *>(image.pixels.data()), image.width, image.height,

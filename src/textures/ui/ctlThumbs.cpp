@@ -2,9 +2,9 @@
 
 #include "frame/Error.h"
 #include "frame/VbSemantics.h"
+#include "platform/ui/Twips.h"
 #include "textures/LifThumbnail.h"
 #include "textures/ui/QtImage.h"
-#include "platform/ui/Twips.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -16,20 +16,23 @@ namespace hf {
 
 namespace thumbs_detail {
 
-void ClickLabel::mousePressEvent(QMouseEvent *event) {
+void ClickLabel::mousePressEvent(QMouseEvent *event)
+{
     if (event->button() == Qt::LeftButton)
         emit clicked();
     QLabel::mousePressEvent(event);
 }
 
-void ClickLabel::mouseDoubleClickEvent(QMouseEvent *event) {
+void ClickLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
     // Not passed on: the default turns a double-click into a second press, a second click.
     if (event->button() == Qt::LeftButton)
         emit doubleClicked();
     event->accept();
 }
 
-void RenameBox::keyPressEvent(QKeyEvent *event) {
+void RenameBox::keyPressEvent(QKeyEvent *event)
+{
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         emit committed();
         return;
@@ -41,7 +44,8 @@ void RenameBox::keyPressEvent(QKeyEvent *event) {
     QLineEdit::keyPressEvent(event);
 }
 
-void RenameBox::focusOutEvent(QFocusEvent *event) {
+void RenameBox::focusOutEvent(QFocusEvent *event)
+{
     QLineEdit::focusOutEvent(event);
     if (isVisible())
         emit committed();
@@ -57,7 +61,8 @@ constexpr int kEditWidthTwips = 975;
 constexpr int kEditHeightTwips = 195;
 
 // The part of a path after its last separator ("\" as the game's files write it, or "/").
-std::size_t nameStart(const std::string &path) {
+std::size_t nameStart(const std::string &path)
+{
     const std::size_t sep = path.find_last_of("\\/");
     return sep == std::string::npos ? 0 : sep + 1;
 }
@@ -65,7 +70,8 @@ std::size_t nameStart(const std::string &path) {
 } // namespace
 
 ctlThumbs::ctlThumbs(QWidget *parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     setObjectName("ctlThumbs");
     frame_ = new QGroupBox(QStringLiteral("Thumbnails"), this);
     frame_->setObjectName("Frame1");
@@ -80,7 +86,8 @@ ctlThumbs::ctlThumbs(QWidget *parent)
     makeEntry(0);
 }
 
-void ctlThumbs::makeEntry(int index) {
+void ctlThumbs::makeEntry(int index)
+{
     using thumbs_detail::ClickLabel;
     using thumbs_detail::RenameBox;
     Entry e;
@@ -126,11 +133,13 @@ void ctlThumbs::makeEntry(int index) {
     setLabelColours(index, false);
 }
 
-std::string ctlThumbs::Caption() const {
+std::string ctlThumbs::Caption() const
+{
     return Utf8ToCp1252(frame_->title().toStdString());
 }
 
-void ctlThumbs::setCaption(const std::string &new_text) {
+void ctlThumbs::setCaption(const std::string &new_text)
+{
     frame_->setTitle(QString::fromStdString(Cp1252ToUtf8(new_text)));
 }
 
@@ -140,7 +149,8 @@ QColor ctlThumbs::blankColour() const
     return QApplication::palette(this).color(QPalette::Active, QPalette::Base);
 }
 
-void ctlThumbs::setLabelColours(int index, bool selected) {
+void ctlThumbs::setLabelColours(int index, bool selected)
+{
     QLabel *label = entries_[static_cast<std::size_t>(index)].caption;
     QPalette p = label->palette();
     // The system colours of every colour group, taken from the application: the strip's own
@@ -157,7 +167,8 @@ void ctlThumbs::setLabelColours(int index, bool selected) {
     label->setPalette(p);
 }
 
-bool ctlThumbs::loadThumbnail(const std::string &Filename) {
+bool ctlThumbs::loadThumbnail(const std::string &Filename)
+{
     const std::string ending = LCase(Right(Filename, 4));
     if (ending == ".lif") {
         const auto image = DecodeLifThumbnailFile(folder_, Filename);
@@ -182,16 +193,19 @@ bool ctlThumbs::loadThumbnail(const std::string &Filename) {
     return false;
 }
 
-void ctlThumbs::Add(std::string &Filename, bool isLifFile) {
+void ctlThumbs::Add(std::string &Filename, bool isLifFile)
+{
     addEntry(Filename, isLifFile, nullptr);
 }
 
-void ctlThumbs::AddPicture(std::string &Filename, const Image32 &picture, bool isLifFile) {
+void ctlThumbs::AddPicture(std::string &Filename, const Image32 &picture, bool isLifFile)
+{
     const QImage image = ToQImage(picture);
     addEntry(Filename, isLifFile, &image);
 }
 
-void ctlThumbs::addEntry(std::string &Filename, bool isLifFile, const QImage *picture) {
+void ctlThumbs::addEntry(std::string &Filename, bool isLifFile, const QImage *picture)
+{
     // The caption is the name between the last separator and the last ".": a name without
     // an extension cannot be formed and fails before anything is added.
     const std::size_t start = nameStart(Filename);
@@ -235,7 +249,8 @@ void ctlThumbs::addEntry(std::string &Filename, bool isLifFile, const QImage *pi
     Redraw();
 }
 
-void ctlThumbs::Redraw() {
+void ctlThumbs::Redraw()
+{
     const int first = columns_ * scroll_->value();
     const int last = first + rows_ * columns_ - 1;
     int col = 0;
@@ -265,7 +280,8 @@ void ctlThumbs::Redraw() {
     }
 }
 
-void ctlThumbs::Clear() {
+void ctlThumbs::Clear()
+{
     for (std::size_t i = 1; i < entries_.size(); ++i) {
         delete entries_[i].picture;
         delete entries_[i].caption;
@@ -282,7 +298,8 @@ void ctlThumbs::Clear() {
     renameIndex_ = -1;
 }
 
-void ctlThumbs::select(int index) {
+void ctlThumbs::select(int index)
+{
     if (selectedThumb > -1 && selectedThumb < count_)
         setLabelColours(selectedThumb, false);
     setLabelColours(index, true);
@@ -295,7 +312,8 @@ void ctlThumbs::select(int index) {
     closeRename();
 }
 
-void ctlThumbs::closeRename() {
+void ctlThumbs::closeRename()
+{
     if (renameIndex_ < 0)
         return;
     const int open = renameIndex_;
@@ -303,7 +321,8 @@ void ctlThumbs::closeRename() {
     entries_[static_cast<std::size_t>(open)].edit->hide();
 }
 
-void ctlThumbs::commitRename(int index) {
+void ctlThumbs::commitRename(int index)
+{
     if (renameIndex_ != index)
         return;
     Entry &e = entries_[static_cast<std::size_t>(index)];
@@ -313,13 +332,15 @@ void ctlThumbs::commitRename(int index) {
     e.edit->hide();
 }
 
-void ctlThumbs::picture_Click(int index) {
+void ctlThumbs::picture_Click(int index)
+{
     closeRename();
     select(index);
     emit Click();
 }
 
-void ctlThumbs::caption_DblClick(int index) {
+void ctlThumbs::caption_DblClick(int index)
+{
     if (locked_)
         return;
     Entry &e = entries_[static_cast<std::size_t>(index)];
@@ -330,7 +351,8 @@ void ctlThumbs::caption_DblClick(int index) {
     e.edit->setFocus();
 }
 
-void ctlThumbs::applyResizeRule(int w, int h) {
+void ctlThumbs::applyResizeRule(int w, int h)
+{
     if (w < 1400) {
         frame_->hide();
     } else {
@@ -344,7 +366,8 @@ void ctlThumbs::applyResizeRule(int w, int h) {
     Redraw();
 }
 
-void ctlThumbs::resizeEvent(QResizeEvent *event) {
+void ctlThumbs::resizeEvent(QResizeEvent *event)
+{
     QWidget::resizeEvent(event);
     applyResizeRule(pixelsToTwips(width()), pixelsToTwips(height()));
 }

@@ -80,7 +80,8 @@ public:
     void applyResizeRule(int widthTwips, int heightTwips);
 
     // The record a selection publishes (the current texture name); the strip's own by default.
-    void setThumbSelection(ThumbSelection *record) {
+    void setThumbSelection(ThumbSelection *record)
+    {
         selection_ = record ? record : &ownSelection_;
     }
     const ThumbSelection &thumbSelection() const { return *selection_; }

@@ -5,10 +5,10 @@
 #include "frame/Services.h"
 #include "frame/Ship.h"
 #include "frame/VbSemantics.h"
+#include "platform/ui/Twips.h"
 #include "textures/BitmapWriter.h"
 #include "textures/LifDrawing.h"
 #include "textures/ui/QtImage.h"
-#include "platform/ui/Twips.h"
 
 #include <QColorDialog>
 #include <QMenuBar>
@@ -22,7 +22,8 @@
 namespace hf {
 
 namespace texscope_detail {
-void Swatch::mousePressEvent(QMouseEvent *event) {
+void Swatch::mousePressEvent(QMouseEvent *event)
+{
     if (event->button() == Qt::LeftButton)
         emit clicked();
     QLabel::mousePressEvent(event);
@@ -38,28 +39,33 @@ constexpr const char *kViewItemCaptions[7] = {"&Base layer",  "&Alpha layer", "T
                                               "Team&1 layer", "Base+&Team0",  "Base+T&eam1",
                                               "A&ll"};
 
-int component(float value) {
+int component(float value)
+{
     return std::clamp(static_cast<int>(RoundHalfEven(value)), 0, 255);
 }
 
-QColor swatchColour(const RgbColour &c) {
+QColor swatchColour(const RgbColour &c)
+{
     return QColor(component(c.red), component(c.green), component(c.blue));
 }
 
-void setBackground(QLabel *label, const QColor &colour) {
+void setBackground(QLabel *label, const QColor &colour)
+{
     QPalette p = label->palette();
     p.setColor(QPalette::Window, colour);
     label->setPalette(p);
 }
 
 // The part of a path after its last separator ("\" or "/").
-std::string namePart(const std::string &path) {
+std::string namePart(const std::string &path)
+{
     const std::size_t sep = path.find_last_of("\\/");
     return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
 // The folder of a path up to and including its last separator; "" when it has none.
-std::string folderPart(const std::string &path) {
+std::string folderPart(const std::string &path)
+{
     const std::size_t sep = path.find_last_of("\\/");
     return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
 }
@@ -69,7 +75,8 @@ std::string folderPart(const std::string &path) {
 frmTexscope::frmTexscope(Ship &ship, Services &services, QWidget *parent)
     : QDialog(parent)
     , ship_(ship)
-    , services_(services) {
+    , services_(services)
+{
     setObjectName("frmTexscope");
     chooser_ = [this](std::uint32_t start) -> std::optional<std::uint32_t> {
         const QColor initial(int(start & 0xFF), int((start >> 8) & 0xFF),
@@ -167,14 +174,17 @@ frmTexscope::frmTexscope(Ship &ship, Services &services, QWidget *parent)
     Form_Load();
 }
 
-TexscopeState &frmTexscope::state() {
+TexscopeState &frmTexscope::state()
+{
     return ship_.lifControls.texscope;
 }
-const TexscopeState &frmTexscope::state() const {
+const TexscopeState &frmTexscope::state() const
+{
     return ship_.lifControls.texscope;
 }
 
-fs::path frmTexscope::currentFolder() const {
+fs::path frmTexscope::currentFolder() const
+{
     if (!currentFolder_.empty())
         return currentFolder_;
     std::error_code ec;
@@ -183,21 +193,25 @@ fs::path frmTexscope::currentFolder() const {
 }
 
 void frmTexscope::setFolderSources(std::function<std::string()> mexFile,
-                                   std::function<std::string()> lastChosenFile) {
+                                   std::function<std::string()> lastChosenFile)
+{
     mexFile_ = std::move(mexFile);
     lastChosenFile_ = std::move(lastChosenFile);
 }
 
-void frmTexscope::setShownPath(const std::string &path) {
+void frmTexscope::setShownPath(const std::string &path)
+{
     state().panel(1) = path;
     Refresh();
 }
 
-std::string frmTexscope::panelText(int n) const {
+std::string frmTexscope::panelText(int n) const
+{
     return state().panel(n);
 }
 
-void frmTexscope::Form_Load() {
+void frmTexscope::Form_Load()
+{
     // A fresh window: no zoom, and the colour dialog starts from black again.
     Image1->setScaledContents(false);
     cmdZoom->setText("Zoom In");
@@ -206,7 +220,8 @@ void frmTexscope::Form_Load() {
     UpdateNavButtons();
 }
 
-void frmTexscope::InitViewer() {
+void frmTexscope::InitViewer()
+{
     TexscopeState &s = state();
     s.mnuFileExportBMP = false;
     s.mnuFixLif = false;
@@ -218,7 +233,8 @@ void frmTexscope::InitViewer() {
     ShowLif(s.panel(1));
 }
 
-void frmTexscope::ShowLif(const std::string &path) {
+void frmTexscope::ShowLif(const std::string &path)
+{
     TexscopeState &s = state();
     if (path.empty()) {
         s.mnuView = false;
@@ -232,12 +248,14 @@ void frmTexscope::ShowLif(const std::string &path) {
     Refresh();
 }
 
-void frmTexscope::drawLayer() {
+void frmTexscope::drawLayer()
+{
     DrawLayer(ship_, services_, currentFolder());
     showImage();
 }
 
-void frmTexscope::showImage() {
+void frmTexscope::showImage()
+{
     const Image32 &drawing = state().image1;
     Image1->setPixmap(QPixmap::fromImage(ToQImage(drawing)));
     // Every redraw brings the shown image back to the drawing's size; the stretch setting
@@ -245,7 +263,8 @@ void frmTexscope::showImage() {
     Image1->resize(std::max(drawing.width, 0), std::max(drawing.height, 0));
 }
 
-void frmTexscope::Refresh() {
+void frmTexscope::Refresh()
+{
     const TexscopeState &s = state();
     for (int i = 0; i < 4; ++i)
         panels_[i]->setText(QString::fromStdString(Cp1252ToUtf8(s.panels[std::size_t(i)])));
@@ -264,7 +283,8 @@ void frmTexscope::Refresh() {
     Label1->setText(QString::fromStdString(s.label1));
 }
 
-void frmTexscope::UpdateNavButtons() {
+void frmTexscope::UpdateNavButtons()
+{
     cmdPrev->setEnabled(true);
     cmdNext->setEnabled(true);
     if (!list_ || list_->Count() == 0) {
@@ -278,7 +298,8 @@ void frmTexscope::UpdateNavButtons() {
         cmdNext->setEnabled(false);
 }
 
-void frmTexscope::step(int d) {
+void frmTexscope::step(int d)
+{
     if (!list_)
         return;
     const int i = list_->SelectedIndex() + d;
@@ -297,7 +318,8 @@ void frmTexscope::step(int d) {
     ShowLif(path);
 }
 
-void frmTexscope::cmdZoom_Click() {
+void frmTexscope::cmdZoom_Click()
+{
     if (cmdZoom->text() == "Zoom In") {
         Image1->setScaledContents(true);
         Image1->resize(256, 256);
@@ -310,17 +332,20 @@ void frmTexscope::cmdZoom_Click() {
     }
 }
 
-void frmTexscope::cmdClose_Click() {
+void frmTexscope::cmdClose_Click()
+{
     close();
 }
 
-void frmTexscope::closeEvent(QCloseEvent *event) {
+void frmTexscope::closeEvent(QCloseEvent *event)
+{
     // Closing ends this window; its next use starts it afresh.
     needsLoad_ = true;
     QDialog::closeEvent(event);
 }
 
-void frmTexscope::showEvent(QShowEvent *event) {
+void frmTexscope::showEvent(QShowEvent *event)
+{
     QDialog::showEvent(event);
     if (needsLoad_) {
         needsLoad_ = false;
@@ -329,7 +354,8 @@ void frmTexscope::showEvent(QShowEvent *event) {
     InitViewer();
 }
 
-void frmTexscope::mnuFileOpen_Click() {
+void frmTexscope::mnuFileOpen_Click()
+{
     FileChoice choice;
     choice.filter = "All Files (*.*)|*.*|Layered Image Format (*.LiF)|*.LiF";
     choice.filterIndex = 2;
@@ -344,7 +370,8 @@ void frmTexscope::mnuFileOpen_Click() {
     }
 }
 
-void frmTexscope::mnuFileExportBMP_Click() {
+void frmTexscope::mnuFileExportBMP_Click()
+{
     // The shown file's name without its folder and its extension, in the current directory.
     const std::string name = namePart(state().panel(1));
     if (name.size() <= 4)
@@ -357,7 +384,8 @@ void frmTexscope::mnuFileExportBMP_Click() {
     }
 }
 
-void frmTexscope::mnuView_Click(int code) {
+void frmTexscope::mnuView_Click(int code)
+{
     TexscopeState &s = state();
     s.panel(4) = std::to_string(code);
     switch (code) {
@@ -383,7 +411,8 @@ void frmTexscope::mnuView_Click(int code) {
     Refresh();
 }
 
-void frmTexscope::swatchClick(bool stripe) {
+void frmTexscope::swatchClick(bool stripe)
+{
     if (!chooser_)
         return;
     const auto chosen = chooser_(lastColour_);

@@ -20,7 +20,8 @@ namespace {
 
 const std::string kTitle = "Hullforge v2.0 beta 2";
 
-TEST(frmError, ReportHasAParametersLineOnlyForAStep) {
+TEST(frmError, ReportHasAParametersLineOnlyForAStep)
+{
     const struct {
         std::string step;
         std::string report;
@@ -36,7 +37,8 @@ TEST(frmError, ReportHasAParametersLineOnlyForAStep) {
     }
 }
 
-TEST(frmError, WindowHasItsControlsAndCaption) {
+TEST(frmError, WindowHasItsControlsAndCaption)
+{
     frmError window;
     EXPECT_EQ(window.windowTitle(), "An Error has occured!");
     for (const char *name : {"txtError", "Label1", "Label2"})
@@ -54,19 +56,22 @@ TEST(frmError, WindowHasItsControlsAndCaption) {
               "Warning! Resuming may mean loss and/or corruption of data!");
 }
 
-void subscriptOutOfRange() {
+void subscriptOutOfRange()
+{
     throw Error("Subscript out of range");
 }
 
 // A core procedure that fails, run under the shared failure handler as the program runs it.
-bool failingProcedure(Services &services, bool &laterStepRan) {
+bool failingProcedure(Services &services, bool &laterStepRan)
+{
     return Guarded(services, "modTest", "FailingProcedure", "object 3", [&] {
         subscriptOutOfRange();
         laterStepRan = true;
     });
 }
 
-TEST(frmError, ShowsTheFailureCopiesItAndResumeLetsTheCallerCarryOn) {
+TEST(frmError, ShowsTheFailureCopiesItAndResumeLetsTheCallerCarryOn)
+{
     test::TestServices ts;
     UiErrorReporter reporter(ts.prefs);
     Services services{ts.log, ts.prompts, reporter, ts.progress, ts.prefs, ts.switches};
@@ -106,7 +111,8 @@ TEST(frmError, ShowsTheFailureCopiesItAndResumeLetsTheCallerCarryOn) {
     EXPECT_FALSE(reporter.window()->isVisible());
 }
 
-TEST(frmError, TheWindowIsReusedAndShowsFourLinesWithoutAStep) {
+TEST(frmError, TheWindowIsReusedAndShowsFourLinesWithoutAStep)
+{
     test::TestServices ts;
     UiErrorReporter reporter(ts.prefs);
     std::vector<std::string> shown;
@@ -132,7 +138,8 @@ TEST(frmError, TheWindowIsReusedAndShowsFourLinesWithoutAStep) {
                               "Second\nParameters: step\n");
 }
 
-TEST(frmError, EndEndsTheProcessAtOnce) {
+TEST(frmError, EndEndsTheProcessAtOnce)
+{
     test::TestServices ts;
     UiErrorReporter reporter(ts.prefs);
     std::vector<int> exits;

@@ -36,7 +36,8 @@ struct Window {
     bool ended = false;
     std::unique_ptr<frmHullforge> w;
 
-    explicit Window(std::string commandLine = {}, std::int32_t defaultFileFormat = 1026) {
+    explicit Window(std::string commandLine = {}, std::int32_t defaultFileFormat = 1026)
+    {
         t.prefs.AlwaysShowBackup = false;
         t.prefs.DefaultFileFormat = defaultFileFormat;
         FrameEnvironment env{folder.path(), std::move(commandLine), {}, [this] { ended = true; }};
@@ -44,12 +45,14 @@ struct Window {
         w->pipeline().now = [] { return "today"; };
         w->Form_Load();
     }
-    template <class T> T *find(const char *name) const {
+    template <class T> T *find(const char *name) const
+    {
         T *found = w->findChild<T *>(name);
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    QStringList items(const char *combo) const {
+    QStringList items(const char *combo) const
+    {
         QStringList list;
         auto *box = find<QComboBox>(combo);
         for (int i = 0; i < box->count(); ++i)
@@ -58,14 +61,16 @@ struct Window {
     }
 };
 
-QStringList tabCaptions(const QTabWidget *tabs) {
+QStringList tabCaptions(const QTabWidget *tabs)
+{
     QStringList list;
     for (int i = 0; i < tabs->count(); ++i)
         list << tabs->tabText(i);
     return list;
 }
 
-TEST(frmHullforge, StartsAsTheFrameIsDesigned) {
+TEST(frmHullforge, StartsAsTheFrameIsDesigned)
+{
     Window win;
     EXPECT_EQ(win.w->windowTitle(), "Hullforge v2.0 beta 2");
     EXPECT_TRUE(win.w->isVisible());
@@ -133,7 +138,8 @@ TEST(frmHullforge, StartsAsTheFrameIsDesigned) {
     EXPECT_EQ(win.find<QLabel>("StatusBar1_Panel4")->text(), "");
 }
 
-TEST(frmHullforge, TicksTheSaveTypeOfTheStoredFormat) {
+TEST(frmHullforge, TicksTheSaveTypeOfTheStoredFormat)
+{
     struct Case {
         std::int32_t format;
         bool gm, gms;
@@ -145,7 +151,8 @@ TEST(frmHullforge, TicksTheSaveTypeOfTheStoredFormat) {
     }
 }
 
-TEST(frmHullforge, StartDeletesTheProgramLog) {
+TEST(frmHullforge, StartDeletesTheProgramLog)
+{
     test::ScratchFolder folder;
     test::TestServices t;
     Ship ship;
@@ -155,7 +162,8 @@ TEST(frmHullforge, StartDeletesTheProgramLog) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "hullforge.log"));
 }
 
-TEST(frmHullforge, ResizingLaysOutAndClearsTheSelectionLine) {
+TEST(frmHullforge, ResizingLaysOutAndClearsTheSelectionLine)
+{
     Window win;
     auto *selection = win.find<QLabel>("Dx_Label1");
     selection->setText("Selected object: Hull");
@@ -180,7 +188,8 @@ TEST(frmHullforge, ResizingLaysOutAndClearsTheSelectionLine) {
     EXPECT_EQ(win.find<QTabWidget>("SSTab1")->height(), tabHeight);
 }
 
-TEST(frmHullforge, CommandLineLoadShowsTheShip) {
+TEST(frmHullforge, CommandLineLoadShowsTheShip)
+{
     test::ScratchFolder ships;
     const std::string file = ships.text() + "kav.peo";
     bool busyDuringLoad = false;
@@ -210,14 +219,16 @@ TEST(frmHullforge, CommandLineLoadShowsTheShip) {
     EXPECT_TRUE(win.find<QWidget>("RMCanvas1")->isEnabled());
 }
 
-TEST(frmHullforge, AQuotedCommandLineIsRefused) {
+TEST(frmHullforge, AQuotedCommandLineIsRefused)
+{
     Window win("\"/ships/kav.peo\"");
     ASSERT_EQ(win.t.prompts.asked.size(), 1u);
     EXPECT_EQ(win.t.prompts.asked[0].text, "Sorry this file type is not supported!");
     EXPECT_EQ(win.w->currentFilePath(), "");
 }
 
-TEST(frmHullforge, LogLinesGoToTheLogBoxAndTheShipLog) {
+TEST(frmHullforge, LogLinesGoToTheLogBoxAndTheShipLog)
+{
     Window win;
     win.w->services().log.LogLine("Saving kav.peo");
     EXPECT_EQ(win.find<QPlainTextEdit>("Text1")->toPlainText(), "Saving kav.peo");
@@ -226,7 +237,8 @@ TEST(frmHullforge, LogLinesGoToTheLogBoxAndTheShipLog) {
     EXPECT_EQ(win.t.log.lines.back().level, 1);
 }
 
-TEST(frmHullforge, ClosingWithoutLogsAsksNothing) {
+TEST(frmHullforge, ClosingWithoutLogsAsksNothing)
+{
     Window win;
     win.find<QAction>("mnuFileExit")->trigger();
     EXPECT_TRUE(win.t.prompts.asked.empty());
@@ -234,7 +246,8 @@ TEST(frmHullforge, ClosingWithoutLogsAsksNothing) {
     EXPECT_FALSE(win.w->isVisible());
 }
 
-TEST(frmHullforge, ClosingAfterLoadsOffersToDeleteTheLogs) {
+TEST(frmHullforge, ClosingAfterLoadsOffersToDeleteTheLogs)
+{
     test::ScratchFolder ships;
     const std::string file = ships.write("kav.peo");
     Window win(file);
@@ -249,7 +262,8 @@ TEST(frmHullforge, ClosingAfterLoadsOffersToDeleteTheLogs) {
     EXPECT_TRUE(win.ended);
 }
 
-TEST(frmLoad, ShowsTheSummaryAndEmptiesItOnItsButton) {
+TEST(frmLoad, ShowsTheSummaryAndEmptiesItOnItsButton)
+{
     frmLoad summary("Hullforge v2.0 beta 2");
     EXPECT_EQ(summary.windowTitle(), "Hullforge v2.0 beta 2 Sundering PEO load summary");
     EXPECT_EQ(summary.Label1->text(), "Hullforge Load Summary Report");

@@ -18,7 +18,8 @@
 namespace hf {
 namespace {
 
-TEST(QtPrompts, FilterTextBecomesNameFilters) {
+TEST(QtPrompts, FilterTextBecomesNameFilters)
+{
     const struct {
         std::string filter;
         QStringList filters;
@@ -35,7 +36,8 @@ TEST(QtPrompts, FilterTextBecomesNameFilters) {
         EXPECT_EQ(NameFiltersFromFilter(c.filter), c.filters) << c.filter;
 }
 
-TEST(QtPrompts, MessageBoxShowsTheProgramTitleAndReturnsTheAnswer) {
+TEST(QtPrompts, MessageBoxShowsTheProgramTitleAndReturnsTheAnswer)
+{
     const Preferences prefs = test::TestServices::defaultPrefs();
     QtPrompts prompts(prefs);
     QString caption, text;
@@ -61,7 +63,8 @@ TEST(QtPrompts, MessageBoxShowsTheProgramTitleAndReturnsTheAnswer) {
     EXPECT_EQ(caption, "Own title");
 }
 
-TEST(QtPrompts, InputBoxGivesTheTextOrNothingOnCancel) {
+TEST(QtPrompts, InputBoxGivesTheTextOrNothingOnCancel)
+{
     const Preferences prefs = test::TestServices::defaultPrefs();
     QtPrompts prompts(prefs);
     test::WhenModal([](QWidget *modal) {
@@ -81,7 +84,8 @@ TEST(QtPrompts, InputBoxGivesTheTextOrNothingOnCancel) {
     EXPECT_EQ(prompts.InputBox("Name?", "", ""), "");
 }
 
-TEST(QtPrompts, AcceptedFileMakesItsFolderCurrent) {
+TEST(QtPrompts, AcceptedFileMakesItsFolderCurrent)
+{
     const QString saved = QDir::currentPath();
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir("ships"));
@@ -116,7 +120,8 @@ TEST(QtPrompts, AcceptedFileMakesItsFolderCurrent) {
     EXPECT_EQ(QDir::currentPath(), saved); // a cancelled dialog changes nothing
 }
 
-TEST(Twips, FifteenTwipsMakeAPixel) {
+TEST(Twips, FifteenTwipsMakeAPixel)
+{
     static_assert(twips(1500) == 100);
     static_assert(twips(1700) == 113);
     static_assert(twips(-1100) == -73);

@@ -25,7 +25,8 @@ struct GlCanvas : ::testing::Test {
     Direct3DRM *rm = nullptr;
     FramePtr scene, camera, world;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         canvas = std::make_unique<RMCanvas>();
         canvas->resize(kWidth, kHeight);
         if (!canvas->Initialise())
@@ -39,14 +40,16 @@ struct GlCanvas : ::testing::Test {
         world = rm->CreateFrame(scene);
     }
 
-    QImage Draw() {
+    QImage Draw()
+    {
         QImage img = canvas->GrabFramebuffer();
         EXPECT_FALSE(img.isNull());
         return img.convertToFormat(QImage::Format_RGB32);
     }
 
     // The device pixel under a point given in device-independent pixels.
-    static QRgb At(const QImage &img, double x, double y) {
+    static QRgb At(const QImage &img, double x, double y)
+    {
         const double dpr = img.devicePixelRatio();
         return img.pixel(int(std::floor(x * dpr)), int(std::floor(y * dpr)));
     }
@@ -54,7 +57,8 @@ struct GlCanvas : ::testing::Test {
     // The brightest value of one channel over every device pixel of a rectangle given in
     // device-independent pixels (a line is one device pixel wide at any scale).
     static int Brightest(const QImage &img, double x0, double y0, double x1, double y1,
-                         int (*channel)(QRgb)) {
+                         int (*channel)(QRgb))
+    {
         const double dpr = img.devicePixelRatio();
         int best = 0;
         for (int y = int(y0 * dpr); y <= int(y1 * dpr); ++y)
@@ -65,7 +69,8 @@ struct GlCanvas : ::testing::Test {
 
     // A square of side 2 * half at depth z, facing the camera; reversed, facing away.
     std::shared_ptr<Face> Square(MeshBuilder &mesh, float cx, float cy, float half, float z,
-                                 bool reversed = false) {
+                                 bool reversed = false)
+    {
         auto face = rm->CreateFace();
         const float xs[4] = {cx - half, cx - half, cx + half, cx + half};
         const float ys[4] = {cy - half, cy + half, cy + half, cy - half};
@@ -80,7 +85,8 @@ struct GlCanvas : ::testing::Test {
     }
 };
 
-void ExpectRgb(QRgb got, int r, int g, int b, int tol, const char *what) {
+void ExpectRgb(QRgb got, int r, int g, int b, int tol, const char *what)
+{
     EXPECT_NEAR(qRed(got), r, tol) << what;
     EXPECT_NEAR(qGreen(got), g, tol) << what;
     EXPECT_NEAR(qBlue(got), b, tol) << what;
@@ -88,7 +94,8 @@ void ExpectRgb(QRgb got, int r, int g, int b, int tol, const char *what) {
 
 } // namespace
 
-TEST_F(GlCanvas, LitTexturedCubeWithBackFacesCulled) {
+TEST_F(GlCanvas, LitTexturedCubeWithBackFacesCulled)
+{
     // The cube: six outward faces, the one towards the camera textured red | green.
     auto image = std::make_shared<Image32>(8, 8);
     for (int y = 0; y < 8; ++y)
@@ -143,7 +150,8 @@ TEST_F(GlCanvas, LitTexturedCubeWithBackFacesCulled) {
 
 // A point light lights a face by its own colour and by the angle under which the face sees it;
 // it does not fade with distance. The load's light is of this kind, RGB(200, 200, 200) packed.
-TEST_F(GlCanvas, PointLightWithAColour) {
+TEST_F(GlCanvas, PointLightWithAColour)
+{
     auto mesh = rm->CreateMeshBuilder();
     Square(*mesh, 0, 0, 1, 0);
     mesh->SetColorRGB(1, 1, 0.5f);
@@ -156,7 +164,8 @@ TEST_F(GlCanvas, PointLightWithAColour) {
     lightFrame->SetPosition(scene, 0, 0, -3); // straight in front of the face
     ExpectRgb(At(Draw(), cx, cy), 255, 128, 64, 2, "full light, in its colour");
     // 60 degrees off the face's normal, ten times as far: half the light.
-    lightFrame->SetPosition(scene, float(30 * std::sin(kPi / 3)), 0, float(-30 * std::cos(kPi / 3)));
+    lightFrame->SetPosition(scene, float(30 * std::sin(kPi / 3)), 0,
+                            float(-30 * std::cos(kPi / 3)));
     ExpectRgb(At(Draw(), cx, cy), 128, 64, 32, 2, "light at 60 degrees");
     // Close by and to one side, the face still shows one shade: flat per face, not per
     // triangle of it.
@@ -177,7 +186,8 @@ TEST_F(GlCanvas, PointLightWithAColour) {
     ExpectRgb(At(Draw(), cx, cy), 200, 200, 100, 2, "the load's light");
 }
 
-TEST_F(GlCanvas, WireframeAndDegenerateFaceAsLine) {
+TEST_F(GlCanvas, WireframeAndDegenerateFaceAsLine)
+{
     auto quad = rm->CreateMeshBuilder();
     Square(*quad, 0, 0, 0.5f, 0); // at depth 5 one unit is 48 px
     quad->SetColorRGB(1, 1, 1);
@@ -207,7 +217,8 @@ TEST_F(GlCanvas, WireframeAndDegenerateFaceAsLine) {
     ExpectRgb(At(img, cx - 20, cy + 48), 0, 0, 0, 0, "the line stops at its ends");
 }
 
-TEST_F(GlCanvas, BuffersBuiltOncePerMeshChange) {
+TEST_F(GlCanvas, BuffersBuiltOncePerMeshChange)
+{
     auto a = rm->CreateMeshBuilder();
     auto b = rm->CreateMeshBuilder();
     Square(*a, -1, 0, 0.5f, 0);
@@ -228,7 +239,8 @@ TEST_F(GlCanvas, BuffersBuiltOncePerMeshChange) {
 
 // Picking hits what is drawn, whatever the device pixel ratio (run once more with
 // QT_SCALE_FACTOR=1.5, where mouse and framebuffer pixels differ).
-TEST_F(GlCanvas, PickingHitsWhatIsDrawn) {
+TEST_F(GlCanvas, PickingHitsWhatIsDrawn)
+{
     if (const char *f = std::getenv("QT_SCALE_FACTOR")) {
         EXPECT_DOUBLE_EQ(canvas->devicePixelRatioF(), std::atof(f));
     }
@@ -263,7 +275,8 @@ TEST_F(GlCanvas, PickingHitsWhatIsDrawn) {
     EXPECT_GT(checked, 1000);
 }
 
-TEST_F(GlCanvas, MouseEventsInDeviceIndependentPixels) {
+TEST_F(GlCanvas, MouseEventsInDeviceIndependentPixels)
+{
     QSignalSpy down(canvas.get(), &RMCanvas::MouseDown);
     QSignalSpy up(canvas.get(), &RMCanvas::MouseUp);
     QTest::mousePress(canvas.get(), Qt::RightButton, Qt::ShiftModifier, QPoint(100, 60));
@@ -279,7 +292,8 @@ TEST_F(GlCanvas, MouseEventsInDeviceIndependentPixels) {
 
 // Where the display platform has no OpenGL the canvas says so and shows a placeholder; its
 // scene still takes frames and meshes.
-TEST(RMCanvasPlaceholder, ShownWithoutOpenGL) {
+TEST(RMCanvasPlaceholder, ShownWithoutOpenGL)
+{
     EXPECT_FALSE(RMCanvas::PlatformHasOpenGL("offscreen"));
     EXPECT_FALSE(RMCanvas::PlatformHasOpenGL("minimal"));
     EXPECT_TRUE(RMCanvas::PlatformHasOpenGL("xcb"));

@@ -20,7 +20,8 @@ protected:
     void SetUp() override { settings().clear(); }
     void TearDown() override { settings().clear(); }
 
-    static QSettings &settings() {
+    static QSettings &settings()
+    {
         static QSettings s(QSettings::defaultFormat(), QSettings::UserScope, "Grenmarch Tools",
                            "Hullforge");
         s.sync();
@@ -29,7 +30,8 @@ protected:
     static std::string now() { return "1.1.2024 10:00:00"; }
 };
 
-TEST_F(SettingsStoreTest, FirstStartStoresTextValuesUnderTheKeyPathAndReadsThemBack) {
+TEST_F(SettingsStoreTest, FirstStartStoresTextValuesUnderTheKeyPathAndReadsThemBack)
+{
     {
         SettingsStore store;
         Preferences prefs;
@@ -56,7 +58,8 @@ TEST_F(SettingsStoreTest, FirstStartStoresTextValuesUnderTheKeyPathAndReadsThemB
     EXPECT_EQ(prefs.PlayerStripeColor.blue, 160);
 }
 
-TEST_F(SettingsStoreTest, ValuesKeepTheirKindAndTheBufferLimit) {
+TEST_F(SettingsStoreTest, ValuesKeepTheirKindAndTheBufferLimit)
+{
     SettingsStore store;
     ASSERT_TRUE(store.SetNumberValue(kKey, "DefaultFileFormat", 1280));
     settings().setValue("Software/Grenmarch Tools/Hullforge/RenderBackground", QRect(1, 2, 3, 4));
@@ -79,7 +82,8 @@ TEST_F(SettingsStoreTest, ValuesKeepTheirKindAndTheBufferLimit) {
     EXPECT_EQ(key->QueryValue("RenderBackground", 1024)->type, PrefsValueType::Other);
 }
 
-TEST_F(SettingsStoreTest, EightBitTextRoundTrips) {
+TEST_F(SettingsStoreTest, EightBitTextRoundTrips)
+{
     SettingsStore store;
     std::string folder = "C:\\Sch\xe4tze \x80 & more";
     ASSERT_TRUE(SetRegString(store, kKey, "CustomStartDir", folder));

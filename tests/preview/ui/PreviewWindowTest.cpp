@@ -6,7 +6,6 @@
 #include "support/FakeFrame.h"
 #include "ui/GlGuard.h"
 
-#include <QTreeWidget>
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -15,6 +14,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <cmath>
 #include <gtest/gtest.h>
 

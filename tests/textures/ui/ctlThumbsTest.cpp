@@ -21,13 +21,15 @@ struct Thumbs : ::testing::Test {
 
     Thumbs() { strip.setFolder(dir.path); }
 
-    void addImages(int n) {
+    void addImages(int n)
+    {
         for (int i = 0; i < n; ++i) {
             std::string name = "tex" + std::to_string(i) + ".bmp";
             strip.AddPicture(name, Image32(2, 2, 0xFF102030u), true);
         }
     }
-    std::vector<int> shown() const {
+    std::vector<int> shown() const
+    {
         std::vector<int> out;
         for (int i = 0; i < strip.Count(); ++i)
             if (!strip.picThumbs(i)->isHidden())
@@ -37,7 +39,8 @@ struct Thumbs : ::testing::Test {
     QRgb centre(int i) const { return strip.picThumbs(i)->pixmap().toImage().pixel(33, 33); }
 };
 
-TEST_F(Thumbs, GridOfThreeByThreeScrollsByRows) {
+TEST_F(Thumbs, GridOfThreeByThreeScrollsByRows)
+{
     strip.applyResizeRule(3 * 1220, 3 * 1460);
     EXPECT_EQ(strip.columns(), 3);
     EXPECT_EQ(strip.rows(), 3);
@@ -63,14 +66,16 @@ TEST_F(Thumbs, GridOfThreeByThreeScrollsByRows) {
     EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
-TEST_F(Thumbs, NineEntriesFitAndLeaveTheScrollBarDisabled) {
+TEST_F(Thumbs, NineEntriesFitAndLeaveTheScrollBarDisabled)
+{
     strip.applyResizeRule(3 * 1220, 3 * 1460);
     addImages(9);
     EXPECT_EQ(strip.VScroll1()->maximum(), 2);
     EXPECT_FALSE(strip.VScroll1()->isEnabled());
 }
 
-TEST_F(Thumbs, ResizeRuleHidesNarrowStripsAndRoundsHalvesToEven) {
+TEST_F(Thumbs, ResizeRuleHidesNarrowStripsAndRoundsHalvesToEven)
+{
     strip.applyResizeRule(1399, 3000);
     EXPECT_TRUE(strip.Frame1()->isHidden());
     strip.applyResizeRule(1400, 3000);
@@ -81,7 +86,8 @@ TEST_F(Thumbs, ResizeRuleHidesNarrowStripsAndRoundsHalvesToEven) {
     EXPECT_EQ(strip.columns(), 2);
 }
 
-TEST_F(Thumbs, AddNamesTheEntryAndRewritesLifNames) {
+TEST_F(Thumbs, AddNamesTheEntryAndRewritesLifNames)
+{
     strip.applyResizeRule(3 * 1220, 3 * 1460);
     std::string name = "C:\\ships\\tex\\Hull_01.bmp";
     strip.Add(name, true);
@@ -121,7 +127,8 @@ TEST_F(Thumbs, AddNamesTheEntryAndRewritesLifNames) {
     EXPECT_EQ(strip.Frame1()->findChildren<QLabel *>("picThumbs").size(), 4);
 }
 
-TEST_F(Thumbs, ClickSelectsAndPublishesTheCaption) {
+TEST_F(Thumbs, ClickSelectsAndPublishesTheCaption)
+{
     strip.applyResizeRule(3 * 1220, 3 * 1460);
     addImages(3);
     QSignalSpy clicks(&strip, &ctlThumbs::Click);
@@ -168,7 +175,8 @@ TEST(ThumbsOnADisabledPage, CaptionsAndBlanksKeepTheEnabledSystemColours)
               system.color(QPalette::Active, QPalette::Base).rgba());
 }
 
-TEST_F(Thumbs, ClearEmptiesTheStrip) {
+TEST_F(Thumbs, ClearEmptiesTheStrip)
+{
     strip.applyResizeRule(3 * 1220, 3 * 1460);
     addImages(12);
     QTest::mouseClick(strip.picThumbs(0), Qt::LeftButton);
@@ -181,7 +189,8 @@ TEST_F(Thumbs, ClearEmptiesTheStrip) {
     EXPECT_EQ(strip.thumbSelection().caption, "tex0"); // left as it was
 }
 
-TEST_F(Thumbs, CaptionAndRenameBox) {
+TEST_F(Thumbs, CaptionAndRenameBox)
+{
     EXPECT_EQ(strip.Caption(), "Thumbnails");
     strip.setCaption("3 textures loaded");
     EXPECT_EQ(strip.Frame1()->title(), "3 textures loaded");

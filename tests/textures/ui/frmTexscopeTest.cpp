@@ -20,7 +20,8 @@ using test::LifBuilder;
 
 // A w x h skin whose palette index i is (i, 2i, 3i); pixel (x, y) takes index (x + y) % 64.
 // Index 1 is marked for Team0 and index 2 for Team1.
-LifBuilder skin(int w, int h) {
+LifBuilder skin(int w, int h)
+{
     std::array<std::array<std::uint8_t, 4>, 256> palette{};
     for (int i = 0; i < 64; ++i)
         palette[std::size_t(i)] = {std::uint8_t(i), std::uint8_t(2 * i), std::uint8_t(3 * i), 0};
@@ -41,7 +42,8 @@ struct Viewer : ::testing::Test {
     TextureRows list;
     frmTexscope viewer{ship, ts.services};
 
-    Viewer() {
+    Viewer()
+    {
         ts.prefs.PlayerBaseColor = {200, 100, 50, 0};
         ts.prefs.PlayerStripeColor = {10, 20, 30, 0};
         viewer.setCurrentFolder(dir.path);
@@ -50,13 +52,15 @@ struct Viewer : ::testing::Test {
     template <class T> T *child(const char *name) { return viewer.findChild<T *>(name); }
     QAction *action(const char *name) { return child<QAction>(name); }
     QImage shown() { return child<QLabel>("Image1")->pixmap().toImage(); }
-    void open(const std::string &path) {
+    void open(const std::string &path)
+    {
         viewer.setShownPath(path);
         viewer.show();
     }
 };
 
-TEST_F(Viewer, StartsWithNothingShown) {
+TEST_F(Viewer, StartsWithNothingShown)
+{
     viewer.show();
     EXPECT_EQ(viewer.windowTitle(), "Texscope v1.3");
     EXPECT_FALSE(child<QMenu>("mnuView")->isEnabled());
@@ -66,7 +70,8 @@ TEST_F(Viewer, StartsWithNothingShown) {
     EXPECT_FALSE(child<QPushButton>("cmdNext")->isEnabled());
 }
 
-TEST_F(Viewer, ShowsTheFileAndSwitchesLayers) {
+TEST_F(Viewer, ShowsTheFileAndSwitchesLayers)
+{
     skin(4, 2).write(dir.path / "hull.LiF");
     open((dir.path / "hull.LiF").string());
     EXPECT_EQ(viewer.panelText(4), "1");
@@ -97,7 +102,8 @@ TEST_F(Viewer, ShowsTheFileAndSwitchesLayers) {
     EXPECT_EQ(shown().pixel(2, 0), qRgb(2, 4, 6));
 }
 
-TEST_F(Viewer, DamagedFileShowsTheWarningButLeavesTheRepairDisabled) {
+TEST_F(Viewer, DamagedFileShowsTheWarningButLeavesTheRepairDisabled)
+{
     LifBuilder damaged = skin(4, 2);
     damaged.flags = 0;
     damaged.write(dir.path / "bad.LiF");
@@ -107,7 +113,8 @@ TEST_F(Viewer, DamagedFileShowsTheWarningButLeavesTheRepairDisabled) {
     EXPECT_FALSE(action("mnuFixLif")->isEnabled());
 }
 
-TEST_F(Viewer, SwatchPicksATeamColourAndRedraws) {
+TEST_F(Viewer, SwatchPicksATeamColourAndRedraws)
+{
     skin(4, 2).write(dir.path / "hull.LiF");
     open((dir.path / "hull.LiF").string());
     action("mnuViewAll")->trigger();
@@ -131,7 +138,8 @@ TEST_F(Viewer, SwatchPicksATeamColourAndRedraws) {
     EXPECT_EQ(startedFrom, (std::vector<std::uint32_t>{0, RGB(90, 80, 70)}));
 }
 
-TEST_F(Viewer, ZoomStretchesTo256AndBack) {
+TEST_F(Viewer, ZoomStretchesTo256AndBack)
+{
     skin(64, 32).write(dir.path / "wide.LiF");
     open((dir.path / "wide.LiF").string());
     QLabel *image = child<QLabel>("Image1");
@@ -147,7 +155,8 @@ TEST_F(Viewer, ZoomStretchesTo256AndBack) {
     EXPECT_EQ(zoom->text(), "Zoom In");
 }
 
-TEST_F(Viewer, ExportsABitmapThatReadsBackWithTheSamePixels) {
+TEST_F(Viewer, ExportsABitmapThatReadsBackWithTheSamePixels)
+{
     test::TempFolder elsewhere;
     skin(5, 3).write(elsewhere.path / "Hull.LiF");
     open((elsewhere.path / "Hull.LiF").string());
@@ -164,7 +173,8 @@ TEST_F(Viewer, ExportsABitmapThatReadsBackWithTheSamePixels) {
     EXPECT_FALSE(fs::exists(elsewhere.path / "Hull.bmp"));
 }
 
-TEST_F(Viewer, StepsThroughTheTextureList) {
+TEST_F(Viewer, StepsThroughTheTextureList)
+{
     for (const char *name : {"a", "b", "c"}) {
         skin(2, 2).write(dir.path / (std::string(name) + ".LiF"));
         list.rows.push_back({name, "2", "2", "50"});
@@ -201,7 +211,8 @@ TEST_F(Viewer, StepsThroughTheTextureList) {
     EXPECT_FALSE(next->isEnabled());
 }
 
-TEST_F(Viewer, DrawsTexturesWhileHidden) {
+TEST_F(Viewer, DrawsTexturesWhileHidden)
+{
     // The texture road draws on the viewer's surface without showing the window.
     skin(3, 1).write(dir.path / "hidden.LiF");
     ASSERT_TRUE(LoadFile(ship, ts.services, dir.path, "hidden.LiF", true));
