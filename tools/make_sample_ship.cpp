@@ -78,17 +78,17 @@ Ship sampleShip()
 {
     Ship ship;
     auto &o = ship.model.objects;
-    o.push_back(prism("hull", 8, 10, 4, 30, 0));                // record 1
-    o.push_back(prism("turret_front", 4, 2.5f, 1.5f, 2.5f, 1)); // 2
-    o.push_back(prism("barrel_front", 6, 0.4f, 0.4f, 3, 1));    // 3
-    o.push_back(prism("turret_rear", 4, 2.5f, 1.5f, 2.5f, 1));  // 4
-    o.push_back(prism("barrel_rear", 6, 0.4f, 0.4f, 3, 1));     // 5
-    o.push_back(prism("bridge", 5, 3, 2, 4, 0));                // 6
-    o[1].matrix = translation(0, 4, 15);
-    o[2].matrix = translation(0, 0.5f, 4);
-    o[3].matrix = translation(0, 4, -15);
-    o[4].matrix = translation(0, 0.5f, 4);
-    o[5].matrix = translation(0, 5, 0);
+    o.push_back(prism("hull", 8, 10, 4, 30, 0));             // record 1
+    o.push_back(prism("turret_front", 4, 4, 2, 4, 1));       // 2
+    o.push_back(prism("barrel_front", 6, 0.7f, 0.7f, 5, 1)); // 3
+    o.push_back(prism("turret_rear", 4, 4, 2, 4, 1));        // 4
+    o.push_back(prism("barrel_rear", 6, 0.7f, 0.7f, 5, 1));  // 5
+    o.push_back(prism("bridge", 5, 5, 4, 6, 0));             // 6
+    o[1].matrix = translation(0, 5, 14);
+    o[2].matrix = translation(0, 0.5f, 8);
+    o[3].matrix = translation(0, 5, -14);
+    o[4].matrix = translation(0, 0.5f, 8);
+    o[5].matrix = translation(0, 7, 0);
     o[3].sharedWith = 1; // the rear turret is the front one's twin
     o[4].sharedWith = 2;
     auto link = [&](int i, int m, int d, int s) {
