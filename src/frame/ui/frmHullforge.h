@@ -37,6 +37,7 @@ class QTreeWidgetItem;
 namespace hf {
 
 class frmLoad;
+class frmOptions;
 class frmTexscope;
 class RMCanvas;
 class ctlThumbs;
@@ -258,6 +259,9 @@ public:
     void lstTextures_DblClick();
     void ctlThumbs_DblClick();
     frmTexscope &texscope();
+    // Tools > "&Options...": the options dialog, made on first use and kept for the run.
+    void mnuToolsOptions_Click();
+    frmOptions &options();
     // "Ship Info"
     QTreeWidget *treeMex;
     QGroupBox *Frame3;
@@ -353,6 +357,7 @@ private:
     std::unique_ptr<LoadPipeline> pipeline_;
     frmLoad *frmLoad_ = nullptr;
     frmTexscope *frmTexscope_ = nullptr;
+    frmOptions *frmOptions_ = nullptr;
     std::unique_ptr<TexturesListAdaptor> texturesList_;
     std::string dialogFileName_;
     bool unloaded_ = false;
