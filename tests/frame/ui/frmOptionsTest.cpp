@@ -3,7 +3,14 @@
 #include "frame/HullforgePrefs.h"
 #include "frame/MemoryPrefsStore.h"
 #include "frame/OptionsDialog.h"
+#include "frame/ui/frmHullforge.h"
+#include "platform/rm/Frame.h"
+#include "platform/ui/RMCanvas.h"
+#include "support/FakeFrame.h"
 #include "support/TestServices.h"
+#include "ui/ModalHelpers.h"
+
+#include <QAction>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -314,6 +321,44 @@ TEST(frmOptions, ViewLogWithNoShipOpenSaysNoEditorWasFound)
     x.d->cmdViewLog_Click();
     EXPECT_EQ(opened, std::vector<std::string>{"/ships/a.log"});
     EXPECT_EQ(x.t.prompts.asked.size(), 1u);
+}
+
+TEST(frmOptions, ToolsOptionsShowsOneDialogForTheRunAndOkStoresThroughTheWindowsStore)
+{
+    test::TestServices t;
+    t.prefs.AlwaysShowBackup = false;
+    test::FakePorts fakes;
+    Ship ship;
+    test::ScratchFolder folder;
+    MemoryPrefsStore store;
+    FrameEnvironment env{folder.path(), {}, {}, [] {}, &store};
+    frmHullforge w(ship, t.services, fakes.ports(), env);
+    w.Form_Load();
+
+    frmOptions *shown = nullptr;
+    test::WhenModal([&](QWidget *modal) {
+        shown = qobject_cast<frmOptions *>(modal);
+        ASSERT_NE(shown, nullptr);
+        shown->cmbBackgroundColour->setCurrentIndex(1);
+        shown->chkMEXload->setChecked(true);
+        shown->cmdOK->click();
+    });
+    w.mnuToolsOptions->trigger();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_EQ(rm::GetRed(w.RMCanvas1->GetScene()->GetSceneBackground()), 127);
+    EXPECT_EQ(store.text(kPrefsKeyPath, "RenderBackground"), "2");
+    EXPECT_TRUE(t.switches.chkMEXload);
+
+    frmOptions *again = nullptr;
+    test::WhenModal([&](QWidget *modal) {
+        again = qobject_cast<frmOptions *>(modal);
+        modal->close(); // the close button acts as Cancel
+    });
+    w.mnuToolsOptions->trigger();
+    EXPECT_EQ(again, shown);
+    EXPECT_EQ(&w.options(), shown);
+    EXPECT_TRUE(shown->chkMEXload->isChecked());
 }
 
 } // namespace
