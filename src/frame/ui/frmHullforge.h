@@ -262,6 +262,9 @@ public:
     // Tools > "&Options...": the options dialog, made on first use and kept for the run.
     void mnuToolsOptions_Click();
     frmOptions &options();
+    // Run when the options dialog gave the selection colour a new value (the preview binds it
+    // to recolour the selected object's mesh).
+    std::function<void()> selectionColourChanged;
     // "Ship Info"
     QTreeWidget *treeMex;
     QGroupBox *Frame3;

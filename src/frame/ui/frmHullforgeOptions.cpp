@@ -27,6 +27,10 @@ frmOptions &frmHullforge::options()
                 if (auto *swatch = frmTexscope_->findChild<QLabel *>(name))
                     swatch->setPalette(frmOptions_->findChild<QLabel *>(name)->palette());
         };
+        frmOptions_->selectionColourChanged = [this] {
+            if (selectionColourChanged)
+                selectionColourChanged();
+        };
         // The background set while the lists were first filled reaches the view here.
         frmOptions_->ShowCurrentPrefs();
     }
