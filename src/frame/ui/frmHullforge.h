@@ -265,6 +265,8 @@ public:
     // Run when the options dialog gave the selection colour a new value (the preview binds it
     // to recolour the selected object's mesh).
     std::function<void()> selectionColourChanged;
+    // Run by the options dialog's OK when a normals switch is on (the preview binds it).
+    std::function<void()> showVisibleNormals;
     // "Ship Info"
     QTreeWidget *treeMex;
     QGroupBox *Frame3;

@@ -31,6 +31,10 @@ frmOptions &frmHullforge::options()
             if (selectionColourChanged)
                 selectionColourChanged();
         };
+        frmOptions_->showVisibleNormals = [this] {
+            if (showVisibleNormals)
+                showVisibleNormals();
+        };
         // The background set while the lists were first filled reaches the view here.
         frmOptions_->ShowCurrentPrefs();
     }

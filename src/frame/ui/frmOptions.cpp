@@ -8,6 +8,7 @@
 #include "frame/Services.h"
 #include "platform/ui/TextEditor.h"
 #include "platform/ui/Twips.h"
+#include "preview/NormalsDisplay.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -439,6 +440,8 @@ void frmOptions::cmdOK_Click()
             teamColoursChanged();
         if (store_)
             SaveAllPrefs(p, *store_);
+        if (WantsNormalsDisplay(services_.switches) && showVisibleNormals)
+            showVisibleNormals();
     });
     // A failure leaves the dialog open.
     if (done)

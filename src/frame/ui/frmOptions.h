@@ -57,6 +57,9 @@ public:
     std::function<bool(const std::string &)> openInTextEditor;
     // Run after OK put new team colours into the preferences (the texture viewer's swatches).
     std::function<void()> teamColoursChanged;
+    // Run by OK when a normals switch is on: recomputes the normals and shows them in the
+    // preview. A failure it throws keeps the dialog open.
+    std::function<void()> showVisibleNormals;
     // Run when the selection colour changed through its swatch (the selected object's mesh).
     std::function<void()> selectionColourChanged;
 

@@ -5,6 +5,7 @@
 #include "frame/Preferences.h"
 #include "frame/VbSemantics.h"
 #include "frame/ui/frmHullforge.h"
+#include "model/Normals.h"
 #include "platform/ui/RMCanvas.h"
 
 #include <QAction>
@@ -118,6 +119,18 @@ PreviewBinding::PreviewBinding(frmHullforge &window, ScenePreview &preview)
     preview.onObjectPicked = [this](int k) {
         window_.pipeline().ports().panels->SetObjectDetails(window_.ship(), window_.services(), k,
                                                             false);
+    };
+    // The options dialog's normals display: the normals are recomputed and the view is shown
+    // as a wireframe in the menu (the meshes keep their render mode), then the cones are built.
+    window.showVisibleNormals = [this] {
+        Ship &ship = window_.ship();
+        Services &services = window_.services();
+        RedoFaceNormals(ship, services);
+        CalculateVertexNormals(ship, services);
+        window_.mnuRenderFlat->setChecked(false);
+        window_.mnuRenderWireframe->setChecked(true);
+        BuildNormalsDisplay(ship, services, preview_, normals_);
+        window_.RMCanvas1->Refresh();
     };
     // A new selection colour from the options dialog shows on the selected object at once.
     window.selectionColourChanged = [this] {

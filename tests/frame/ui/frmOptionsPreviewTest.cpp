@@ -6,55 +6,103 @@
 #include "preview/ui/PreviewBinding.h"
 #include "support/FakeFrame.h"
 
+#include <QAction>
+#include <QCheckBox>
+
 #include <gtest/gtest.h>
 
 namespace hf::test {
 namespace {
 
+// The main window with the real preview bound, and a loaded ship of a hull and a turret.
+struct OptionsWindow {
+    TestServices t;
+    FakePorts fakes;
+    Ship ship;
+    ScratchFolder folder;
+    std::shared_ptr<ScenePreview> preview;
+    std::unique_ptr<frmHullforge> w;
+    PreviewBinding *binding = nullptr;
+
+    OptionsWindow()
+    {
+        t.prefs.AlwaysShowBackup = false;
+        preview = std::make_shared<ScenePreview>(ship, t.services);
+        LoadPorts ports = fakes.ports();
+        ports.preview = std::make_shared<ScenePreviewPort>(preview);
+        w = std::make_unique<frmHullforge>(ship, t.services, std::move(ports),
+                                           FrameEnvironment{folder.path(), {}, {}, [] {}});
+        w->pipeline().now = [] { return "today"; };
+        binding = new PreviewBinding(*w, *preview);
+        w->Form_Load();
+        ship.model.objects.push_back(boxObject("hull", {-1, -1, -1}, {1, 1, 1}));
+        ship.model.objects.push_back(boxObject("turret", {-1, -1, -1}, {1, 1, 1}));
+        ship.model.objects[1].motherKey = 1;
+        finishTables(ship);
+        fakes.model->names = {"hull", "turret"};
+        fakes.panels->children[0].push_back(1);
+        w->LoadThisFile(folder.text() + "ship.peo");
+    }
+    rm::Frame &frame(int k) { return *preview->peo3Dobjects[std::size_t(k)].frame; }
+};
+
 // A new selection colour chosen in the options dialog shows on the selected object's mesh at
 // once, before OK; the other objects keep theirs.
 TEST(frmOptionsPreview, ANewSelectionColourRecoloursTheSelectedMeshAtOnce)
 {
-    TestServices t;
-    t.prefs.AlwaysShowBackup = false;
-    FakePorts fakes;
-    Ship ship;
-    ScratchFolder folder;
-    auto preview = std::make_shared<ScenePreview>(ship, t.services);
-    LoadPorts ports = fakes.ports();
-    ports.preview = std::make_shared<ScenePreviewPort>(preview);
-    frmHullforge w(ship, t.services, std::move(ports),
-                   FrameEnvironment{folder.path(), {}, {}, [] {}});
-    w.pipeline().now = [] { return "today"; };
-    new PreviewBinding(w, *preview);
-    w.Form_Load();
+    OptionsWindow x;
+    ASSERT_TRUE(x.w->pipeline().shipLoaded());
+    auto &views = x.preview->peo3Dobjects;
+    ASSERT_EQ(views.size(), 2u);
+    x.ship.frame.selectedObject = 1;
+    const rm::Color before = views[0].meshBuilder->GetFace(0)->GetColor();
 
-    ship.model.objects.push_back(boxObject("hull", {-1, -1, -1}, {1, 1, 1}));
-    ship.model.objects.push_back(boxObject("turret", {-1, -1, -1}, {1, 1, 1}));
-    ship.model.objects[1].motherKey = 1;
-    finishTables(ship);
-    fakes.model->names = {"hull", "turret"};
-    fakes.panels->children[0].push_back(1);
-    w.LoadThisFile(folder.text() + "ship.peo");
-    ASSERT_TRUE(w.pipeline().shipLoaded());
-    ASSERT_EQ(preview->peo3Dobjects.size(), 2u);
-    ship.frame.selectedObject = 1;
-    const rm::Color before = preview->peo3Dobjects[0].meshBuilder->GetFace(0)->GetColor();
-
-    frmOptions &options = w.options();
+    frmOptions &options = x.w->options();
     options.setColourChooser([](std::uint32_t) { return std::optional<std::uint32_t>(0x00FF00u); });
     options.picSelectColour_Click();
-    const rm::Color now = preview->peo3Dobjects[1].meshBuilder->GetFace(0)->GetColor();
+    const rm::Color now = views[1].meshBuilder->GetFace(0)->GetColor();
     EXPECT_EQ(rm::GetRed(now), 0);
     EXPECT_EQ(rm::GetGreen(now), 255);
     EXPECT_EQ(rm::GetBlue(now), 0);
-    EXPECT_EQ(preview->peo3Dobjects[0].meshBuilder->GetFace(0)->GetColor(), before);
+    EXPECT_EQ(views[0].meshBuilder->GetFace(0)->GetColor(), before);
 
     // Without a selection nothing is recoloured.
-    ship.frame.selectedObject = -1;
+    x.ship.frame.selectedObject = -1;
     options.setColourChooser([](std::uint32_t) { return std::optional<std::uint32_t>(0x0000FFu); });
     options.picSelectColour_Click();
-    EXPECT_EQ(preview->peo3Dobjects[1].meshBuilder->GetFace(0)->GetColor(), now);
+    EXPECT_EQ(views[1].meshBuilder->GetFace(0)->GetColor(), now);
+}
+
+// OK with the normals switches on gives the first object one cone per vertex and one per
+// polygon, each display once per run, and shows the view as a wireframe in the menu.
+TEST(frmOptionsPreview, OkWithTheNormalsSwitchesBuildsEachDisplayOnceOnTheFirstObject)
+{
+    OptionsWindow x;
+    ASSERT_TRUE(x.w->pipeline().shipLoaded());
+    const std::size_t hullChildren = x.frame(0).GetChildren().size();
+    const std::size_t turretChildren = x.frame(1).GetChildren().size();
+    frmOptions &options = x.w->options();
+    options.chkShowVisibleVertNormals->setChecked(true);
+    options.chkShowVisibleFaceNorms->setChecked(true);
+    options.cmdOK_Click();
+    EXPECT_TRUE(x.t.errors.reported.empty());
+    EXPECT_FALSE(x.w->mnuRenderFlat->isChecked());
+    EXPECT_TRUE(x.w->mnuRenderWireframe->isChecked());
+
+    const NormalsDisplay &d = x.binding->normalsDisplay();
+    ASSERT_TRUE(d.vertexNormalsBuilt);
+    ASSERT_TRUE(d.faceNormalsBuilt);
+    const PeoObject &hull = x.ship.model.objects[0];
+    EXPECT_EQ(d.vertexNormalsFrame->GetVisuals().size(), hull.vertices.size());
+    EXPECT_EQ(d.faceNormalsFrame->GetVisuals().size(), hull.polygons.size());
+    EXPECT_EQ(d.vertexNormalsMesh->GetQuality(), rm::kQualityWireframe);
+    EXPECT_GT(d.faceNormalsMesh->GetFaceCount(), 0);
+    EXPECT_EQ(x.frame(0).GetChildren().size(), hullChildren + 2);
+    EXPECT_EQ(x.frame(1).GetChildren().size(), turretChildren);
+
+    options.cmdOK_Click();
+    EXPECT_EQ(d.vertexNormalsFrame->GetVisuals().size(), hull.vertices.size());
+    EXPECT_EQ(x.frame(0).GetChildren().size(), hullChildren + 2);
 }
 
 } // namespace
