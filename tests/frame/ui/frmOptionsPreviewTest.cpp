@@ -5,9 +5,13 @@
 #include "preview/ScenePreviewPort.h"
 #include "preview/ui/PreviewBinding.h"
 #include "support/FakeFrame.h"
+#include "textures/ui/frmTexscope.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
+
+#include <deque>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +75,28 @@ TEST(frmOptionsPreview, ANewSelectionColourRecoloursTheSelectedMeshAtOnce)
     options.setColourChooser([](std::uint32_t) { return std::optional<std::uint32_t>(0x0000FFu); });
     options.picSelectColour_Click();
     EXPECT_EQ(views[1].meshBuilder->GetFace(0)->GetColor(), now);
+}
+
+// OK gives the texture viewer's team swatches the dialog's team colours.
+TEST(frmOptionsPreview, OkShowsTheTeamColoursInTheTextureViewer)
+{
+    OptionsWindow x;
+    frmTexscope &viewer = x.w->texscope();
+    frmOptions &options = x.w->options();
+    std::deque<std::uint32_t> answers = {0x0000C0u, 0x00C000u};
+    options.setColourChooser([&](std::uint32_t) -> std::optional<std::uint32_t> {
+        const std::uint32_t c = answers.front();
+        answers.pop_front();
+        return c;
+    });
+    options.picTeam0_Click();
+    options.picTeam1_Click();
+    options.cmdOK_Click();
+    auto colour = [&](const char *name) {
+        return viewer.findChild<QLabel *>(name)->palette().color(QPalette::Window);
+    };
+    EXPECT_EQ(colour("picTeam0"), QColor(0xC0, 0, 0));
+    EXPECT_EQ(colour("picTeam1"), QColor(0, 0xC0, 0));
 }
 
 // OK with the normals switches on gives the first object one cone per vertex and one per

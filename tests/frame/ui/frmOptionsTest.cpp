@@ -1,5 +1,6 @@
 #include "frame/ui/frmOptions.h"
 
+#include "frame/Error.h"
 #include "frame/HullforgePrefs.h"
 #include "frame/MemoryPrefsStore.h"
 #include "frame/OptionsDialog.h"
@@ -321,6 +322,26 @@ TEST(frmOptions, ViewLogWithNoShipOpenSaysNoEditorWasFound)
     x.d->cmdViewLog_Click();
     EXPECT_EQ(opened, std::vector<std::string>{"/ships/a.log"});
     EXPECT_EQ(x.t.prompts.asked.size(), 1u);
+}
+
+TEST(frmOptions, AFailingOkIsReportedAndLeavesTheDialogOpen)
+{
+    Dialog x;
+    x.d->show();
+    x.d->chkShowVisibleFaceNorms->setChecked(true);
+    x.d->showVisibleNormals = [] { throw Error("Subscript out of range"); };
+    x.d->cmdOK_Click();
+    ASSERT_EQ(x.t.errors.reported.size(), 1u);
+    EXPECT_EQ(x.t.errors.reported[0].description, "Subscript out of range");
+    EXPECT_TRUE(x.d->isVisible());
+    // The values were stored before the normals display was asked for.
+    EXPECT_EQ(x.stored("LogLevel"), "1");
+
+    // Without a normals switch the display is not asked for.
+    x.d->chkShowVisibleFaceNorms->setChecked(false);
+    x.d->cmdOK_Click();
+    EXPECT_EQ(x.t.errors.reported.size(), 1u);
+    EXPECT_FALSE(x.d->isVisible());
 }
 
 TEST(frmOptions, ToolsOptionsShowsOneDialogForTheRunAndOkStoresThroughTheWindowsStore)
