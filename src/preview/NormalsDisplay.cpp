@@ -29,10 +29,10 @@ std::shared_ptr<rm::MeshBuilder> addCone(Services &services, rm::Direct3DRM &rm,
     Object3D cone;
     cone.meshBuilder = rm.CreateMeshBuilder();
     cone.meshBuilder->SetQuality(rm::kQualityWireframe);
-    MexChunk spec;
-    spec.position = from;
-    spec.direction = along;
-    CreateCone(services, spec, cone, modelExtent);
+    MexChunk marker;
+    marker.position = from;
+    marker.direction = along;
+    CreateCone(services, marker, cone, modelExtent);
     cone.meshBuilder->SetColorRGB(red, green, blue);
     frame->AddVisual(cone.meshBuilder);
     return cone.meshBuilder;
