@@ -328,6 +328,7 @@ void frmHullforge::buildMenus()
     connect(mnuFileOpen, &QAction::triggered, this, [this] { mnuFileOpen_Click(); });
     connect(mnuFileExit, &QAction::triggered, this, [this] { mnuFileExit_Click(); });
     connect(mnuReload, &QAction::triggered, this, [this] { StartProcess(); });
+    connect(mnuToolsOptions, &QAction::triggered, this, [this] { mnuToolsOptions_Click(); });
     connect(mnuSaveAll, &QAction::triggered, this, [this] { mnuSaveAll_Click(); });
     connect(mnuSavePeo, &QAction::triggered, this, [this] { mnuSavePeo_Click(); });
     connect(mnuSaveMex, &QAction::triggered, this, [this] { mnuSaveMex_Click(); });

@@ -37,6 +37,7 @@ class QTreeWidgetItem;
 namespace hf {
 
 class frmLoad;
+class frmOptions;
 class frmTexscope;
 class RMCanvas;
 class ctlThumbs;
@@ -258,6 +259,14 @@ public:
     void lstTextures_DblClick();
     void ctlThumbs_DblClick();
     frmTexscope &texscope();
+    // Tools > "&Options...": the options dialog, made on first use and kept for the run.
+    void mnuToolsOptions_Click();
+    frmOptions &options();
+    // Run when the options dialog gave the selection colour a new value (the preview binds it
+    // to recolour the selected object's mesh).
+    std::function<void()> selectionColourChanged;
+    // Run by the options dialog's OK when a normals switch is on (the preview binds it).
+    std::function<void()> showVisibleNormals;
     // "Ship Info"
     QTreeWidget *treeMex;
     QGroupBox *Frame3;
@@ -353,6 +362,7 @@ private:
     std::unique_ptr<LoadPipeline> pipeline_;
     frmLoad *frmLoad_ = nullptr;
     frmTexscope *frmTexscope_ = nullptr;
+    frmOptions *frmOptions_ = nullptr;
     std::unique_ptr<TexturesListAdaptor> texturesList_;
     std::string dialogFileName_;
     bool unloaded_ = false;

@@ -2,8 +2,10 @@
 
 #include "preview/ui/RMCanvasAdaptor.h"
 
+#include "frame/Preferences.h"
 #include "frame/VbSemantics.h"
 #include "frame/ui/frmHullforge.h"
+#include "model/Normals.h"
 #include "platform/ui/RMCanvas.h"
 
 #include <QAction>
@@ -117,6 +119,30 @@ PreviewBinding::PreviewBinding(frmHullforge &window, ScenePreview &preview)
     preview.onObjectPicked = [this](int k) {
         window_.pipeline().ports().panels->SetObjectDetails(window_.ship(), window_.services(), k,
                                                             false);
+    };
+    // The options dialog's normals display: the normals are recomputed and the view is shown
+    // as a wireframe in the menu (the meshes keep their render mode), then the cones are built.
+    window.showVisibleNormals = [this] {
+        Ship &ship = window_.ship();
+        Services &services = window_.services();
+        RedoFaceNormals(ship, services);
+        CalculateVertexNormals(ship, services);
+        window_.mnuRenderFlat->setChecked(false);
+        window_.mnuRenderWireframe->setChecked(true);
+        BuildNormalsDisplay(ship, services, preview_, normals_);
+        window_.RMCanvas1->Refresh();
+    };
+    // A new selection colour from the options dialog shows on the selected object at once.
+    window.selectionColourChanged = [this] {
+        const int k = window_.ship().frame.selectedObject;
+        if (k < 0 || static_cast<std::size_t>(k) >= preview_.peo3Dobjects.size())
+            return;
+        Object3D &view = preview_.peo3Dobjects[static_cast<std::size_t>(k)];
+        if (!view.meshBuilder)
+            return;
+        const RgbColour &c = window_.services().prefs.selectionColour;
+        view.meshBuilder->SetColorRGB(c.red / 255, c.green / 255, c.blue / 255);
+        window_.RMCanvas1->Refresh();
     };
 
     mnu3dPreview = new QMenu("3d Preview", &window);

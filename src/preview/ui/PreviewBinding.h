@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/NormalsDisplay.h"
 #include "preview/PreviewPorts.h"
 #include "preview/ScenePreview.h"
 
@@ -32,6 +33,7 @@ public:
     QAction *mnu3dPreviewMatrix;
     QAction *mnu3dPreviewKeyframes;
     QAction *mnu3dPreviewSpin;
+    const NormalsDisplay &normalsDisplay() const { return normals_; }
 
 private:
     class WindowView;
@@ -39,6 +41,7 @@ private:
     ScenePreview &preview_;
     std::unique_ptr<RMCanvasAdaptor> canvas_;
     std::unique_ptr<WindowView> view_;
+    NormalsDisplay normals_; // built at most once per run
 };
 
 // The object tree's node of model object objIndex: the node that carries the index as its

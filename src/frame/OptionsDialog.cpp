@@ -1,0 +1,53 @@
+#include "frame/OptionsDialog.h"
+
+#include "frame/Error.h"
+#include "frame/VbSemantics.h"
+
+#include <algorithm>
+
+namespace hf {
+
+namespace {
+std::uint32_t component(float value)
+{
+    return static_cast<std::uint32_t>(std::clamp(RoundHalfEven(double(value)), 0.0, 255.0));
+}
+} // namespace
+
+std::uint32_t PackedFromRgb(const RgbColour &colour)
+{
+    return component(colour.red) + 256u * component(colour.green) + 65536u * component(colour.blue);
+}
+
+RgbColour RgbFromPacked(std::uint32_t packed)
+{
+    RgbColour c;
+    c.red = static_cast<float>(packed % 256);
+    c.green = static_cast<float>((packed / 256) % 256);
+    c.blue = static_cast<float>((packed / 65536) % 256);
+    return c;
+}
+
+std::optional<BackgroundRgb> BackgroundFor(int renderBackground)
+{
+    switch (renderBackground) {
+    case 1:
+        return BackgroundRgb{0, 0, 0};
+    case 2:
+        return BackgroundRgb{127, 127, 127};
+    case 3:
+        return BackgroundRgb{196, 196, 196};
+    default:
+        return std::nullopt;
+    }
+}
+
+int ListItemFor(int value, int first, int itemCount, const std::string &what)
+{
+    const long long item = static_cast<long long>(value) - first;
+    if (item < -1 || item >= itemCount)
+        throw Error("Invalid property value: " + what + " " + std::to_string(value));
+    return static_cast<int>(item);
+}
+
+} // namespace hf
