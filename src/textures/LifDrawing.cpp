@@ -9,7 +9,6 @@
 #include "textures/LifFile.h"
 
 #include <array>
-#include <cmath>
 
 namespace hf {
 

@@ -14,8 +14,6 @@
 #include <QOpenGLVersionFunctionsFactory>
 #include <QOpenGLWidget>
 #include <QVBoxLayout>
-#include <cstring>
-#include <map>
 #include <unordered_map>
 
 namespace hf {
