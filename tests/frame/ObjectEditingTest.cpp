@@ -1,6 +1,5 @@
 #include "frame/ObjectEditing.h"
 
-#include "frame/VbSemantics.h"
 #include "model/Hierarchy.h"
 #include "model/PeoReader.h"
 #include "model/PeoWriter.h"

@@ -1,6 +1,5 @@
 #include "model/PeoReader.h"
 
-#include "frame/Error.h"
 #include "model/PeoWriter.h"
 #include "model/TexturePort.h"
 #include "support/ShipBuilder.h"

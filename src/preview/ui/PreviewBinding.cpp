@@ -2,7 +2,6 @@
 
 #include "preview/ui/RMCanvasAdaptor.h"
 
-#include "frame/VbSemantics.h"
 #include "frame/ui/frmHullforge.h"
 #include "platform/ui/RMCanvas.h"
 

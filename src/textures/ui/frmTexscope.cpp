@@ -1,6 +1,5 @@
 #include "textures/ui/frmTexscope.h"
 
-#include "frame/Error.h"
 #include "frame/Preferences.h"
 #include "frame/Services.h"
 #include "frame/Ship.h"
