@@ -6,6 +6,7 @@
 #include "frame/Preferences.h"
 #include "frame/SaveCommands.h"
 #include "frame/ui/HierarchyTreeWidget.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/Twips.h"
 
 #include <QCheckBox>
@@ -29,16 +30,6 @@ constexpr int kPageLeft = 60;
 constexpr int kPageTop = 380;
 constexpr int kLineHeight = 285;
 constexpr int kKeyRole = Qt::UserRole;
-
-QString toQt(const std::string &text)
-{
-    return QString::fromStdString(Cp1252ToUtf8(text));
-}
-
-std::string fromQt(const QString &text)
-{
-    return Utf8ToCp1252(text.toStdString());
-}
 
 template <class W> W *named(W *widget, const QString &name)
 {

@@ -5,6 +5,7 @@
 
 #include "frame/Paths.h"
 #include "frame/ui/TexturesListAdaptor.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/Twips.h"
 #include "textures/LifFile.h"
 #include "textures/ui/ctlThumbs.h"
@@ -17,13 +18,6 @@
 #include <QTreeWidget>
 
 namespace hf {
-
-namespace {
-QString toQt(const std::string &text)
-{
-    return QString::fromStdString(Cp1252ToUtf8(text));
-}
-} // namespace
 
 void frmHullforge::buildLifHeaderBoxes(QWidget *page, int left, int top)
 {

@@ -3,6 +3,7 @@
 #include "preview/ui/RMCanvasAdaptor.h"
 
 #include "frame/ui/frmHullforge.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/RMCanvas.h"
 
 #include <QAction>
@@ -17,15 +18,6 @@
 #include <QTreeWidgetItemIterator>
 
 namespace hf {
-
-namespace {
-
-QString toQt(const std::string &text)
-{
-    return QString::fromStdString(Cp1252ToUtf8(text));
-}
-
-} // namespace
 
 class PreviewBinding::WindowView : public PreviewView {
 public:
