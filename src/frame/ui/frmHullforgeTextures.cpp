@@ -144,7 +144,7 @@ void frmHullforge::lstTextures_ItemClick(QTreeWidgetItem *item)
 {
     if (!item)
         return;
-    const std::string name = Utf8ToCp1252(item->text(0).toStdString());
+    const std::string name = fromQt(item->text(0));
     if (const auto lif = lifInFolder(modelFolder(), name)) {
         LoadFile(ship_, frameServices_, lif->parent_path(), TextFromPath(lif->filename()), false);
         showLifHeaderBoxes();
@@ -156,7 +156,7 @@ void frmHullforge::lstTextures_DblClick()
     QTreeWidgetItem *item = lstTextures->currentItem();
     if (!item)
         return;
-    const std::string name = Utf8ToCp1252(item->text(0).toStdString());
+    const std::string name = fromQt(item->text(0));
     if (const auto lif = lifInFolder(modelFolder(), name)) {
         frameServices_.log.LogLine(TextFromPath(*lif));
         openInTexscope(*lif, this);
