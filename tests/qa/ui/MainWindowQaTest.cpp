@@ -625,7 +625,7 @@ TEST(MainWindowQa, ThePreviewFollowsClonesAndDeletions)
     EXPECT_EQ(win.modelFrames(), framesBefore + 2);
     EXPECT_EQ(win.strays(), 0);
     EXPECT_EQ(win.preview->peo3Dobjects[6].frame->GetParent(), win.preview->peo3Dobjects[5].frame);
-    // A hidden original hides its own mesh.
+    // Hiding the cloned object hides its own mesh only, not its copy.
     const int shown = win.modelVisuals();
     win.node(2)->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(win.modelVisuals(), shown - 1);
