@@ -20,8 +20,6 @@
 #include <QLocale>
 #include <QStandardPaths>
 
-#include <system_error>
-
 namespace {
 
 // The system's own date and time texts for the program-log header.

@@ -1,7 +1,6 @@
 // Speed of the preview on the software renderer (run under Xvfb): turning the view of a
 // 130,000-triangle ship by drag, each step drawn as the 40 ms tick draws it, and building the
 // meshes of such a ship.
-#include "frame/OptionSwitches.h"
 #include "frame/Preferences.h"
 #include "frame/QuietServices.h"
 #include "frame/Ship.h"

@@ -3,7 +3,6 @@
 #include "frame/Error.h"
 
 #include <bit>
-#include <cstring>
 
 namespace hf {
 

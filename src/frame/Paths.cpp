@@ -213,10 +213,12 @@ std::vector<std::uint8_t> ReadFileBytes(const fs::path &path)
 
 void WriteFileAtomically(const fs::path &path, std::span<const std::uint8_t> bytes)
 {
-    static std::mt19937_64 random{std::random_device{}()};
+    // A fresh draw for every write: no generator state is shared between writes (or threads).
+    std::random_device device;
+    const std::uint64_t token = std::uint64_t{device()} << 32 | device();
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     const fs::path temporary =
-        folder / ("." + path.filename().string() + "." + std::to_string(random()) + ".tmp");
+        folder / ("." + path.filename().string() + "." + std::to_string(token) + ".tmp");
     // The rename would replace a read-only file as readily as any other (and the superuser
     // may write it anyway): the file's own write bits decide, as they do for a direct write.
     std::error_code statusError;

@@ -36,7 +36,7 @@ std::optional<fs::path> ResolveExisting(const fs::path &folder, std::string_view
 // its companions are then bare names in the current directory).
 std::string BaseName(std::string_view pathText);
 
-// Reads a whole file; fails with hf::Error naming the file.
+// Reads a whole plain file; fails with hf::Error naming the file, also for a folder or a pipe.
 std::vector<std::uint8_t> ReadFileBytes(const fs::path &path);
 // Writes a file through a temporary file beside it that is renamed over the target only when
 // the whole write succeeded, so a failed write never destroys the last good file.

@@ -2,7 +2,6 @@
 
 #include "frame/LoadPorts.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 

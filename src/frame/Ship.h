@@ -5,8 +5,8 @@
 #include "model/ShipModel.h"
 #include "textures/LifFile.h"
 
-// The loaded ship: every process-wide table of the original, one member per subsystem. The
-// main window owns one; tests build as many as they like.
+// The loaded ship: every table the editor keeps for it, one member per subsystem. The main
+// window owns one; tests build as many as they like.
 namespace hf {
 
 struct Ship {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-// The number and text rules the editor's users know from the original program: how typed
-// numbers are read, how fractions become integers, and how values are shown.
+// The number and text rules the editor's users are used to: how typed numbers are read, how
+// fractions become integers, and how values are shown.
 namespace hf {
 
 // The separators of the system locale, which the strict reading of typed numbers uses.
@@ -47,7 +47,7 @@ std::string FloatText(float value);
 std::string DoubleText(double value);
 // Flags shown as text: "True" or "False".
 std::string BoolText(bool flag);
-// A 16-bit boolean as stored by the original: true is -1.
+// A 16-bit boolean with every bit set for true: true is -1.
 constexpr std::int16_t VbBool(bool flag)
 {
     return flag ? -1 : 0;

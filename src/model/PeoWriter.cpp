@@ -8,7 +8,6 @@
 #include "model/Normals.h"
 
 #include <bit>
-#include <cstring>
 #include <limits>
 #include <string>
 

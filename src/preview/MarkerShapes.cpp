@@ -39,13 +39,13 @@ void CreateBox(Services &services, rm::DirectX7 &directX, rm::MeshBuilder &targe
     });
 }
 
-ShapeFaces ConeFaces(const MexChunk &spec, double modelExtent)
+ShapeFaces ConeFaces(const MexChunk &marker, double modelExtent)
 {
     float alpha =
-        static_cast<float>(std::fabs(double{spec.coneAngle} + spec.edgeAngle) * kPi / 180);
+        static_cast<float>(std::fabs(double{marker.coneAngle} + marker.edgeAngle) * kPi / 180);
     if (alpha == 0)
         alpha = static_cast<float>(kPi / 1800);
-    const double dx = spec.direction.x, dy = spec.direction.y, dz = spec.direction.z;
+    const double dx = marker.direction.x, dy = marker.direction.y, dz = marker.direction.z;
     float length = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
     // A direction no longer than a tenth of the largest extent gets the default length, at
     // which every side edge is modelExtent / 1.5 long.
@@ -56,12 +56,12 @@ ShapeFaces ConeFaces(const MexChunk &spec, double modelExtent)
     const Vec3 ring[8] = {{r, 0, length},  {s, s, length},   {0, r, length},  {-s, s, length},
                           {-r, 0, length}, {-s, -s, length}, {0, -r, length}, {s, -s, length}};
     ShapeFaces out;
-    out.vertices.push_back(spec.position);
+    out.vertices.push_back(marker.position);
     for (const Vec3 &p : ring) {
-        const Vec3 q = Rotation_XYZ(p, spec.direction);
-        out.vertices.push_back({static_cast<float>(double{spec.position.x} + q.x),
-                                static_cast<float>(double{spec.position.y} + q.y),
-                                static_cast<float>(double{spec.position.z} + q.z)});
+        const Vec3 q = Rotation_XYZ(p, marker.direction);
+        out.vertices.push_back({static_cast<float>(double{marker.position.x} + q.x),
+                                static_cast<float>(double{marker.position.y} + q.y),
+                                static_cast<float>(double{marker.position.z} + q.z)});
     }
     auto &d = out.faceData;
     for (int k = 1; k <= 8; ++k)
@@ -72,11 +72,11 @@ ShapeFaces ConeFaces(const MexChunk &spec, double modelExtent)
     return out;
 }
 
-ShapeFaces SphereFaces(const MexChunk &spec)
+ShapeFaces SphereFaces(const MexChunk &marker)
 {
-    const float R = spec.coneAngle;
+    const float R = marker.coneAngle;
     const float s = static_cast<float>(double{R} * std::sqrt(0.5));
-    const float x = spec.position.x, y = spec.position.y, z = spec.position.z;
+    const float x = marker.position.x, y = marker.position.y, z = marker.position.z;
     ShapeFaces out;
     out.vertices = {{x, y + R, z},     {x - s, y + s, z}, {x, y + s, z + s}, {x + s, y + s, z},
                     {x, y + s, z - s}, {x - R, y, z},     {x - s, y, z + s}, {x, y, z + R},
@@ -96,10 +96,10 @@ ShapeFaces SphereFaces(const MexChunk &spec)
     return out;
 }
 
-void CreateCone(Services &services, const MexChunk &spec, Object3D &view, double modelExtent)
+void CreateCone(Services &services, const MexChunk &marker, Object3D &view, double modelExtent)
 {
     Guarded(services, kModule, "CreateCone", "", [&] {
-        const ShapeFaces f = ConeFaces(spec, modelExtent);
+        const ShapeFaces f = ConeFaces(marker, modelExtent);
         SetErrorContext(kModule, "CreateCone", "");
         if (!view.meshBuilder)
             throw Error("The cone has no mesh to go into.");
@@ -107,10 +107,10 @@ void CreateCone(Services &services, const MexChunk &spec, Object3D &view, double
     });
 }
 
-void CreateSphere(Services &services, const MexChunk &spec, Object3D &view)
+void CreateSphere(Services &services, const MexChunk &marker, Object3D &view)
 {
     Guarded(services, kModule, "CreateSphere", "", [&] {
-        const ShapeFaces f = SphereFaces(spec);
+        const ShapeFaces f = SphereFaces(marker);
         if (!view.meshBuilder)
             throw Error("The sphere has no mesh to go into.");
         view.meshBuilder->AddFaces(f.vertices, {}, f.faceData);

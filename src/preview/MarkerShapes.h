@@ -16,12 +16,12 @@ namespace hf {
 void CreateBox(Services &services, rm::DirectX7 &directX, rm::MeshBuilder &target, float x, float y,
                float z, float sizeX, float sizeY, float sizeZ, float red, float green, float blue);
 
-// An open eight-sided cone from spec.position along spec.direction, half-angle
+// An open eight-sided cone from marker.position along marker.direction, half-angle
 // |coneAngle + edgeAngle| degrees (0.1 degree for none): 16 triangles in both windings.
-void CreateCone(Services &services, const MexChunk &spec, Object3D &view, double modelExtent);
+void CreateCone(Services &services, const MexChunk &marker, Object3D &view, double modelExtent);
 
-// A closed sphere of 32 triangles around spec.position, radius spec.coneAngle.
-void CreateSphere(Services &services, const MexChunk &spec, Object3D &view);
+// A closed sphere of 32 triangles around marker.position, radius marker.coneAngle.
+void CreateSphere(Services &services, const MexChunk &marker, Object3D &view);
 
 // The vertices and face data (per face its count and indices, closing 0) the cone and the
 // sphere hand to their mesh.
@@ -29,7 +29,7 @@ struct ShapeFaces {
     std::vector<Vec3> vertices;
     std::vector<std::int32_t> faceData;
 };
-ShapeFaces ConeFaces(const MexChunk &spec, double modelExtent);
-ShapeFaces SphereFaces(const MexChunk &spec);
+ShapeFaces ConeFaces(const MexChunk &marker, double modelExtent);
+ShapeFaces SphereFaces(const MexChunk &marker);
 
 } // namespace hf

@@ -455,24 +455,25 @@ void ScenePreview::TransposeAndRotate(Object3D &view, int objIndex)
     });
 }
 
-void ScenePreview::mnuRenderWireframe_Click()
+void ScenePreview::setRenderMode(bool textured)
 {
+    const int quality = textured ? rm::kQualityLitSolid : rm::kQualityWireframe;
     const std::size_t n = std::min<std::size_t>(peo3Dobjects.size(), ship_.model.objects.size());
     for (std::size_t i = 0; i < n; ++i)
         if (peo3Dobjects[i].meshBuilder)
-            peo3Dobjects[i].meshBuilder->SetQuality(rm::kQualityWireframe);
-    renderTextured_ = false;
-    view_->SetRenderModeTicks(false);
+            peo3Dobjects[i].meshBuilder->SetQuality(quality);
+    renderTextured_ = textured;
+    view_->SetRenderModeTicks(textured);
+}
+
+void ScenePreview::mnuRenderWireframe_Click()
+{
+    setRenderMode(false);
 }
 
 void ScenePreview::mnuRenderFlat_Click()
 {
-    const std::size_t n = std::min<std::size_t>(peo3Dobjects.size(), ship_.model.objects.size());
-    for (std::size_t i = 0; i < n; ++i)
-        if (peo3Dobjects[i].meshBuilder)
-            peo3Dobjects[i].meshBuilder->SetQuality(rm::kQualityLitSolid);
-    renderTextured_ = true;
-    view_->SetRenderModeTicks(true);
+    setRenderMode(true);
 }
 
 void ScenePreview::showAxes()

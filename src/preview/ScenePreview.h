@@ -119,6 +119,8 @@ private:
     const PeoObject &object(int objIndex) const;
     void RemoveLocalAxes();
     void PrepareSurfaces();
+    // Every model mesh lit and solid (textured) or wireframe, with the menu ticks to match.
+    void setRenderMode(bool textured);
     void ShowDrawError(const std::string &text);
 
     Ship &ship_;

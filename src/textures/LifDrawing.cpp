@@ -9,7 +9,6 @@
 #include "textures/LifFile.h"
 
 #include <array>
-#include <cmath>
 
 namespace hf {
 
@@ -31,8 +30,8 @@ struct TableEntry {
 };
 
 // The team colour of a table value, or a failure marker when a preference is out of range.
-// Entries are only made into failures, not thrown at once: the original met the failure only
-// when a pixel used that palette colour.
+// Entries are only made into failures, not thrown at once: drawing fails only when a pixel
+// uses that palette colour, so a picture that never uses it still draws.
 struct TeamColours {
     std::array<TableEntry, 256> team0;
     std::array<TableEntry, 256> team1;

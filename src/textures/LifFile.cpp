@@ -137,8 +137,7 @@ bool ReadLif(LifFile &lif, LifControls &controls, Services &services,
         h.corruptFlags = true;
     }
 
-    // The pixel count is a 32-bit number: a product beyond it is the run-time failure the
-    // original met here.
+    // The pixel count is a 32-bit number: a product beyond it is an overflow.
     const std::int64_t n = std::int64_t{h.width} * h.height;
     if (n > INT32_MAX || n < INT32_MIN)
         throw Error("Overflow: the LiF's size " + sizeText(h.width, h.height) + " is too large");

@@ -149,7 +149,7 @@ TEST(HullforgePrefs, StoredValuesReadAsTheirKindOrCountAsMissing)
          [](const Preferences &p) { EXPECT_EQ(p.LogLevel, -1); }},
         {"rounded number", "NavLightSize", PrefsValue{PrefsValueType::Text, "4.5"}, 0, "4.5",
          [](const Preferences &p) { EXPECT_EQ(p.NavLightSize, 4); }},
-        // Values the original could not read: read as missing, the rest is still read.
+        // Values that are not numbers: read as missing, the rest is still read.
         {"not a number", "LogLevel", PrefsValue{PrefsValueType::Text, "2 a"}, 1, "1",
          [](const Preferences &p) {
              EXPECT_EQ(p.LogLevel, 1);

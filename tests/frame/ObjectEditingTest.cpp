@@ -1,6 +1,5 @@
 #include "frame/ObjectEditing.h"
 
-#include "frame/VbSemantics.h"
 #include "model/Hierarchy.h"
 #include "model/PeoReader.h"
 #include "model/PeoWriter.h"
@@ -253,7 +252,7 @@ TEST(ObjectEditing, RenameRefusesAnEmptyNameAndTheDeletionMark)
 {
     Editing e;
     e.object(3).animIndex = 2;
-    for (const std::string refused : {std::string(), std::string(kDeletedName)}) {
+    for (const std::string &refused : {std::string(), std::string(kDeletedName)}) {
         EXPECT_FALSE(RenameObject(e.ship, e.t.services, e.ports, e.names, 3, refused));
         EXPECT_EQ(e.object(3).name, "A2");
     }

@@ -1,6 +1,5 @@
 #include "model/PeoReader.h"
 
-#include "frame/Error.h"
 #include "model/PeoWriter.h"
 #include "model/TexturePort.h"
 #include "support/ShipBuilder.h"
@@ -70,8 +69,9 @@ void expectSameModel(const ShipModel &saved, const ShipModel &back)
         EXPECT_EQ(b.daughterKey, a.daughterKey);
         EXPECT_EQ(b.sisterKey, a.sisterKey);
         EXPECT_EQ(b.nVertexNormals, a.nVertexNormals);
-        if (a.nVertexNormals > 0)
+        if (a.nVertexNormals > 0) {
             EXPECT_EQ(b.vertexNormals, a.vertexNormals);
+        }
     }
     ASSERT_EQ(back.materials.size(), saved.materials.size());
     for (std::size_t m = 0; m < saved.materials.size(); ++m) {
@@ -305,10 +305,12 @@ TEST(PeoReader, EveryPrefixIsRejectedOrReadWithoutFault)
         const bool ok = read(back, rs, prefix);
         // Names are read up to their zero byte or the end of the file, so only a cut inside
         // the names block can still read.
-        if (n <= static_cast<std::size_t>(namesStart))
+        if (n <= static_cast<std::size_t>(namesStart)) {
             EXPECT_FALSE(ok) << n;
-        if (!ok)
+        }
+        if (!ok) {
             EXPECT_FALSE(rs.errors.reported.empty()) << n;
+        }
     }
 }
 

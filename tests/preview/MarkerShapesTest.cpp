@@ -70,8 +70,8 @@ TEST(MarkerShapes, BoxCornersInTheirOrder)
 TEST(MarkerShapes, ConeVerticesAndFaces)
 {
     // Half-angle 20 degrees, a direction longer than a tenth of the extent: its own length.
-    const MexChunk spec = Cone({1, 2, 3}, {0, 0, 30}, 15, 5);
-    const ShapeFaces f = ConeFaces(spec, 100);
+    const MexChunk marker = Cone({1, 2, 3}, {0, 0, 30}, 15, 5);
+    const ShapeFaces f = ConeFaces(marker, 100);
     ASSERT_EQ(f.vertices.size(), 9u);
     ASSERT_EQ(f.faceData.size(), 65u);
     const double alpha = float(20 * kPi / 180);
@@ -95,7 +95,7 @@ TEST(MarkerShapes, ConeLengthsAndAngles)
 {
     struct Case {
         const char *what;
-        MexChunk spec;
+        MexChunk marker;
         double extent;
         Vec3 tipCentre; // the centre of the open end
         double edge;    // length of a side edge
@@ -124,7 +124,7 @@ TEST(MarkerShapes, ConeLengthsAndAngles)
          -1},
     };
     for (const Case &c : cases) {
-        const ShapeFaces f = ConeFaces(c.spec, c.extent);
+        const ShapeFaces f = ConeFaces(c.marker, c.extent);
         Vec3 mid{};
         for (int k = 1; k <= 8; ++k) {
             mid.x += f.vertices[k].x / 8;
@@ -157,10 +157,10 @@ TEST(MarkerShapes, ConeGoesIntoTheGivenMesh)
 
 TEST(MarkerShapes, SphereVerticesAndFaces)
 {
-    MexChunk spec;
-    spec.position = {1, 2, 3};
-    spec.coneAngle = 2;
-    const ShapeFaces f = SphereFaces(spec);
+    MexChunk marker;
+    marker.position = {1, 2, 3};
+    marker.coneAngle = 2;
+    const ShapeFaces f = SphereFaces(marker);
     ASSERT_EQ(f.vertices.size(), 18u);
     ASSERT_EQ(f.faceData.size(), 129u);
     const double s = float(2 * std::sqrt(0.5));
@@ -170,7 +170,7 @@ TEST(MarkerShapes, SphereVerticesAndFaces)
     ExpectNear(f.vertices[16], 1, 2 - s, 3 - s, "lower ring");
     ExpectNear(f.vertices[17], 1, 0, 3, "bottom");
     for (const Vec3 &v : f.vertices)
-        EXPECT_NEAR(Distance(v, spec.position), 2, 1e-5);
+        EXPECT_NEAR(Distance(v, marker.position), 2, 1e-5);
     EXPECT_EQ((std::vector<std::int32_t>(f.faceData.begin(), f.faceData.begin() + 8)),
               (std::vector<std::int32_t>{3, 0, 2, 1, 3, 0, 3, 2}));
     EXPECT_EQ((std::vector<std::int32_t>(f.faceData.end() - 5, f.faceData.end())),
@@ -185,8 +185,8 @@ TEST(MarkerShapes, SphereVerticesAndFaces)
         EXPECT_EQ(edges.count({e.second, e.first}), 1u);
     }
     // A negative radius mirrors every vertex through the centre.
-    spec.coneAngle = -2;
-    const ShapeFaces m = SphereFaces(spec);
+    marker.coneAngle = -2;
+    const ShapeFaces m = SphereFaces(marker);
     ExpectNear(m.vertices[0], 1, 0, 3, "mirrored top");
 }
 

@@ -1,5 +1,7 @@
 #include "frame/ui/HierarchyTreeWidget.h"
 
+#include "platform/ui/MouseCodes.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -14,30 +16,6 @@ namespace {
 
 // The drag carries no data of its own: the window knows the node it picked up.
 constexpr const char *kNodeFormat = "application/x-hullforge-tree-node";
-
-int buttonMask(Qt::MouseButtons buttons)
-{
-    int mask = 0;
-    if (buttons & Qt::LeftButton)
-        mask |= 1;
-    if (buttons & Qt::RightButton)
-        mask |= 2;
-    if (buttons & Qt::MiddleButton)
-        mask |= 4;
-    return mask;
-}
-
-int shiftMask(Qt::KeyboardModifiers modifiers)
-{
-    int mask = 0;
-    if (modifiers & Qt::ShiftModifier)
-        mask |= 1;
-    if (modifiers & Qt::ControlModifier)
-        mask |= 2;
-    if (modifiers & Qt::AltModifier)
-        mask |= 4;
-    return mask;
-}
 
 } // namespace
 
@@ -56,7 +34,7 @@ void HierarchyTreeWidget::mousePressEvent(QMouseEvent *event)
     QTreeWidget::mousePressEvent(event);
     if (mouseDown) {
         const QPoint at = event->position().toPoint();
-        mouseDown(buttonMask(event->button() | event->buttons()), shiftMask(event->modifiers()),
+        mouseDown(ButtonCode(event->button() | event->buttons()), ShiftCode(event->modifiers()),
                   at.x(), at.y());
     }
 }
@@ -66,7 +44,7 @@ void HierarchyTreeWidget::mouseReleaseEvent(QMouseEvent *event)
     QTreeWidget::mouseReleaseEvent(event);
     if (mouseUp) {
         const QPoint at = event->position().toPoint();
-        mouseUp(buttonMask(event->button()), shiftMask(event->modifiers()), at.x(), at.y());
+        mouseUp(ButtonCode(event->button()), ShiftCode(event->modifiers()), at.x(), at.y());
     }
 }
 
@@ -79,7 +57,7 @@ void HierarchyTreeWidget::mouseMoveEvent(QMouseEvent *event)
     if (event->buttons() != Qt::NoButton) {
         const QPoint at = event->position().toPoint();
         if (mouseMove
-            && mouseMove(buttonMask(event->buttons()), shiftMask(event->modifiers()), at.x(),
+            && mouseMove(ButtonCode(event->buttons()), ShiftCode(event->modifiers()), at.x(),
                          at.y())) {
             setState(NoState);
             if (runDrag) {

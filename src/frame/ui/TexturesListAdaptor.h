@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/Paths.h"
+#include "platform/ui/QtText.h"
 #include "textures/TextureList.h"
 
 #include <QTreeWidget>
@@ -28,7 +29,7 @@ public:
     {
         if (index < 1 || index > Count())
             return {};
-        return Utf8ToCp1252(list_.topLevelItem(index - 1)->text(0).toStdString());
+        return fromQt(list_.topLevelItem(index - 1)->text(0));
     }
 
 private:

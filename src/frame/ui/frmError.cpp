@@ -2,6 +2,7 @@
 
 #include "frame/ErrorContext.h"
 #include "frame/Paths.h"
+#include "platform/ui/QtText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,15 +15,6 @@
 #include <cstdlib>
 
 namespace hf {
-
-namespace {
-
-QString fromText(const std::string &text)
-{
-    return QString::fromStdString(Cp1252ToUtf8(text));
-}
-
-} // namespace
 
 std::string ErrorReportText(const std::string &appTitle, const std::string &description)
 {
@@ -111,7 +103,7 @@ void frmError::showEvent(QShowEvent *event)
 void frmError::Form_Activate()
 {
     // The box shows lines; the CR LF of the report come back when it is copied.
-    QString report = fromText(ErrorReportText(appTitle_, description_));
+    QString report = toQt(ErrorReportText(appTitle_, description_));
     report.replace("\r\n", "\n");
     txtError->setPlainText(report);
 }

@@ -6,6 +6,7 @@
 #include "frame/ui/HierarchyTreeWidget.h"
 #include "frame/ui/TexturesListAdaptor.h"
 #include "frame/ui/frmLoad.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/RMCanvas.h"
 #include "platform/ui/Twips.h"
 #include "textures/ui/ctlThumbs.h"
@@ -57,16 +58,6 @@ constexpr int kInnerTabSetWidth = 4380;
 constexpr int kPageLeft = 60;
 constexpr int kPageTop = 380;
 constexpr int kLineHeight = 285;
-
-QString toQt(const std::string &text)
-{
-    return QString::fromStdString(Cp1252ToUtf8(text));
-}
-
-std::string fromQt(const QString &text)
-{
-    return Utf8ToCp1252(text.toStdString());
-}
 
 QString indexedName(const char *base, int index)
 {

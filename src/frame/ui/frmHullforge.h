@@ -44,6 +44,7 @@ class ctlThumbs;
 class TexturesListAdaptor;
 class HierarchyTreeWidget;
 class PrefsStore;
+class SaveCommands;
 
 // What the start procedure hands the main window besides the services and ports.
 struct FrameEnvironment {
@@ -334,7 +335,7 @@ private:
     QTreeWidgetItem *makeNode(int objIndex);
     void treeItemChanged(QTreeWidgetItem *node, int column);
     ObjectPorts objectPorts();
-    void runSave(const std::function<void()> &save);
+    void runSave(const std::function<void(SaveCommands &)> &save);
     void build(LoadPorts ports);
 
     void buildMenus();

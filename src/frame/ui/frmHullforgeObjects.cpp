@@ -6,6 +6,7 @@
 #include "frame/Preferences.h"
 #include "frame/SaveCommands.h"
 #include "frame/ui/HierarchyTreeWidget.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/Twips.h"
 
 #include <QCheckBox>
@@ -29,16 +30,6 @@ constexpr int kPageLeft = 60;
 constexpr int kPageTop = 380;
 constexpr int kLineHeight = 285;
 constexpr int kKeyRole = Qt::UserRole;
-
-QString toQt(const std::string &text)
-{
-    return QString::fromStdString(Cp1252ToUtf8(text));
-}
-
-std::string fromQt(const QString &text)
-{
-    return Utf8ToCp1252(text.toStdString());
-}
 
 template <class W> W *named(W *widget, const QString &name)
 {
@@ -682,67 +673,45 @@ void frmHullforge::cmdApplyMatrix_Click()
 
 // --- Saving -----------------------------------------------------------------------------------
 
-void frmHullforge::runSave(const std::function<void()> &save)
+void frmHullforge::runSave(const std::function<void(SaveCommands &)> &save)
 {
     if (pipeline_->busy())
         return;
     frameServices_.progress.SetBusy(true);
-    save();
+    SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
+                       *pipeline_->ports().animation);
+    save(saves);
     frameServices_.progress.SetBusy(false);
 }
 
 void frmHullforge::mnuSaveAll_Click()
 {
-    runSave([&] {
-        SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
-                           *pipeline_->ports().animation);
-        saves.mnuSaveAll_Click(mnuSaveTypeGMS->isChecked());
-    });
+    runSave([&](SaveCommands &saves) { saves.mnuSaveAll_Click(mnuSaveTypeGMS->isChecked()); });
 }
 
 void frmHullforge::mnuSavePeo_Click()
 {
-    runSave([&] {
-        SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
-                           *pipeline_->ports().animation);
-        saves.mnuSavePeo_Click(mnuSaveTypeGMS->isChecked());
-    });
+    runSave([&](SaveCommands &saves) { saves.mnuSavePeo_Click(mnuSaveTypeGMS->isChecked()); });
 }
 
 void frmHullforge::mnuSaveMex_Click()
 {
-    runSave([&] {
-        SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
-                           *pipeline_->ports().animation);
-        saves.mnuSaveMex_Click(mnuSaveTypeGMS->isChecked());
-    });
+    runSave([&](SaveCommands &saves) { saves.mnuSaveMex_Click(mnuSaveTypeGMS->isChecked()); });
 }
 
 void frmHullforge::mnuSaveMad_Click()
 {
-    runSave([&] {
-        SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
-                           *pipeline_->ports().animation);
-        saves.mnuSaveMad_Click();
-    });
+    runSave([&](SaveCommands &saves) { saves.mnuSaveMad_Click(); });
 }
 
 void frmHullforge::mnuFileSaveSHP_Click()
 {
-    runSave([&] {
-        SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
-                           *pipeline_->ports().animation);
-        saves.mnuFileSaveSHP_Click();
-    });
+    runSave([&](SaveCommands &saves) { saves.mnuFileSaveSHP_Click(); });
 }
 
 void frmHullforge::mnuFileSaveAs_Click()
 {
-    runSave([&] {
-        SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
-                           *pipeline_->ports().animation);
-        saves.mnuFileSaveAs_Click(mnuSaveTypeGMS->isChecked());
-    });
+    runSave([&](SaveCommands &saves) { saves.mnuFileSaveAs_Click(mnuSaveTypeGMS->isChecked()); });
 }
 
 void frmHullforge::mnuSaveTypeGM_Click()

@@ -5,6 +5,7 @@
 
 #include "frame/Paths.h"
 #include "frame/ui/TexturesListAdaptor.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/Twips.h"
 #include "textures/LifFile.h"
 #include "textures/ui/ctlThumbs.h"
@@ -17,13 +18,6 @@
 #include <QTreeWidget>
 
 namespace hf {
-
-namespace {
-QString toQt(const std::string &text)
-{
-    return QString::fromStdString(Cp1252ToUtf8(text));
-}
-} // namespace
 
 void frmHullforge::buildLifHeaderBoxes(QWidget *page, int left, int top)
 {
@@ -150,7 +144,7 @@ void frmHullforge::lstTextures_ItemClick(QTreeWidgetItem *item)
 {
     if (!item)
         return;
-    const std::string name = Utf8ToCp1252(item->text(0).toStdString());
+    const std::string name = fromQt(item->text(0));
     if (const auto lif = lifInFolder(modelFolder(), name)) {
         LoadFile(ship_, frameServices_, lif->parent_path(), TextFromPath(lif->filename()), false);
         showLifHeaderBoxes();
@@ -162,7 +156,7 @@ void frmHullforge::lstTextures_DblClick()
     QTreeWidgetItem *item = lstTextures->currentItem();
     if (!item)
         return;
-    const std::string name = Utf8ToCp1252(item->text(0).toStdString());
+    const std::string name = fromQt(item->text(0));
     if (const auto lif = lifInFolder(modelFolder(), name)) {
         frameServices_.log.LogLine(TextFromPath(*lif));
         openInTexscope(*lif, this);

@@ -1,6 +1,7 @@
 #include "frame/ui/frmLoad.h"
 
 #include "frame/Paths.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/Twips.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@ frmLoad::frmLoad(const std::string &appTitle, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName("frmLoad");
-    setWindowTitle(QString::fromStdString(Cp1252ToUtf8(appTitle + " Sundering PEO load summary")));
+    setWindowTitle(toQt(appTitle + " Sundering PEO load summary"));
     resize(twips(6600), twips(5000));
 
     Label1 = new QLabel("Hullforge Load Summary Report", this);
@@ -44,7 +45,7 @@ void frmLoad::AddLoadMessage(const std::string &text)
 {
     // Each message followed by a line break, as the box collects them.
     AdequateNotes->moveCursor(QTextCursor::End);
-    AdequateNotes->insertPlainText(QString::fromStdString(Cp1252ToUtf8(text)) + "\n");
+    AdequateNotes->insertPlainText(toQt(text) + "\n");
     QCoreApplication::processEvents();
 }
 

@@ -2,8 +2,6 @@
 
 #include "frame/Error.h"
 
-#include <cmath>
-
 namespace hf::rm {
 
 FramePtr Direct3DRM::CreateFrame(const FramePtr &parent)

@@ -28,8 +28,8 @@ public:
     std::shared_ptr<Texture> CreateTexture(std::shared_ptr<const Image32> image);
     std::shared_ptr<FrameInterpolator> CreateInterpolator();
 
-    // Palette settings of the original's 8-bit devices: kept, and shown by nothing, since
-    // every canvas draws in true colour.
+    // Palette settings for 8-bit devices: kept, and shown by nothing, since every canvas draws
+    // in true colour.
     void SetDefaultTextureColors(int colors) { textureColors_ = colors; }
     int GetDefaultTextureColors() const { return textureColors_; }
     void SetDefaultTextureShades(int shades) { textureShades_ = shades; }

@@ -1,7 +1,6 @@
 #include "platform/rm/Viewport.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace hf::rm {
 

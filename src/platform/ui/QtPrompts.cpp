@@ -2,6 +2,7 @@
 
 #include "frame/Paths.h"
 #include "frame/Preferences.h"
+#include "platform/ui/QtText.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -13,16 +14,6 @@
 namespace hf {
 
 namespace {
-
-QString fromText(const std::string &text)
-{
-    return QString::fromStdString(Cp1252ToUtf8(text));
-}
-
-std::string toText(const QString &text)
-{
-    return Utf8ToCp1252(text.toStdString());
-}
 
 QMessageBox::StandardButtons standardButtons(MsgButtons buttons)
 {
@@ -121,7 +112,7 @@ QString qtPattern(QString pattern)
 
 QStringList NameFiltersFromFilter(const std::string &filter)
 {
-    const QStringList parts = fromText(filter).split('|');
+    const QStringList parts = toQt(filter).split('|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString description = parts[i].trimmed();
@@ -156,13 +147,13 @@ QtPrompts::QtPrompts(const Preferences &prefs, QWidget *parent)
 
 QString QtPrompts::titleOr(const std::string &title) const
 {
-    return fromText(title.empty() ? prefs_.info.appTitle : title);
+    return toQt(title.empty() ? prefs_.info.appTitle : title);
 }
 
 MsgResult QtPrompts::MsgBox(const std::string &text, MsgButtons buttons, MsgIcon icon,
                             const std::string &title)
 {
-    QMessageBox box(messageIcon(icon), titleOr(title), fromText(text), standardButtons(buttons),
+    QMessageBox box(messageIcon(icon), titleOr(title), toQt(text), standardButtons(buttons),
                     parent_);
     box.setObjectName("MsgBox");
     box.setDefaultButton(firstButton(buttons));
@@ -176,11 +167,11 @@ std::string QtPrompts::InputBox(const std::string &prompt, const std::string &ti
     QInputDialog dialog(parent_);
     dialog.setObjectName("InputBox");
     dialog.setWindowTitle(titleOr(title));
-    dialog.setLabelText(fromText(prompt));
-    dialog.setTextValue(fromText(defaultText));
+    dialog.setLabelText(toQt(prompt));
+    dialog.setTextValue(toQt(defaultText));
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return toText(dialog.textValue());
+    return fromQt(dialog.textValue());
 }
 
 std::optional<std::string> QtPrompts::OpenFileName(const FileChoice &choice)
@@ -195,7 +186,7 @@ std::optional<std::string> QtPrompts::SaveFileName(const FileChoice &choice)
 
 std::optional<std::string> QtPrompts::fileName(const FileChoice &choice, bool save)
 {
-    QFileDialog dialog(parent_, fromText(choice.title));
+    QFileDialog dialog(parent_, toQt(choice.title));
     dialog.setObjectName(save ? "SaveFileDialog" : "OpenFileDialog");
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -205,17 +196,16 @@ std::optional<std::string> QtPrompts::fileName(const FileChoice &choice, bool sa
         if (choice.filterIndex >= 1 && choice.filterIndex <= filters.size())
             dialog.selectNameFilter(filters[choice.filterIndex - 1]);
     }
-    dialog.setDirectory(choice.initialDir.empty() ? QDir::currentPath()
-                                                  : fromText(choice.initialDir));
+    dialog.setDirectory(choice.initialDir.empty() ? QDir::currentPath() : toQt(choice.initialDir));
     if (!choice.fileName.empty())
-        dialog.selectFile(fromText(choice.fileName));
+        dialog.selectFile(toQt(choice.fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().first();
     // Files named without a folder are looked for in the current directory, which an
     // accepted choice makes the folder of the file chosen.
     QDir::setCurrent(QFileInfo(chosen).absolutePath());
-    return toText(chosen);
+    return fromQt(chosen);
 }
 
 } // namespace hf

@@ -1,6 +1,7 @@
 #include "platform/ui/RMCanvas.h"
 
 #include "platform/rm/Transform.h"
+#include "platform/ui/MouseCodes.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,8 +15,6 @@
 #include <QOpenGLVersionFunctionsFactory>
 #include <QOpenGLWidget>
 #include <QVBoxLayout>
-#include <cstring>
-#include <map>
 #include <unordered_map>
 
 namespace hf {
@@ -763,22 +762,6 @@ void RMCanvas::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     scene_.viewport->SetSize(float(width()), float(height()));
 }
-
-namespace {
-
-int ButtonCode(Qt::MouseButtons b)
-{
-    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0)
-           | (b & Qt::MiddleButton ? 4 : 0);
-}
-
-int ShiftCode(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0)
-           | (m & Qt::AltModifier ? 4 : 0);
-}
-
-} // namespace
 
 void RMCanvas::mousePressEvent(QMouseEvent *event)
 {

@@ -1,6 +1,7 @@
 #include "platform/ui/SettingsStore.h"
 
 #include "frame/Paths.h"
+#include "platform/ui/QtText.h"
 
 #include <QMetaType>
 
@@ -13,19 +14,9 @@ const char *const kApplication = "Hullforge";
 
 QString groupFromPath(const std::string &path)
 {
-    QString group = QString::fromStdString(Cp1252ToUtf8(path));
+    QString group = toQt(path);
     group.replace('\\', '/');
     return group;
-}
-
-QString fromText(const std::string &text)
-{
-    return QString::fromStdString(Cp1252ToUtf8(text));
-}
-
-std::string toText(const QString &text)
-{
-    return Utf8ToCp1252(text.toStdString());
 }
 
 class SettingsKey : public PrefsKey {
@@ -46,14 +37,14 @@ public:
     {
         if (!settings_->isWritable())
             return false;
-        settings_->setValue(fromText(name), fromText(value));
+        settings_->setValue(toQt(name), toQt(value));
         settings_->sync();
         return settings_->status() == QSettings::NoError;
     }
 
     std::optional<PrefsValue> QueryValue(const std::string &name, std::size_t bufferBytes) override
     {
-        const QString key = fromText(name);
+        const QString key = toQt(name);
         if (!settings_->contains(key))
             return std::nullopt;
         const QVariant value = settings_->value(key);
@@ -61,7 +52,7 @@ public:
         switch (value.typeId()) {
         case QMetaType::QString:
             result.type = PrefsValueType::Text;
-            result.text = toText(value.toString());
+            result.text = fromQt(value.toString());
             if (QueryBytes(result.text) > bufferBytes)
                 return std::nullopt;
             return result;
@@ -132,7 +123,7 @@ bool SettingsStore::SetNumberValue(const std::string &path, const std::string &n
     if (!settings->isWritable())
         return false;
     settings->beginGroup(groupFromPath(path));
-    settings->setValue(fromText(name), QVariant::fromValue<int>(value));
+    settings->setValue(toQt(name), QVariant::fromValue<int>(value));
     settings->endGroup();
     settings->sync();
     return settings->status() == QSettings::NoError;

@@ -4,7 +4,7 @@
 
 namespace hf {
 
-// Window sizes in twips, the unit of the original layout, as pixels: 15 twips per pixel at
+// Window sizes in twips, the unit the layout is drawn up in, as pixels: 15 twips per pixel at
 // 96 dpi (Qt scales for higher densities). Rounded to the nearest pixel.
 constexpr int twips(int value)
 {

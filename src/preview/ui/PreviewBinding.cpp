@@ -6,6 +6,7 @@
 #include "frame/VbSemantics.h"
 #include "frame/ui/frmHullforge.h"
 #include "model/Normals.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/RMCanvas.h"
 
 #include <QAction>
@@ -20,15 +21,6 @@
 #include <QTreeWidgetItemIterator>
 
 namespace hf {
-
-namespace {
-
-QString toQt(const std::string &text)
-{
-    return QString::fromStdString(Cp1252ToUtf8(text));
-}
-
-} // namespace
 
 class PreviewBinding::WindowView : public PreviewView {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/Paths.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/RMCanvas.h"
 #include "preview/PreviewPorts.h"
 
@@ -13,10 +14,7 @@ public:
         : canvas_(canvas)
     {}
     bool Initialise() override { return canvas_.Initialise(); }
-    std::string ErrorText() const override
-    {
-        return Utf8ToCp1252(canvas_.ErrorText().toStdString());
-    }
+    std::string ErrorText() const override { return fromQt(canvas_.ErrorText()); }
     rm::DirectX7 &GetDirectX() override { return *canvas_.GetDirectX(); }
     rm::Direct3DRM &GetD3DRM() override { return *canvas_.GetD3DRM(); }
     rm::Device &GetDevice() override { return *canvas_.GetDevice(); }

@@ -2,6 +2,7 @@
 
 #include "frame/Error.h"
 #include "frame/VbSemantics.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/Twips.h"
 #include "textures/LifThumbnail.h"
 #include "textures/ui/QtImage.h"
@@ -135,12 +136,12 @@ void ctlThumbs::makeEntry(int index)
 
 std::string ctlThumbs::Caption() const
 {
-    return Utf8ToCp1252(frame_->title().toStdString());
+    return fromQt(frame_->title());
 }
 
 void ctlThumbs::setCaption(const std::string &new_text)
 {
-    frame_->setTitle(QString::fromStdString(Cp1252ToUtf8(new_text)));
+    frame_->setTitle(toQt(new_text));
 }
 
 QColor ctlThumbs::blankColour() const
@@ -218,7 +219,7 @@ void ctlThumbs::addEntry(std::string &Filename, bool isLifFile, const QImage *pi
     if (count_ > 0)
         makeEntry(count_);
     Entry &e = entries_[static_cast<std::size_t>(count_)];
-    const QString caption = QString::fromStdString(Cp1252ToUtf8(base));
+    const QString caption = toQt(base);
     e.caption->setText(caption);
     e.edit->setText(caption);
 
@@ -239,7 +240,7 @@ void ctlThumbs::addEntry(std::string &Filename, bool isLifFile, const QImage *pi
 
     if (isLifFile)
         Filename = Filename.substr(0, dot) + ".LiF";
-    e.picture->setToolTip(QString::fromStdString(Cp1252ToUtf8(Filename)));
+    e.picture->setToolTip(toQt(Filename));
     ++count_;
     if (columns_ != 0)
         scroll_->setMaximum((count_ - 1) / columns_);
@@ -304,8 +305,7 @@ void ctlThumbs::select(int index)
         setLabelColours(selectedThumb, false);
     setLabelColours(index, true);
     selectedThumb = static_cast<std::int16_t>(index);
-    const std::string caption =
-        Utf8ToCp1252(entries_[static_cast<std::size_t>(index)].caption->text().toStdString());
+    const std::string caption = fromQt(entries_[static_cast<std::size_t>(index)].caption->text());
     selection_->index = static_cast<std::int16_t>(index);
     selection_->captionCopy = caption;
     selection_->caption = caption;

@@ -1,10 +1,10 @@
 #include "textures/ui/frmTexscope.h"
 
-#include "frame/Error.h"
 #include "frame/Preferences.h"
 #include "frame/Services.h"
 #include "frame/Ship.h"
 #include "frame/VbSemantics.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/Twips.h"
 #include "textures/BitmapWriter.h"
 #include "textures/LifDrawing.h"
@@ -267,7 +267,7 @@ void frmTexscope::Refresh()
 {
     const TexscopeState &s = state();
     for (int i = 0; i < 4; ++i)
-        panels_[i]->setText(QString::fromStdString(Cp1252ToUtf8(s.panels[std::size_t(i)])));
+        panels_[i]->setText(toQt(s.panels[std::size_t(i)]));
     mnuView->setEnabled(s.mnuView);
     mnuView->menuAction()->setEnabled(s.mnuView);
     const bool items[7] = {s.mnuViewBase,      s.mnuViewAlpha,     s.mnuViewTeam0, s.mnuViewTeam1,

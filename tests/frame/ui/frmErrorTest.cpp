@@ -1,6 +1,5 @@
 #include "frame/ui/frmError.h"
 #include "frame/ErrorContext.h"
-#include "frame/OptionSwitches.h"
 #include "frame/Services.h"
 #include "frame/ui/UiErrorReporter.h"
 #include "support/TestServices.h"

@@ -104,7 +104,7 @@ int strayFrames(const ScenePreview &preview)
     return count;
 }
 
-struct ShipSpec {
+struct ShipPlan {
     // Name and mother (1-based record, 0 = none) of each object.
     std::vector<std::pair<std::string, int>> objects = {
         {"Root", 0}, {"Hull", 1}, {"Wing", 2}, {"Turret", 1}, {"Gun", 4}};
@@ -113,11 +113,11 @@ struct ShipSpec {
 };
 
 // A ship written by our own writer; each object a fan of triangles, object 3 moved and turned.
-void writeShip(const fs::path &file, const ShipSpec &spec)
+void writeShip(const fs::path &file, const ShipPlan &plan)
 {
     test::TestServices t;
     Ship ship;
-    for (const auto &[name, mother] : spec.objects) {
+    for (const auto &[name, mother] : plan.objects) {
         PeoObject o = test::makeObject(name, 2, 0.5f, 0);
         o.motherKey = mother;
         ship.model.objects.push_back(o);
@@ -132,14 +132,14 @@ void writeShip(const fs::path &file, const ShipSpec &spec)
         m[2] = std::sin(0.5f);
         m[8] = -std::sin(0.5f);
     }
-    for (std::size_t i = 0; i < spec.textures.size(); ++i) {
+    for (std::size_t i = 0; i < plan.textures.size(); ++i) {
         ship.model.materials.push_back(test::makeMaterial(std::int32_t(i)));
-        ship.model.textures.push_back({spec.textures[i], false, nullptr});
+        ship.model.textures.push_back({plan.textures[i], false, nullptr});
     }
     test::finishTables(ship);
     BuildObjectTree(ship);
     RecalcHierarchyKeys(ship.model, ship.objectTree);
-    SavePEO(ship, t.services, file, spec.expansion);
+    SavePEO(ship, t.services, file, plan.expansion);
 }
 
 void writeLif(const fs::path &file, int w = 4, int h = 2)
@@ -275,9 +275,9 @@ TEST(MainWindowQa, EveryCutOfAShipFailsCleanly)
     for (bool expansion : {false, true}) {
         RealWindow win;
         const fs::path whole = win.folder.path() / "whole.peo";
-        ShipSpec spec;
-        spec.expansion = expansion;
-        writeShip(whole, spec);
+        ShipPlan plan;
+        plan.expansion = expansion;
+        writeShip(whole, plan);
         writeLif(win.folder.path() / "hull_tex.LiF");
         const Bytes bytes = fileBytes(whole);
         for (int k = 0; k < 7; ++k) {
@@ -386,9 +386,9 @@ TEST(MainWindowQa, TextureNamesWithPathsCountAsMissing)
     fs::create_directories(win.folder.path() / "etc");
     writeLif(win.folder.path() / "etc" / "passwd.LiF");
     writeLif(shipFolder / "a" / "b.LiF");
-    ShipSpec spec;
-    spec.textures = {"../../etc/passwd", "a/b"};
-    writeShip(shipFolder / "ship.peo", spec);
+    ShipPlan plan;
+    plan.textures = {"../../etc/passwd", "a/b"};
+    writeShip(shipFolder / "ship.peo", plan);
     win.open((shipFolder / "ship.peo").string());
     EXPECT_EQ(win.status(), "Ship loaded");
     ASSERT_EQ(win.ship.model.textures.size(), 2u);
@@ -426,7 +426,7 @@ TEST(MainWindowQa, ALifWithAHugeSizeDoesNotStopTheLoad)
 TEST(MainWindowQa, ASecondShipLeavesNothingOfTheFirst)
 {
     RealWindow fresh;
-    ShipSpec small;
+    ShipPlan small;
     small.objects = {{"Base", 0}, {"Mast", 1}, {"Flag", 2}};
     small.textures = {"sail", "missing"};
     writeShip(fresh.folder.path() / "small.peo", small);
@@ -528,9 +528,9 @@ struct EditedShip : RealWindow {
     EditedShip(bool expansion = false)
     {
         w->timeOfDay = [this] { return now; };
-        ShipSpec spec;
-        spec.expansion = expansion;
-        writeShip(folder.path() / "ship.peo", spec);
+        ShipPlan plan;
+        plan.expansion = expansion;
+        writeShip(folder.path() / "ship.peo", plan);
         writeLif(folder.path() / "hull_tex.LiF");
         open(path("ship.peo"));
         EXPECT_EQ(status(), "Ship loaded");
@@ -625,7 +625,7 @@ TEST(MainWindowQa, ThePreviewFollowsClonesAndDeletions)
     EXPECT_EQ(win.modelFrames(), framesBefore + 2);
     EXPECT_EQ(win.strays(), 0);
     EXPECT_EQ(win.preview->peo3Dobjects[6].frame->GetParent(), win.preview->peo3Dobjects[5].frame);
-    // A hidden original hides its own mesh.
+    // Hiding the cloned object hides its own mesh only, not its copy.
     const int shown = win.modelVisuals();
     win.node(2)->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(win.modelVisuals(), shown - 1);
