@@ -102,6 +102,12 @@ public:
     virtual void loadLodFile(Ship &, Services &, LodListView &, const std::string & /*lodFile*/,
                              bool /*setCurrent*/)
     {}
+    // Copies the model's hierarchy and matrices into another level-of-detail file of this
+    // ship; true when it was patched. Without a model nothing is written.
+    virtual bool applyMatrixToFile(Ship &, Services &, const std::string & /*file*/)
+    {
+        return false;
+    }
 };
 
 // The object tree, the object panel, the material list and the thumbnail strip.

@@ -63,6 +63,16 @@ public:
     // folder the current directory.
     virtual std::optional<std::string> OpenFileName(const FileChoice &choice) = 0;
     virtual std::optional<std::string> SaveFileName(const FileChoice &choice) = 0;
+    // As OpenFileName, with the 1-based index of the filter selected as the dialog closed (a
+    // dialog that cannot tell keeps the index it was opened with).
+    virtual std::optional<std::pair<std::string, int>>
+    OpenFileNameAndFilter(const FileChoice &choice)
+    {
+        auto name = OpenFileName(choice);
+        if (!name)
+            return std::nullopt;
+        return std::pair{std::move(*name), choice.filterIndex};
+    }
 };
 
 // Shows a run-time failure together with the current error context (the error window).

@@ -2,6 +2,7 @@
 
 #include "frame/Paths.h"
 #include "model/LodList.h"
+#include "model/MatrixPatch.h"
 #include "model/PeoReader.h"
 
 namespace hf {
@@ -46,6 +47,11 @@ void PeoModelPort::loadLodFile(Ship &, Services &services, LodListView &view,
         view.SetCurrentFile(entries.currentFile);
     for (const std::string &entry : entries.added)
         view.AddLodFile(entry);
+}
+
+bool PeoModelPort::applyMatrixToFile(Ship &ship, Services &services, const std::string &file)
+{
+    return hf::applyMatrixToFile(ship, services, file);
 }
 
 } // namespace hf

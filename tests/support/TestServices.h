@@ -79,10 +79,25 @@ public:
         fileChoices.push_back(choice);
         return nextFile();
     }
+    // The filter the user leaves selected comes from selectedFilters, else the one offered.
+    std::optional<std::pair<std::string, int>>
+    OpenFileNameAndFilter(const FileChoice &choice) override
+    {
+        auto name = OpenFileName(choice);
+        int filter = choice.filterIndex;
+        if (!selectedFilters.empty()) {
+            filter = selectedFilters.front();
+            selectedFilters.pop_front();
+        }
+        if (!name)
+            return std::nullopt;
+        return std::pair{std::move(*name), filter};
+    }
 
     std::deque<MsgResult> answers;
     std::deque<std::string> inputs;
     std::deque<std::optional<std::string>> files;
+    std::deque<int> selectedFilters;
     std::vector<AskedQuestion> asked;
     std::vector<std::string> inputPrompts;
     std::vector<FileChoice> fileChoices;

@@ -390,6 +390,7 @@ void frmHullforge::buildToolsTab(QWidget *page)
     cmdAddToLod->setGeometry(twips(120), twips(2140), twips(1980), twips(360));
     cmdMultiFile = named(new QPushButton("Multi-file menu", fraMultiFile), "cmdMultiFile");
     cmdMultiFile->setGeometry(twips(2220), twips(2140), twips(1980), twips(360));
+    buildLodList();
 }
 
 void frmHullforge::buildObjectsTab(QWidget *page)

@@ -146,6 +146,14 @@ public:
     void mnuSaveTypeGM_Click();
     void mnuSaveTypeGMS_Click();
 
+    // The LOD file list ("Multi-File options (LOD)") and its two popup menus.
+    void cmdAddToLod_Click();
+    void cmdMultiFile_Click();
+    void lstLodFiles_MouseDown(int button, int shift, int x, int y);
+    void mnuLodFileSwitch_Click();
+    void mnuLodListDelete_Click();
+    void mnuLodCommandsMatrix_Click();
+
     // For the integrator and the other subsystems.
     Services &services() { return frameServices_; }
     Ship &ship() { return ship_; }
@@ -210,6 +218,11 @@ public:
     QLabel *lblLodPath;
     QPushButton *cmdAddToLod;
     QPushButton *cmdMultiFile;
+    QMenu *mnuLodList;
+    QAction *mnuLodListDelete;
+    QAction *mnuLodFileSwitch;
+    QMenu *mnuLodCommands;
+    QAction *mnuLodCommandsMatrix;
     // "Objects"
     QTreeWidget *treeHierarchy;
     QLabel *lblKey;
@@ -341,6 +354,7 @@ private:
     void buildMenus();
     void buildGeneralTab(QWidget *page);
     void buildToolsTab(QWidget *page);
+    void buildLodList();
     void buildObjectsTab(QWidget *page);
     void buildMaterialsTab(QWidget *page);
     void buildTexturesTab(QWidget *page);

@@ -184,7 +184,18 @@ std::optional<std::string> QtPrompts::SaveFileName(const FileChoice &choice)
     return fileName(choice, true);
 }
 
-std::optional<std::string> QtPrompts::fileName(const FileChoice &choice, bool save)
+std::optional<std::pair<std::string, int>>
+QtPrompts::OpenFileNameAndFilter(const FileChoice &choice)
+{
+    int selected = choice.filterIndex;
+    auto name = fileName(choice, false, &selected);
+    if (!name)
+        return std::nullopt;
+    return std::pair{std::move(*name), selected};
+}
+
+std::optional<std::string> QtPrompts::fileName(const FileChoice &choice, bool save,
+                                               int *selectedFilter)
 {
     QFileDialog dialog(parent_, toQt(choice.title));
     dialog.setObjectName(save ? "SaveFileDialog" : "OpenFileDialog");
@@ -202,6 +213,11 @@ std::optional<std::string> QtPrompts::fileName(const FileChoice &choice, bool sa
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().first();
+    if (selectedFilter) {
+        const qsizetype at = filters.indexOf(dialog.selectedNameFilter());
+        if (at >= 0)
+            *selectedFilter = static_cast<int>(at) + 1;
+    }
     // Files named without a folder are looked for in the current directory, which an
     // accepted choice makes the folder of the file chosen.
     QDir::setCurrent(QFileInfo(chosen).absolutePath());

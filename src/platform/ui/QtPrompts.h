@@ -28,13 +28,16 @@ public:
                          const std::string &defaultText) override;
     std::optional<std::string> OpenFileName(const FileChoice &choice) override;
     std::optional<std::string> SaveFileName(const FileChoice &choice) override;
+    std::optional<std::pair<std::string, int>>
+    OpenFileNameAndFilter(const FileChoice &choice) override;
 
     // The window the dialogs are centred on (none: the dialogs have no owner).
     void setParentWindow(QWidget *parent) { parent_ = parent; }
 
 private:
     QString titleOr(const std::string &title) const;
-    std::optional<std::string> fileName(const FileChoice &choice, bool save);
+    std::optional<std::string> fileName(const FileChoice &choice, bool save,
+                                        int *selectedFilter = nullptr);
 
     const Preferences &prefs_;
     QWidget *parent_;

@@ -1,0 +1,56 @@
+#include "frame/LodFiles.h"
+
+#include "frame/Paths.h"
+#include "frame/VbSemantics.h"
+
+#include <cctype>
+#include <system_error>
+
+namespace hf {
+
+namespace {
+
+std::string normal(std::string text)
+{
+    for (char &c : text)
+        if (c == '\\')
+            c = '/';
+    return LCase(text);
+}
+
+} // namespace
+
+bool IsFullLodPath(const std::string &entry)
+{
+    if (entry.empty())
+        return false;
+    if (entry[0] == '/' || entry[0] == '\\')
+        return true;
+    return entry.size() >= 2 && std::isalpha(static_cast<unsigned char>(entry[0]))
+           && entry[1] == ':';
+}
+
+std::string LodEntryPath(const std::string &lodPath, const std::string &entry)
+{
+    return IsFullLodPath(entry) ? entry : lodPath + entry;
+}
+
+std::string LodEntryFromList(const std::string &lodPath, const std::string &listFolder,
+                             const std::string &mesh)
+{
+    if (IsFullLodPath(mesh) || SameLodFile(lodPath, listFolder))
+        return mesh;
+    return listFolder + mesh;
+}
+
+bool SameLodFile(const std::string &a, const std::string &b)
+{
+    if (normal(a) == normal(b))
+        return true;
+    const auto first = ResolveExisting({}, a);
+    const auto second = ResolveExisting({}, b);
+    std::error_code ec;
+    return first && second && fs::equivalent(*first, *second, ec);
+}
+
+} // namespace hf
