@@ -4,6 +4,7 @@
 #include "frame/ui/frmHullforge.h"
 
 #include "frame/LodFiles.h"
+#include "platform/ui/MouseCodes.h"
 #include "platform/ui/QtText.h"
 
 #include <QAction>
@@ -33,20 +34,8 @@ protected:
         if (event->type() != QEvent::MouseButtonPress)
             return QObject::eventFilter(watched, event);
         auto *press = static_cast<QMouseEvent *>(event);
-        int buttons = 0;
-        if (press->buttons() & Qt::LeftButton)
-            buttons |= 1;
-        if (press->buttons() & Qt::RightButton)
-            buttons |= 2;
-        if (press->buttons() & Qt::MiddleButton)
-            buttons |= 4;
-        int shift = 0;
-        if (press->modifiers() & Qt::ShiftModifier)
-            shift |= 1;
-        if (press->modifiers() & Qt::ControlModifier)
-            shift |= 2;
-        if (press->modifiers() & Qt::AltModifier)
-            shift |= 4;
+        const int buttons = ButtonCode(press->buttons());
+        const int shift = ShiftCode(press->modifiers());
         const QPoint at = press->position().toPoint();
         window_.lstLodFiles_MouseDown(buttons, shift, at.x(), at.y());
         return buttons == 2;
