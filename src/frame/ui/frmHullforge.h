@@ -146,6 +146,13 @@ public:
     void mnuSaveTypeGM_Click();
     void mnuSaveTypeGMS_Click();
 
+    // File > "&Backup" and "&Reload".
+    void mnuBUC_Click();
+    void mnuRevBU_Click();
+    void mnuReload_Click();
+    // Copies the file's backup over the file when the backup exists; true when it did.
+    bool RestoreBackup(const std::string &file);
+
     // For the integrator and the other subsystems.
     Services &services() { return frameServices_; }
     Ship &ship() { return ship_; }
