@@ -152,6 +152,8 @@ public:
     void mnuReload_Click();
     // Copies the file's backup over the file when the backup exists; true when it did.
     bool RestoreBackup(const std::string &file);
+    // Help > "&About": shows a fresh about box modally.
+    void mnuHelpAbout_Click();
 
     // For the integrator and the other subsystems.
     Services &services() { return frameServices_; }

@@ -1,5 +1,7 @@
-// File > "&Backup" > "&Create" and "&Load", and File > "&Reload".
+// File > "&Backup" > "&Create" and "&Load", File > "&Reload" and Help > "&About".
 #include "frame/Backups.h"
+#include "frame/Preferences.h"
+#include "frame/ui/frmAbout.h"
 #include "frame/ui/frmHullforge.h"
 
 #include <QAction>
@@ -53,6 +55,13 @@ void frmHullforge::mnuReload_Click()
     treeMex->clear();
     Cleanup(false);
     StartProcess();
+}
+
+void frmHullforge::mnuHelpAbout_Click()
+{
+    frmAbout about(frameServices_.prefs.info.appVersion, this);
+    about.Form_Load();
+    about.exec();
 }
 
 } // namespace hf

@@ -1,11 +1,17 @@
+#include "frame/ui/frmAbout.h"
 #include "frame/ui/frmHullforge.h"
 
 #include "support/FakeFrame.h"
 #include "support/TestServices.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -125,6 +131,28 @@ TEST(frmHullforgeFiles, ReloadEmptiesTheLodListAndMarkerTreeAndReadsTheFileAgain
     EXPECT_TRUE(std::none_of(win.fakes.trace.begin(), win.fakes.trace.end(), [](auto &line) {
         return line.rfind("loadLodFile", 0) == 0 || line.rfind("loadShpFile", 0) == 0;
     }));
+}
+
+TEST(frmHullforgeFiles, HelpAboutShowsTheProgramAndClosesOnOK)
+{
+    LoadedWindow win;
+    win.t.prefs.info.appVersion = "2.0";
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto *about = qobject_cast<frmAbout *>(QApplication::activeModalWidget());
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->windowTitle(), "About Hullforge");
+        EXPECT_EQ(about->Label1->text(), "Hullforge");
+        EXPECT_EQ(about->Label2->text(), "2.0");
+        EXPECT_EQ(about->Label3->text(), "Contributions and thanks:");
+        EXPECT_GT(about->Text1->document()->blockCount(), 1);
+        EXPECT_EQ(about->cmdOK->text(), "OK");
+        checked = true;
+        about->cmdOK->click();
+    });
+    win.action("mnuHelpAbout")->trigger();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(win.w->findChild<frmAbout *>(), nullptr); // gone once closed
 }
 
 } // namespace
