@@ -318,7 +318,10 @@ void frmHullforge::buildMenus()
 
     connect(mnuFileOpen, &QAction::triggered, this, [this] { mnuFileOpen_Click(); });
     connect(mnuFileExit, &QAction::triggered, this, [this] { mnuFileExit_Click(); });
-    connect(mnuReload, &QAction::triggered, this, [this] { StartProcess(); });
+    connect(mnuReload, &QAction::triggered, this, [this] { mnuReload_Click(); });
+    connect(mnuBUC, &QAction::triggered, this, [this] { mnuBUC_Click(); });
+    connect(mnuRevBU, &QAction::triggered, this, [this] { mnuRevBU_Click(); });
+    connect(mnuHelpAbout, &QAction::triggered, this, [this] { mnuHelpAbout_Click(); });
     connect(mnuToolsOptions, &QAction::triggered, this, [this] { mnuToolsOptions_Click(); });
     connect(mnuSaveAll, &QAction::triggered, this, [this] { mnuSaveAll_Click(); });
     connect(mnuSavePeo, &QAction::triggered, this, [this] { mnuSavePeo_Click(); });

@@ -153,6 +153,14 @@ public:
     void mnuLodFileSwitch_Click();
     void mnuLodListDelete_Click();
     void mnuLodCommandsMatrix_Click();
+    // File > "&Backup" and "&Reload".
+    void mnuBUC_Click();
+    void mnuRevBU_Click();
+    void mnuReload_Click();
+    // Copies the file's backup over the file when the backup exists; true when it did.
+    bool RestoreBackup(const std::string &file);
+    // Help > "&About": shows a fresh about box modally.
+    void mnuHelpAbout_Click();
 
     // For the integrator and the other subsystems.
     Services &services() { return frameServices_; }

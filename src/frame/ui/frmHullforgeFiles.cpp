@@ -1,0 +1,67 @@
+// File > "&Backup" > "&Create" and "&Load", File > "&Reload" and Help > "&About".
+#include "frame/Backups.h"
+#include "frame/Preferences.h"
+#include "frame/ui/frmAbout.h"
+#include "frame/ui/frmHullforge.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QTreeWidget>
+
+namespace hf {
+
+void frmHullforge::mnuBUC_Click()
+{
+    const std::string file = CurrentFile();
+    // A failed copy leaves any older backup in place, so the items keep their state.
+    if (Guarded(frameServices_, "frmHullforge", "mnuBUC_Click", file,
+                [&] { CreateBackup(file); })) {
+        mnuRevBU->setEnabled(true);
+        mnuBUC->setEnabled(true);
+    }
+}
+
+bool frmHullforge::RestoreBackup(const std::string &file)
+{
+    bool restored = false;
+    Guarded(frameServices_, "frmHullforge", "RestoreBackup", file,
+            [&] { restored = hf::RestoreBackup(file); });
+    return restored;
+}
+
+void frmHullforge::mnuRevBU_Click()
+{
+    if (pipeline_->busy())
+        return;
+    // Without a backup of the current file nothing is restored, and the ship on screen, which
+    // still matches the files, is not reloaded.
+    if (RevertToBackups(frameServices_, CurrentFile()) != RevertOutcome::Restored)
+        return;
+    SelectTab(TabSet::SSTab1, 0);
+    Refresh();
+    // Through the action, so that the render mode is applied again as after any reload.
+    if (mnuReload->isEnabled())
+        mnuReload->trigger();
+    else
+        mnuReload_Click();
+}
+
+void frmHullforge::mnuReload_Click()
+{
+    if (pipeline_->busy())
+        return;
+    // The SHP file and its LOD list are not read again: the list stays empty.
+    lstLodFiles->clear();
+    treeMex->clear();
+    Cleanup(false);
+    StartProcess();
+}
+
+void frmHullforge::mnuHelpAbout_Click()
+{
+    frmAbout about(frameServices_.prefs.info.appVersion, this);
+    about.Form_Load();
+    about.exec();
+}
+
+} // namespace hf
