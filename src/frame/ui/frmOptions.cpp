@@ -22,15 +22,6 @@
 
 namespace hf {
 
-namespace options_detail {
-void Swatch::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        emit clicked();
-    QLabel::mousePressEvent(event);
-}
-} // namespace options_detail
-
 namespace {
 
 constexpr const char *kModule = "frmOptions";
@@ -151,12 +142,12 @@ void frmOptions::build()
                          textures),
               "Label1");
     Label1->setGeometry(twipsRect(240, 720, 5800, 300));
-    picTeam0 = named(new options_detail::Swatch(textures), "picTeam0");
+    picTeam0 = named(new Swatch(textures), "picTeam0");
     picTeam0->setGeometry(twipsRect(480, 1080, 495, 495));
-    picTeam1 = named(new options_detail::Swatch(textures), "picTeam1");
+    picTeam1 = named(new Swatch(textures), "picTeam1");
     picTeam1->setGeometry(twipsRect(3240, 1080, 495, 495));
     label(textures, "Selected object highlight colour", twipsRect(240, 1920, 3600, 300));
-    picSelectColour = named(new options_detail::Swatch(textures), "picSelectColour");
+    picSelectColour = named(new Swatch(textures), "picSelectColour");
     picSelectColour->setGeometry(twipsRect(3960, 1860, 495, 495));
     for (QLabel *swatch : {static_cast<QLabel *>(picTeam0), static_cast<QLabel *>(picTeam1),
                            static_cast<QLabel *>(picSelectColour)}) {
@@ -209,9 +200,9 @@ void frmOptions::build()
             [this] { cmbBackgroundColour_Click(); });
     connect(cmbMouseControl, &QComboBox::currentIndexChanged, this,
             [this] { cmbMouseControl_Click(); });
-    connect(picTeam0, &options_detail::Swatch::clicked, this, [this] { picTeam0_Click(); });
-    connect(picTeam1, &options_detail::Swatch::clicked, this, [this] { picTeam1_Click(); });
-    connect(picSelectColour, &options_detail::Swatch::clicked, this,
+    connect(picTeam0, &Swatch::clicked, this, [this] { picTeam0_Click(); });
+    connect(picTeam1, &Swatch::clicked, this, [this] { picTeam1_Click(); });
+    connect(picSelectColour, &Swatch::clicked, this,
             [this] { picSelectColour_Click(); });
 }
 

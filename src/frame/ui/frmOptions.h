@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Swatch.h"
+
 #include <QDialog>
 #include <QLabel>
 
@@ -20,20 +22,6 @@ namespace hf {
 
 struct Services;
 class PrefsStore;
-
-namespace options_detail {
-// A colour swatch that reports its clicks.
-class Swatch : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-signals:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-};
-} // namespace options_detail
 
 // The options dialog: the stored preferences in its controls, copied back and stored on OK,
 // and the switches that are not stored (services.switches, edited in place, so they keep their
@@ -94,9 +82,9 @@ public:
     // "Textures"
     QCheckBox *chkDrawTeam;
     QLabel *Label1;
-    options_detail::Swatch *picTeam0;
-    options_detail::Swatch *picTeam1;
-    options_detail::Swatch *picSelectColour;
+    Swatch *picTeam0;
+    Swatch *picTeam1;
+    Swatch *picSelectColour;
     // "Mex Display"
     QComboBox *cmbNavLightSize;
     QCheckBox *chkShowMexObjects;

@@ -21,15 +21,6 @@
 
 namespace hf {
 
-namespace texscope_detail {
-void Swatch::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        emit clicked();
-    QLabel::mousePressEvent(event);
-}
-} // namespace texscope_detail
-
 namespace {
 
 constexpr const char *kViewItemNames[7] = {"mnuViewBase",  "mnuViewAlpha",     "mnuViewTeam0",
@@ -134,10 +125,10 @@ frmTexscope::frmTexscope(Ship &ship, Services &services, QWidget *parent)
     cmdNext = new QPushButton("Next ->", client);
     cmdNext->setObjectName("cmdNext");
     cmdNext->setGeometry(twipsRect(1200, 4200, 855, 315));
-    picTeam0 = new texscope_detail::Swatch(client);
+    picTeam0 = new Swatch(client);
     picTeam0->setObjectName("picTeam0");
     picTeam0->setGeometry(twipsRect(2160, 4200, 315, 315));
-    picTeam1 = new texscope_detail::Swatch(client);
+    picTeam1 = new Swatch(client);
     picTeam1->setObjectName("picTeam1");
     picTeam1->setGeometry(twipsRect(2520, 4200, 315, 315));
     for (QLabel *swatch : {static_cast<QLabel *>(picTeam0), static_cast<QLabel *>(picTeam1)}) {
@@ -167,8 +158,8 @@ frmTexscope::frmTexscope(Ship &ship, Services &services, QWidget *parent)
     connect(mnuFileExit, &QAction::triggered, this, [this] { cmdClose_Click(); });
     connect(mnuFileOpen, &QAction::triggered, this, [this] { mnuFileOpen_Click(); });
     connect(mnuFileExportBMP, &QAction::triggered, this, [this] { mnuFileExportBMP_Click(); });
-    connect(picTeam0, &texscope_detail::Swatch::clicked, this, [this] { picTeam0_Click(); });
-    connect(picTeam1, &texscope_detail::Swatch::clicked, this, [this] { picTeam1_Click(); });
+    connect(picTeam0, &Swatch::clicked, this, [this] { picTeam0_Click(); });
+    connect(picTeam1, &Swatch::clicked, this, [this] { picTeam1_Click(); });
 
     // Created hidden: the window's start state with nothing shown.
     Form_Load();

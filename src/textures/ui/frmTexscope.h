@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Swatch.h"
+
 #include "frame/Paths.h"
 #include "textures/TextureList.h"
 
@@ -21,20 +23,6 @@ namespace hf {
 struct Services;
 struct Ship;
 struct TexscopeState;
-
-namespace texscope_detail {
-// A colour swatch that reports its clicks.
-class Swatch : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-signals:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-};
-} // namespace texscope_detail
 
 // The texture viewer "Texscope v1.3": one LiF texture at a time in its seven layer views, the
 // two team colours, a zoom to 256 x 256, export as a bitmap and stepping through the main
@@ -109,8 +97,8 @@ private:
     QLabel *Label1 = nullptr;
     QPushButton *cmdPrev = nullptr;
     QPushButton *cmdNext = nullptr;
-    texscope_detail::Swatch *picTeam0 = nullptr;
-    texscope_detail::Swatch *picTeam1 = nullptr;
+    Swatch *picTeam0 = nullptr;
+    Swatch *picTeam1 = nullptr;
     QPushButton *cmdZoom = nullptr;
     QPushButton *cmdClose = nullptr;
     QStatusBar *StatusBar1 = nullptr;
