@@ -202,8 +202,7 @@ void frmOptions::build()
             [this] { cmbMouseControl_Click(); });
     connect(picTeam0, &Swatch::clicked, this, [this] { picTeam0_Click(); });
     connect(picTeam1, &Swatch::clicked, this, [this] { picTeam1_Click(); });
-    connect(picSelectColour, &Swatch::clicked, this,
-            [this] { picSelectColour_Click(); });
+    connect(picSelectColour, &Swatch::clicked, this, [this] { picSelectColour_Click(); });
 }
 
 // Each unstored box writes straight into the shared switches, which other code reads whenever
