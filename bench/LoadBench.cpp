@@ -2,7 +2,7 @@
 // objects at full and half polygon count; the time should follow the polygons (ratio about 2).
 #include "frame/LoadPipeline.h"
 #include "model/Hierarchy.h"
-#include "model/PeoModelPort.h"
+#include "frame/PeoModelPort.h"
 #include "model/PeoWriter.h"
 #include "support/FakeFrame.h"
 #include "support/ShipBuilder.h"

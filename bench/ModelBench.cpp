@@ -1,9 +1,9 @@
 // Speed goals of the ship model: the normals, the PEO reader and the writer stay near-linear
 // up to the format's 16-bit limits (each runs at full and half size: the time ratio should be
 // about 2), and reading a PEO costs at most ten times a plain read of its bytes.
-#include "frame/Paths.h"
-#include "frame/QuietServices.h"
-#include "frame/Ship.h"
+#include "base/Paths.h"
+#include "base/QuietServices.h"
+#include "ship/Ship.h"
 #include "model/Normals.h"
 #include "model/PeoReader.h"
 #include "model/PeoWriter.h"

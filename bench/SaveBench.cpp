@@ -1,6 +1,6 @@
 // Save All of a ship of 10 objects with 6,000 polygons each: hierarchy keys, normals, the PEO
 // file written through its temporary file (goal: well under 100 ms).
-#include "frame/QuietServices.h"
+#include "base/QuietServices.h"
 #include "frame/SaveCommands.h"
 #include "model/Hierarchy.h"
 #include "support/FakeFrame.h"

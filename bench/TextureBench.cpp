@@ -1,6 +1,6 @@
 // Speed goals of the texture road: one layer of a 1024 x 1024 LiF drawn into the surface, and
 // the same file decoded for its thumbnail, each well under 20 ms.
-#include "frame/Preferences.h"
+#include "base/Preferences.h"
 #include "platform/gdi/PictureSurface.h"
 #include "textures/LifDrawing.h"
 #include "textures/LifFile.h"

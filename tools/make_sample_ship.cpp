@@ -1,8 +1,8 @@
 // make_sample_ship OUTDIR: writes OUTDIR/sample.peo (expansion edition) and
 // OUTDIR/sample_1026.peo (base game) with our own PEO writer: a hull with two turrets, each
 // with a barrel, and a bridge; two materials, one of them textured "sample_hull".
-#include "frame/QuietServices.h"
-#include "frame/Ship.h"
+#include "base/QuietServices.h"
+#include "ship/Ship.h"
 #include "model/PeoWriter.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // make_sample_textures OUTDIR: writes OUTDIR/sample_hull.LiF, a 64 x 64 paletted texture with
 // team tables in the canonical layout (header, image, palette, Team0, Team1), so that the
 // sample ship shows a texture.
-#include "frame/Paths.h"
+#include "base/Paths.h"
 
 #include <cstdint>
 #include <cstdio>

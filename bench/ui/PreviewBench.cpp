@@ -1,9 +1,9 @@
 // Speed of the preview on the software renderer (run under Xvfb): turning the view of a
 // 130,000-triangle ship by drag, each step drawn as the 40 ms tick draws it, and building the
 // meshes of such a ship.
-#include "frame/Preferences.h"
-#include "frame/QuietServices.h"
-#include "frame/Ship.h"
+#include "base/Preferences.h"
+#include "base/QuietServices.h"
+#include "ship/Ship.h"
 #include "platform/ui/RMCanvas.h"
 #include "preview/ScenePreview.h"
 #include "preview/ui/RMCanvasAdaptor.h"

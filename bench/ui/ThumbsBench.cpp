@@ -1,6 +1,6 @@
 // The Textures tab's first paint with 30 textures: each drawn from its LiF, added to the
 // thumbnail strip in memory, then the strip painted once (goal: under 300 ms in all).
-#include "frame/Preferences.h"
+#include "base/Preferences.h"
 #include "platform/gdi/PictureSurface.h"
 #include "textures/LifDrawing.h"
 #include "textures/ui/ctlThumbs.h"

@@ -1,7 +1,7 @@
 // The object tree and the object list for a ship of 500 objects, built as a load builds them
 // (goal: well under 100 ms).
-#include "frame/QuietServices.h"
-#include "frame/Ship.h"
+#include "base/QuietServices.h"
+#include "ship/Ship.h"
 #include "frame/ui/frmHullforge.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "frame/BackupOffer.h"
 
-#include "frame/Paths.h"
+#include "base/Paths.h"
 
 #include <system_error>
 

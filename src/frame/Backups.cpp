@@ -1,7 +1,7 @@
 #include "frame/Backups.h"
 
 #include "frame/BackupOffer.h"
-#include "frame/Paths.h"
+#include "base/Paths.h"
 
 #include <system_error>
 

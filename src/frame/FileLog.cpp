@@ -1,6 +1,6 @@
 #include "frame/FileLog.h"
 
-#include "frame/Preferences.h"
+#include "base/Preferences.h"
 
 #include <fstream>
 

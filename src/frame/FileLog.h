@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frame/Paths.h"
-#include "frame/Services.h"
+#include "base/Paths.h"
+#include "base/Services.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "frame/HullforgePrefs.h"
 
-#include "frame/ErrorContext.h"
-#include "frame/VbSemantics.h"
+#include "base/ErrorContext.h"
+#include "base/NumberRules.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "frame/Preferences.h"
-#include "frame/PrefsStore.h"
-#include "frame/Services.h"
+#include "base/Preferences.h"
+#include "base/PrefsStore.h"
+#include "base/Services.h"
 
 #include <array>
 #include <cstdint>

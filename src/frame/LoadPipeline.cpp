@@ -1,9 +1,9 @@
 #include "frame/LoadPipeline.h"
 
 #include "frame/BackupOffer.h"
-#include "frame/OptionSwitches.h"
-#include "frame/Preferences.h"
-#include "frame/VbSemantics.h"
+#include "base/OptionSwitches.h"
+#include "base/Preferences.h"
+#include "base/NumberRules.h"
 
 #include <ctime>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frame/LoadPorts.h"
-#include "frame/Paths.h"
+#include "base/Paths.h"
 
 #include <functional>
 #include <string>

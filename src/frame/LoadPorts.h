@@ -5,8 +5,9 @@
 // port has a default that does nothing, so the pipeline runs end to end before the model,
 // preview, marker, animation and import code is plugged in, and tests replace what they watch.
 
-#include "frame/Services.h"
-#include "frame/Ship.h"
+#include "base/Services.h"
+#include "base/TabSet.h"
+#include "ship/Ship.h"
 
 #include <memory>
 #include <optional>
@@ -27,8 +28,6 @@ enum class FrameCommand {
     AddToLod,     // "Add to File List"
     MultiFile,    // "Multi-file menu"
 };
-
-enum class TabSet { SSTab1, SSTab2, SSTab3 };
 
 // What a file writer of another subsystem did. Unavailable: no writer is plugged in, so
 // nothing was written; the save says so instead of reporting success.

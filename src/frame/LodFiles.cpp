@@ -1,7 +1,7 @@
 #include "frame/LodFiles.h"
 
-#include "frame/Paths.h"
-#include "frame/VbSemantics.h"
+#include "base/Paths.h"
+#include "base/NumberRules.h"
 
 #include <cctype>
 #include <system_error>

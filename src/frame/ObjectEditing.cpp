@@ -1,7 +1,7 @@
 #include "frame/ObjectEditing.h"
 
-#include "frame/Preferences.h"
-#include "frame/VbSemantics.h"
+#include "base/Preferences.h"
+#include "base/NumberRules.h"
 #include "preview/Math3D.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "frame/OptionsDialog.h"
 
-#include "frame/Error.h"
-#include "frame/VbSemantics.h"
+#include "base/Error.h"
+#include "base/NumberRules.h"
 
 #include <algorithm>
 

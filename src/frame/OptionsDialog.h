@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/Preferences.h"
+#include "base/Preferences.h"
 
 #include <cstdint>
 #include <optional>

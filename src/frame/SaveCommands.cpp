@@ -3,9 +3,9 @@
 #include "frame/BackupOffer.h"
 #include "frame/HullforgePrefs.h"
 #include "frame/LoadPipeline.h"
-#include "frame/Paths.h"
-#include "frame/Preferences.h"
-#include "frame/VbSemantics.h"
+#include "base/Paths.h"
+#include "base/Preferences.h"
+#include "base/NumberRules.h"
 #include "model/Hierarchy.h"
 #include "model/PeoWriter.h"
 

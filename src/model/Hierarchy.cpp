@@ -1,8 +1,8 @@
 #include "model/Hierarchy.h"
 
-#include "frame/Error.h"
-#include "frame/Services.h"
-#include "frame/Ship.h"
+#include "base/Error.h"
+#include "base/Services.h"
+#include "ship/Ship.h"
 
 #include <string>
 

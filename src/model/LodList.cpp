@@ -1,9 +1,9 @@
 #include "model/LodList.h"
 
-#include "frame/Error.h"
-#include "frame/Paths.h"
-#include "frame/Services.h"
-#include "frame/VbSemantics.h"
+#include "base/Error.h"
+#include "base/Paths.h"
+#include "base/Services.h"
+#include "base/NumberRules.h"
 
 #include <string_view>
 

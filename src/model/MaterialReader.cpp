@@ -1,11 +1,11 @@
 #include "model/MaterialReader.h"
 
-#include "frame/BinaryReader.h"
-#include "frame/Error.h"
-#include "frame/OptionSwitches.h"
-#include "frame/Preferences.h"
-#include "frame/Services.h"
-#include "frame/Ship.h"
+#include "base/BinaryReader.h"
+#include "base/Error.h"
+#include "base/OptionSwitches.h"
+#include "base/Preferences.h"
+#include "base/Services.h"
+#include "ship/Ship.h"
 #include "model/TexturePort.h"
 
 #include <string>

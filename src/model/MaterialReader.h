@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/Paths.h"
+#include "base/Paths.h"
 #include "model/ShipModel.h"
 
 #include <cstdint>

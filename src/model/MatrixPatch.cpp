@@ -1,11 +1,11 @@
 #include "model/MatrixPatch.h"
 
-#include "frame/BinaryReader.h"
-#include "frame/BinaryWriter.h"
-#include "frame/Error.h"
-#include "frame/Paths.h"
-#include "frame/Services.h"
-#include "frame/Ship.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
+#include "base/Error.h"
+#include "base/Paths.h"
+#include "base/Services.h"
+#include "ship/Ship.h"
 #include "model/Hierarchy.h"
 #include "preview/Math3D.h"
 

@@ -1,6 +1,6 @@
 #include "model/ObjectTree.h"
 
-#include "frame/Error.h"
+#include "base/Error.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,11 +1,11 @@
 #include "model/PeoReader.h"
 
-#include "frame/BinaryReader.h"
-#include "frame/Error.h"
-#include "frame/Preferences.h"
-#include "frame/Services.h"
-#include "frame/Ship.h"
-#include "frame/VbSemantics.h"
+#include "base/BinaryReader.h"
+#include "base/Error.h"
+#include "base/Preferences.h"
+#include "base/Services.h"
+#include "ship/Ship.h"
+#include "base/NumberRules.h"
 #include "model/MaterialReader.h"
 #include "model/TexturePort.h"
 

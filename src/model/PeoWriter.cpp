@@ -1,10 +1,10 @@
 #include "model/PeoWriter.h"
 
-#include "frame/BinaryWriter.h"
-#include "frame/Error.h"
-#include "frame/OptionSwitches.h"
-#include "frame/Services.h"
-#include "frame/Ship.h"
+#include "base/BinaryWriter.h"
+#include "base/Error.h"
+#include "base/OptionSwitches.h"
+#include "base/Services.h"
+#include "ship/Ship.h"
 #include "model/Normals.h"
 
 #include <bit>

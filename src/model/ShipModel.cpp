@@ -1,7 +1,7 @@
 #include "model/ShipModel.h"
 
-#include "frame/Error.h"
-#include "frame/ErrorContext.h"
+#include "base/Error.h"
+#include "base/ErrorContext.h"
 
 #include <cstdint>
 #include <string>

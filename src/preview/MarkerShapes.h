@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/Services.h"
+#include "base/Services.h"
 #include "markers/MexChunk.h"
 #include "platform/rm/Direct3DRM.h"
 #include "preview/Object3D.h"

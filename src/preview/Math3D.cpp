@@ -1,7 +1,7 @@
 #include "preview/Math3D.h"
 
-#include "frame/Error.h"
-#include "frame/ErrorContext.h"
+#include "base/Error.h"
+#include "base/ErrorContext.h"
 
 #include <cmath>
 #include <cstdint>

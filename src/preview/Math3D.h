@@ -1,10 +1,11 @@
 #pragma once
 
-#include <array>
+#include "base/MathTypes.h"
+
 #include <cstdint>
 #include <string>
 
-// The program's vector, matrix and rotation types and routines. Arithmetic runs in 64-bit
+// The program's vector, matrix and rotation routines. Arithmetic runs in 64-bit
 // floating point; results are stored as 32-bit floats. Angles are radians except at Deg2Rad and
 // Rad2Deg.
 //
@@ -12,25 +13,6 @@
 // the matrix stored in a model object acts on column vectors (p' = M * p), holds its translation
 // in elements 3, 7 and 11, and its rotation block is the transpose of EulerToMatrix.
 namespace hf {
-
-struct Vec3 {
-    float x = 0;
-    float y = 0;
-    float z = 0;
-    friend bool operator==(const Vec3 &, const Vec3 &) = default;
-};
-
-// Sixteen floats of a 4x4 matrix, element 4 * row + column.
-using Matrix = std::array<float, 16>;
-
-// A rotation quaternion, scalar part first.
-struct Quaternion {
-    float s = 0;
-    float x = 0;
-    float y = 0;
-    float z = 0;
-    friend bool operator==(const Quaternion &, const Quaternion &) = default;
-};
 
 // The program's pi wherever it multiplies or divides by pi.
 inline constexpr double kPi = 3.14159265359;

@@ -1,9 +1,9 @@
 #include "preview/NormalsDisplay.h"
 
-#include "frame/Error.h"
-#include "frame/OptionSwitches.h"
-#include "frame/Services.h"
-#include "frame/Ship.h"
+#include "base/Error.h"
+#include "base/OptionSwitches.h"
+#include "base/Services.h"
+#include "ship/Ship.h"
 #include "markers/MexChunk.h"
 #include "preview/MarkerShapes.h"
 #include "preview/ScenePreview.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frame/Services.h"
-#include "frame/Ship.h"
+#include "base/Services.h"
+#include "ship/Ship.h"
 #include "preview/Math3D.h"
 
 // The math routines that read a model object of the ship. Each records its error context and

@@ -4,7 +4,8 @@
 // that the preview sets and reads, and the marker subsystem. Each has a default that does
 // nothing (or, for the canvas, a scene without drawing), so the preview runs headless.
 
-#include "frame/LoadPorts.h"
+#include "base/TabSet.h"
+#include "ship/Ship.h"
 #include "platform/rm/Direct3DRM.h"
 
 #include <string>

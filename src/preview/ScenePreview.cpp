@@ -1,7 +1,7 @@
 #include "preview/ScenePreview.h"
 
-#include "frame/Preferences.h"
-#include "frame/VbSemantics.h"
+#include "base/Preferences.h"
+#include "base/NumberRules.h"
 #include "preview/MarkerShapes.h"
 #include "preview/ObjectMath.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frame/Services.h"
-#include "frame/Ship.h"
+#include "base/Services.h"
+#include "ship/Ship.h"
 #include "preview/Navigation.h"
 #include "preview/Object3D.h"
 #include "preview/PreviewPorts.h"

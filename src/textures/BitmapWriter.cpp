@@ -1,6 +1,6 @@
 #include "textures/BitmapWriter.h"
 
-#include "frame/Error.h"
+#include "base/Error.h"
 #include <algorithm>
 
 namespace hf {

@@ -1,10 +1,10 @@
 #include "textures/LifDrawing.h"
 
-#include "frame/Error.h"
-#include "frame/Preferences.h"
-#include "frame/Services.h"
-#include "frame/Ship.h"
-#include "frame/VbSemantics.h"
+#include "base/Error.h"
+#include "base/Preferences.h"
+#include "base/Services.h"
+#include "ship/Ship.h"
+#include "base/NumberRules.h"
 #include "platform/gdi/PictureSurface.h"
 #include "textures/LifFile.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/Paths.h"
+#include "base/Paths.h"
 #include "platform/gdi/Image32.h"
 #include "platform/gdi/PictureSurface.h"
 

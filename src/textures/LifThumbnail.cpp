@@ -1,6 +1,6 @@
 #include "textures/LifThumbnail.h"
 
-#include "frame/Error.h"
+#include "base/Error.h"
 
 #include <array>
 #include <cstring>

@@ -1,5 +1,5 @@
 #include "frame/FileLog.h"
-#include "frame/Preferences.h"
+#include "base/Preferences.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "frame/HullforgePrefs.h"
 #include "frame/FileLog.h"
-#include "frame/MemoryPrefsStore.h"
+#include "base/MemoryPrefsStore.h"
 #include "support/TestServices.h"
 
 #include <gtest/gtest.h>

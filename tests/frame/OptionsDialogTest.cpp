@@ -1,5 +1,5 @@
 #include "frame/OptionsDialog.h"
-#include "frame/Error.h"
+#include "base/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "frame/SaveCommands.h"
 
 #include "frame/HullforgePrefs.h"
-#include "frame/MemoryPrefsStore.h"
-#include "frame/Paths.h"
+#include "base/MemoryPrefsStore.h"
+#include "base/Paths.h"
 #include "model/Hierarchy.h"
 #include "model/PeoReader.h"
 #include "model/TexturePort.h"

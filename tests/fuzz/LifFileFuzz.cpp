@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the LiF reader, then draws every layer of what it read.
 #include "../support/TestServices.h"
-#include "frame/Error.h"
-#include "frame/Ship.h"
+#include "base/Error.h"
+#include "ship/Ship.h"
 #include "textures/LifDrawing.h"
 
 #include <cstddef>

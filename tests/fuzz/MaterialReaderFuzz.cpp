@@ -2,8 +2,8 @@
 // count at offset 24 and the list offset at offset 32, as the PEO reader hands them over.
 #include "../support/TestServices.h"
 
-#include "frame/BinaryReader.h"
-#include "frame/Ship.h"
+#include "base/BinaryReader.h"
+#include "ship/Ship.h"
 #include "model/MaterialReader.h"
 #include "model/TexturePort.h"
 

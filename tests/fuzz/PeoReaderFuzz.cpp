@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the PEO reader as the contents of a file. Any outcome but a crash,
 // a hang or an unbounded allocation is fine: the reader reports bad input as a failure.
-#include "frame/OptionSwitches.h"
-#include "frame/Preferences.h"
-#include "frame/QuietServices.h"
-#include "frame/Ship.h"
+#include "base/OptionSwitches.h"
+#include "base/Preferences.h"
+#include "base/QuietServices.h"
+#include "ship/Ship.h"
 #include "model/PeoReader.h"
 #include "model/TexturePort.h"
 

@@ -1,6 +1,6 @@
 #include "model/Hierarchy.h"
 
-#include "frame/Ship.h"
+#include "ship/Ship.h"
 #include "model/PeoReader.h"
 #include "model/PeoWriter.h"
 #include "model/TexturePort.h"

@@ -1,6 +1,6 @@
 #include "model/LodList.h"
 
-#include "frame/Paths.h"
+#include "base/Paths.h"
 #include "support/TestServices.h"
 
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "model/MaterialReader.h"
 
-#include "frame/BinaryReader.h"
-#include "frame/BinaryWriter.h"
-#include "frame/Ship.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
+#include "ship/Ship.h"
 #include "model/TexturePort.h"
 #include "support/TestServices.h"
 

@@ -1,6 +1,6 @@
 #include "model/MatrixPatch.h"
 
-#include "frame/Paths.h"
+#include "base/Paths.h"
 #include "model/Hierarchy.h"
 #include "model/PeoReader.h"
 #include "model/PeoWriter.h"

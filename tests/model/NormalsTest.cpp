@@ -1,7 +1,7 @@
 #include "model/Normals.h"
 
-#include "frame/Error.h"
-#include "frame/Ship.h"
+#include "base/Error.h"
+#include "ship/Ship.h"
 #include "support/TestServices.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "model/PeoWriter.h"
 
-#include "frame/Error.h"
-#include "frame/ErrorContext.h"
-#include "frame/Paths.h"
+#include "base/Error.h"
+#include "base/ErrorContext.h"
+#include "base/Paths.h"
 #include "model/PeoLayoutChecker.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"

@@ -1,8 +1,8 @@
 #include "model/ShipModel.h"
 
-#include "frame/Error.h"
-#include "frame/ErrorContext.h"
-#include "frame/VbSemantics.h"
+#include "base/Error.h"
+#include "base/ErrorContext.h"
+#include "base/NumberRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frame/Error.h"
+#include "base/Error.h"
 #include "platform/rm/Direct3DRM.h"
 #include "preview/Math3D.h"
 

@@ -1,6 +1,6 @@
 #include "preview/Math3D.h"
-#include "frame/Error.h"
-#include "frame/ErrorContext.h"
+#include "base/Error.h"
+#include "base/ErrorContext.h"
 
 #include <climits>
 #include <cmath>

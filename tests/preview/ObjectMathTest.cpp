@@ -1,6 +1,6 @@
 #include "preview/ObjectMath.h"
 
-#include "frame/ErrorContext.h"
+#include "base/ErrorContext.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 

@@ -1,4 +1,4 @@
-#include "frame/ErrorContext.h"
+#include "base/ErrorContext.h"
 #include "preview/MarkerShapes.h"
 #include "preview/PreviewFixture.h"
 

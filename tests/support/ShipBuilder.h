@@ -3,7 +3,7 @@
 // Builders for small ship models: objects with a few triangles, materials and textures, set
 // up the way a load leaves them (keys as record numbers, counts equal to the lists).
 
-#include "frame/Ship.h"
+#include "ship/Ship.h"
 
 #include <string>
 #include <vector>

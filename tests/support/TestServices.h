@@ -4,9 +4,9 @@
 // give queued answers (and record the questions), an error reporter that records failures.
 
 #include "frame/HullforgePrefs.h"
-#include "frame/OptionSwitches.h"
-#include "frame/Preferences.h"
-#include "frame/Services.h"
+#include "base/OptionSwitches.h"
+#include "base/Preferences.h"
+#include "base/Services.h"
 
 #include <deque>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "textures/LifFile.h"
 
-#include "frame/Ship.h"
+#include "ship/Ship.h"
 #include "support/TestServices.h"
 #include "textures/LifBuilder.h"
 

@@ -1,6 +1,6 @@
 #include "frame/ui/UiErrorReporter.h"
 
-#include "frame/Preferences.h"
+#include "base/Preferences.h"
 #include "frame/ui/frmError.h"
 
 namespace hf {

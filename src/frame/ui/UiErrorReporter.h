@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/Services.h"
+#include "base/Services.h"
 
 #include <functional>
 #include <memory>

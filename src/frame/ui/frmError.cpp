@@ -1,7 +1,7 @@
 #include "frame/ui/frmError.h"
 
-#include "frame/ErrorContext.h"
-#include "frame/Paths.h"
+#include "base/ErrorContext.h"
+#include "base/Paths.h"
 #include "platform/ui/QtText.h"
 
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "frame/ui/frmHullforge.h"
 
 #include "frame/MainLayout.h"
-#include "frame/Paths.h"
-#include "frame/Preferences.h"
+#include "base/Paths.h"
+#include "base/Preferences.h"
 #include "frame/ui/HierarchyTreeWidget.h"
 #include "frame/ui/TexturesListAdaptor.h"
 #include "frame/ui/frmLoad.h"

@@ -3,9 +3,9 @@
 #include "frame/LoadPipeline.h"
 #include "frame/LoadPorts.h"
 #include "frame/ObjectEditing.h"
-#include "frame/Services.h"
-#include "frame/Ship.h"
-#include "textures/LifTexturePort.h"
+#include "base/Services.h"
+#include "ship/Ship.h"
+#include "frame/LifTexturePort.h"
 
 #include <QMainWindow>
 

@@ -1,6 +1,6 @@
 // File > "&Backup" > "&Create" and "&Load", File > "&Reload" and Help > "&About".
 #include "frame/Backups.h"
-#include "frame/Preferences.h"
+#include "base/Preferences.h"
 #include "frame/ui/frmAbout.h"
 #include "frame/ui/frmHullforge.h"
 

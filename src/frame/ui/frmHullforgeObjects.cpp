@@ -2,8 +2,8 @@
 
 #include "frame/ui/frmHullforge.h"
 
-#include "frame/Paths.h"
-#include "frame/Preferences.h"
+#include "base/Paths.h"
+#include "base/Preferences.h"
 #include "frame/SaveCommands.h"
 #include "frame/ui/HierarchyTreeWidget.h"
 #include "platform/ui/QtText.h"

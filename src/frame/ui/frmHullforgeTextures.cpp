@@ -3,7 +3,7 @@
 
 #include "frame/ui/frmHullforge.h"
 
-#include "frame/Paths.h"
+#include "base/Paths.h"
 #include "frame/ui/TexturesListAdaptor.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/Twips.h"

@@ -1,6 +1,6 @@
 #include "frame/ui/frmLoad.h"
 
-#include "frame/Paths.h"
+#include "base/Paths.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/Twips.h"
 

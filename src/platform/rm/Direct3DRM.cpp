@@ -1,6 +1,6 @@
 #include "platform/rm/Direct3DRM.h"
 
-#include "frame/Error.h"
+#include "base/Error.h"
 
 namespace hf::rm {
 

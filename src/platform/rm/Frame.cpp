@@ -1,6 +1,6 @@
 #include "platform/rm/Frame.h"
 
-#include "frame/Error.h"
+#include "base/Error.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "platform/rm/Light.h"
 #include "platform/rm/MeshBuilder.h"
 #include "platform/rm/Transform.h"
-#include "preview/Math3D.h"
+#include "base/MathTypes.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "platform/rm/MeshBuilder.h"
 
-#include "frame/Error.h"
+#include "base/Error.h"
 #include "platform/rm/Transform.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "platform/rm/Color.h"
 #include "platform/rm/Material.h"
 #include "platform/rm/Texture.h"
-#include "preview/Math3D.h"
+#include "base/MathTypes.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "preview/Math3D.h"
+#include "base/MathTypes.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "platform/ui/QtPrompts.h"
 
-#include "frame/Paths.h"
-#include "frame/Preferences.h"
+#include "base/Paths.h"
+#include "base/Preferences.h"
 #include "platform/ui/QtText.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/ui/SettingsStore.h"
 
-#include "frame/Paths.h"
+#include "base/Paths.h"
 #include "platform/ui/QtText.h"
 
 #include <QMetaType>

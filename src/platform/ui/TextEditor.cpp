@@ -1,6 +1,6 @@
 #include "platform/ui/TextEditor.h"
 
-#include "frame/Paths.h"
+#include "base/Paths.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "textures/ui/ctlThumbs.h"
 
-#include "frame/Error.h"
-#include "frame/VbSemantics.h"
+#include "base/Error.h"
+#include "base/NumberRules.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/Twips.h"
 #include "textures/LifThumbnail.h"

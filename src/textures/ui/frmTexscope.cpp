@@ -1,9 +1,9 @@
 #include "textures/ui/frmTexscope.h"
 
-#include "frame/Preferences.h"
-#include "frame/Services.h"
-#include "frame/Ship.h"
-#include "frame/VbSemantics.h"
+#include "base/Preferences.h"
+#include "base/Services.h"
+#include "ship/Ship.h"
+#include "base/NumberRules.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/Twips.h"
 #include "textures/BitmapWriter.h"

@@ -2,7 +2,7 @@
 
 #include "platform/ui/Swatch.h"
 
-#include "frame/Paths.h"
+#include "base/Paths.h"
 #include "textures/TextureList.h"
 
 #include <QDialog>

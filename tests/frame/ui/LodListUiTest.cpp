@@ -1,10 +1,10 @@
 #include "frame/ui/frmHullforge.h"
 
 #include "frame/LodFiles.h"
-#include "frame/MemoryPrefsStore.h"
-#include "frame/Paths.h"
+#include "base/MemoryPrefsStore.h"
+#include "base/Paths.h"
 #include "model/Hierarchy.h"
-#include "model/PeoModelPort.h"
+#include "frame/PeoModelPort.h"
 #include "model/PeoReader.h"
 #include "model/PeoWriter.h"
 #include "support/FakeFrame.h"

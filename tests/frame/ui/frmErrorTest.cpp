@@ -1,6 +1,6 @@
 #include "frame/ui/frmError.h"
-#include "frame/ErrorContext.h"
-#include "frame/Services.h"
+#include "base/ErrorContext.h"
+#include "base/Services.h"
 #include "frame/ui/UiErrorReporter.h"
 #include "support/TestServices.h"
 #include "ui/ModalHelpers.h"

@@ -1,8 +1,8 @@
 #include "frame/ui/frmOptions.h"
 
-#include "frame/Error.h"
+#include "base/Error.h"
 #include "frame/HullforgePrefs.h"
-#include "frame/MemoryPrefsStore.h"
+#include "base/MemoryPrefsStore.h"
 #include "frame/OptionsDialog.h"
 #include "frame/ui/frmHullforge.h"
 #include "platform/rm/Frame.h"

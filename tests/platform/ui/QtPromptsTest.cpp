@@ -1,5 +1,5 @@
 #include "platform/ui/QtPrompts.h"
-#include "frame/Preferences.h"
+#include "base/Preferences.h"
 #include "platform/ui/Twips.h"
 #include "support/TestServices.h"
 #include "ui/ModalHelpers.h"

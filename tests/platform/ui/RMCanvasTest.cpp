@@ -1,5 +1,6 @@
 #include "platform/ui/RMCanvas.h"
 #include "platform/rm/Direct3DRM.h"
+#include "preview/Math3D.h"
 #include "ui/GlGuard.h"
 
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "frame/ui/frmHullforge.h"
 #include "platform/ui/RMCanvas.h"
 #include "preview/PreviewFixture.h"
-#include "preview/ScenePreviewPort.h"
-#include "preview/ui/PreviewBinding.h"
+#include "frame/ScenePreviewPort.h"
+#include "frame/ui/PreviewBinding.h"
 #include "support/FakeFrame.h"
 #include "ui/GlGuard.h"
 

@@ -1,6 +1,6 @@
 #include "textures/ui/ctlThumbs.h"
 
-#include "frame/Error.h"
+#include "base/Error.h"
 #include "textures/LifBuilder.h"
 
 #include <QApplication>

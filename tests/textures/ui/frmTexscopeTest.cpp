@@ -1,6 +1,6 @@
 #include "textures/ui/frmTexscope.h"
 
-#include "frame/Ship.h"
+#include "ship/Ship.h"
 #include "support/TestServices.h"
 #include "textures/LifBuilder.h"
 #include "textures/LifDrawing.h"

@@ -1,12 +1,12 @@
-#include "frame/VbSemantics.h"
-#include "frame/Error.h"
+#include "base/NumberRules.h"
+#include "base/Error.h"
 
 #include <gtest/gtest.h>
 
 namespace hf {
 namespace {
 
-TEST(VbSemantics, TolerantReadingTakesTheLeadingNumber)
+TEST(NumberRules, TolerantReadingTakesTheLeadingNumber)
 {
     const struct {
         const char *text;
@@ -22,7 +22,7 @@ TEST(VbSemantics, TolerantReadingTakesTheLeadingNumber)
     EXPECT_EQ(StrictNumber(" 5e-330 "), 0.0);
 }
 
-TEST(VbSemantics, StrictReadingNeedsTheWholeTextInTheSystemLocale)
+TEST(NumberRules, StrictReadingNeedsTheWholeTextInTheSystemLocale)
 {
     EXPECT_EQ(StrictNumber("1.5"), 1.5);
     EXPECT_EQ(StrictNumber(" 2 "), 2.0);
@@ -41,7 +41,7 @@ TEST(VbSemantics, StrictReadingNeedsTheWholeTextInTheSystemLocale)
     systemNumberLocale() = saved;
 }
 
-TEST(VbSemantics, FractionsIntoIntegersRoundHalfToEvenAndFailOutOfRange)
+TEST(NumberRules, FractionsIntoIntegersRoundHalfToEvenAndFailOutOfRange)
 {
     const struct {
         double value;
@@ -58,7 +58,7 @@ TEST(VbSemantics, FractionsIntoIntegersRoundHalfToEvenAndFailOutOfRange)
     EXPECT_EQ(StrictInt32("70000"), 70000);
 }
 
-TEST(VbSemantics, GeneralFloatTextHasSevenSignificantDigits)
+TEST(NumberRules, GeneralFloatTextHasSevenSignificantDigits)
 {
     const struct {
         float value;
@@ -81,7 +81,7 @@ TEST(VbSemantics, GeneralFloatTextHasSevenSignificantDigits)
     EXPECT_EQ(BoolText(false), "False");
 }
 
-TEST(VbSemantics, StringPositionsCountFromOne)
+TEST(NumberRules, StringPositionsCountFromOne)
 {
     EXPECT_EQ(InStr(1, "abcabc", "c"), 3);
     EXPECT_EQ(InStr(4, "abcabc", "c"), 6);

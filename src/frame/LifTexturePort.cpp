@@ -1,6 +1,6 @@
-#include "textures/LifTexturePort.h"
+#include "frame/LifTexturePort.h"
 
-#include "frame/Ship.h"
+#include "ship/Ship.h"
 #include "textures/LifDrawing.h"
 #include "textures/LifFile.h"
 

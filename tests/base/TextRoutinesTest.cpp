@@ -1,5 +1,5 @@
-#include "frame/TextRoutines.h"
-#include "frame/ErrorContext.h"
+#include "base/TextRoutines.h"
+#include "base/ErrorContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "preview/ScenePreviewPort.h"
+#include "frame/ScenePreviewPort.h"
 
 #include "preview/ObjectMath.h"
 

@@ -1,6 +1,6 @@
-#include "frame/VbSemantics.h"
+#include "base/NumberRules.h"
 
-#include "frame/Error.h"
+#include "base/Error.h"
 
 #include <algorithm>
 #include <cfenv>

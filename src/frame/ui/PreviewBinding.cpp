@@ -1,9 +1,9 @@
-#include "preview/ui/PreviewBinding.h"
+#include "frame/ui/PreviewBinding.h"
 
 #include "preview/ui/RMCanvasAdaptor.h"
 
-#include "frame/Preferences.h"
-#include "frame/VbSemantics.h"
+#include "base/Preferences.h"
+#include "base/NumberRules.h"
 #include "frame/ui/frmHullforge.h"
 #include "model/Normals.h"
 #include "platform/ui/QtText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/PrefsStore.h"
+#include "base/PrefsStore.h"
 
 #include <map>
 #include <string>

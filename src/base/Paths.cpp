@@ -1,6 +1,6 @@
-#include "frame/Paths.h"
+#include "base/Paths.h"
 
-#include "frame/Error.h"
+#include "base/Error.h"
 
 #include <array>
 #include <fstream>

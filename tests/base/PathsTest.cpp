@@ -1,5 +1,5 @@
-#include "frame/Paths.h"
-#include "frame/Error.h"
+#include "base/Paths.h"
+#include "base/Error.h"
 
 #include <gtest/gtest.h>
 

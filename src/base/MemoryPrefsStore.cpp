@@ -1,4 +1,4 @@
-#include "frame/MemoryPrefsStore.h"
+#include "base/MemoryPrefsStore.h"
 
 namespace hf {
 

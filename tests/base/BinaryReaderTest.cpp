@@ -1,6 +1,6 @@
-#include "frame/BinaryReader.h"
-#include "frame/BinaryWriter.h"
-#include "frame/Error.h"
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
+#include "base/Error.h"
 
 #include <gtest/gtest.h>
 

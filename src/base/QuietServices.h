@@ -3,9 +3,9 @@
 // Services for programs without a window (the sample makers, benchmarks, fuzz targets): logs go
 // nowhere, questions get one fixed answer, failures are dropped or printed.
 
-#include "frame/OptionSwitches.h"
-#include "frame/Preferences.h"
-#include "frame/Services.h"
+#include "base/OptionSwitches.h"
+#include "base/Preferences.h"
+#include "base/Services.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "model/PeoModelPort.h"
+#include "frame/PeoModelPort.h"
 
-#include "frame/Paths.h"
+#include "base/Paths.h"
 #include "model/LodList.h"
 #include "model/MatrixPatch.h"
 #include "model/PeoReader.h"

@@ -1,6 +1,6 @@
-#include "frame/BinaryWriter.h"
+#include "base/BinaryWriter.h"
 
-#include "frame/Error.h"
+#include "base/Error.h"
 
 #include <bit>
 

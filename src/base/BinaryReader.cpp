@@ -1,6 +1,6 @@
-#include "frame/BinaryReader.h"
+#include "base/BinaryReader.h"
 
-#include "frame/Error.h"
+#include "base/Error.h"
 
 #include <bit>
 

@@ -1,4 +1,4 @@
-#include "frame/ErrorContext.h"
+#include "base/ErrorContext.h"
 
 namespace hf {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/FrameData.h"
+#include "ship/FrameData.h"
 #include "model/ObjectTree.h"
 #include "model/ShipModel.h"
 #include "textures/LifFile.h"

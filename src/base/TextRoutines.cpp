@@ -1,6 +1,6 @@
-#include "frame/TextRoutines.h"
+#include "base/TextRoutines.h"
 
-#include "frame/ErrorContext.h"
+#include "base/ErrorContext.h"
 
 namespace hf {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frame/Error.h"
-#include "frame/ErrorContext.h"
+#include "base/Error.h"
+#include "base/ErrorContext.h"
 
 #include <new>
 #include <optional>
