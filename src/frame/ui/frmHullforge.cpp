@@ -6,6 +6,7 @@
 #include "frame/ui/HierarchyTreeWidget.h"
 #include "frame/ui/TexturesListAdaptor.h"
 #include "frame/ui/frmLoad.h"
+#include "platform/ui/EventPump.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/RMCanvas.h"
 #include "platform/ui/Twips.h"
@@ -129,7 +130,6 @@ public:
     void SetStatus(const std::string &text) override
     {
         window_.lblStatus->setText(toQt(text));
-        window_.lblStatus->repaint();
     }
     void SetProgress(int bar, int value, int maximum) override
     {
@@ -140,7 +140,6 @@ public:
     void SetStatus2(const std::string &text) override
     {
         window_.lblStatus2->setText(toQt(text));
-        window_.lblStatus2->repaint();
     }
     void SetStatusPanel(int panel, const std::string &text) override
     {
@@ -788,7 +787,7 @@ void frmHullforge::LogLine(const std::string &text)
     Text1->appendPlainText(toQt(text));
     Text1->verticalScrollBar()->setValue(Text1->verticalScrollBar()->maximum());
     windowLog_->files().WriteLog(text, 1);
-    QCoreApplication::processEvents();
+    CatchUpWithEvents();
 }
 
 void frmHullforge::setBusy(bool busy)
@@ -797,8 +796,10 @@ void frmHullforge::setBusy(bool busy)
     // window still repaints.
     menuBar()->setEnabled(!busy);
     SSTab1->setEnabled(!busy);
-    // A pick in the preview selects an object, which must wait until the tables are built.
+    // A pick in the preview selects an object, which must wait until the tables are built;
+    // and the canvas is drawn once the operation ends, not for each of its progress lines.
     RMCanvas1->setEnabled(!busy);
+    RMCanvas1->SetDrawingSuspended(busy);
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
@@ -968,12 +969,12 @@ std::string frmHullforge::DialogFileName() const
 
 void frmHullforge::Yield()
 {
-    QCoreApplication::processEvents();
+    CatchUpWithEvents();
 }
 
 void frmHullforge::Refresh()
 {
-    repaint();
+    update();
 }
 
 } // namespace hf
