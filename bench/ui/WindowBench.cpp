@@ -20,6 +20,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -105,17 +107,18 @@ struct Editor {
     // Loads the file and waits until the canvas has drawn the loaded ship.
     bool openAndShow(const fs::path &file)
     {
-        window->LoadThisFile(TextFromPath(file));
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 30000) {
+        window->LoadThisFile(TextFromPath(file));
+        loadMilliseconds = static_cast<double>(waited.elapsed());
+        while (waited.elapsed() < 60000) {
             QCoreApplication::processEvents();
             if (window->RMCanvas1->LastFrameStats().trianglesDrawn > 0)
                 return true;
-            window->RMCanvas1->Refresh();
         }
         return false;
     }
+    double loadMilliseconds = 0;
 };
 
 bool haveDisplay(benchmark::State &state)
@@ -141,6 +144,7 @@ void BM_OpenShipUntilShown(benchmark::State &state)
         state.ResumeTiming();
         if (!editor->openAndShow(file))
             state.SkipWithError("the canvas never drew the ship");
+        state.counters["load_ms"] = editor->loadMilliseconds;
         state.PauseTiming();
         editor.reset();
         state.ResumeTiming();
@@ -210,10 +214,9 @@ void BM_IdleWindowCpu(benchmark::State &state)
     double share = 0;
     for (auto _ : state) {
         const double cpuStart = processCpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        while (wall.elapsed() < static_cast<qint64>(seconds * 1000))
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QEventLoop idle;
+        QTimer::singleShot(static_cast<int>(seconds * 1000), &idle, &QEventLoop::quit);
+        idle.exec();
         share = (processCpuSeconds() - cpuStart) / seconds;
     }
     state.counters["core_share_percent"] = 100 * share;

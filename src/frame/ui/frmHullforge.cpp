@@ -1,8 +1,8 @@
 #include "frame/ui/frmHullforge.h"
 
-#include "frame/MainLayout.h"
 #include "base/Paths.h"
 #include "base/Preferences.h"
+#include "frame/MainLayout.h"
 #include "frame/ui/HierarchyTreeWidget.h"
 #include "frame/ui/TexturesListAdaptor.h"
 #include "frame/ui/frmLoad.h"
@@ -127,20 +127,14 @@ public:
         : window_(window)
     {}
     void SetBusy(bool busy) override { window_.setBusy(busy); }
-    void SetStatus(const std::string &text) override
-    {
-        window_.lblStatus->setText(toQt(text));
-    }
+    void SetStatus(const std::string &text) override { window_.lblStatus->setText(toQt(text)); }
     void SetProgress(int bar, int value, int maximum) override
     {
         QProgressBar *target = bar == 0 ? window_.prgLoadTextures : window_.prgStatus2;
         target->setMaximum(std::max(maximum, 0));
         target->setValue(std::clamp(value, 0, std::max(maximum, 0)));
     }
-    void SetStatus2(const std::string &text) override
-    {
-        window_.lblStatus2->setText(toQt(text));
-    }
+    void SetStatus2(const std::string &text) override { window_.lblStatus2->setText(toQt(text)); }
     void SetStatusPanel(int panel, const std::string &text) override
     {
         if (panel >= 1 && panel <= static_cast<int>(std::size(window_.statusPanel)))
@@ -974,7 +968,9 @@ void frmHullforge::Yield()
 
 void frmHullforge::Refresh()
 {
-    update();
+    // Every control asks for its own repaint when it changes; a repaint of the whole window
+    // would draw the 3D canvas too, which a progress step must not cost.
+    CatchUpWithEvents();
 }
 
 } // namespace hf
