@@ -6,6 +6,7 @@
 #include "base/NumberRules.h"
 #include "frame/ui/frmHullforge.h"
 #include "model/Normals.h"
+#include "platform/ui/EventPump.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/RMCanvas.h"
 
@@ -78,9 +79,8 @@ public:
     void SetStatus(const std::string &text) override
     {
         w_.lblStatus->setText(toQt(text));
-        w_.lblStatus->repaint();
     }
-    void Yield() override { QCoreApplication::processEvents(); }
+    void Yield() override { CatchUpWithEvents(); }
 
 private:
     QTabWidget *tabs(TabSet set) const

@@ -1,11 +1,12 @@
 #include "frame/ui/frmHullforge.h"
 
-#include "frame/MainLayout.h"
 #include "base/Paths.h"
 #include "base/Preferences.h"
+#include "frame/MainLayout.h"
 #include "frame/ui/HierarchyTreeWidget.h"
 #include "frame/ui/TexturesListAdaptor.h"
 #include "frame/ui/frmLoad.h"
+#include "platform/ui/EventPump.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/RMCanvas.h"
 #include "platform/ui/Twips.h"
@@ -126,22 +127,14 @@ public:
         : window_(window)
     {}
     void SetBusy(bool busy) override { window_.setBusy(busy); }
-    void SetStatus(const std::string &text) override
-    {
-        window_.lblStatus->setText(toQt(text));
-        window_.lblStatus->repaint();
-    }
+    void SetStatus(const std::string &text) override { window_.lblStatus->setText(toQt(text)); }
     void SetProgress(int bar, int value, int maximum) override
     {
         QProgressBar *target = bar == 0 ? window_.prgLoadTextures : window_.prgStatus2;
         target->setMaximum(std::max(maximum, 0));
         target->setValue(std::clamp(value, 0, std::max(maximum, 0)));
     }
-    void SetStatus2(const std::string &text) override
-    {
-        window_.lblStatus2->setText(toQt(text));
-        window_.lblStatus2->repaint();
-    }
+    void SetStatus2(const std::string &text) override { window_.lblStatus2->setText(toQt(text)); }
     void SetStatusPanel(int panel, const std::string &text) override
     {
         if (panel >= 1 && panel <= static_cast<int>(std::size(window_.statusPanel)))
@@ -788,7 +781,7 @@ void frmHullforge::LogLine(const std::string &text)
     Text1->appendPlainText(toQt(text));
     Text1->verticalScrollBar()->setValue(Text1->verticalScrollBar()->maximum());
     windowLog_->files().WriteLog(text, 1);
-    QCoreApplication::processEvents();
+    CatchUpWithEvents();
 }
 
 void frmHullforge::setBusy(bool busy)
@@ -797,8 +790,10 @@ void frmHullforge::setBusy(bool busy)
     // window still repaints.
     menuBar()->setEnabled(!busy);
     SSTab1->setEnabled(!busy);
-    // A pick in the preview selects an object, which must wait until the tables are built.
+    // A pick in the preview selects an object, which must wait until the tables are built;
+    // and the canvas is drawn once the operation ends, not for each of its progress lines.
     RMCanvas1->setEnabled(!busy);
+    RMCanvas1->SetDrawingSuspended(busy);
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
@@ -968,12 +963,14 @@ std::string frmHullforge::DialogFileName() const
 
 void frmHullforge::Yield()
 {
-    QCoreApplication::processEvents();
+    CatchUpWithEvents();
 }
 
 void frmHullforge::Refresh()
 {
-    repaint();
+    // Every control asks for its own repaint when it changes; a repaint of the whole window
+    // would draw the 3D canvas too, which a progress step must not cost.
+    CatchUpWithEvents();
 }
 
 } // namespace hf
