@@ -245,7 +245,12 @@ public:
 class ObjImportPort {
 public:
     virtual ~ObjImportPort() = default;
-    virtual void StartObjProcess(Ship &, Services &, const std::string & /*objFile*/) {}
+    // Until OBJ import is plugged in, opening an OBJ file says so and loads nothing.
+    virtual void StartObjProcess(Ship &, Services &services, const std::string & /*objFile*/)
+    {
+        services.prompts.MsgBox("Opening Wavefront OBJ files is not available yet.", MsgButtons::OK,
+                                MsgIcon::Information);
+    }
 };
 
 // The ports of one main window. Each starts as its do-nothing default.

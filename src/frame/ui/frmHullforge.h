@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/Services.h"
+#include "frame/LifTexturePort.h"
 #include "frame/LoadPipeline.h"
 #include "frame/LoadPorts.h"
 #include "frame/ObjectEditing.h"
-#include "base/Services.h"
 #include "ship/Ship.h"
-#include "frame/LifTexturePort.h"
 
 #include <QMainWindow>
 
@@ -84,6 +84,8 @@ public:
     void mnuFileExit_Click();
 
     void mnuFileOpen_Click();
+    // Tells the user that a command of the menus cannot be used yet.
+    void sayNotAvailableYet(const QString &command);
     void LoadThisFile(const std::string &fileName);
     void StartProcess();
     void PEOand3Dmain(bool skipImport);

@@ -1,8 +1,8 @@
+#include "frame/ScenePreviewPort.h"
+#include "frame/ui/PreviewBinding.h"
 #include "frame/ui/frmHullforge.h"
 #include "platform/ui/RMCanvas.h"
 #include "preview/PreviewFixture.h"
-#include "frame/ScenePreviewPort.h"
-#include "frame/ui/PreviewBinding.h"
 #include "support/FakeFrame.h"
 #include "ui/GlGuard.h"
 
@@ -35,6 +35,7 @@ struct PreviewWindow {
     PreviewWindow()
     {
         t.prefs.AlwaysShowBackup = false;
+        t.prefs.RenderBackground = 2; // grey, told apart from what the ship draws
         preview = std::make_shared<ScenePreview>(ship, t.services);
         LoadPorts ports = fakes.ports();
         ports.preview = std::make_shared<ScenePreviewPort>(preview);
