@@ -5,6 +5,7 @@
 #include "base/Services.h"
 #include "model/CellGrid.h"
 #include "model/Hierarchy.h"
+#include "model/MeshChecks.h"
 #include "ship/Ship.h"
 
 #include <algorithm>
@@ -42,19 +43,6 @@ Corners turnedToSmallest(std::int32_t a, std::int32_t b, std::int32_t c)
     if (b < c)
         return {b, c, a};
     return {c, a, b};
-}
-
-void checkCorners(const PeoObject &object)
-{
-    const auto n = static_cast<std::int64_t>(object.vertices.size());
-    for (std::size_t p = 0; p < object.polygons.size(); ++p) {
-        const PeoPolygon &q = object.polygons[p];
-        for (const std::int32_t v : {q.vertex0, q.vertex1, q.vertex2})
-            if (v < 0 || v >= n)
-                throw Error("Polygon " + std::to_string(p) + " of object '" + object.name
-                            + "' names the vertex " + std::to_string(v)
-                            + ", which the object does not have");
-    }
 }
 
 const PeoMaterial &materialAt(const ShipModel &model, std::int32_t m)
@@ -109,7 +97,7 @@ std::vector<std::int32_t> MarkDuplicateVertices(const std::vector<PeoVertex> &ve
 
 std::int32_t MergeDuplicateVertices(PeoObject &object)
 {
-    checkCorners(object);
+    CheckPolygonCorners(object);
     const std::vector<std::int32_t> marks = MarkDuplicateVertices(object.vertices);
     std::vector<std::int32_t> newIndex(object.vertices.size());
     object.workVertices.clear();
@@ -181,7 +169,7 @@ std::string RemoveDuplicateVertices(Ship &ship, Services &services, bool doRemov
         if (doRemove)
             for (const PeoObject &object : objects)
                 if (!object.deleted())
-                    checkCorners(object);
+                    CheckPolygonCorners(object);
         for (PeoObject &object : objects) {
             if (object.deleted())
                 continue;
