@@ -14,16 +14,6 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 
-struct PairHash {
-    std::size_t operator()(const std::pair<std::int32_t, std::int32_t> &k) const noexcept
-    {
-        const std::uint64_t h =
-            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.first)) << 32)
-            | static_cast<std::uint32_t>(k.second);
-        return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> 7);
-    }
-};
-
 struct TripleHash {
     std::size_t operator()(const std::array<std::int32_t, 3> &k) const noexcept
     {
@@ -177,21 +167,31 @@ ClosedMeshAnalysis AnalyseClosedMesh(PeoObject &object, const std::vector<PeoMat
     a.vertices = static_cast<std::int64_t>(object.vertices.size());
 
     // The first edge of each vertex pair claims every later one; an edge nothing claims and
-    // that claims nothing is open.
-    std::unordered_map<std::pair<std::int32_t, std::int32_t>, std::int64_t, PairHash> uses;
-    uses.reserve(polygons.size() * 3);
-    const auto pairOf = [&](std::int64_t e) {
+    // that claims nothing is open. Sorting the edges by their vertex pair groups them.
+    const std::int64_t edgeCount = 3 * a.polygons;
+    std::vector<std::pair<std::uint64_t, std::int64_t>> byPair(static_cast<std::size_t>(edgeCount));
+    for (std::int64_t e = 0; e < edgeCount; ++e) {
         const PeoPolygon &p = polygons[static_cast<std::size_t>(e / 3)];
         const int corner = static_cast<int>(e % 3);
         const std::int32_t s = edgeStart(p, corner), t = edgeEnd(p, corner);
-        return std::pair{std::min(s, t), std::max(s, t)};
-    };
-    const std::int64_t edgeCount = 3 * a.polygons;
-    for (std::int64_t e = 0; e < edgeCount; ++e)
-        ++uses[pairOf(e)];
-    a.lines = static_cast<std::int64_t>(uses.size());
+        const std::uint64_t key =
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::min(s, t))) << 32)
+            | static_cast<std::uint32_t>(std::max(s, t));
+        byPair[static_cast<std::size_t>(e)] = {key, e};
+    }
+    std::sort(byPair.begin(), byPair.end());
+    std::vector<bool> open(static_cast<std::size_t>(edgeCount), false);
+    for (std::size_t g = 0; g < byPair.size();) {
+        std::size_t end = g + 1;
+        while (end < byPair.size() && byPair[end].first == byPair[g].first)
+            ++end;
+        ++a.lines;
+        if (end == g + 1)
+            open[static_cast<std::size_t>(byPair[g].second)] = true;
+        g = end;
+    }
     for (std::int64_t e = 0; e < edgeCount; ++e) {
-        if (uses.at(pairOf(e)) != 1)
+        if (!open[static_cast<std::size_t>(e)])
             continue;
         const std::int32_t m = polygons[static_cast<std::size_t>(e / 3)].material;
         if (m < 0 || static_cast<std::size_t>(m) >= materials.size())

@@ -35,7 +35,7 @@ public:
         , cellOf_(v.size())
         , filed_(v.size(), false)
     {
-        // Cells about twice the mean spacing of the box, as a power of two.
+        // Cells about the mean spacing of the box, as a power of two.
         float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
         bool any = false;
         for (const PeoVertex &p : v) {
@@ -51,7 +51,7 @@ public:
         double reach = 0;
         for (int a = 0; a < 3; ++a)
             reach = std::max(reach, static_cast<double>(hi[a]) - lo[a]);
-        reach = 2 * reach / std::cbrt(static_cast<double>(std::max<std::size_t>(v.size(), 1)));
+        reach = reach / std::cbrt(static_cast<double>(std::max<std::size_t>(v.size(), 1)));
         if (!(reach > 1e-30) || !std::isfinite(reach))
             reach = 1;
         side_ = meshgrid::SideAtLeast(reach);
@@ -97,7 +97,7 @@ public:
         double best = std::numeric_limits<double>::infinity();
         double bound = kFarAway;
         for (std::int64_t r = 0;; ++r) {
-            if (!ring(c, r, i, best))
+            if (!ring(c, r, i, best, bound))
                 break; // the ring lies wholly outside the filed cells
             if (std::isfinite(best)) {
                 // Every vertex the scan can settle on lies below two float steps above the
@@ -113,6 +113,7 @@ public:
         // Only the vertices below the bound can change the running minimum once the first of
         // them has been met, and each of them is taken whatever came before it: so the scan
         // over them alone settles where the scan over all vertices does.
+        std::erase_if(found_, [&](const auto &f) { return !(f.second < bound); });
         std::sort(found_.begin(), found_.end());
         std::int32_t nearest = -1;
         float least = kFarAway;
@@ -133,7 +134,9 @@ private:
     }
 
     // Visits the cells at Chebyshev distance r; false when none of them can hold a vertex.
-    bool ring(const meshgrid::Cell &c, std::int64_t r, std::int32_t self, double &best)
+    // Vertices at or beyond the bound as it stands can be left out: it only comes down.
+    bool ring(const meshgrid::Cell &c, std::int64_t r, std::int32_t self, double &best,
+              double bound)
     {
         const std::int64_t x0 = c.x - r, x1 = c.x + r, y0 = c.y - r, y1 = c.y + r, z0 = c.z - r,
                            z1 = c.z + r;
@@ -152,7 +155,8 @@ private:
                     continue;
                 const double d =
                     distanceOf(v_[static_cast<std::size_t>(self)], v_[static_cast<std::size_t>(w)]);
-                found_.push_back({w, d});
+                if (d < bound)
+                    found_.push_back({w, d});
                 best = std::min(best, d);
             }
         };
