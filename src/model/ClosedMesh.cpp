@@ -14,16 +14,6 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 
-struct TripleHash {
-    std::size_t operator()(const std::array<std::int32_t, 3> &k) const noexcept
-    {
-        std::uint64_t h = static_cast<std::uint32_t>(k[0]);
-        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k[1]);
-        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k[2]);
-        return static_cast<std::size_t>(h ^ (h >> 31));
-    }
-};
-
 using Triple = std::array<std::int32_t, 3>;
 
 // The smallest of the three turns: the same for every turn of one corner order.
@@ -49,34 +39,43 @@ void findBackToBack(PeoObject &object, ClosedMeshAnalysis &a)
     // appears first survives whole and every member of the other is marked; a class that is
     // its own reverse (a corner named twice) keeps its first member only, and a polygon naming
     // one vertex three times matches all three tests.
-    struct ClassInfo {
-        std::size_t first = 0;
-        std::int64_t count = 0;
-    };
-    std::unordered_map<Triple, ClassInfo, TripleHash> classes;
-    classes.reserve(object.polygons.size());
-    std::vector<std::pair<Triple, Triple>> keys(object.polygons.size());
-    for (std::size_t p = 0; p < object.polygons.size(); ++p) {
+    const std::size_t count = object.polygons.size();
+    std::vector<std::pair<Triple, std::size_t>> byClass(count);
+    std::vector<Triple> reversed(count);
+    for (std::size_t p = 0; p < count; ++p) {
         const PeoPolygon &q = object.polygons[p];
-        keys[p] = {smallestTurn(q.vertex0, q.vertex1, q.vertex2),
-                   smallestTurn(q.vertex0, q.vertex2, q.vertex1)};
-        auto [slot, fresh] = classes.try_emplace(keys[p].first, ClassInfo{p, 0});
-        ++slot->second.count;
+        byClass[p] = {smallestTurn(q.vertex0, q.vertex1, q.vertex2), p};
+        reversed[p] = smallestTurn(q.vertex0, q.vertex2, q.vertex1);
     }
-    for (std::size_t p = 0; p < object.polygons.size(); ++p) {
+    std::sort(byClass.begin(), byClass.end());
+    // Each class once, ascending, with its first polygon; and each polygon's class.
+    std::vector<Triple> classKey;
+    std::vector<std::size_t> classFirst;
+    std::vector<std::size_t> classOf(count);
+    for (std::size_t e = 0; e < count; ++e) {
+        if (e == 0 || byClass[e].first != byClass[e - 1].first) {
+            classKey.push_back(byClass[e].first);
+            classFirst.push_back(byClass[e].second);
+        }
+        classOf[byClass[e].second] = classKey.size() - 1;
+    }
+    for (std::size_t p = 0; p < count; ++p) {
         PeoPolygon &q = object.polygons[p];
-        const auto &[own, reversed] = keys[p];
-        const ClassInfo &mine = classes.at(own);
+        const std::size_t mine = classOf[p];
         bool marked = false;
-        if (own == reversed) {
-            if (mine.first != p) {
+        if (classKey[mine] == reversed[p]) {
+            if (classFirst[mine] != p) {
                 marked = true;
                 a.backToBack += (q.vertex0 == q.vertex1 && q.vertex1 == q.vertex2) ? 3 : 1;
             }
-        } else if (const auto other = classes.find(reversed);
-                   other != classes.end() && other->second.first < mine.first) {
-            marked = true;
-            a.backToBack += 1;
+        } else {
+            const auto other = std::lower_bound(classKey.begin(), classKey.end(), reversed[p]);
+            if (other != classKey.end() && *other == reversed[p]
+                && classFirst[static_cast<std::size_t>(other - classKey.begin())]
+                       < classFirst[mine]) {
+                marked = true;
+                a.backToBack += 1;
+            }
         }
         q.work = marked ? -1 : 0;
     }

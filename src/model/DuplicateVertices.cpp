@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <tuple>
 
 namespace hf {
 
@@ -22,16 +22,6 @@ const std::string kCrLf = "\r\n";
 struct Corners {
     std::int32_t a, b, c;
     friend bool operator==(const Corners &, const Corners &) = default;
-};
-
-struct CornersHash {
-    std::size_t operator()(const Corners &k) const noexcept
-    {
-        std::uint64_t h = static_cast<std::uint32_t>(k.a);
-        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k.b);
-        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k.c);
-        return static_cast<std::size_t>(h ^ (h >> 31));
-    }
 };
 
 // The turn of three distinct corners that starts at the smallest: the same for all three
@@ -127,33 +117,63 @@ std::int32_t MergeDuplicateVertices(PeoObject &object)
 PolygonCleanup CleanPolygons(const std::vector<PeoPolygon> &polygons, bool removeBackToBack)
 {
     PolygonCleanup result;
-    // The first polygon of a winding survives and drops every later turn of it; with
-    // back-to-back removal it drops every later polygon of the other winding too, so the map
-    // never holds both windings of one corner set then.
-    std::unordered_map<Corners, std::int32_t, CornersHash> firstOf;
-    firstOf.reserve(polygons.size());
-    std::unordered_map<std::int32_t, std::int32_t> pairs;
-    for (const PeoPolygon &p : polygons) {
-        if (p.vertex0 == p.vertex1 || p.vertex1 == p.vertex2 || p.vertex0 == p.vertex2) {
+    // Sorted by corner set, then index: in each set the first polygon survives and drops
+    // every later turn of itself and, with back-to-back removal, every later polygon of the
+    // other winding too; without it the first of the other winding survives likewise.
+    struct Entry {
+        std::int32_t a, b, c; // the corner set, ascending
+        bool reversed;        // winding against the ascending turn
+        std::int32_t index;
+        bool operator<(const Entry &o) const
+        {
+            return std::tie(a, b, c, index) < std::tie(o.a, o.b, o.c, o.index);
+        }
+    };
+    std::vector<Entry> entries;
+    entries.reserve(polygons.size());
+    for (std::size_t p = 0; p < polygons.size(); ++p) {
+        const PeoPolygon &q = polygons[p];
+        if (q.vertex0 == q.vertex1 || q.vertex1 == q.vertex2 || q.vertex0 == q.vertex2) {
             ++result.invalid;
             continue;
         }
-        const Corners winding = turnedToSmallest(p.vertex0, p.vertex1, p.vertex2);
-        if (firstOf.contains(winding))
-            continue; // a repeat
-        if (removeBackToBack) {
-            const auto other = firstOf.find(turnedToSmallest(p.vertex0, p.vertex2, p.vertex1));
-            if (other != firstOf.end()) {
-                ++pairs[result.kept[static_cast<std::size_t>(other->second)].material];
-                continue;
-            }
-        }
-        firstOf.emplace(winding, static_cast<std::int32_t>(result.kept.size()));
-        result.kept.push_back(p);
-        result.kept.back().work = 0;
+        const Corners t = turnedToSmallest(q.vertex0, q.vertex1, q.vertex2);
+        entries.push_back(
+            {t.a, std::min(t.b, t.c), std::max(t.b, t.c), t.b > t.c, static_cast<std::int32_t>(p)});
     }
-    result.backToBack.assign(pairs.begin(), pairs.end());
-    std::sort(result.backToBack.begin(), result.backToBack.end());
+    std::sort(entries.begin(), entries.end());
+    std::vector<bool> keep(polygons.size(), false);
+    std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+    for (std::size_t g = 0; g < entries.size();) {
+        std::size_t end = g + 1;
+        while (end < entries.size() && entries[end].a == entries[g].a
+               && entries[end].b == entries[g].b && entries[end].c == entries[g].c)
+            ++end;
+        const Entry &first = entries[g];
+        keep[static_cast<std::size_t>(first.index)] = true;
+        bool otherKept = false;
+        for (std::size_t e = g + 1; e < end; ++e) {
+            if (entries[e].reversed == first.reversed)
+                continue; // a repeat
+            if (removeBackToBack)
+                pairs.push_back({polygons[static_cast<std::size_t>(first.index)].material, 1});
+            else if (!otherKept)
+                keep[static_cast<std::size_t>(entries[e].index)] = otherKept = true;
+        }
+        g = end;
+    }
+    result.kept.reserve(polygons.size() - static_cast<std::size_t>(result.invalid));
+    for (std::size_t p = 0; p < polygons.size(); ++p)
+        if (keep[p]) {
+            result.kept.push_back(polygons[p]);
+            result.kept.back().work = 0;
+        }
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto &[material, one] : pairs) {
+        if (result.backToBack.empty() || result.backToBack.back().first != material)
+            result.backToBack.push_back({material, 0});
+        result.backToBack.back().second += one;
+    }
     return result;
 }
 
