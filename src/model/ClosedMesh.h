@@ -31,7 +31,7 @@ struct ClosedMeshAnalysis {
     std::vector<PeoPolygon> holes;
 };
 
-// Analyses one object: pairs the edges by hashing their vertex pairs, counts the back-to-back
+// Analyses one object: pairs the edges by sorting their vertex pairs, counts the back-to-back
 // pairs (marking, as the check always did, each polygon that forms one with an earlier polygon
 // in work = -1, the others 0) and lists the holes as triangles of the open-edge graph. An open
 // edge whose material is not in the list throws hf::Error.
