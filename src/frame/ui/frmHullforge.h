@@ -2,7 +2,7 @@
 
 #include "frame/LoadPipeline.h"
 #include "frame/LoadPorts.h"
-#include "frame/ObjectEditing.h"
+#include "model/ObjectEditing.h"
 #include "base/Services.h"
 #include "ship/Ship.h"
 #include "frame/LifTexturePort.h"
