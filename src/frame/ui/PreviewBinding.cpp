@@ -9,6 +9,7 @@
 #include "model/ui/ObjectsPage.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/RMCanvas.h"
+#include "textures/ui/TexturesPage.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -70,7 +71,7 @@ public:
     {
         binding_.mnu3dPreviewSpin->setText(toQt(text));
     }
-    void LoadTextureViewer() override { w_.texscope(); }
+    void LoadTextureViewer() override { w_.texturesPage().texscope(); }
     void SetBuildProgress(int value, int maximum) override
     {
         w_.prgStatus2->setMaximum(std::max(maximum, 0));

@@ -3,13 +3,13 @@
 #include "base/Paths.h"
 #include "base/Preferences.h"
 #include "frame/MainLayout.h"
-#include "frame/ui/TexturesListAdaptor.h"
 #include "frame/ui/frmLoad.h"
 #include "model/ui/ObjectsPage.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/RMCanvas.h"
+#include "platform/ui/TabPlacement.h"
 #include "platform/ui/Twips.h"
-#include "textures/ui/ctlThumbs.h"
+#include "textures/ui/TexturesPage.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -18,7 +18,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -57,6 +56,7 @@ constexpr int kInnerTabSetTop = 380;
 constexpr int kInnerTabSetWidth = 4380;
 // The tabs of SSTab1 that are pages of their own.
 constexpr int kObjectsTab = 2;
+constexpr int kTexturesTab = 4;
 constexpr int kPageLeft = 60;
 constexpr int kPageTop = 380;
 constexpr int kLineHeight = 285;
@@ -64,40 +64,6 @@ constexpr int kLineHeight = 285;
 QString indexedName(const char *base, int index)
 {
     return QString("%1_%2").arg(base).arg(index);
-}
-
-template <class W> W *named(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-// The height of a tab set's tab row in twips: page contents are placed below it.
-int tabRowTwips(const QTabWidget *tabs)
-{
-    return pixelsToTwips(tabs->tabBar()->sizeHint().height());
-}
-
-// Places a control on a tab page by its top measured from the top of the tab set.
-void placeOnPage(QWidget *widget, const QTabWidget *tabs, int left, int top, int width, int height)
-{
-    widget->setGeometry(twips(left), twips(top - tabRowTwips(tabs)), twips(std::max(width, 0)),
-                        twips(std::max(height, 0)));
-}
-
-void setTopOnPage(QWidget *widget, const QTabWidget *tabs, int top)
-{
-    widget->move(widget->x(), twips(top - tabRowTwips(tabs)));
-}
-
-void setHeight(QWidget *widget, int height)
-{
-    widget->resize(widget->width(), twips(std::max(height, 0)));
-}
-
-void setWidth(QWidget *widget, int width)
-{
-    widget->resize(twips(std::max(width, 0)), widget->height());
 }
 
 } // namespace
@@ -211,6 +177,8 @@ void frmHullforge::build(LoadPorts ports)
         QWidget *page = nullptr;
         if (SSTab1->count() == kObjectsTab)
             page = objects_ = new ObjectsPage(ship_, frameServices_, *this);
+        else if (SSTab1->count() == kTexturesTab)
+            page = textures_ = new TexturesPage(ship_, frameServices_, *this);
         else
             page = new QWidget;
         page->setObjectName(QString("SSTab1Page%1").arg(SSTab1->count()));
@@ -220,7 +188,7 @@ void frmHullforge::build(LoadPorts ports)
     buildToolsTab(SSTab1->widget(1));
     objects_->build(*SSTab1);
     buildMaterialsTab(SSTab1->widget(3));
-    buildTexturesTab(SSTab1->widget(4));
+    textures_->build(*SSTab1);
     buildShipInfoTab(SSTab1->widget(5));
     buildAnimationsTab(SSTab1->widget(6));
 
@@ -415,25 +383,6 @@ void frmHullforge::buildMaterialsTab(QWidget *page)
     placeOnPage(txtLocal, SSTab1, 2740, kPageTop + 4100, 800, kLineHeight);
 }
 
-void frmHullforge::buildTexturesTab(QWidget *page)
-{
-    // The list on top, its hint under it, the thumbnail strip filling the rest of the page.
-    constexpr int kListHeight = 2000;
-    // The LiF header boxes and the repair button take the bottom of the page.
-    constexpr int kLifBoxesHeight = 1715;
-    lstTextures = named(new QTreeWidget(page), "lstTextures");
-    placeOnPage(lstTextures, SSTab1, kPageLeft, kPageTop, 4320, kListHeight);
-    Label27 = named(new QLabel("Double click on a texture in the list above to preview", page),
-                    "Label27");
-    placeOnPage(Label27, SSTab1, kPageLeft, kPageTop + kListHeight + 40, 4320, kLineHeight);
-    ctlThumbs1 = named(new ctlThumbs(page), "ctlThumbs");
-    const int thumbsTop = kPageTop + kListHeight + 80 + kLineHeight;
-    const int boxesTop = kDesignHeight - 1100 - 500 - kLifBoxesHeight;
-    placeOnPage(ctlThumbs1, SSTab1, kPageLeft, thumbsTop, 4320, boxesTop - 60 - thumbsTop);
-    buildLifHeaderBoxes(page, twips(kPageLeft), twips(boxesTop - tabRowTwips(SSTab1)));
-    connectTextureTab();
-}
-
 void frmHullforge::buildShipInfoTab(QWidget *page)
 {
     const int h = kDesignHeight;
@@ -564,13 +513,7 @@ void frmHullforge::Form_Load()
         SSTab3->setCurrentIndex(0);
         SSTab3->setTabEnabled(2, false);
 
-        lstTextures->setColumnCount(4);
-        lstTextures->setHeaderLabels({"Name", "Width", "Height", "Flags"});
-        lstTextures->setRootIsDecorated(false);
-        lstTextures->setEditTriggers(QAbstractItemView::SelectedClicked);
-        lstTextures->header()->resizeSection(0, twips(1700));
-        for (int c = 1; c < 4; ++c)
-            lstTextures->header()->resizeSection(c, twips(650));
+        textures_->Form_Load();
 
         ship_.frame.modelExtent = 1.0;
 
@@ -646,7 +589,7 @@ void frmHullforge::Form_Resize()
             setTopOnPage(lblStatus2, SSTab1, l.lblStatus2Top);
             setHeight(Text1, l.Text1Height);
             setHeight(treeMex, l.treeMexHeight);
-            setTopOnPage(Label27, SSTab1, l.Label27Top);
+            textures_->Form_Resize(l.Label27Top);
         }
         update();
     });
@@ -873,8 +816,7 @@ void frmHullforge::ClearLogBox()
 
 void frmHullforge::ClearTextureList()
 {
-    lstTextures->clear();
-    ctlThumbs1->Clear();
+    textures_->ClearTextureList();
 }
 
 void frmHullforge::ClearAnimationLists()

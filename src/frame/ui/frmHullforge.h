@@ -38,11 +38,9 @@ namespace hf {
 
 class frmLoad;
 class frmOptions;
-class frmTexscope;
 class RMCanvas;
-class ctlThumbs;
-class TexturesListAdaptor;
 class ObjectsPage;
+class TexturesPage;
 class PrefsStore;
 class SaveCommands;
 
@@ -95,7 +93,8 @@ public:
     void LogLine(const std::string &text);
 
     // The pages on the tabs of SSTab1.
-    ObjectsPage &objectsPage() { return *objects_; } // "Objects"
+    ObjectsPage &objectsPage() { return *objects_; }    // "Objects"
+    TexturesPage &texturesPage() { return *textures_; } // "Textures"
 
     // File > "&Save" and "S&ave As...", and the save type.
     void mnuSaveAll_Click();
@@ -201,27 +200,8 @@ public:
     QListWidget *lstMaterial;
     QLineEdit *txtPublic;
     QLineEdit *txtLocal;
-    // "Textures"
-    QTreeWidget *lstTextures;
-    QLabel *Label27;
-    ctlThumbs *ctlThumbs1; // object name "ctlThumbs"
-    // The header fields of the LiF loaded last, and the repair button.
-    QGroupBox *fraAdvancedLifOptions;
-    QLineEdit *txtLifFlags;
-    QLineEdit *txtPalCRC;
-    QLineEdit *txtImgCRC;
-    QPushButton *cmdSaveCRCs;
-    QPushButton *cmdLifApplyToAll;
-    QPushButton *cmdFixLif;
-    // Shows what the LiF reader last left in the header boxes and the repair button.
-    void showLifHeaderBoxes();
-
-    // The texture road's end in this window: rows of lstTextures and thumbnails.
+    // The texture road's end in this window: rows of the textures page's list and thumbnails.
     TextureSinks textureSinks();
-    void lstTextures_ItemClick(QTreeWidgetItem *item);
-    void lstTextures_DblClick();
-    void ctlThumbs_DblClick();
-    frmTexscope &texscope();
     // Tools > "&Options...": the options dialog, made on first use and kept for the run.
     void mnuToolsOptions_Click();
     frmOptions &options();
@@ -294,15 +274,9 @@ private:
     void buildToolsTab(QWidget *page);
     void buildLodList();
     void buildMaterialsTab(QWidget *page);
-    void buildTexturesTab(QWidget *page);
     void buildShipInfoTab(QWidget *page);
     void buildAnimationsTab(QWidget *page);
     void setBusy(bool busy);
-    void connectTextureTab();
-    // At (left, top) in pixels on the page.
-    void buildLifHeaderBoxes(QWidget *page, int left, int top);
-    fs::path modelFolder() const;
-    void openInTexscope(const fs::path &lif, QWidget *owner);
 
     Ship &ship_;
     Services &outerServices_;
@@ -313,13 +287,12 @@ private:
     Services frameServices_;
     std::unique_ptr<LoadPipeline> pipeline_;
     frmLoad *frmLoad_ = nullptr;
-    frmTexscope *frmTexscope_ = nullptr;
     frmOptions *frmOptions_ = nullptr;
-    std::unique_ptr<TexturesListAdaptor> texturesList_;
     std::string dialogFileName_;
     bool unloaded_ = false;
 
     ObjectsPage *objects_ = nullptr;
+    TexturesPage *textures_ = nullptr;
 };
 
 } // namespace hf

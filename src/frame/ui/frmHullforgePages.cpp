@@ -1,9 +1,11 @@
-// The frame's side of its pages: what they ask of the window (PageHost), and the panels port
-// through which the load pipeline reaches the objects page.
+// The frame's side of its pages: what they ask of the window (PageHost), the panels port
+// through which the load pipeline reaches the objects page, and the texture road's sinks on the
+// textures page.
 
 #include "frame/ui/frmHullforge.h"
 
 #include "model/ui/ObjectsPage.h"
+#include "textures/ui/TexturesPage.h"
 
 #include <QAction>
 
@@ -75,6 +77,11 @@ AnimationPort &frmHullforge::animation()
 bool frmHullforge::TexturedRendering() const
 {
     return mnuRenderFlat->isChecked();
+}
+
+TextureSinks frmHullforge::textureSinks()
+{
+    return textures_->textureSinks();
 }
 
 } // namespace hf

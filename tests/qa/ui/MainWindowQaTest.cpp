@@ -20,6 +20,7 @@
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 #include "textures/LifBuilder.h"
+#include "textures/ui/TexturesPage.h"
 #include "textures/ui/ctlThumbs.h"
 
 #include <QAction>
@@ -203,8 +204,8 @@ struct RealWindow {
             ++count;
         return count;
     }
-    int textureRows() const { return w->lstTextures->topLevelItemCount(); }
-    int thumbnails() const { return w->ctlThumbs1->Count(); }
+    int textureRows() const { return w->texturesPage().lstTextures->topLevelItemCount(); }
+    int thumbnails() const { return w->texturesPage().ctlThumbs1->Count(); }
     int modelFrames() const { return framesBelow(preview->modelFrame); }
     int modelVisuals() const { return objectMeshes(*preview); }
     int strays() const { return strayFrames(*preview); }
