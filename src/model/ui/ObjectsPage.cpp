@@ -6,6 +6,7 @@
 #include "base/Preferences.h"
 #include "model/ui/HierarchyTreeWidget.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/TabPlacement.h"
 #include "platform/ui/Twips.h"
 
 #include <QCheckBox>
@@ -40,33 +41,11 @@ QString indexedName(const char *base, int index)
     return QString("%1_%2").arg(base).arg(index);
 }
 
-template <class W> W *named(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-// The height of a tab set's tab row in twips: page contents are placed below it.
-int tabRowTwips(const QTabWidget *tabs)
-{
-    return pixelsToTwips(tabs->tabBar()->sizeHint().height());
-}
-
-// Places a control on a tab page by its top measured from the top of the tab set.
+// Places a control on a page of a tab set by its top measured from the top of the tab set.
 void place(QWidget *widget, const QTabWidget *tabs, int left, int top, int width, int height)
 {
     const int tabRow = tabRowTwips(tabs);
     widget->setGeometry(twips(left), twips(top - tabRow), twips(width), twips(height));
-}
-
-void setTopOnPage(QWidget *widget, const QTabWidget *tabs, int top)
-{
-    widget->move(widget->x(), twips(top - tabRowTwips(tabs)));
-}
-
-void setHeight(QWidget *widget, int height)
-{
-    widget->resize(widget->width(), twips(std::max(height, 0)));
 }
 
 double secondsSinceMidnight()
