@@ -1,6 +1,7 @@
 #include "frame/ScenePreviewPort.h"
 #include "frame/ui/PreviewBinding.h"
 #include "frame/ui/frmHullforge.h"
+#include "model/ui/ObjectsPage.h"
 #include "platform/ui/RMCanvas.h"
 #include "preview/PreviewFixture.h"
 #include "support/FakeFrame.h"
@@ -184,12 +185,12 @@ TEST(PreviewWindow, AClickPicksTheObjectUnderTheMouseOrNothing)
     win.click(c + QPointF(4, 4));
     ASSERT_EQ(win.picked, std::vector<int>{3});
     EXPECT_EQ(win.ship.frame.selectedObject, 3);
-    EXPECT_EQ(win.w->lblKey->text(), "o3");
+    EXPECT_EQ(win.w->objectsPage().lblKey->text(), "o3");
     EXPECT_EQ(win.w->Dx_Label1->text(), "Selected object: bridge (X: 0 Y: 0 Z: 32)");
     EXPECT_EQ(win.w->SSTab1->currentIndex(), 2);
     // The pick selects the object's node in the tree (found by its key, not its position).
-    ASSERT_NE(win.w->treeNode(3), nullptr);
-    EXPECT_EQ(win.w->treeHierarchy->currentItem(), win.w->treeNode(3));
+    ASSERT_NE(win.w->objectsPage().treeNode(3), nullptr);
+    EXPECT_EQ(win.w->objectsPage().treeHierarchy->currentItem(), win.w->objectsPage().treeNode(3));
     // The selection carries the local axes.
     EXPECT_EQ(win.preview->localAxesCarrier(), win.preview->peo3Dobjects[3].frame);
 
