@@ -1,8 +1,9 @@
 #pragma once
 
-#include "ship/FrameData.h"
+#include "markers/ShipData.h"
 #include "model/ObjectTree.h"
 #include "model/ShipModel.h"
+#include "ship/FrameData.h"
 #include "textures/LifFile.h"
 
 // The loaded ship: every table the editor keeps for it, one member per subsystem. The main
@@ -18,6 +19,7 @@ struct Ship {
     LifFile lifFile;
     LifControls lifControls;
     ThumbSelection thumbSelection;
+    ShipData shipData;    // the SHP file's guns, points and counts
 };
 
 } // namespace hf
