@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animation/Animations.h"
 #include "markers/ShipData.h"
 #include "model/ObjectTree.h"
 #include "model/ShipModel.h"
@@ -20,6 +21,7 @@ struct Ship {
     LifControls lifControls;
     ThumbSelection thumbSelection;
     ShipData shipData;    // the SHP file's guns, points and counts
+    Animations animation; // animations and animated objects (the MAD file)
 };
 
 } // namespace hf
