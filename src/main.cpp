@@ -14,6 +14,8 @@
 #include "frame/ScenePreviewPort.h"
 #include "frame/ui/PreviewBinding.h"
 #include "frame/LifTexturePort.h"
+#include "frame/MadAnimationPort.h"
+#include "frame/ShipDataPort.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -88,6 +90,10 @@ int main(int argc, char **argv)
     ports.model = std::make_shared<hf::PeoModelPort>(textures);
     auto preview = std::make_shared<hf::ScenePreview>(ship, services);
     ports.preview = std::make_shared<hf::ScenePreviewPort>(preview);
+    // The SHP reader and gun writer in front of the marker points' own port.
+    ports.markers = std::make_shared<hf::ShipDataPort>(ports.markers);
+    auto animation = std::make_shared<hf::MadAnimationPort>();
+    ports.animation = animation;
 
     hf::FrameEnvironment environment;
     environment.programFolder = programFolder;
@@ -110,6 +116,7 @@ int main(int argc, char **argv)
     // (the window's own LogLine adds the line to its log box first).
     log.setCurrentFileProvider([&window] { return window.currentFilePath(); });
     textures->setSinks(window.textureSinks());
+    animation->setView(&window);
     // The preview draws on the window's canvas; Form_Load starts it.
     new hf::PreviewBinding(window, *preview);
     log.setYield([] { QCoreApplication::processEvents(); });

@@ -30,8 +30,10 @@ enum class FrameCommand {
 };
 
 // What a file writer of another subsystem did. Unavailable: no writer is plugged in, so
-// nothing was written; the save says so instead of reporting success.
-enum class WriteOutcome { Written, Failed, Unavailable };
+// nothing was written; the save says so instead of reporting success. NothingToWrite: the
+// tables hold nothing the file could keep (no animated object with keys), so no file was
+// written and an existing one is unchanged.
+enum class WriteOutcome { Written, Failed, Unavailable, NothingToWrite };
 
 // What the LOD list reader needs of the window: the current file (status-bar panel 1) and the
 // LOD file list.
