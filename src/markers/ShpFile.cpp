@@ -266,27 +266,31 @@ std::vector<std::string> SplitShpLines(std::string_view text)
 bool loadShpFile(Ship &ship, Services &services, const std::string &file)
 {
     return Guarded(services, kModule, "loadShpFile", file, [&] {
-        ShipData &data = ship.shipData;
-        data.clear();
-        const std::string folder = folderOf(file);
+        ship.shipData.clear();
         const std::optional<fs::path> path = ResolveExisting({}, file);
         if (!path)
             throw Error("File not found: " + file);
         const std::vector<std::uint8_t> bytes = ReadFileBytes(*path);
         ship.frame.peoOnly = false;
         ship.frame.modelFiles.shpFile = file;
-        const std::vector<std::string> lines = SplitShpLines(
-            std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
-        if (lines.empty())
-            throw Error("Input past end of file: " + file + " is empty");
-        for (const std::string &line : lines) {
-            readLine(ship, services, file, folder, line);
-            // The setters record their own context; a failure later on names the file again.
-            SetErrorContext(kModule, "loadShpFile", file);
-        }
-        checkSlaveDrivers(data, services);
-        ship.frame.modelFiles.madFile = BaseName(file) + "mad";
+        ReadShpText(ship, services, file,
+                    std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
     });
+}
+
+void ReadShpText(Ship &ship, Services &services, const std::string &file, std::string_view text)
+{
+    const std::string folder = folderOf(file);
+    const std::vector<std::string> lines = SplitShpLines(text);
+    if (lines.empty())
+        throw Error("Input past end of file: " + file + " is empty");
+    for (const std::string &line : lines) {
+        readLine(ship, services, file, folder, line);
+        // The setters record their own context; a failure later on names the file again.
+        SetErrorContext(kModule, "loadShpFile", file);
+    }
+    checkSlaveDrivers(ship.shipData, services);
+    ship.frame.modelFiles.madFile = BaseName(file) + "mad";
 }
 
 void setGunType(ShipData &data, const std::string &name, std::int32_t gun)
@@ -398,6 +402,47 @@ std::string GetGunTypeName(std::int32_t code)
     }
 }
 
+std::string RewriteShpText(const ShipData &data, const std::string &file, std::string_view text)
+{
+    const std::vector<std::string> lines = SplitShpLines(text);
+    if (lines.empty())
+        throw Error("Input past end of file: " + file + " is empty");
+    std::string out;
+    out.reserve(text.size() + lines.size() * 2 + 64);
+    double current = -1;
+    std::size_t number = 0;
+    auto currentGun = [&]() -> const ShpGun & {
+        if (current < 0 || current >= static_cast<double>(data.shpGuns.size()))
+            throw Error("Line " + std::to_string(number) + " of " + file
+                        + " lies outside a GUN block of a loaded gun");
+        return data.shpGuns[static_cast<std::size_t>(current)];
+    };
+    for (std::string line : lines) {
+        ++number;
+        const std::size_t blank = line.find(' ');
+        if (blank != std::string::npos) {
+            const std::string key = line.substr(0, blank);
+            if (key == "GUN") {
+                current = RoundHalfEven(Val(StripLeading(line.substr(blank + 1))));
+            } else if (key == "Type") {
+                // A type the reader did not know has no name to write: the line stays.
+                const std::string name = GetGunTypeName(currentGun().type);
+                if (!name.empty())
+                    line = "Type" + std::string(32, ' ') + name;
+            } else if (key == "BarrelLength") {
+                line = "BarrelLength" + std::string(24, ' ') + fixedTwo(currentGun().barrelLength);
+            } else if (key == "RecoilLength") {
+                line = "RecoilLength" + std::string(24, ' ') + fixedTwo(currentGun().recoilLength);
+            }
+        }
+        if (line == "}")
+            current = -1;
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
 ShpSaveResult saveSHPfile(const ShipData &data, Services &services, const std::string &file)
 {
     SetErrorContext(kModule, "saveSHPfile", file);
@@ -409,45 +454,9 @@ ShpSaveResult saveSHPfile(const ShipData &data, Services &services, const std::s
     temporary += ".new";
     const bool ok = Guarded(services, kModule, "saveSHPfile", file, [&] {
         const std::vector<std::uint8_t> bytes = ReadFileBytes(target);
-        const std::vector<std::string> lines = SplitShpLines(
+        const std::string out = RewriteShpText(
+            data, file,
             std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
-        if (lines.empty())
-            throw Error("Input past end of file: " + file + " is empty");
-        std::string out;
-        out.reserve(bytes.size() + lines.size() * 2 + 64);
-        double current = -1;
-        std::size_t number = 0;
-        auto currentGun = [&]() -> const ShpGun & {
-            if (current < 0 || current >= static_cast<double>(data.shpGuns.size()))
-                throw Error("Line " + std::to_string(number) + " of " + file
-                            + " lies outside a GUN block of a loaded gun");
-            return data.shpGuns[static_cast<std::size_t>(current)];
-        };
-        for (std::string line : lines) {
-            ++number;
-            const std::size_t blank = line.find(' ');
-            if (blank != std::string::npos) {
-                const std::string key = line.substr(0, blank);
-                if (key == "GUN") {
-                    current = RoundHalfEven(Val(StripLeading(line.substr(blank + 1))));
-                } else if (key == "Type") {
-                    // A type the reader did not know has no name to write: the line stays.
-                    const std::string name = GetGunTypeName(currentGun().type);
-                    if (!name.empty())
-                        line = "Type" + std::string(32, ' ') + name;
-                } else if (key == "BarrelLength") {
-                    line =
-                        "BarrelLength" + std::string(24, ' ') + fixedTwo(currentGun().barrelLength);
-                } else if (key == "RecoilLength") {
-                    line =
-                        "RecoilLength" + std::string(24, ' ') + fixedTwo(currentGun().recoilLength);
-                }
-            }
-            if (line == "}")
-                current = -1;
-            out += line;
-            out += "\r\n";
-        }
         {
             std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
             if (!stream)

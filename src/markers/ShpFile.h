@@ -33,6 +33,10 @@ std::vector<std::string> SplitShpLines(std::string_view text);
 // not set. False after a failure.
 bool loadShpFile(Ship &ship, Services &services, const std::string &file);
 
+// The reader's work on the file's text, for a file at `file` (which names the folder of the
+// companion paths). Throws hf::Error for a read failure; the tables keep what was read.
+void ReadShpText(Ship &ship, Services &services, const std::string &file, std::string_view text);
+
 // The setters of the reader; a gun index of -1 (a key before the first GUN line) does nothing.
 void setGunType(ShipData &data, const std::string &name, std::int32_t gun);
 void setGunBarrelLength(ShipData &data, float value, std::int32_t gun);
@@ -61,6 +65,10 @@ enum class ShpSaveResult {
 // written to file + ".new", which is then renamed over the file. A gun whose type the reader did
 // not know (code 0) keeps its Type line as it stands.
 ShpSaveResult saveSHPfile(const ShipData &data, Services &services, const std::string &file);
+
+// The writer's work on the file's text: the new text, every line ending in CR LF. Throws
+// hf::Error for a value line outside the block of a loaded gun and for an empty text.
+std::string RewriteShpText(const ShipData &data, const std::string &file, std::string_view text);
 
 // The name the writer puts on a Type line: codes 1 to 4, "" for any other.
 std::string GetGunTypeName(std::int32_t code);
