@@ -10,6 +10,7 @@
 #include "frame/ui/frmHullforge.h"
 #include "frame/PeoModelPort.h"
 #include "platform/ui/QtPrompts.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/SettingsStore.h"
 #include "frame/ScenePreviewPort.h"
 #include "frame/ui/PreviewBinding.h"
@@ -18,7 +19,9 @@
 #include "frame/ShipDataPort.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
+#include <QListWidget>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -117,6 +120,10 @@ int main(int argc, char **argv)
     log.setCurrentFileProvider([&window] { return window.currentFilePath(); });
     textures->setSinks(window.textureSinks());
     animation->setView(&window);
+    animation->setNameSink([&window](const std::string &name) {
+        window.lstAnimations->addItem(hf::toQt(name));
+        window.cmbObjAnims->addItem(hf::toQt(name));
+    });
     // The preview draws on the window's canvas; Form_Load starts it.
     new hf::PreviewBinding(window, *preview);
     log.setYield([] { QCoreApplication::processEvents(); });

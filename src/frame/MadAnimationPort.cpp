@@ -22,6 +22,9 @@ void MadAnimationPort::checkForMad(Ship &ship, Services &services, const std::st
         }
         if (GetMadInfo(ship, services, file) == MadReadResult::NoFile)
             return;
+        if (nameSink_)
+            for (const MadAnimation &animation : ship.animation.animations)
+                nameSink_(animation.name);
         CheckForAnim(ship, services, 0);
     });
 }
