@@ -51,8 +51,12 @@ void seekTrack(BinaryReader &reader, std::int32_t offset, std::size_t values, co
     reader.seek(static_cast<std::size_t>(offset));
 }
 
+// The model objects of each name, so that linking stays linear in the number of objects.
+using ObjectsByName = std::unordered_map<std::string, std::vector<std::size_t>>;
+
 void readObject(Ship &ship, Services &services, BinaryReader &records, BinaryReader &tracks,
-                std::span<const std::uint8_t> block, std::int32_t j, std::uint64_t &keysSoFar)
+                std::span<const std::uint8_t> block, const ObjectsByName &byName, std::int32_t j,
+                std::uint64_t &keysSoFar)
 {
     MadObject &object = ship.animation.madObjects[static_cast<std::size_t>(j)];
     const std::int32_t nameOffset = records.i32();
@@ -75,8 +79,8 @@ void readObject(Ship &ship, Services &services, BinaryReader &records, BinaryRea
     object.animBits = mask;
     object.keys.assign(static_cast<std::size_t>(n), Keyframe{});
     services.log.LogLine("Adding object: " + name + "  Keyframes: " + std::to_string(n));
-    for (std::size_t i = 0; i < ship.model.objects.size(); ++i)
-        if (ship.model.objects[i].name == name)
+    if (const auto linked = byName.find(name); linked != byName.end())
+        for (std::size_t i : linked->second)
             ship.model.objects[i].animIndex = j;
 
     const std::size_t count = static_cast<std::size_t>(n);
@@ -237,10 +241,13 @@ void ReadMadBytes(Ship &ship, Services &services, std::span<const std::uint8_t> 
                              + " (loopflag: " + std::to_string(loop) + ")");
     }
 
+    ObjectsByName byName;
+    for (std::size_t i = 0; i < ship.model.objects.size(); ++i)
+        byName[ship.model.objects[i].name].push_back(i);
     BinaryReader tracks(bytes);
     std::uint64_t keys = 0;
     for (std::int32_t j = 0; j < objectCount; ++j)
-        readObject(ship, services, reader, tracks, block, j, keys);
+        readObject(ship, services, reader, tracks, block, byName, j, keys);
 }
 
 MadReadResult GetMadInfo(Ship &ship, Services &services, const std::string &file)
