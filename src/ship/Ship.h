@@ -1,11 +1,11 @@
 #pragma once
 
-#include "animation/Animations.h"
-#include "markers/ShipData.h"
+#include "ship/FrameData.h"
 #include "model/ObjectTree.h"
 #include "model/ShipModel.h"
-#include "ship/FrameData.h"
 #include "textures/LifFile.h"
+#include "animation/Animations.h"
+#include "markers/ShipData.h"
 
 // The loaded ship: every table the editor keeps for it, one member per subsystem. The main
 // window owns one; tests build as many as they like.
