@@ -34,7 +34,8 @@ WriteOutcome ShipDataPort::saveSHPfile(Ship &ship, Services &services, const std
 
 std::optional<bool> ShipDataPort::IsRecoilObject(const Ship &ship, const std::string &name) const
 {
-    if (ship.shipData.shpGuns.empty())
+    // The gun records of a ship opened by its geometry file alone belong to an earlier ship.
+    if (ship.frame.peoOnly || ship.shipData.shpGuns.empty())
         return std::nullopt;
     for (const ShpGun &gun : ship.shipData.shpGuns)
         if (gun.recoilObject == name)

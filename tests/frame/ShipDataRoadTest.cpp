@@ -164,6 +164,8 @@ TEST(ShipDataRoad, AShipDataFileWithoutItsListLeavesTheShipAsItWas)
 TEST(ShipDataRoad, GeometryRoadReadsTheMadBesideTheMesh)
 {
     Road r;
+    r.ship.shipData.shpGuns.resize(1);
+    r.ship.shipData.shpGuns[0].recoilObject = "Gun";
     const std::string peo = r.folder.text() + "kav.peo";
     writeMesh(r.t, peo);
     writeMad(r.t, r.folder.text() + "kav.mad");
@@ -171,6 +173,9 @@ TEST(ShipDataRoad, GeometryRoadReadsTheMadBesideTheMesh)
     EXPECT_TRUE(r.ship.frame.peoOnly);
     EXPECT_EQ(r.ship.animation.nMadObjects(), 1);
     EXPECT_EQ(r.ship.model.objects[1].animIndex, 0);
+    // The gun records left from an earlier ship-data load say nothing about this ship.
+    EXPECT_EQ(r.ship.shipData.nShpGuns(), 1);
+    EXPECT_EQ(r.pipeline.ports().markers->IsRecoilObject(r.ship, "Gun"), std::nullopt);
     // Nothing animated any more: "MA&D only" says so instead of "done" and writes nothing.
     r.ship.model.objects[1].animIndex = -1;
     SaveCommands saves(r.ship, r.t.services, r.view, *r.pipeline.ports().markers, *r.animation);
