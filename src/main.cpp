@@ -8,16 +8,22 @@
 #include "base/NumberRules.h"
 #include "frame/ui/UiErrorReporter.h"
 #include "frame/ui/frmHullforge.h"
+#include "model/ui/ObjectsPage.h"
 #include "frame/PeoModelPort.h"
 #include "platform/ui/EventPump.h"
 #include "platform/ui/QtPrompts.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/SettingsStore.h"
 #include "frame/ScenePreviewPort.h"
 #include "frame/ui/PreviewBinding.h"
 #include "frame/LifTexturePort.h"
+#include "frame/MadAnimationPort.h"
+#include "frame/ShipDataPort.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
+#include <QListWidget>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -89,6 +95,10 @@ int main(int argc, char **argv)
     ports.model = std::make_shared<hf::PeoModelPort>(textures);
     auto preview = std::make_shared<hf::ScenePreview>(ship, services);
     ports.preview = std::make_shared<hf::ScenePreviewPort>(preview);
+    // The SHP reader and gun writer in front of the marker points' own port.
+    ports.markers = std::make_shared<hf::ShipDataPort>(ports.markers);
+    auto animation = std::make_shared<hf::MadAnimationPort>();
+    ports.animation = animation;
 
     hf::FrameEnvironment environment;
     environment.programFolder = programFolder;
@@ -111,6 +121,11 @@ int main(int argc, char **argv)
     // window's own LogLine adds the line to its log box first).
     log.setCurrentFileProvider([&window] { return window.currentFilePath(); });
     textures->setSinks(window.textureSinks());
+    animation->setView(&window);
+    animation->setNameSink([&window](const std::string &name) {
+        window.lstAnimations->addItem(hf::toQt(name));
+        window.objectsPage().cmbObjAnims->addItem(hf::toQt(name));
+    });
     // The preview draws on the window's canvas; Form_Load starts it.
     new hf::PreviewBinding(window, *preview);
     log.setYield([] { hf::CatchUpWithEvents(); });

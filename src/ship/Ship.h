@@ -4,6 +4,8 @@
 #include "model/ObjectTree.h"
 #include "model/ShipModel.h"
 #include "textures/LifFile.h"
+#include "animation/Animations.h"
+#include "markers/ShipData.h"
 
 // The loaded ship: every table the editor keeps for it, one member per subsystem. The main
 // window owns one; tests build as many as they like.
@@ -18,6 +20,8 @@ struct Ship {
     LifFile lifFile;
     LifControls lifControls;
     ThumbSelection thumbSelection;
+    ShipData shipData;    // the SHP file's guns, points and counts
+    Animations animation; // animations and animated objects (the MAD file)
 };
 
 } // namespace hf
