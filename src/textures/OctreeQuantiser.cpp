@@ -10,8 +10,6 @@ namespace hf {
 namespace {
 
 constexpr int kInitialNodes = 50;
-constexpr int kRememberedBits = 16;
-constexpr std::uint32_t kFilled = 1u << 24;
 
 // For each channel value, the half it takes at every level, three bits per level (red in the
 // lowest, then green, then blue), so that a colour's child index at level L is bits 3(L-1) to
@@ -50,11 +48,6 @@ const PathTables &pathTables()
     return tables;
 }
 
-std::size_t rememberedSlot(std::uint32_t key)
-{
-    return (key * 2654435761u) >> (32 - kRememberedBits);
-}
-
 void addChecked(std::int64_t &sum, std::int64_t value)
 {
     sum += value;
@@ -74,39 +67,43 @@ void OctreeQuantiser::Start(int levels)
     freeList_ = 0;
     leafCount_ = 0;
     reducible_.fill(0);
-    remembered_.assign(std::size_t{1} << kRememberedBits, Remembered{});
+    // The cell map's index of a colour: its halves of the first cellLevels_ levels, level 1
+    // in the highest three bits.
+    cellLevels_ = std::min(levels, kCellLevels);
+    const PathTables &t = pathTables();
+    for (std::size_t v = 0; v < 256; ++v) {
+        std::uint32_t cell = 0;
+        for (int level = 1; level <= cellLevels_; ++level)
+            cell |= ((t.red[v] >> (3 * (level - 1))) & 1u) << (3 * (cellLevels_ - level));
+        cellRed_[v] = cell;
+        cellGreen_[v] = cell << 1;
+        cellBlue_[v] = cell << 2;
+    }
+    cells_.assign(std::size_t{1} << (3 * cellLevels_), 0);
 }
 
 void OctreeQuantiser::Erase()
 {
     nodes_.clear();
     nodes_.shrink_to_fit();
-    remembered_.clear();
-    remembered_.shrink_to_fit();
+    cells_.clear();
+    cells_.shrink_to_fit();
     nodeCounter_ = 0;
     freeList_ = 0;
     leafCount_ = 0;
     reducible_.fill(0);
 }
 
-void OctreeQuantiser::addToLeaf(Node &leaf, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+void OctreeQuantiser::checkRange(const Node &n)
 {
-    addChecked(leaf.pixelCount, 1);
-    addChecked(leaf.redSum, red);
-    addChecked(leaf.greenSum, green);
-    addChecked(leaf.blueSum, blue);
+    if (n.pixelCount > INT32_MAX || n.redSum > INT32_MAX || n.greenSum > INT32_MAX
+        || n.blueSum > INT32_MAX)
+        throw Error("Overflow");
 }
 
-void OctreeQuantiser::AddColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+void OctreeQuantiser::walk(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                           std::uint32_t cell)
 {
-    const std::uint32_t key =
-        (std::uint32_t{red} << 16 | std::uint32_t{green} << 8 | blue) | kFilled;
-    Remembered &memo = remembered_[rememberedSlot(key)];
-    if (memo.key == key
-        && nodes_[static_cast<std::size_t>(memo.node)].generation == memo.generation) {
-        addToLeaf(nodes_[static_cast<std::size_t>(memo.node)], red, green, blue);
-        return;
-    }
     const PathTables &t = pathTables();
     const std::uint32_t path = t.red[red] | t.green[green] | t.blue[blue];
     std::int32_t node = 1;
@@ -120,13 +117,21 @@ void OctreeQuantiser::AddColour(std::uint8_t red, std::uint8_t green, std::uint8
             made.redSum = made.greenSum = made.blueSum = made.pixelCount = 0;
             made.next = 0;
             made.leaf = level == levels_;
+            if (level <= cellLevels_)
+                made.cellStart = cell & ~((std::uint32_t{1} << (3 * (cellLevels_ - level))) - 1);
         }
         Node &c = nodes_[static_cast<std::size_t>(child)];
         if (c.leaf) {
             if (c.pixelCount == 0)
                 ++leafCount_;
-            addToLeaf(c, red, green, blue);
-            memo = {key, child, c.generation};
+            c.redSum += red;
+            c.greenSum += green;
+            c.blueSum += blue;
+            ++c.pixelCount;
+            checkRange(c);
+            // A leaf within the map's levels holds the whole cell from now on.
+            if (level <= cellLevels_)
+                cells_[cell] = child;
             return;
         }
         if (!c.queued) {
@@ -136,6 +141,44 @@ void OctreeQuantiser::AddColour(std::uint8_t red, std::uint8_t green, std::uint8
         }
         node = child;
     }
+}
+
+int OctreeQuantiser::AddPixels(const std::uint8_t *row, int from, int width, std::int32_t maxLeaves)
+{
+    // The same as AddColour pixel by pixel, with what the loop reads held in locals: the
+    // stores into the nodes could otherwise alias them.
+    const std::uint32_t *red = cellRed_.data();
+    const std::uint32_t *green = cellGreen_.data();
+    const std::uint32_t *blue = cellBlue_.data();
+    const std::int32_t *cells = cells_.data();
+    Node *nodes = nodes_.data();
+    // Past its size the tree is asked to reduce again after every pixel.
+    if (leafCount_ > maxLeaves && from < width) {
+        const std::uint8_t *p = row + 3 * static_cast<std::size_t>(from);
+        AddColour(p[2], p[1], p[0]);
+        return from + 1;
+    }
+    // Below its size only a walk can add a leaf.
+    for (int x = from; x < width; ++x) {
+        const std::uint8_t *p = row + 3 * static_cast<std::size_t>(x);
+        const std::uint8_t b = p[0], g = p[1], r = p[2];
+        const std::uint32_t cell = red[r] | green[g] | blue[b];
+        const std::int32_t leaf = cells[cell];
+        if (leaf == 0) {
+            walk(r, g, b, cell);
+            nodes = nodes_.data();
+            if (leafCount_ > maxLeaves)
+                return x + 1;
+            continue;
+        }
+        Node &n = nodes[leaf];
+        n.redSum += r;
+        n.greenSum += g;
+        n.blueSum += b;
+        if (++n.pixelCount > kCountWithinRange)
+            checkRange(n);
+    }
+    return width;
 }
 
 bool OctreeQuantiser::ReduceNodes()
@@ -168,6 +211,11 @@ bool OctreeQuantiser::ReduceNodes()
     n.greenSum = green;
     n.blueSum = blue;
     n.pixelCount = count;
+    // The new leaf holds every cell below it; its children's cells pointed at them.
+    if (level <= cellLevels_) {
+        const auto run = std::size_t{1} << (3 * (cellLevels_ - level));
+        std::fill_n(cells_.begin() + n.cellStart, run, node);
+    }
     return true;
 }
 
@@ -178,7 +226,6 @@ void OctreeQuantiser::FreeNode(std::int32_t node)
     freeList_ = node;
     n.leaf = false;
     n.queued = false;
-    ++n.generation;
     --nodeCounter_;
 }
 

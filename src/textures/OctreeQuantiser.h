@@ -19,18 +19,18 @@ namespace hf {
 // hf::Error("Overflow"), as the palette's 32-bit sums always have.
 class OctreeQuantiser {
 public:
-    struct Node {
-        bool leaf = false;
-        bool queued = false;
+    // The sums come first, in one 32-byte block, as every pixel adds to them.
+    struct alignas(32) Node {
         std::int64_t redSum = 0;
         std::int64_t greenSum = 0;
         std::int64_t blueSum = 0;
         std::int64_t pixelCount = 0;
+        bool leaf = false;
+        bool queued = false;
         std::array<std::int32_t, 8> children{};
         std::int32_t next = 0;
-        // Raised each time the node is released: a remembered leaf that is no longer current
-        // is seen by it.
-        std::uint32_t generation = 0;
+        // The first of the node's cells in the cell map (for nodes within its levels).
+        std::uint32_t cellStart = 0;
     };
     struct LeafColour {
         std::uint8_t red;
@@ -43,8 +43,29 @@ public:
     // A new tree of 50 cleared nodes: the root (node 1), no children, no leaves. Levels must
     // be 1 to 8 (hf::Error otherwise).
     void Start(int levels);
-    // Adds one colour: the walk from the root to its leaf, making the nodes it lacks.
-    void AddColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    // Adds one colour: the walk from the root to its leaf, making the nodes it lacks. A colour
+    // whose leaf is already known only adds to that leaf's sums: the walk would change
+    // nothing else.
+    void AddColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+    {
+        const std::uint32_t cell = cellRed_[red] | cellGreen_[green] | cellBlue_[blue];
+        const std::int32_t leaf = cells_[cell];
+        if (leaf == 0) {
+            walk(red, green, blue, cell);
+            return;
+        }
+        Node &n = nodes_[static_cast<std::size_t>(leaf)];
+        n.redSum += red;
+        n.greenSum += green;
+        n.blueSum += blue;
+        // Below this count no sum of bytes can pass 32 bits.
+        if (++n.pixelCount > kCountWithinRange)
+            checkRange(n);
+    }
+    // AddColour for the pixels of a row (blue, green, red bytes) from pixel `from` on, until
+    // one leaves the tree with more than maxLeaves leaves or the row ends; answers the number
+    // of the pixel after the last one added.
+    int AddPixels(const std::uint8_t *row, int from, int width, std::int32_t maxLeaves);
     // Folds the first node of the deepest non-empty reducible list into a leaf. False when
     // every list is empty (the root's children are all that is left).
     bool ReduceNodes();
@@ -62,9 +83,14 @@ public:
     std::int32_t reducibleList(int level) const { return reducible_[level]; }
 
 private:
+    static constexpr std::int64_t kCountWithinRange = 0x7FFFFFFF / 255;
+    // Levels of a colour that the cell map tells apart.
+    static constexpr int kCellLevels = 6;
+
+    void walk(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint32_t cell);
+    static void checkRange(const Node &n);
     std::int32_t GetFreeNode();
     void FreeNode(std::int32_t node);
-    void addToLeaf(Node &leaf, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
     std::vector<Node> nodes_;
     std::int32_t nodeCounter_ = 0;
@@ -73,14 +99,16 @@ private:
     std::int32_t leafCount_ = 0;
     std::array<std::int32_t, kMaxLevels + 1> reducible_{};
 
-    // Colours met before, remembered with the leaf their walk ended in: while that leaf is
-    // current the walk would change nothing but the leaf's sums, so it is skipped.
-    struct Remembered {
-        std::uint32_t key = 0;
-        std::int32_t node = 0;
-        std::uint32_t generation = 0;
-    };
-    std::vector<Remembered> remembered_;
+    // The cell map: a colour's path through the first min(levels, 6) levels, the coarsest
+    // level in the highest bits, indexes the leaf that holds every colour of that cell, or 0
+    // while the cell has no such leaf yet (or holds deeper ones). A node's cells are a
+    // contiguous run (its cellStart and the cells below it), so a node that becomes a leaf
+    // takes them over in one sweep.
+    int cellLevels_ = 0;
+    std::array<std::uint32_t, 256> cellRed_{};
+    std::array<std::uint32_t, 256> cellGreen_{};
+    std::array<std::uint32_t, 256> cellBlue_{};
+    std::vector<std::int32_t> cells_;
 };
 
 } // namespace hf

@@ -190,9 +190,8 @@ void cPalette::CreateOptimal(const cDIBSection &cDIB, Prompts &prompts, std::int
         events->InitProgress(height - 1 + PalSize);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t *row = bits + y * stride;
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t *p = row + 3 * static_cast<std::size_t>(x);
-            tree_.AddColour(p[2], p[1], p[0]);
+        for (int x = 0; x < width;) {
+            x = tree_.AddPixels(row, x, width, PalSize);
             while (tree_.LeafCount() > PalSize) {
                 if (tree_.ReduceNodes())
                     continue;

@@ -261,12 +261,17 @@ TEST_F(Quantiser, TooFewColoursForTheOctantsAsks)
     EXPECT_EQ(prompts.asked[0].text, "Error in reducing nodes");
     EXPECT_EQ(prompts.asked[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(p.Count(), 2); // No: the earlier entries stay
-    // Yes goes on, asking again for every later pixel that finds too many leaves.
+    // Yes goes on, asking again for every later pixel that finds too many leaves, a colour
+    // met before too.
     prompts.asked.clear();
-    prompts.answers = {MsgResult::Yes, MsgResult::Yes, MsgResult::Yes, MsgResult::Yes};
+    prompts.answers = std::deque<MsgResult>(6, MsgResult::Yes);
+    corners.push_back(corners[7]);
+    corners.push_back(corners[7]);
+    FillDib(dib, 10, 1, corners);
     p.CreateOptimal(dib, prompts, 4, 6);
-    EXPECT_EQ(prompts.asked.size(), 4u); // from the fifth corner on
+    EXPECT_EQ(prompts.asked.size(), 6u); // from the fifth pixel on
     EXPECT_EQ(p.Count(), 8);
+    EXPECT_EQ(p.Tree().nodes()[p.Tree().nodes()[1].children[7]].pixelCount, 3);
 }
 
 TEST_F(Quantiser, SameAsThePlainWalkOnRandomPictures)
