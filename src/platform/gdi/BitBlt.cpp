@@ -86,9 +86,7 @@ void writeRow(const DeviceContext &dc, int x, int y, int count, const std::uint3
         matcher.emplace(dib.colourTable());
     for (int i = 0; i < count; ++i) {
         const int px = x + i;
-        const auto index = static_cast<std::uint8_t>(matcher->index(
-            static_cast<std::uint8_t>(in[i] >> 16), static_cast<std::uint8_t>(in[i] >> 8),
-            static_cast<std::uint8_t>(in[i])));
+        const auto index = static_cast<std::uint8_t>(matcher->index(in[i]));
         if (bits == 8) {
             row[px] = index;
         } else if (bits == 4) {
@@ -152,9 +150,15 @@ bool BitBlt(const DeviceContext &dest, int destLeft, int destTop, int width, int
     std::optional<ColourMatcher> matcher;
     std::vector<std::uint32_t> row(static_cast<std::size_t>(cw));
     std::vector<std::uint32_t> under(needsDest(rop) ? row.size() : 0);
-    const bool plainCopy24 = rop == SRCCOPY && dest.dib() && source.dib()
-                             && dest.dib()->bitsPerPixel() == 24
-                             && source.dib()->bitsPerPixel() == 24;
+    // The copies the bitmap classes make all the time go straight from bytes to bytes.
+    const int destBits = dest.dib() ? dest.dib()->bitsPerPixel() : 0;
+    const int sourceBits = source.dib() ? source.dib()->bitsPerPixel() : 0;
+    const bool copy = rop == SRCCOPY && destBits != 0 && sourceBits != 0 && !sameBitmap;
+    const bool plainCopy24 = copy && destBits == 24 && sourceBits == 24;
+    const bool copy24To8 = copy && destBits == 8 && sourceBits == 24;
+    const bool copy8To24 = copy && destBits == 24 && sourceBits == 8;
+    if (copy24To8)
+        matcher.emplace(dest.dib()->colourTable());
     for (std::int64_t k = 0; k < h; ++k) {
         // Copying a block downwards within one bitmap runs from its last row up.
         const std::int64_t r = sameBitmap && dy > sy ? h - 1 - k : k;
@@ -163,6 +167,26 @@ bool BitBlt(const DeviceContext &dest, int destLeft, int destTop, int width, int
         if (plainCopy24) {
             std::memmove(dest.dib()->rowFromTop(ty) + 3 * dx, source.dib()->rowFromTop(fy) + 3 * sx,
                          3 * static_cast<std::size_t>(cw));
+            continue;
+        }
+        if (copy24To8) {
+            const std::uint8_t *from = source.dib()->rowFromTop(fy) + 3 * sx;
+            std::uint8_t *to = dest.dib()->rowFromTop(ty) + dx;
+            for (int i = 0; i < cw; ++i, from += 3)
+                to[i] = static_cast<std::uint8_t>(matcher->index(
+                    std::uint32_t{from[2]} << 16 | std::uint32_t{from[1]} << 8 | from[0]));
+            continue;
+        }
+        if (copy8To24) {
+            const std::span<const RgbQuad> table = source.dib()->colourTable();
+            const std::uint8_t *from = source.dib()->rowFromTop(fy) + sx;
+            std::uint8_t *to = dest.dib()->rowFromTop(ty) + 3 * dx;
+            for (int i = 0; i < cw; ++i, to += 3) {
+                const RgbQuad &q = table[from[i]];
+                to[0] = q.blue;
+                to[1] = q.green;
+                to[2] = q.red;
+            }
             continue;
         }
         if (usesSource)

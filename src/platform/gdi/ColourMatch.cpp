@@ -24,7 +24,28 @@ int NearestColourIndex(std::span<const RgbQuad> table, int red, int green, int b
 
 ColourMatcher::ColourMatcher(std::span<const RgbQuad> table)
     : table_(table.begin(), table.end())
-    , slots_(std::size_t{1} << kSlotBits)
-{}
+    , nearest_(std::size_t{1} << kNearestBits)
+{
+    std::size_t size = 4;
+    exactShift_ = 30;
+    // Sparse enough that a colour is nearly always found at its first slot.
+    while (size < 16 * table_.size()) {
+        size *= 2;
+        --exactShift_;
+    }
+    exact_.resize(size);
+    exactMask_ = size - 1;
+    for (std::size_t i = 0; i < table_.size(); ++i) {
+        const RgbQuad &e = table_[i];
+        const std::uint32_t key =
+            (std::uint32_t{e.red} << 16 | std::uint32_t{e.green} << 8 | e.blue) | kFilled;
+        std::size_t slot = hash(key & 0xFFFFFFu) >> exactShift_;
+        while (exact_[slot].key != 0 && exact_[slot].key != key)
+            slot = (slot + 1) & exactMask_;
+        // A colour listed twice keeps its first entry.
+        if (exact_[slot].key == 0)
+            exact_[slot] = {key, static_cast<std::uint32_t>(i)};
+    }
+}
 
 } // namespace hf

@@ -13,35 +13,45 @@ namespace hf {
 // channel differences, ties to the lowest index. 0 for an empty table.
 int NearestColourIndex(std::span<const RgbQuad> table, int red, int green, int blue);
 
-// NearestColourIndex for one table, remembered by colour: a blit meets the same few colours
-// over and over. Answers exactly as NearestColourIndex does.
+// NearestColourIndex for one table, fast for the colours a blit meets over and over: the
+// table's own colours are found in a hash of them, other colours are remembered once
+// matched. Answers exactly as NearestColourIndex does.
 class ColourMatcher {
 public:
     explicit ColourMatcher(std::span<const RgbQuad> table);
-    int index(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+
+    // colour is 0x00RRGGBB.
+    int index(std::uint32_t colour)
     {
-        const std::uint32_t colour =
-            (std::uint32_t{red} << 16) | (std::uint32_t{green} << 8) | blue;
-        Slot &slot = slots_[hashSlot(colour)];
-        if (slot.key != (colour | kFilled))
-            slot = {colour | kFilled,
-                    static_cast<std::uint32_t>(NearestColourIndex(table_, red, green, blue))};
-        return static_cast<int>(slot.index);
+        for (std::size_t slot = hash(colour) >> exactShift_;; slot = (slot + 1) & exactMask_) {
+            const Slot &s = exact_[slot];
+            if (s.key == (colour | kFilled))
+                return static_cast<int>(s.index);
+            if (s.key == 0)
+                break;
+        }
+        Slot &near = nearest_[hash(colour) >> (32 - kNearestBits)];
+        if (near.key != (colour | kFilled))
+            near = {colour | kFilled,
+                    static_cast<std::uint32_t>(NearestColourIndex(
+                        table_, static_cast<int>(colour >> 16),
+                        static_cast<int>(colour >> 8 & 0xFF), static_cast<int>(colour & 0xFF)))};
+        return static_cast<int>(near.index);
     }
 
 private:
     static constexpr std::uint32_t kFilled = 1u << 24;
-    static constexpr int kSlotBits = 14;
-    static std::size_t hashSlot(std::uint32_t colour)
-    {
-        return (colour * 2654435761u) >> (32 - kSlotBits);
-    }
+    static constexpr int kNearestBits = 14;
+    static std::uint32_t hash(std::uint32_t colour) { return colour * 2654435761u; }
     struct Slot {
         std::uint32_t key = 0;
         std::uint32_t index = 0;
     };
     std::vector<RgbQuad> table_;
-    std::vector<Slot> slots_;
+    std::vector<Slot> exact_;
+    std::size_t exactMask_ = 0;
+    int exactShift_ = 30;
+    std::vector<Slot> nearest_;
 };
 
 } // namespace hf

@@ -54,7 +54,17 @@ TEST(ColourMatch, RememberedAnswersEqualTheScan)
         const auto r = static_cast<std::uint8_t>(random() & 0x3F);
         const auto g = static_cast<std::uint8_t>(random() & 0x3F);
         const auto b = static_cast<std::uint8_t>(random() & 0x3F);
-        ASSERT_EQ(matcher.index(r, g, b), NearestColourIndex(table, r, g, b));
+        ASSERT_EQ(matcher.index(std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b),
+                  NearestColourIndex(table, r, g, b));
+    }
+    // The table's own colours, listed twice over: the first entry of each.
+    std::vector<RgbQuad> twice = table;
+    twice.insert(twice.end(), table.begin(), table.end());
+    ColourMatcher exact(twice);
+    for (const RgbQuad &q : twice) {
+        const std::uint32_t colour =
+            std::uint32_t{q.red} << 16 | std::uint32_t{q.green} << 8 | q.blue;
+        ASSERT_EQ(exact.index(colour), NearestColourIndex(twice, q.red, q.green, q.blue));
     }
 }
 
