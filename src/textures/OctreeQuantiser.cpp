@@ -94,6 +94,25 @@ void OctreeQuantiser::Erase()
     reducible_.fill(0);
 }
 
+void OctreeQuantiser::Fold(Node &n)
+{
+    n.redSum += static_cast<std::int64_t>(n.pending & 0xFFFF);
+    n.greenSum += static_cast<std::int64_t>(n.pending >> 16 & 0xFFFF);
+    n.blueSum += static_cast<std::int64_t>(n.pending >> 32 & 0xFFFF);
+    n.pixelCount += static_cast<std::int64_t>(n.pending >> 48);
+    n.pending = 0;
+    checkRange(n);
+}
+
+OctreeQuantiser::Sums OctreeQuantiser::NodeSums(std::int32_t node) const
+{
+    const Node &n = nodes_[static_cast<std::size_t>(node)];
+    return {n.redSum + static_cast<std::int64_t>(n.pending & 0xFFFF),
+            n.greenSum + static_cast<std::int64_t>(n.pending >> 16 & 0xFFFF),
+            n.blueSum + static_cast<std::int64_t>(n.pending >> 32 & 0xFFFF),
+            n.pixelCount + static_cast<std::int64_t>(n.pending >> 48)};
+}
+
 void OctreeQuantiser::checkRange(const Node &n)
 {
     if (n.pixelCount > INT32_MAX || n.redSum > INT32_MAX || n.greenSum > INT32_MAX
@@ -115,6 +134,7 @@ void OctreeQuantiser::walk(std::uint8_t red, std::uint8_t green, std::uint8_t bl
             nodes_[static_cast<std::size_t>(node)].children[half] = child;
             Node &made = nodes_[static_cast<std::size_t>(child)];
             made.redSum = made.greenSum = made.blueSum = made.pixelCount = 0;
+            made.pending = 0;
             made.next = 0;
             made.leaf = level == levels_;
             if (level <= cellLevels_)
@@ -122,7 +142,7 @@ void OctreeQuantiser::walk(std::uint8_t red, std::uint8_t green, std::uint8_t bl
         }
         Node &c = nodes_[static_cast<std::size_t>(child)];
         if (c.leaf) {
-            if (c.pixelCount == 0)
+            if (c.pixelCount == 0 && c.pending == 0)
                 ++leafCount_;
             c.redSum += red;
             c.greenSum += green;
@@ -171,12 +191,7 @@ int OctreeQuantiser::AddPixels(const std::uint8_t *row, int from, int width, std
                 return x + 1;
             continue;
         }
-        Node &n = nodes[leaf];
-        n.redSum += r;
-        n.greenSum += g;
-        n.blueSum += b;
-        if (++n.pixelCount > kCountWithinRange)
-            checkRange(n);
+        addPending(nodes[leaf], r, g, b);
     }
     return width;
 }
@@ -195,7 +210,8 @@ bool OctreeQuantiser::ReduceNodes()
         const std::int32_t child = nodes_[static_cast<std::size_t>(node)].children[i];
         if (child == 0)
             continue;
-        const Node &c = nodes_[static_cast<std::size_t>(child)];
+        Node &c = nodes_[static_cast<std::size_t>(child)];
+        Fold(c);
         addChecked(red, c.redSum);
         addChecked(green, c.greenSum);
         addChecked(blue, c.blueSum);
@@ -248,7 +264,7 @@ std::int32_t OctreeQuantiser::GetFreeNode()
     return node;
 }
 
-std::vector<OctreeQuantiser::LeafColour> OctreeQuantiser::LeafColours() const
+std::vector<OctreeQuantiser::LeafColour> OctreeQuantiser::LeafColours()
 {
     std::vector<LeafColour> colours;
     const auto average = [](std::int64_t sum, std::int64_t count) {
@@ -256,7 +272,9 @@ std::vector<OctreeQuantiser::LeafColour> OctreeQuantiser::LeafColours() const
             count > 0 ? RoundHalfEven(static_cast<double>(sum) / static_cast<double>(count)) : 0);
     };
     for (std::size_t i = 1; i < nodes_.size(); ++i) {
-        const Node &n = nodes_[i];
+        Node &n = nodes_[i];
+        if (n.leaf)
+            Fold(n);
         if (n.leaf)
             colours.push_back({average(n.redSum, n.pixelCount), average(n.greenSum, n.pixelCount),
                                average(n.blueSum, n.pixelCount)});

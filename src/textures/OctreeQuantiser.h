@@ -16,11 +16,16 @@ namespace hf {
 // order) follows from the order of the colours added.
 //
 // Sums are held in 64 bits; a sum or pixel count past the 32-bit range fails with
-// hf::Error("Overflow"), as the palette's 32-bit sums always have.
+// hf::Error("Overflow"), as the palette's 32-bit sums always have (found when a leaf's
+// pending pixels are folded in, at most 255 pixels later).
 class OctreeQuantiser {
 public:
-    // The sums come first, in one 32-byte block, as every pixel adds to them.
+    // What every pixel adds to comes first, in one 32-byte block.
     struct alignas(32) Node {
+        // The latest pixels' sums in four 16-bit lanes (red, green, blue, count), so that a
+        // pixel is one addition; folded into the sums below every 256 pixels and before the
+        // sums are read (Fold).
+        std::uint64_t pending = 0;
         std::int64_t redSum = 0;
         std::int64_t greenSum = 0;
         std::int64_t blueSum = 0;
@@ -54,13 +59,7 @@ public:
             walk(red, green, blue, cell);
             return;
         }
-        Node &n = nodes_[static_cast<std::size_t>(leaf)];
-        n.redSum += red;
-        n.greenSum += green;
-        n.blueSum += blue;
-        // Below this count no sum of bytes can pass 32 bits.
-        if (++n.pixelCount > kCountWithinRange)
-            checkRange(n);
+        addPending(nodes_[static_cast<std::size_t>(leaf)], red, green, blue);
     }
     // AddColour for the pixels of a row (blue, green, red bytes) from pixel `from` on, until
     // one leaves the tree with more than maxLeaves leaves or the row ends; answers the number
@@ -74,7 +73,13 @@ public:
 
     std::int32_t LeafCount() const { return leafCount_; }
     // Every leaf's average colour (halves to even), in node number order.
-    std::vector<LeafColour> LeafColours() const;
+    std::vector<LeafColour> LeafColours();
+
+    struct Sums {
+        std::int64_t red = 0, green = 0, blue = 0, pixels = 0;
+    };
+    // A node's sums with its pending pixels.
+    Sums NodeSums(std::int32_t node) const;
 
     // The tree as it stands, for tests: node 0 is unused, node 1 the root.
     const std::vector<Node> &nodes() const { return nodes_; }
@@ -83,7 +88,16 @@ public:
     std::int32_t reducibleList(int level) const { return reducible_[level]; }
 
 private:
-    static constexpr std::int64_t kCountWithinRange = 0x7FFFFFFF / 255;
+    static constexpr std::uint64_t kFoldAt = std::uint64_t{256} << 48;
+    static void addPending(Node &n, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+    {
+        n.pending += std::uint64_t{red} | std::uint64_t{green} << 16 | std::uint64_t{blue} << 32
+                     | std::uint64_t{1} << 48;
+        if (n.pending >= kFoldAt)
+            Fold(n);
+    }
+    // Adds the pending lanes to the sums; a sum past 32 bits fails with "Overflow".
+    static void Fold(Node &n);
     // Levels of a colour that the cell map tells apart.
     static constexpr int kCellLevels = 6;
 

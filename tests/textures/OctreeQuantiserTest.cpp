@@ -189,7 +189,7 @@ TEST_F(Quantiser, HandWorkedTreeOfTwoLevels)
     EXPECT_EQ(tree.nodes()[4].next, 3);
     EXPECT_EQ(tree.nodes()[3].next, 7);
     EXPECT_EQ(tree.nodes()[1].children, (std::array<std::int32_t, 8>{2, 5, 6, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(tree.nodes()[5].pixelCount, 2);
+    EXPECT_EQ(tree.NodeSums(5).pixels, 2);
     EXPECT_EQ(tree.reducibleList(1), 0);
     EXPECT_TRUE(prompts.asked.empty());
 }
@@ -205,8 +205,9 @@ TEST_F(Quantiser, SplitsAtTheMiddleWithTheMiddleBelow)
     EXPECT_EQ(n[1].children, (std::array<std::int32_t, 8>{2, 5, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(n[2].children, (std::array<std::int32_t, 8>{3, 4, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(n[5].children, (std::array<std::int32_t, 8>{6, 7, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(n[4].pixelCount, 2); // 65 and 128
-    EXPECT_EQ(n[6].pixelCount, 2); // 192 and 129
+    EXPECT_EQ(tree.NodeSums(4).pixels, 2); // 65 and 128
+    EXPECT_EQ(tree.NodeSums(4).red, 65 + 128);
+    EXPECT_EQ(tree.NodeSums(6).pixels, 2); // 192 and 129
     // Green and blue take the child index's second and third bit.
     tree.AddColour(0, 200, 0);
     tree.AddColour(0, 0, 200);
@@ -271,7 +272,7 @@ TEST_F(Quantiser, TooFewColoursForTheOctantsAsks)
     p.CreateOptimal(dib, prompts, 4, 6);
     EXPECT_EQ(prompts.asked.size(), 6u); // from the fifth pixel on
     EXPECT_EQ(p.Count(), 8);
-    EXPECT_EQ(p.Tree().nodes()[p.Tree().nodes()[1].children[7]].pixelCount, 3);
+    EXPECT_EQ(p.Tree().NodeSums(p.Tree().nodes()[1].children[7]).pixels, 3);
 }
 
 TEST_F(Quantiser, SameAsThePlainWalkOnRandomPictures)
@@ -311,15 +312,19 @@ TEST_F(Quantiser, SumsPastThirtyTwoBitsAreAnOverflow)
 {
     OctreeQuantiser tree;
     tree.Start(6);
-    // 255 x 8421504 is the last sum within 32 bits.
+    // 255 x 8421504 is the last sum within 32 bits; the pixel after it overflows, found
+    // within the next 256.
     for (int i = 0; i < 8421504; ++i)
         tree.AddColour(255, 0, 0);
+    int more = 0;
     try {
-        tree.AddColour(255, 0, 0);
+        for (; more < 256; ++more)
+            tree.AddColour(255, 0, 0);
         ADD_FAILURE() << "no overflow";
     } catch (const Error &e) {
         EXPECT_STREQ(e.what(), "Overflow");
     }
+    EXPECT_LT(more, 256);
     // Two leaves of one node, each within the range, whose total is not: 255 and 192 are
     // split at 192 on level 2, and (255 + 192) x 4.9M passes 2^31 - 1.
     OctreeQuantiser deep;
