@@ -48,9 +48,9 @@ public:
     // A new tree of 50 cleared nodes: the root (node 1), no children, no leaves. Levels must
     // be 1 to 8 (hf::Error otherwise).
     void Start(int levels);
-    // Adds one colour: the walk from the root to its leaf, making the nodes it lacks. A colour
-    // whose leaf is already known only adds to that leaf's sums: the walk would change
-    // nothing else.
+    // Adds one colour (to a tree made by Start): the walk from the root to its leaf, making
+    // the nodes it lacks. A colour whose leaf is already known only adds to that leaf's sums:
+    // the walk would change nothing else.
     void AddColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     {
         const std::uint32_t cell = cellRed_[red] | cellGreen_[green] | cellBlue_[blue];
