@@ -124,7 +124,15 @@ constexpr std::array<std::uint64_t, 16> kSpreadZ = spread(0);
 // of the neighbourhood reads one or two slots and touches a cell only when it holds a normal.
 class CellGrid {
 public:
-    CellGrid() { slots_.resize(kInitialSlots); }
+    // Sized for about expected stored normals (a few to a block), so the table rarely grows.
+    explicit CellGrid(std::size_t expected)
+    {
+        const std::size_t blocks = std::max<std::size_t>(expected / 8, 64);
+        slots_.resize(std::bit_ceil(std::max(kMinSlots, 2 * blocks)));
+        shift_ = 64 - std::countr_zero(slots_.size());
+        heads_ = std::make_unique_for_overwrite<std::int32_t[]>(blocks * kBlockCells);
+        headBlocks_ = blocks;
+    }
 
     // Calls visit(newest entry) for every occupied cell in the box of cells given per axis.
     template <class Visit>
@@ -173,7 +181,7 @@ private:
         std::int32_t block = -1;
     };
     static constexpr std::uint64_t kFree = ~std::uint64_t{0};
-    static constexpr std::size_t kInitialSlots = std::size_t{1} << 8;
+    static constexpr std::size_t kMinSlots = std::size_t{1} << 8;
     static constexpr std::size_t kBlockCells = 64;
 
     static std::uint64_t blockKey(std::uint64_t bx, std::uint64_t by, std::uint64_t bz)
@@ -266,7 +274,7 @@ private:
     std::unique_ptr<std::int32_t[]> heads_; // kBlockCells per block
     std::size_t headBlocks_ = 0;            // blocks the buffer has room for
     std::size_t blocks_ = 0;
-    int shift_ = 64 - 8; // 64 - log2 of the slot count
+    int shift_ = 0; // 64 - log2 of the slot count
 };
 
 bool finiteNormal(const Vec3 &n)
@@ -287,9 +295,11 @@ std::vector<std::int32_t> GroupNormals(const std::vector<Vec3> &normals, std::ve
 {
     stored.clear();
     std::vector<std::int32_t> indices(normals.size());
-    CellGrid cells;
+    CellGrid cells(std::min<std::size_t>(normals.size(), 65536));
     // The older stored normals of each cell, newest first.
     std::vector<std::int32_t> next;
+    stored.reserve(normals.size());
+    next.reserve(normals.size());
     for (std::size_t j = 0; j < normals.size(); ++j) {
         const Vec3 &t = normals[j];
         std::int32_t match = -1;
