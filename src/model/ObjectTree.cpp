@@ -303,9 +303,18 @@ void ObjectTree::BuildFromMotherKeys(const std::vector<BuildEntry> &objects)
     // Each node's parent is decided in ascending object order, as if every node started under
     // the root and moved to its mother in turn (so the cycle check sees the nodes not yet
     // handled under the root); the children lists are filled once at the end, each in
-    // ascending object order, which is the order those moves would have left.
+    // ascending object order, which is the order those moves would have left. The check walks
+    // a compact list of parents rather than the nodes.
+    std::vector<int> parent(objects.size(), 0);
+    parent[0] = -1;
+    const auto inSubtree = [&](int node, int ancestor) {
+        for (int at = node; at >= 0; at = parent[static_cast<std::size_t>(at)])
+            if (at == ancestor)
+                return true;
+        return false;
+    };
     std::optional<Error> failure;
-    for (int i = 1; i < count && !failure; ++i) {
+    for (int i = 1; i < count; ++i) {
         const std::int32_t k = objects[i].motherKey;
         if (k > 1) {
             if (k - 1 >= count) {
@@ -313,13 +322,14 @@ void ObjectTree::BuildFromMotherKeys(const std::vector<BuildEntry> &objects)
                                 + std::to_string(k) + ", which is no object");
                 break;
             }
-            if (IsInSubtree(k - 1, i)) {
+            if (inSubtree(k - 1, i)) {
                 failure = Error("Object " + std::to_string(i)
                                 + " would become a child of its own "
                                   "children (mother "
                                 + std::to_string(k) + ")");
                 break;
             }
+            parent[static_cast<std::size_t>(i)] = k - 1;
             nodes_[i].parent = k - 1;
             nodes_[k - 1].expanded = true;
         }
