@@ -470,7 +470,7 @@ void writeMaterials(BinaryWriter &w, const ShipModel &model, const PeoPlan &plan
     }
 }
 
-// The list records, each stored in place in one piece of the buffer.
+// The list records, stored in place: each list takes its piece of the buffer at once.
 void writePolygon(std::uint8_t *at, const PeoPolygon &p, const PeoObject &o, std::size_t j)
 {
     const auto put16 = [&](std::size_t offset, std::int16_t v) {
@@ -504,12 +504,13 @@ void writeVertex(std::uint8_t *at, const PeoVertex &v)
 
 void writeNormals(BinaryWriter &w, const std::vector<Vec3> &normals)
 {
+    std::uint8_t *at = w.append(16 * normals.size());
     for (const Vec3 &n : normals) {
-        std::uint8_t *at = w.append(16);
         BinaryWriter::store32(at, std::bit_cast<std::uint32_t>(n.x));
         BinaryWriter::store32(at + 4, std::bit_cast<std::uint32_t>(n.y));
         BinaryWriter::store32(at + 8, std::bit_cast<std::uint32_t>(n.z));
         BinaryWriter::store32(at + 12, 0xABABABABu);
+        at += 16;
     }
 }
 
@@ -524,8 +525,9 @@ void writeLists(BinaryWriter &w, const std::vector<PeoObject> &objects, const Pe
         const PeoObject &o = objects[i];
         log.LogLine("  " + o.name + " has " + str(static_cast<std::int64_t>(o.polygons.size()))
                     + " polys");
-        for (std::size_t j = 0; j < o.polygons.size(); ++j)
-            writePolygon(w.append(40), o.polygons[j], o, j);
+        std::uint8_t *at = w.append(40 * o.polygons.size());
+        for (std::size_t j = 0; j < o.polygons.size(); ++j, at += 40)
+            writePolygon(at, o.polygons[j], o, j);
     }
 
     log.LogLine(kCrLf + "Writing vertex list @ " + position(w));
@@ -535,8 +537,11 @@ void writeLists(BinaryWriter &w, const std::vector<PeoObject> &objects, const Pe
         const PeoObject &o = objects[i];
         log.LogLine("  " + o.name + " has " + str(static_cast<std::int64_t>(o.vertices.size()))
                     + " vertices");
-        for (const PeoVertex &v : o.vertices)
-            writeVertex(w.append(16), v);
+        std::uint8_t *at = w.append(16 * o.vertices.size());
+        for (const PeoVertex &v : o.vertices) {
+            writeVertex(at, v);
+            at += 16;
+        }
     }
 
     if (plan.isExpansion) {
