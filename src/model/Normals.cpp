@@ -41,8 +41,9 @@ float roundTo6(double value)
     return static_cast<float>(nearbyInteger(value * 1e6) / 1e6);
 }
 
-// CalcFaceNormal of one polygon of the object, inline for the loop of RedoFaceNormals.
-inline Vec3 faceNormalOf(const PeoObject &object, const PeoPolygon &p)
+// CalcFaceNormal of one polygon of the object, inline for the loop of RedoFaceNormals (a call
+// per polygon costs as much as a good part of its arithmetic).
+[[gnu::always_inline]] inline Vec3 faceNormalOf(const PeoObject &object, const PeoPolygon &p)
 {
     const PeoVertex &c0 = cornerAt(object, p.vertex0);
     const PeoVertex &c1 = cornerAt(object, p.vertex1);
@@ -413,22 +414,28 @@ void CalculateVertexNormals(PeoObject &object)
     std::vector<Vec3> normals(nVertices, Vec3{0, 0, 0});
     std::vector<std::uint32_t> corners(nVertices, 0);
     std::size_t firstBad = nVertices; // the lowest vertex with a corner naming no face normal
-    for (const PeoPolygon &p : object.polygons)
-        for (const std::int32_t v : {p.vertex0, p.vertex1, p.vertex2}) {
+    for (const PeoPolygon &p : object.polygons) {
+        const bool known = p.faceNormal >= 0 && static_cast<std::size_t>(p.faceNormal) < nNormals;
+        const Vec3 n = known ? object.redoneFaceNormals[static_cast<std::size_t>(p.faceNormal)]
+                             : Vec3{0, 0, 0};
+        const auto corner = [&](std::int32_t v) {
             if (v < 0 || static_cast<std::size_t>(v) >= nVertices)
-                continue;
+                return;
             const auto at = static_cast<std::size_t>(v);
-            if (p.faceNormal < 0 || static_cast<std::size_t>(p.faceNormal) >= nNormals) {
+            if (!known) {
                 firstBad = std::min(firstBad, at);
-                continue;
+                return;
             }
-            const Vec3 &n = object.redoneFaceNormals[static_cast<std::size_t>(p.faceNormal)];
             Vec3 &sum = normals[at];
             sum.x += n.x;
             sum.y += n.y;
             sum.z += n.z;
             ++corners[at];
-        }
+        };
+        corner(p.vertex0);
+        corner(p.vertex1);
+        corner(p.vertex2);
+    }
     // A bad corner fails at its vertex, as a walk over the vertices would: the vertices
     // before it have their normal numbers already.
     for (std::size_t v = 0; v < std::min(firstBad, nVertices); ++v)
