@@ -1,20 +1,23 @@
-// Speed goals of the ship model: the normals, the PEO reader and the writer stay near-linear
-// up to the format's 16-bit limits (each runs at full and half size: the time ratio should be
-// about 2), and reading a PEO costs at most ten times a plain read of its bytes.
+// Speed goals of the ship model, each a ratio within one run: the normals of 65,534 polygons
+// take at most 5 ms and at most 2.2 times those of half as many; reading a PEO costs at most
+// three times a plain read of its bytes; a save costs at most twice the atomic write of the
+// same bytes plus the normals; the object tree and the deletion of a sub-tree grow linearly
+// with the objects (at most 2.3 times per doubling).
 #include "base/Paths.h"
 #include "base/QuietServices.h"
-#include "ship/Ship.h"
+#include "model/Hierarchy.h"
 #include "model/Normals.h"
 #include "model/PeoReader.h"
 #include "model/PeoWriter.h"
 #include "model/TexturePort.h"
+#include "ship/Ship.h"
+#include "support/FakeFrame.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <unistd.h>
 
 namespace {
 
@@ -23,6 +26,13 @@ using namespace hf;
 // The reader's level-1 lines are formatted (as at the default log level) but go nowhere; the
 // shared-object question is answered No.
 struct Quiet : QuietServices {};
+
+// Every file of the run lives here; the folder goes when the program ends.
+const fs::path &benchFolder()
+{
+    static const test::ScratchFolder folder;
+    return folder.path();
+}
 
 // A torus of rows x cols vertices and 2 x rows x cols triangles: 151 x 217 gives 32,767
 // vertices and 65,534 polygons, 127 x 129 about half of that.
@@ -74,9 +84,7 @@ fs::path fileOfSize(int full)
     if (found == files.end()) {
         Quiet q;
         Ship ship = shipOfSize(full);
-        const fs::path path =
-            fs::temp_directory_path()
-            / ("hf_bench_" + std::to_string(::getpid()) + "_" + std::to_string(full) + ".peo");
+        const fs::path path = benchFolder() / ("ship_" + std::to_string(full) + ".peo");
         SavePEO(ship, q.services, path, true);
         found = files.emplace(full, path).first;
     }
@@ -113,9 +121,10 @@ BENCHMARK(BM_importPEO)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_PlainRead(benchmark::State &state)
 {
     const fs::path path = fileOfSize(static_cast<int>(state.range(0)));
+    // The file's bytes read into memory and nothing more (the read importPEO starts with).
     for (auto _ : state) {
-        auto bytes = ReadFileBytes(path);
-        benchmark::DoNotOptimize(bytes.data());
+        const FileBuffer bytes = ReadFileBuffer(path);
+        benchmark::DoNotOptimize(bytes.bytes().data());
     }
 }
 BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -123,13 +132,92 @@ BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_SavePEO(benchmark::State &state)
 {
     Ship ship = shipOfSize(static_cast<int>(state.range(0)));
-    const fs::path path =
-        fs::temp_directory_path() / ("hf_bench_save_" + std::to_string(::getpid()) + ".peo");
+    const fs::path path = benchFolder() / "saved.peo";
     Quiet q;
     for (auto _ : state)
         SavePEO(ship, q.services, path, true);
     fs::remove(path);
 }
 BENCHMARK(BM_SavePEO)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The bytes of the save above through the atomic writer alone: the save's own work is what
+// it takes beyond this and the normals.
+void BM_AtomicWrite(benchmark::State &state)
+{
+    const std::vector<std::uint8_t> bytes =
+        ReadFileBytes(fileOfSize(static_cast<int>(state.range(0))));
+    const fs::path path = benchFolder() / "written.peo";
+    for (auto _ : state)
+        WriteFileAtomically(path, bytes);
+    fs::remove(path);
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_AtomicWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A ship of count objects in three equal sub-trees under object 0: object i belongs to sub-tree
+// (i - 1) % 3 and, inside it, hangs four to a node, so the tree is a few levels deep and
+// deleting the sub-tree of object 1 takes a third of the ship at every size. Every eighth
+// object shares the lists of the one before it (which lies in another sub-tree).
+Ship treeShip(int count)
+{
+    Ship ship;
+    ship.model.objects.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        PeoObject &o = ship.model.objects[static_cast<std::size_t>(i)];
+        o.name = "Object" + std::to_string(i);
+        const int local = (i - 1) / 3, subtree = (i - 1) % 3;
+        const int mother = local == 0 ? 0 : 3 * ((local - 1) / 4) + subtree + 1;
+        o.motherKey = i == 0 ? 0 : mother + 1;
+        if (i % 8 == 7)
+            o.sharedWith = i - 1;
+    }
+    ship.model.nObjects = count;
+    return ship;
+}
+
+void BM_ObjectTree(benchmark::State &state)
+{
+    const Ship ship = treeShip(static_cast<int>(state.range(0)));
+    std::vector<ObjectTree::BuildEntry> entries;
+    for (const PeoObject &o : ship.model.objects)
+        entries.push_back({o.name, o.motherKey});
+    ObjectTree tree;
+    for (auto _ : state) {
+        tree.BuildFromMotherKeys(entries);
+        benchmark::DoNotOptimize(tree.size());
+    }
+    state.counters["objects"] = static_cast<double>(entries.size());
+}
+BENCHMARK(BM_ObjectTree)
+    ->RangeMultiplier(2)
+    ->Range(1 << 10, 1 << 15)
+    ->Unit(benchmark::kMillisecond);
+
+// Deleting the sub-tree of object 1 (a third of the ship), as the removal of an object
+// without polygons does: its nodes, the sharing hand-over and the keys recalculated.
+void BM_DeleteSubtree(benchmark::State &state)
+{
+    Ship ship = treeShip(static_cast<int>(state.range(0)));
+    BuildObjectTree(ship);
+    Quiet q;
+    std::size_t deleted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Ship copy = ship;
+        state.ResumeTiming();
+        if (!remLowPolObject(copy, q.services, 1))
+            state.SkipWithError("the deletion failed");
+        state.PauseTiming();
+        deleted = static_cast<std::size_t>(ship.objectTree.size() - copy.objectTree.size());
+        copy = Ship();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = static_cast<double>(ship.model.objects.size());
+    state.counters["deleted"] = static_cast<double>(deleted);
+}
+BENCHMARK(BM_DeleteSubtree)
+    ->RangeMultiplier(2)
+    ->Range(1 << 11, 1 << 14)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

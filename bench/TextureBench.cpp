@@ -1,5 +1,6 @@
-// Speed goals of the texture road: one layer of a 1024 x 1024 LiF drawn into the surface, and
-// the same file decoded for its thumbnail, each well under 20 ms.
+// Speed goals of the texture road: one layer of a 1024 x 1024 LiF drawn into the surface costs
+// at most three times a memcpy of the picture's 4 MiB, and the same file decoded for its
+// thumbnail stays well under 20 ms.
 #include "base/Preferences.h"
 #include "platform/gdi/PictureSurface.h"
 #include "textures/LifDrawing.h"
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -70,6 +72,20 @@ void BM_DrawLayer1024(benchmark::State &state)
     }
 }
 BENCHMARK(BM_DrawLayer1024)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond);
+
+// The floor of a layer drawing: the picture's bytes copied once.
+void BM_Memcpy1024(benchmark::State &state)
+{
+    const std::vector<std::uint32_t> from(static_cast<std::size_t>(kSide) * kSide, 0xFF204080u);
+    std::vector<std::uint32_t> to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bytes"] = static_cast<double>(from.size() * sizeof(std::uint32_t));
+}
+BENCHMARK(BM_Memcpy1024)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeThumbnail1024(benchmark::State &state)
 {

@@ -3,12 +3,13 @@
 // meshes of such a ship.
 #include "base/Preferences.h"
 #include "base/QuietServices.h"
-#include "ship/Ship.h"
 #include "platform/ui/RMCanvas.h"
 #include "preview/ScenePreview.h"
 #include "preview/ui/RMCanvasAdaptor.h"
+#include "ship/Ship.h"
 
 #include <QApplication>
+#include <QImage>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -94,9 +95,12 @@ BENCHMARK(BM_BuildShipMeshes)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_DragTurnFrame(benchmark::State &state)
 {
     Bench &b = *gBench;
+    // The canvas at the size of the variant: the frame's cost follows its pixels.
+    b.canvas->resize(int(state.range(0)), int(state.range(1)));
+    QApplication::processEvents();
     LoadShip(b);
     ScenePreview &p = *b.preview;
-    b.canvas->GrabFramebuffer(); // buffers built once, before the drag
+    const QImage first = b.canvas->GrabFramebuffer(); // buffers built once, before the drag
     p.RMCanvas1_MouseDown(1, 0, 100, 100);
     float x = 100;
     int triangles = 0;
@@ -109,6 +113,7 @@ void BM_DragTurnFrame(benchmark::State &state)
     p.RMCanvas1_MouseUp(1, 0, x, 100);
     state.counters["trianglesDrawn"] = triangles;
     state.counters["uploadBytes"] = double(b.canvas->LastFrameStats().bytesUploaded);
+    state.counters["pixels"] = double(first.width()) * first.height();
 }
 BENCHMARK(BM_DragTurnFrame)
     ->Args({487, 493})

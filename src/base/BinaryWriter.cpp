@@ -2,26 +2,11 @@
 
 #include "base/Error.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace hf {
-
-void BinaryWriter::u16(std::uint16_t v)
-{
-    bytes_.push_back(static_cast<std::uint8_t>(v));
-    bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void BinaryWriter::u32(std::uint32_t v)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes_.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void BinaryWriter::f32(float v)
-{
-    u32(std::bit_cast<std::uint32_t>(v));
-}
 
 void BinaryWriter::f64(double v)
 {
@@ -44,23 +29,23 @@ void BinaryWriter::u32be(std::uint32_t v)
 
 void BinaryWriter::fixedString(const std::string &text, std::size_t width)
 {
-    for (std::size_t i = 0; i < width; ++i)
-        bytes_.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
+    std::uint8_t *at = append(width); // zero bytes: the padding
+    if (const std::size_t n = std::min(width, text.size()); n != 0)
+        std::memcpy(at, text.data(), n);
 }
 
 void BinaryWriter::zeroTerminated(const std::string &text)
 {
-    for (char c : text)
-        bytes_.push_back(static_cast<std::uint8_t>(c));
-    bytes_.push_back(0);
+    std::uint8_t *at = append(text.size() + 1);
+    if (!text.empty())
+        std::memcpy(at, text.data(), text.size());
 }
 
 void BinaryWriter::patchU32(std::size_t offset, std::uint32_t v)
 {
     if (offset > bytes_.size() || bytes_.size() - offset < 4)
         throw Error("Internal error: patch beyond the written data");
-    for (int i = 0; i < 4; ++i)
-        bytes_[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    store32(bytes_.data() + offset, v);
 }
 
 void BinaryWriter::patchU32be(std::size_t offset, std::uint32_t v)

@@ -3,8 +3,11 @@
 #include "base/Error.h"
 
 #include <array>
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <random>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -189,26 +192,64 @@ std::string BaseName(std::string_view pathText)
     return std::string(pathText.substr(0, dot + 1));
 }
 
-std::vector<std::uint8_t> ReadFileBytes(const fs::path &path)
+namespace {
+
+// Opens a plain file for reading and gives its size; allocate(size) returns where the bytes
+// go. Only a plain file: a folder opens as a stream whose end lies at the largest offset (a
+// read would ask for that much memory), and a pipe would wait for a writer. A name read from
+// a file may well name either.
+template <class Allocate> void readWholeFile(const fs::path &path, Allocate &&allocate)
 {
-    // Only a plain file: a folder opens as a stream whose end lies at the largest offset (a
-    // read would ask for that much memory), and a pipe would wait for a writer. A name read
-    // from a file may well name either.
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
         failFile("Cannot open", path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         failFile("Cannot open", path);
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0)
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        failFile("Cannot open", path);
+    if (info.st_size < 0)
         failFile("Cannot read", path);
-    in.seekg(0);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char *>(bytes.data()), size))
-        failFile("Cannot read", path);
+    const auto size = static_cast<std::size_t>(info.st_size);
+    std::uint8_t *to = allocate(size);
+    for (std::size_t done = 0; done < size;) {
+        const ::ssize_t got = ::read(fd, to + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        // A file that shrank under the read ends early: that is a failed read, too.
+        if (got <= 0)
+            failFile("Cannot read", path);
+        done += static_cast<std::size_t>(got);
+    }
+}
+
+} // namespace
+
+std::vector<std::uint8_t> ReadFileBytes(const fs::path &path)
+{
+    std::vector<std::uint8_t> bytes;
+    readWholeFile(path, [&](std::size_t size) {
+        bytes.resize(size);
+        return bytes.data();
+    });
     return bytes;
+}
+
+FileBuffer ReadFileBuffer(const fs::path &path)
+{
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t length = 0;
+    readWholeFile(path, [&](std::size_t size) {
+        bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        length = size;
+        return bytes.get();
+    });
+    return FileBuffer(std::move(bytes), length);
 }
 
 void WriteFileAtomically(const fs::path &path, std::span<const std::uint8_t> bytes)

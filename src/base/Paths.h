@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,25 @@ std::string BaseName(std::string_view pathText);
 
 // Reads a whole plain file; fails with hf::Error naming the file, also for a folder or a pipe.
 std::vector<std::uint8_t> ReadFileBytes(const fs::path &path);
+
+// A whole file's bytes in a buffer that is never filled before the read (a vector zero-fills
+// its bytes first, which costs as much again for a large file).
+class FileBuffer {
+public:
+    FileBuffer() = default;
+    FileBuffer(std::unique_ptr<std::uint8_t[]> bytes, std::size_t size)
+        : bytes_(std::move(bytes))
+        , size_(size)
+    {}
+    std::span<const std::uint8_t> bytes() const { return {bytes_.get(), size_}; }
+    std::size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t size_ = 0;
+};
+// ReadFileBytes into a FileBuffer, with the same checks and messages.
+FileBuffer ReadFileBuffer(const fs::path &path);
 // Writes a file through a temporary file beside it that is renamed over the target only when
 // the whole write succeeded, so a failed write never destroys the last good file.
 void WriteFileAtomically(const fs::path &path, std::span<const std::uint8_t> bytes);

@@ -20,16 +20,34 @@ FileLog::FileLog(fs::path programFolder, const Preferences &prefs)
 
 void FileLog::WriteLog(const std::string &text, int level)
 {
-    const fs::path target =
-        WriteLogTarget(programFolder_, currentFile_ ? currentFile_() : std::string());
-    if (admits(level)) {
-        AppendLine(target, "[" + std::to_string(level) + "] " + text);
-        return;
+    // The log of the current file stays open between lines; it is opened again only when the
+    // current file changes (or the last open failed). So a line the level filters out costs
+    // no more than the look at the current file, and still leaves the log in existence.
+    std::string current = currentFile_ ? currentFile_() : std::string();
+    if (!stream_.is_open() || current != streamFile_) {
+        const fs::path target = WriteLogTarget(programFolder_, current);
+        stream_.close();
+        stream_.clear();
+        stream_.open(target, std::ios::binary | std::ios::app);
+        if (!stream_) {
+            stream_.close();
+            throw Error("Cannot open for appending " + TextFromPath(target));
+        }
+        streamFile_ = std::move(current);
+        streamPath_ = target;
     }
-    // A filtered line still leaves the log in existence, as every call opens the file.
-    std::ofstream out(target, std::ios::binary | std::ios::app);
-    if (!out)
-        throw Error("Cannot open for appending " + TextFromPath(target));
+    if (!admits(level))
+        return;
+    const std::string prefix = "[" + std::to_string(level) + "] ";
+    stream_.write(prefix.data(), static_cast<std::streamsize>(prefix.size()));
+    stream_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    stream_.write("\r\n", 2);
+    // Flushed per line: nothing is lost when the program ends abruptly.
+    stream_.flush();
+    if (!stream_) {
+        stream_.close();
+        throw Error("Cannot write " + TextFromPath(streamPath_));
+    }
 }
 
 void FileLog::WriteMainLog(const std::string &text)

@@ -3,6 +3,7 @@
 #include "base/Paths.h"
 #include "base/Services.h"
 
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -18,9 +19,9 @@ inline constexpr const char *kProgramLogName = "hullforge.log";
 // in the current directory.
 fs::path WriteLogTarget(const fs::path &programFolder, const std::string &currentFile);
 
-// The program log and the ship logs as plain files. Every line opens and closes its file, so
-// nothing is lost when the program ends abruptly. Write failures throw hf::Error and reach the
-// caller's failure handler.
+// The program log and the ship logs as plain files. The log of the current file stays open and
+// every line is flushed as it is written, so nothing is lost when the program ends abruptly.
+// Write failures throw hf::Error and reach the caller's failure handler.
 class FileLog : public Log {
 public:
     FileLog(fs::path programFolder, const Preferences &prefs);
@@ -47,6 +48,9 @@ private:
     std::function<std::string()> currentFile_;
     std::function<void(const std::string &)> lineSink_;
     std::function<void()> yield_;
+    std::ofstream stream_;   // the WriteLog target of streamFile_, while open
+    std::string streamFile_; // the current file the open log belongs to
+    fs::path streamPath_;
 };
 
 } // namespace hf

@@ -4,6 +4,9 @@
 #include "base/Services.h"
 #include "ship/Ship.h"
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -78,8 +81,92 @@ bool HierarchyRecalc(Ship &ship, Services &services)
                    [&] { RecalcHierarchyKeys(ship.model, ship.objectTree); });
 }
 
+// Who shares whose lists: for every object the objects whose sharedWith names it, in table
+// order. Entries can go stale (an object's sharedWith moved on); they are checked on use.
+struct SharingIndex {
+    const ShipModel *model = nullptr;
+    std::vector<std::vector<std::int32_t>> sharers;
+};
+
+namespace {
+
+// The index of the open SharingScope, if any (one deletion runs at a time, on one thread).
+thread_local SharingIndex *activeIndex = nullptr;
+
+SharingIndex *indexFor(const ShipModel &model)
+{
+    if (!activeIndex || activeIndex->model != &model
+        || activeIndex->sharers.size() != model.objects.size())
+        return nullptr;
+    return activeIndex;
+}
+
+void handOverIndexed(ShipModel &model, SharingIndex &index, std::int32_t objIndex)
+{
+    std::vector<std::int32_t> sharers =
+        std::move(index.sharers[static_cast<std::size_t>(objIndex)]);
+    index.sharers[static_cast<std::size_t>(objIndex)].clear();
+    // The same rule as the scan below, over the sharers in table order.
+    std::int32_t owner = -1;
+    for (const std::int32_t j : sharers) {
+        const PeoObject &o = model.objects[static_cast<std::size_t>(j)];
+        if (o.sharedWith == objIndex && j != objIndex && !o.deleted()) {
+            owner = j;
+            break;
+        }
+    }
+    std::vector<std::int32_t> moved;
+    for (const std::int32_t j : sharers) {
+        PeoObject &o = model.objects[static_cast<std::size_t>(j)];
+        if (o.sharedWith != objIndex || j == objIndex)
+            continue;
+        o.sharedWith = (j == owner || o.deleted()) ? -1 : owner;
+        if (o.sharedWith >= 0)
+            moved.push_back(j);
+    }
+    if (owner >= 0 && !moved.empty()) {
+        std::vector<std::int32_t> &theirs = index.sharers[static_cast<std::size_t>(owner)];
+        std::vector<std::int32_t> merged;
+        merged.reserve(theirs.size() + moved.size());
+        std::merge(theirs.begin(), theirs.end(), moved.begin(), moved.end(),
+                   std::back_inserter(merged));
+        theirs = std::move(merged);
+    }
+}
+
+} // namespace
+
+SharingScope::SharingScope(ShipModel &model)
+{
+    if (activeIndex && activeIndex->model == &model)
+        return;
+    index_ = std::make_unique<SharingIndex>();
+    index_->model = &model;
+    index_->sharers.resize(model.objects.size());
+    for (std::size_t j = 0; j < model.objects.size(); ++j) {
+        const std::int32_t s = model.objects[j].sharedWith;
+        if (s >= 0 && static_cast<std::size_t>(s) < model.objects.size())
+            index_->sharers[static_cast<std::size_t>(s)].push_back(static_cast<std::int32_t>(j));
+    }
+    previous_ = activeIndex;
+    activeIndex = index_.get();
+}
+
+SharingScope::~SharingScope()
+{
+    if (index_)
+        activeIndex = previous_;
+}
+
 void HandOverSharing(ShipModel &model, std::int32_t objIndex)
 {
+    // The index holds the sharers of the objects of the table only; any other number goes
+    // the long way.
+    SharingIndex *index = indexFor(model);
+    if (index && objIndex >= 0 && static_cast<std::size_t>(objIndex) < index->sharers.size()) {
+        handOverIndexed(model, *index, objIndex);
+        return;
+    }
     std::int32_t owner = -1;
     for (std::size_t j = 0; j < model.objects.size(); ++j) {
         const PeoObject &o = model.objects[j];
@@ -151,6 +238,7 @@ bool remLowPolObject(Ship &ship, Services &services, std::int32_t objIndex,
         objectAt(ship.model, objIndex);
         if (objIndex == 0)
             return;
+        const SharingScope sharing(ship.model);
         HandOverSharing(ship.model, objIndex);
         // The object's node is found by its key: names need not be unique.
         if (!ship.objectTree.Contains(objIndex))

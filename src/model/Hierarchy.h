@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ struct Ship;
 struct ShipModel;
 class ObjectTree;
 struct Services;
+struct SharingIndex;
 
 // What the windows must undo when an object is deleted: its mesh leaves the preview and its
 // name leaves the object combo boxes (the first entry equal to the name, searched before the
@@ -60,6 +62,23 @@ bool SetObjectDeleted(Ship &ship, Services &services, std::int32_t objIndex,
 // shares its lists and is not deleted owns them from now on; every other object that shared
 // them shares that first one's. A deleted sharer is pointed at nothing.
 void HandOverSharing(ShipModel &model, std::int32_t objIndex);
+
+// While one lives, HandOverSharing on its model reads who shares whose lists from an index
+// built once, instead of scanning every object twice per call, so a run of deletions stays
+// linear in the objects. For the span of a run that changes sharedWith only through
+// HandOverSharing and adds no object (a deletion: the sub-tree walk and the windows' undo);
+// nested scopes on the same model use the outer one.
+class SharingScope {
+public:
+    explicit SharingScope(ShipModel &model);
+    ~SharingScope();
+    SharingScope(const SharingScope &) = delete;
+    SharingScope &operator=(const SharingScope &) = delete;
+
+private:
+    std::unique_ptr<SharingIndex> index_; // only in the outermost scope
+    SharingIndex *previous_ = nullptr;
+};
 
 // Removes an object that has no polygons left, and only that object: its sharing moves on;
 // when it still has a tree node, its children (with their descendants) become the last

@@ -1,7 +1,7 @@
 #include "model/ObjectEditing.h"
 
-#include "base/Preferences.h"
 #include "base/NumberRules.h"
+#include "base/Preferences.h"
 #include "preview/Math3D.h"
 
 #include <algorithm>
@@ -253,8 +253,10 @@ std::vector<int> DeleteObject(Ship &ship, Services &services, ObjectPorts &ports
         if (selected < 0 || !tree.Contains(selected) || !tree.Parent(selected))
             return;
         subtree = subtreeOf(tree, selected);
-        // Every deleted object hands its list sharing on as it goes (SetObjectDeleted).
+        // Every deleted object hands its list sharing on as it goes (SetObjectDeleted), read
+        // from one index of the sharing for the whole sub-tree.
         DeletionFanOut fanOut(ship, ports, names, extraView);
+        const SharingScope sharing(ship.model);
         RecursiveNodeDelete(ship, services, selected, &fanOut);
     });
     if (subtree.empty())

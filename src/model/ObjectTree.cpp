@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace hf {
 
@@ -69,6 +70,17 @@ void ObjectTree::Clear()
 {
     nodes_.clear();
     creation_.clear();
+    holes_ = 0;
+}
+
+void ObjectTree::closeHoles() const
+{
+    if (holes_ == 0)
+        return;
+    std::erase(creation_, kRemoved);
+    for (std::size_t k = 0; k < creation_.size(); ++k)
+        nodes_[creation_[k]].order = k;
+    holes_ = 0;
 }
 
 ObjectTree::Node *ObjectTree::find(int object)
@@ -106,7 +118,7 @@ std::optional<int> ObjectTree::Root() const
     // Nodes can only be removed together with their sub-tree, and the root is never moved, so
     // the first node of creation order without a parent is the root.
     for (int object : creation_)
-        if (nodes_[object].parent < 0)
+        if (object != kRemoved && nodes_[object].parent < 0)
             return object;
     return std::nullopt;
 }
@@ -157,8 +169,17 @@ bool ObjectTree::IsInSubtree(int object, int ancestor) const
 
 int ObjectTree::CreationPosition(int object) const
 {
-    auto it = std::find(creation_.begin(), creation_.end(), object);
-    return it == creation_.end() ? 0 : static_cast<int>(it - creation_.begin()) + 1;
+    const Node *n = find(object);
+    if (!n)
+        return 0;
+    closeHoles();
+    return static_cast<int>(n->order) + 1;
+}
+
+const std::vector<int> &ObjectTree::CreationOrder() const
+{
+    closeHoles();
+    return creation_;
 }
 
 const std::string &ObjectTree::Text(int object) const
@@ -194,7 +215,7 @@ void ObjectTree::AddNode(int object, const std::string &text, std::optional<int>
         throw Error("The object tree already has a node " + KeyOf(object));
     if (parent) {
         node(*parent); // the parent must exist
-    } else if (!creation_.empty()) {
+    } else if (!empty()) {
         throw Error("The object tree already has a root");
     }
     if (object >= static_cast<int>(nodes_.size()))
@@ -206,6 +227,7 @@ void ObjectTree::AddNode(int object, const std::string &text, std::optional<int>
     n.parent = parent ? *parent : -1;
     if (parent)
         nodes_[*parent].children.push_back(object);
+    n.order = creation_.size();
     creation_.push_back(object);
 }
 
@@ -242,8 +264,11 @@ void ObjectTree::RemoveLeaf(int object)
         auto &siblings = nodes_[n.parent].children;
         siblings.erase(std::find(siblings.begin(), siblings.end(), object));
     }
+    // The entry in creation order becomes a hole, closed at the next look at the order: a run
+    // of removals then costs one pass over the order, not one per node.
+    creation_[n.order] = kRemoved;
+    ++holes_;
     n = Node{};
-    creation_.erase(std::find(creation_.begin(), creation_.end(), object));
 }
 
 std::vector<int> ObjectTree::RemoveSubtree(int object)
@@ -265,27 +290,57 @@ void ObjectTree::BuildFromMotherKeys(const std::vector<BuildEntry> &objects)
     if (objects.empty())
         return;
     const int count = static_cast<int>(objects.size());
-    AddNode(0, objects[0].name, std::nullopt);
-    for (int i = 1; i < count; ++i)
-        AddNode(i, objects[i].name, 0);
+    nodes_.resize(objects.size());
+    creation_.reserve(objects.size());
+    for (int i = 0; i < count; ++i) {
+        Node &n = nodes_[i];
+        n.present = true;
+        n.text = objects[i].name;
+        n.parent = i == 0 ? -1 : 0;
+        n.order = creation_.size();
+        creation_.push_back(i);
+    }
+    // Each node's parent is decided in ascending object order, as if every node started under
+    // the root and moved to its mother in turn (so the cycle check sees the nodes not yet
+    // handled under the root); the children lists are filled once at the end, each in
+    // ascending object order, which is the order those moves would have left. The check walks
+    // a compact list of parents rather than the nodes.
+    std::vector<int> parent(objects.size(), 0);
+    parent[0] = -1;
+    const auto inSubtree = [&](int node, int ancestor) {
+        for (int at = node; at >= 0; at = parent[static_cast<std::size_t>(at)])
+            if (at == ancestor)
+                return true;
+        return false;
+    };
+    std::optional<Error> failure;
     for (int i = 1; i < count; ++i) {
         const std::int32_t k = objects[i].motherKey;
         if (k > 1) {
-            if (k - 1 >= count)
-                throw Error("Object " + std::to_string(i) + " names the mother " + std::to_string(k)
-                            + ", which is no object");
-            if (IsInSubtree(k - 1, i))
-                throw Error("Object " + std::to_string(i)
-                            + " would become a child of its own "
-                              "children (mother "
-                            + std::to_string(k) + ")");
-            MakeLastChild(i, k - 1);
-            node(k - 1).expanded = true;
+            if (k - 1 >= count) {
+                failure = Error("Object " + std::to_string(i) + " names the mother "
+                                + std::to_string(k) + ", which is no object");
+                break;
+            }
+            if (inSubtree(k - 1, i)) {
+                failure = Error("Object " + std::to_string(i)
+                                + " would become a child of its own "
+                                  "children (mother "
+                                + std::to_string(k) + ")");
+                break;
+            }
+            parent[static_cast<std::size_t>(i)] = k - 1;
+            nodes_[i].parent = k - 1;
+            nodes_[k - 1].expanded = true;
         }
-        node(i).checked = true;
+        nodes_[i].checked = true;
     }
-    node(0).expanded = true;
-    node(0).checked = true;
+    for (int i = 1; i < count; ++i)
+        nodes_[nodes_[i].parent].children.push_back(i);
+    if (failure)
+        throw *failure;
+    nodes_[0].expanded = true;
+    nodes_[0].checked = true;
 }
 
 std::string ObjectTree::CloneName(int object) const
@@ -299,6 +354,8 @@ std::string ObjectTree::CloneName(int object) const
     std::int32_t highest = width ? digitsValue(std::string_view(name).substr(runStart)) : 0;
 
     for (int other : creation_) {
+        if (other == kRemoved)
+            continue;
         const std::string &text = nodes_[other].text;
         if (text == prefix || !startsWithIgnoringCase(text, prefix))
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,8 +45,8 @@ public:
     static std::optional<int> ObjectOfKey(std::string_view key);
 
     void Clear();
-    bool empty() const { return creation_.empty(); }
-    int size() const { return static_cast<int>(creation_.size()); }
+    bool empty() const { return size() == 0; }
+    int size() const { return static_cast<int>(creation_.size() - holes_); }
 
     // Builds the tree after a load: object 0 is the single root; every other object starts
     // under the root, then, in ascending object order, an object whose motherKey k is above 1
@@ -68,7 +69,7 @@ public:
     // True when node lies in the sub-tree of ancestor (a node counts as its own).
     bool IsInSubtree(int node, int ancestor) const;
     // Objects in creation order.
-    const std::vector<int> &CreationOrder() const { return creation_; }
+    const std::vector<int> &CreationOrder() const;
     // 1-based position of the node in creation order; 0 when it has none.
     int CreationPosition(int object) const;
 
@@ -127,7 +128,11 @@ private:
         std::string text;
         bool checked = false;
         bool expanded = false;
+        mutable std::size_t order = 0; // place in creation_ (renumbered by closeHoles)
     };
+    static constexpr int kRemoved = -1; // a hole in creation_ left by a removal
+    // Takes the holes out of creation_ (and renumbers the places); logically const.
+    void closeHoles() const;
     Node &node(int object);
     const Node &node(int object) const;
     Node *find(int object);
@@ -138,7 +143,9 @@ private:
                    const std::function<void(int, int)> &beforeCopy, std::vector<ClonedNode> &done);
 
     std::vector<Node> nodes_; // indexed by object
-    std::vector<int> creation_;
+    // Mutable for closeHoles: the holes are an internal detail, never seen from outside.
+    mutable std::vector<int> creation_;
+    mutable std::size_t holes_ = 0;
 };
 
 } // namespace hf

@@ -12,9 +12,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace hf {
@@ -91,58 +94,185 @@ bool listReader(Services &services, BinaryReader &reader, const char *procedure,
     return ok;
 }
 
-// Reads a list that checkList has found whole inside the file, without a bounds check per
-// field (the list readers are the hot loops of a load).
-class ListCursor {
-public:
-    explicit ListCursor(const BinaryReader &reader)
-        : p_(reader.rest().data())
-    {}
-    std::uint32_t u32()
+// Little-endian fields of a record that checkList has found whole inside the file.
+std::uint32_t load32(const std::uint8_t *p)
+{
+    std::uint32_t v;
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(&v, p, 4);
+    else
+        v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
+            | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return v;
+}
+std::int32_t loadI32(const std::uint8_t *p)
+{
+    return static_cast<std::int32_t>(load32(p));
+}
+std::int16_t loadI16(const std::uint8_t *p)
+{
+    std::uint16_t v;
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(&v, p, 2);
+    else
+        v = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    return static_cast<std::int16_t>(v);
+}
+float loadF32(const std::uint8_t *p)
+{
+    return std::bit_cast<float>(load32(p));
+}
+
+// The three list records of the file.
+struct VertexRecord {
+    static constexpr std::size_t kSize = 16;
+    static PeoVertex decode(const std::uint8_t *p)
     {
-        const std::uint32_t v =
-            static_cast<std::uint32_t>(p_[0]) | (static_cast<std::uint32_t>(p_[1]) << 8)
-            | (static_cast<std::uint32_t>(p_[2]) << 16) | (static_cast<std::uint32_t>(p_[3]) << 24);
-        p_ += 4;
+        PeoVertex v;
+        v.x = loadF32(p);
+        v.y = loadF32(p + 4);
+        v.z = loadF32(p + 8);
+        v.normal = loadI32(p + 12);
         return v;
     }
-    std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-    std::int16_t i16()
+};
+struct NormalRecord {
+    static constexpr std::size_t kSize = 16;
+    static Vec3 decode(const std::uint8_t *p)
     {
-        const auto v = static_cast<std::uint16_t>(p_[0] | (p_[1] << 8));
-        p_ += 2;
-        return static_cast<std::int16_t>(v);
+        return {loadF32(p), loadF32(p + 4), loadF32(p + 8)};
     }
-    float f32() { return std::bit_cast<float>(u32()); }
-    void skip(std::size_t n) { p_ += n; }
+};
+struct PolygonRecord {
+    static constexpr std::size_t kSize = 40;
+    // One prvalue in the order of the members (the fields lie elsewhere in the record), so
+    // the entry is built where it lands: a polygon assembled in a temporary would have its
+    // narrow stores read back wide by the copy, which stalls.
+    static PeoPolygon decode(const std::uint8_t *p)
+    {
+        return PeoPolygon{.vertex0 = loadI16(p + 4),
+                          .vertex1 = loadI16(p + 6),
+                          .vertex2 = loadI16(p + 8),
+                          .material = loadI16(p + 10),
+                          .faceNormal = loadI32(p),
+                          .flags = loadI16(p + 36),
+                          .flags2 = loadI16(p + 38),
+                          .s0 = loadF32(p + 12),
+                          .t0 = loadF32(p + 16),
+                          .s1 = loadF32(p + 20),
+                          .t1 = loadF32(p + 24),
+                          .s2 = loadF32(p + 28),
+                          .t2 = loadF32(p + 32),
+                          .work = 0};
+    }
+};
+
+// The records of a list as a range of decoded entries, so a list is built in one piece:
+// allocated once at its length and every entry constructed in place, without a fill first,
+// a temporary per entry or a length kept up to date in memory. Only what vector's range
+// functions use is here.
+template <class Record> class RecordIterator {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = decltype(Record::decode(nullptr));
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = value_type;
+
+    explicit RecordIterator(const std::uint8_t *p)
+        : p_(p)
+    {}
+    value_type operator*() const { return Record::decode(p_); }
+    RecordIterator &operator++()
+    {
+        p_ += Record::kSize;
+        return *this;
+    }
+    RecordIterator operator++(int)
+    {
+        RecordIterator was = *this;
+        ++*this;
+        return was;
+    }
+    RecordIterator &operator--()
+    {
+        p_ -= Record::kSize;
+        return *this;
+    }
+    RecordIterator &operator+=(difference_type n)
+    {
+        p_ += n * static_cast<difference_type>(Record::kSize);
+        return *this;
+    }
+    difference_type operator-(const RecordIterator &other) const
+    {
+        return (p_ - other.p_) / static_cast<difference_type>(Record::kSize);
+    }
+    bool operator==(const RecordIterator &other) const { return p_ == other.p_; }
 
 private:
     const std::uint8_t *p_;
 };
 
-Vec3 readNormal(ListCursor &reader)
+template <class Record>
+std::pair<RecordIterator<Record>, RecordIterator<Record>> recordsAt(const BinaryReader &reader,
+                                                                    std::int32_t count)
 {
-    Vec3 n;
-    n.x = reader.f32();
-    n.y = reader.f32();
-    n.z = reader.f32();
-    reader.skip(4);
-    return n;
+    const std::uint8_t *first = reader.rest().data();
+    return {RecordIterator<Record>(first),
+            RecordIterator<Record>(first + Record::kSize * static_cast<std::size_t>(count))};
+}
+
+// The bounding box of a vertex list.
+struct Box {
+    Vec3 low;
+    Vec3 high;
+};
+
+// UpdateBoundingBox over count vertices, on values rather than the object's fields, so the
+// corners stay in registers through the loop.
+Box widenBox(const PeoVertex *vertices, std::size_t count, Box box)
+{
+    float lowX = box.low.x, lowY = box.low.y, lowZ = box.low.z;
+    float highX = box.high.x, highY = box.high.y, highZ = box.high.z;
+    for (std::size_t i = 0; i < count; ++i) {
+        const PeoVertex &v = vertices[i];
+        if (v.x < lowX)
+            lowX = v.x;
+        if (v.x > highX)
+            highX = v.x;
+        if (v.y < lowY)
+            lowY = v.y;
+        if (v.y > highY)
+            highY = v.y;
+        if (v.z < lowZ)
+            lowZ = v.z;
+        if (v.z > highZ)
+            highZ = v.z;
+    }
+    return {{lowX, lowY, lowZ}, {highX, highY, highZ}};
 }
 
 // Reads count normal records into target, logging each at level 3 as "   " + label + index.
-void readNormals(ListCursor &in, Services &services, const char *label, std::int32_t count,
-                 std::vector<Vec3> &target)
+void readNormals(const BinaryReader &reader, Services &services, const char *label,
+                 std::int32_t count, std::vector<Vec3> &target)
 {
-    const bool logEach = services.log.admits(3);
-    target.assign(static_cast<std::size_t>(count), Vec3{});
-    for (std::int32_t i = 0; i < count; ++i) {
-        const Vec3 n = readNormal(in);
-        target[static_cast<std::size_t>(i)] = n;
-        if (logEach)
+    const auto [first, last] = recordsAt<NormalRecord>(reader, count);
+    target.assign(first, last);
+    if (!services.log.admits(3))
+        return;
+    std::int32_t i = 0;
+    try {
+        for (; i < count; ++i) {
+            const Vec3 &n = target[static_cast<std::size_t>(i)];
             services.log.WriteLog(std::string("   ") + label + " " + str(i) + ": " + FloatText(n.x)
                                       + " " + FloatText(n.y) + " " + FloatText(n.z),
                                   3);
+        }
+    } catch (...) {
+        // As when each entry is read just before its line: the ones after are still empty.
+        std::fill(target.begin() + i + 1, target.end(), Vec3{});
+        throw;
     }
 }
 
@@ -159,29 +289,40 @@ bool GetVertices(Ship &ship, Services &services, BinaryReader &reader, std::int3
         if (count == 0)
             return;
         reader.seek(static_cast<std::size_t>(position - 1));
-        ListCursor in(reader);
         const bool logEach = services.log.admits(3);
-        object.vertices.reserve(object.vertices.size() + static_cast<std::size_t>(count));
-        for (std::int32_t i = 1; i <= count; ++i) {
-            PeoVertex v;
-            v.x = in.f32();
-            v.y = in.f32();
-            v.z = in.f32();
-            v.normal = in.i32();
-            object.vertices.push_back(v);
-            if (logEach)
-                services.log.WriteLog(
-                    "   " + padLeft("v" + str(i - 1), 5) + ": " + padLeft(FloatText(v.x), 13) + " "
-                        + padLeft(FloatText(v.y), 13) + " " + padLeft(FloatText(v.z), 13)
-                        + "   norm: " + str(v.normal),
-                    3);
-            const auto last = static_cast<std::int32_t>(object.vertices.size() - 1);
-            if (i == 1) {
-                object.minCorner = {v.x, v.y, v.z};
-                object.maxCorner = object.minCorner;
+        const std::size_t before = object.vertices.size();
+        const auto [first, last] = recordsAt<VertexRecord>(reader, count);
+        object.vertices.insert(object.vertices.end(), first, last);
+        const PeoVertex *added = object.vertices.data() + before;
+        // UpdateBoundingBox, inline and on locals.
+        const Vec3 firstCorner{added[0].x, added[0].y, added[0].z};
+        Box box{firstCorner, firstCorner};
+        if (!logEach) {
+            box = widenBox(added, static_cast<std::size_t>(count), box);
+        } else {
+            const Vec3 oldLow = object.minCorner, oldHigh = object.maxCorner;
+            std::int32_t i = 0;
+            try {
+                for (; i < count; ++i) {
+                    const PeoVertex &v = added[i];
+                    services.log.WriteLog(
+                        "   " + padLeft("v" + str(i), 5) + ": " + padLeft(FloatText(v.x), 13) + " "
+                            + padLeft(FloatText(v.y), 13) + " " + padLeft(FloatText(v.z), 13)
+                            + "   norm: " + str(v.normal),
+                        3);
+                    box = widenBox(&v, 1, box);
+                }
+            } catch (...) {
+                // As when each vertex is read just before its line: the list ends at the one
+                // whose line failed, and the box covers the ones before it.
+                object.vertices.resize(before + static_cast<std::size_t>(i) + 1);
+                object.minCorner = i == 0 ? oldLow : box.low;
+                object.maxCorner = i == 0 ? oldHigh : box.high;
+                throw;
             }
-            UpdateBoundingBox(object, last);
         }
+        object.minCorner = box.low;
+        object.maxCorner = box.high;
         services.progress.SetProgress(kProgressList, count, count);
         object.extent = {object.maxCorner.x - object.minCorner.x,
                          object.maxCorner.y - object.minCorner.y,
@@ -200,8 +341,7 @@ bool GetFaceNormals(Ship &ship, Services &services, BinaryReader &reader, std::i
             return;
         services.progress.SetProgress(kProgressList, 0, count);
         reader.seek(static_cast<std::size_t>(position - 1));
-        ListCursor in(reader);
-        readNormals(in, services, "fNormal", count, object.faceNormals);
+        readNormals(reader, services, "fNormal", count, object.faceNormals);
         services.progress.SetProgress(kProgressList, count, count);
     });
 }
@@ -224,8 +364,7 @@ bool GetVertNormals(Ship &ship, Services &services, BinaryReader &reader, std::i
         services.progress.SetProgress(kProgressList, 0, count);
         reader.seek(static_cast<std::size_t>(position - 1)
                     + 16 * static_cast<std::size_t>(object.nFaceNormals));
-        ListCursor in(reader);
-        readNormals(in, services, "vNormal", count, object.vertexNormals);
+        readNormals(reader, services, "vNormal", count, object.vertexNormals);
         services.progress.SetProgress(kProgressList, count, count);
     });
 }
@@ -242,42 +381,44 @@ bool GetFaces(Ship &ship, Services &services, BinaryReader &reader, std::int32_t
         if (count == 0)
             return;
         reader.seek(static_cast<std::size_t>(position - 1));
-        ListCursor in(reader);
         const bool logEach = services.log.admits(3);
-        object.polygons.assign(static_cast<std::size_t>(count), PeoPolygon{});
+        const auto [first, last] = recordsAt<PolygonRecord>(reader, count);
+        object.polygons.assign(first, last);
         std::int32_t degenerate = 0;
-        for (std::int32_t i = 0; i < count; ++i) {
-            PeoPolygon &p = object.polygons[static_cast<std::size_t>(i)];
-            p.faceNormal = in.i32();
-            p.vertex0 = in.i16();
-            p.vertex1 = in.i16();
-            p.vertex2 = in.i16();
-            p.material = in.i16();
-            p.s0 = in.f32();
-            p.t0 = in.f32();
-            p.s1 = in.f32();
-            p.t1 = in.f32();
-            p.s2 = in.f32();
-            p.t2 = in.f32();
-            p.flags = in.i16();
-            p.flags2 = in.i16();
-            if (p.vertex0 == p.vertex1 || p.vertex1 == p.vertex2 || p.vertex0 == p.vertex2)
-                ++degenerate;
-            if (logEach) {
-                const std::string bits = Long2Bin(p.flags);
-                std::string line =
-                    "   " + padLeft(str(i), 4) + ": vert: " + padLeft(str(p.vertex0), 4) + "/"
-                    + padLeft(str(p.vertex1), 4) + "/" + padLeft(str(p.vertex2), 4) + " mat: "
-                    + padLeft(str(p.material), 3) + " normal: " + padLeft(str(p.faceNormal), 3)
-                    + " flags: " + padLeft(str(p.flags), 4) + " ";
-                for (int group = 0; group < 3; ++group) {
-                    const std::string four = bits.substr(2 + 4 * group, 4);
-                    line += four + " (" + str(Bin2Long(four)) + ")";
-                    if (group < 2)
-                        line += " ";
+        const auto corrupt = [](const PeoPolygon &p) {
+            return p.vertex0 == p.vertex1 || p.vertex1 == p.vertex2 || p.vertex0 == p.vertex2;
+        };
+        std::int32_t i = 0;
+        if (!logEach) {
+            for (const PeoPolygon &p : object.polygons)
+                degenerate += corrupt(p) ? 1 : 0;
+            i = count;
+        }
+        try {
+            for (; i < count; ++i) {
+                const PeoPolygon &p = object.polygons[static_cast<std::size_t>(i)];
+                if (p.vertex0 == p.vertex1 || p.vertex1 == p.vertex2 || p.vertex0 == p.vertex2)
+                    ++degenerate;
+                if (logEach) {
+                    const std::string bits = Long2Bin(p.flags);
+                    std::string line =
+                        "   " + padLeft(str(i), 4) + ": vert: " + padLeft(str(p.vertex0), 4) + "/"
+                        + padLeft(str(p.vertex1), 4) + "/" + padLeft(str(p.vertex2), 4) + " mat: "
+                        + padLeft(str(p.material), 3) + " normal: " + padLeft(str(p.faceNormal), 3)
+                        + " flags: " + padLeft(str(p.flags), 4) + " ";
+                    for (int group = 0; group < 3; ++group) {
+                        const std::string four = bits.substr(2 + 4 * group, 4);
+                        line += four + " (" + str(Bin2Long(four)) + ")";
+                        if (group < 2)
+                            line += " ";
+                    }
+                    services.log.WriteLog(line, 3);
                 }
-                services.log.WriteLog(line, 3);
             }
+        } catch (...) {
+            // As when each polygon is read just before its line: the ones after are empty.
+            std::fill(object.polygons.begin() + i + 1, object.polygons.end(), PeoPolygon{});
+            throw;
         }
         services.progress.SetProgress(kProgressList, count, count);
         if (degenerate != 0)
@@ -288,11 +429,11 @@ bool GetFaces(Ship &ship, Services &services, BinaryReader &reader, std::int32_t
 
 bool importPEO(Ship &ship, Services &services, TexturePort &textures, const fs::path &path)
 {
-    std::vector<std::uint8_t> bytes;
+    FileBuffer bytes;
     if (!Guarded(services, "modPeo", "importPEO", TextFromPath(path),
-                 [&] { bytes = ReadFileBytes(path); }))
+                 [&] { bytes = ReadFileBuffer(path); }))
         return false;
-    return importPEO(ship, services, textures, bytes, path);
+    return importPEO(ship, services, textures, bytes.bytes(), path);
 }
 
 bool importPEO(Ship &ship, Services &services, TexturePort &textures,

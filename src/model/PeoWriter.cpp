@@ -117,14 +117,6 @@ void writeColour(BinaryWriter &w, const PeoColour &c)
     }
 }
 
-void writeNormal(BinaryWriter &w, const Vec3 &n)
-{
-    w.f32(n.x);
-    w.f32(n.y);
-    w.f32(n.z);
-    w.u32(0xABABABABu);
-}
-
 } // namespace
 
 std::uint16_t convertMatFlags(const PeoMaterial &material)
@@ -153,49 +145,35 @@ float GetMatrixElement(std::int32_t n, const Matrix &matrix)
     return matrix[static_cast<std::size_t>(n - 1)];
 }
 
-std::vector<std::uint8_t> BuildPEO(Ship &ship, Services &services, bool isExpansion)
+namespace {
+
+// What the writer settles before the first byte: the records written, where every section
+// and list starts, whose lists each object points at, and the two name blocks.
+struct PeoPlan {
+    bool isExpansion = false;
+    std::string identifier;
+    std::int32_t version = 0;
+    std::int64_t recordSize = 0;
+    std::vector<std::size_t> written; // table indices of the objects written, in order
+    std::int64_t nWritten = 0;
+    std::vector<std::int32_t> source; // the object whose lists an object points at, or -1
+    std::int64_t m0 = 0;              // materials
+    std::int64_t p0 = 0;              // polygons
+    std::int64_t v0 = 0;              // vertices
+    std::int64_t w0 = 0;              // vertex normals (1280)
+    std::int64_t f0 = 0;              // face normals, then each object's vertex normals
+    std::int64_t b0 = 0;              // names
+    std::int64_t fileEnd = 0;
+    std::string objectNames;
+    std::string textureNames;
+    std::vector<std::int64_t> textureOffset;
+};
+
+// Normals are always rebuilt, before anything is written. A failure in a rebuild stops the
+// save and is shown under the rebuild's own name; every other failure of the save keeps the
+// context of the command that saves.
+void rebuildNormals(ShipModel &model, Services &services, bool isExpansion)
 {
-    ShipModel &model = ship.model;
-    Log &log = services.log;
-    const OptionSwitches &switches = services.switches;
-    auto &objects = model.objects;
-
-    // Identifier and counters.
-    std::string identifier = kNoTextureName;
-    if (switches.chkSHIPfilePEO) {
-        identifier = "Tamko's";
-        const std::int64_t merged = std::int64_t{model.nPublicMaterials} + model.nLocalMaterials;
-        if (merged > 32767)
-            throw Error("Overflow: " + str(merged)
-                        + " materials exceed the limit of 32767 of a SHIP-file PEO");
-        model.nPublicMaterials = static_cast<std::int32_t>(merged);
-        model.nLocalMaterials = 0;
-    }
-    const std::int32_t version = isExpansion ? kPeoVersion1280 : kPeoVersion1026;
-    log.LogLine(isExpansion ? "Saving Grenmarch:Sundering format PEO,"
-                            : "Saving Grenmarch format PEO,");
-
-    const std::int64_t recordSize = isExpansion ? kPeoRecordSize1280 : kPeoRecordSize1026;
-    std::vector<std::size_t> written;
-    for (std::size_t i = 0; i < objects.size(); ++i)
-        if (!objects[i].deleted())
-            written.push_back(i);
-    const std::int64_t nWritten = static_cast<std::int64_t>(written.size());
-    if (nWritten > 32767)
-        throw Error("Overflow: " + str(nWritten)
-                    + " objects exceed the PEO file's limit of 32767 objects");
-    if (model.materials.size() > 32767)
-        throw Error("Overflow: " + str(static_cast<std::int64_t>(model.materials.size()))
-                    + " materials exceed the PEO file's limit of 32767 materials");
-    log.LogLine(model.nObjects == 1 ? std::string("  containing ONE object")
-                                    : "  containing " + str(model.nObjects) + " objects");
-    log.LogLine(nWritten == 1 ? std::string("   ( one active object found ),")
-                              : "   ( " + str(nWritten) + " active objects found ),");
-    const std::int64_t m0 = kPeoHeaderSize + nWritten * recordSize;
-
-    // Normals are always rebuilt, before anything is written. A failure in a rebuild stops
-    // the save and is shown under the rebuild's own name; every other failure of the save
-    // keeps the context of the command that saves.
     const auto rebuild = [](const char *procedure, auto &&body) {
         try {
             body();
@@ -206,18 +184,22 @@ std::vector<std::uint8_t> BuildPEO(Ship &ship, Services &services, bool isExpans
     };
     services.progress.SetStatus("Recalculating face normals...");
     rebuild("RedoFaceNormals", [&] { RedoFaceNormals(model); });
-    if (isExpansion || switches.chkVNs) {
+    if (isExpansion || services.switches.chkVNs) {
         services.progress.SetStatus("Calculating vertex normals...");
         rebuild("CalculateVertexNormals", [&] { CalculateVertexNormals(model); });
         services.progress.SetStatus("Done calculating vertex normals.");
     } else {
-        for (PeoObject &object : objects)
+        for (PeoObject &object : model.objects)
             object.nVertexNormals = 0;
     }
+}
 
-    // Which objects point at another's lists: a share whose source is deleted passes to the
-    // first object that shared it, and a share is written only while both objects' lists
-    // still match byte for byte.
+// Which objects point at another's lists: a share whose source is deleted passes to the first
+// object that shared it, and a share is written only while both objects' lists still match
+// byte for byte.
+std::vector<std::int32_t> listSources(const std::vector<PeoObject> &objects,
+                                      const std::vector<std::size_t> &written)
+{
     std::vector<std::int32_t> heir(objects.size(), -1);
     for (std::size_t i : written) {
         const std::int32_t s = objects[i].sharedWith;
@@ -241,16 +223,59 @@ std::vector<std::uint8_t> BuildPEO(Ship &ship, Services &services, bool isExpans
         if (sameLists(objects[i], objects[static_cast<std::size_t>(s)]))
             source[i] = s;
     }
+    return source;
+}
+
+PeoPlan planPEO(ShipModel &model, Services &services, bool isExpansion)
+{
+    Log &log = services.log;
+    auto &objects = model.objects;
+    PeoPlan plan;
+    plan.isExpansion = isExpansion;
+
+    // Identifier and counters.
+    plan.identifier = kNoTextureName;
+    if (services.switches.chkSHIPfilePEO) {
+        plan.identifier = "Tamko's";
+        const std::int64_t merged = std::int64_t{model.nPublicMaterials} + model.nLocalMaterials;
+        if (merged > 32767)
+            throw Error("Overflow: " + str(merged)
+                        + " materials exceed the limit of 32767 of a SHIP-file PEO");
+        model.nPublicMaterials = static_cast<std::int32_t>(merged);
+        model.nLocalMaterials = 0;
+    }
+    plan.version = isExpansion ? kPeoVersion1280 : kPeoVersion1026;
+    log.LogLine(isExpansion ? "Saving Grenmarch:Sundering format PEO,"
+                            : "Saving Grenmarch format PEO,");
+
+    plan.recordSize = isExpansion ? kPeoRecordSize1280 : kPeoRecordSize1026;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (!objects[i].deleted())
+            plan.written.push_back(i);
+    plan.nWritten = static_cast<std::int64_t>(plan.written.size());
+    if (plan.nWritten > 32767)
+        throw Error("Overflow: " + str(plan.nWritten)
+                    + " objects exceed the PEO file's limit of 32767 objects");
+    if (model.materials.size() > 32767)
+        throw Error("Overflow: " + str(static_cast<std::int64_t>(model.materials.size()))
+                    + " materials exceed the PEO file's limit of 32767 materials");
+    log.LogLine(model.nObjects == 1 ? std::string("  containing ONE object")
+                                    : "  containing " + str(model.nObjects) + " objects");
+    log.LogLine(plan.nWritten == 1 ? std::string("   ( one active object found ),")
+                                   : "   ( " + str(plan.nWritten) + " active objects found ),");
+    plan.m0 = kPeoHeaderSize + plan.nWritten * plan.recordSize;
+
+    rebuildNormals(model, services, isExpansion);
+    plan.source = listSources(objects, plan.written);
 
     // Totals over the objects that write their own lists.
     std::int64_t totalPolygons = 0, totalVertices = 0, totalFaceNormals = 0, totalVertexNormals = 0;
-    std::string objectNames;
-    for (std::size_t i : written) {
+    for (std::size_t i : plan.written) {
         const PeoObject &o = objects[i];
         checkName(o.name, "object");
-        objectNames += o.name;
-        objectNames.push_back('\0');
-        if (source[i] >= 0)
+        plan.objectNames += o.name;
+        plan.objectNames.push_back('\0');
+        if (plan.source[i] >= 0)
             continue;
         totalPolygons += static_cast<std::int64_t>(o.polygons.size());
         totalVertices += static_cast<std::int64_t>(o.vertices.size());
@@ -260,65 +285,80 @@ std::vector<std::uint8_t> BuildPEO(Ship &ship, Services &services, bool isExpans
     log.LogLine("    and " + str(model.nMaterials) + " materials.");
 
     const std::int64_t nMaterials = static_cast<std::int64_t>(model.materials.size());
-    const std::int64_t p0 = m0 + 32 * nMaterials;
-    const std::int64_t v0 = p0 + 40 * totalPolygons;
-    const std::int64_t w0 =
-        isExpansion ? v0 + 16 * totalVertices : v0 + 16 * totalVertices + 16 * totalFaceNormals;
-    const std::int64_t f0 = isExpansion ? w0 + 16 * totalVertexNormals : v0 + 16 * totalVertices;
-    const std::int64_t b0 = f0 + 16 * (totalFaceNormals + totalVertexNormals);
+    plan.p0 = plan.m0 + 32 * nMaterials;
+    plan.v0 = plan.p0 + 40 * totalPolygons;
+    plan.w0 = isExpansion ? plan.v0 + 16 * totalVertices
+                          : plan.v0 + 16 * totalVertices + 16 * totalFaceNormals;
+    plan.f0 = isExpansion ? plan.w0 + 16 * totalVertexNormals : plan.v0 + 16 * totalVertices;
+    plan.b0 = plan.f0 + 16 * (totalFaceNormals + totalVertexNormals);
 
-    std::string textureNames;
-    std::vector<std::int64_t> textureOffset(model.textures.size(), 0);
+    plan.textureOffset.assign(model.textures.size(), 0);
     for (std::size_t t = 0; t < model.textures.size(); ++t) {
         const std::string &name = model.textures[t].name;
         if (isNoTexture(name))
             continue;
         checkName(name, "texture");
-        textureOffset[t] = b0 + static_cast<std::int64_t>(objectNames.size())
-                           + static_cast<std::int64_t>(textureNames.size());
-        textureNames += name;
-        textureNames.push_back('\0');
+        plan.textureOffset[t] = plan.b0 + static_cast<std::int64_t>(plan.objectNames.size())
+                                + static_cast<std::int64_t>(plan.textureNames.size());
+        plan.textureNames += name;
+        plan.textureNames.push_back('\0');
     }
-    const std::int64_t fileEnd = b0 + static_cast<std::int64_t>(objectNames.size())
-                                 + static_cast<std::int64_t>(textureNames.size());
-    fileOffset(fileEnd, "file size");
+    plan.fileEnd = plan.b0 + static_cast<std::int64_t>(plan.objectNames.size())
+                   + static_cast<std::int64_t>(plan.textureNames.size());
+    fileOffset(plan.fileEnd, "file size");
 
     if (log.admits(3)) {
-        log.WriteLog("poly offset: " + str(p0), 3);
-        log.WriteLog("vertex offset: " + str(v0), 3);
-        log.WriteLog("vertNormal offset: " + str(w0), 3);
-        log.WriteLog("faceNormal offset: " + str(f0), 3);
-        log.WriteLog("baseObjName offset: " + str(b0), 3);
+        log.WriteLog("poly offset: " + str(plan.p0), 3);
+        log.WriteLog("vertex offset: " + str(plan.v0), 3);
+        log.WriteLog("vertNormal offset: " + str(plan.w0), 3);
+        log.WriteLog("faceNormal offset: " + str(plan.f0), 3);
+        log.WriteLog("baseObjName offset: " + str(plan.b0), 3);
     }
+    return plan;
+}
 
-    BinaryWriter w;
-    // Header; its file size is filled in at the end.
-    w.fixedString(identifier, 8);
-    w.i32(version);
+// The 1-based offset the next byte lands at, as the log shows it.
+std::string position(const BinaryWriter &w)
+{
+    return str(static_cast<std::int64_t>(w.size()) + 1);
+}
+
+// Header; its file size is filled in at the end.
+void writeHeader(BinaryWriter &w, const ShipModel &model, const PeoPlan &plan)
+{
+    w.fixedString(plan.identifier, 8);
+    w.i32(plan.version);
     w.i32(0);
     w.i32(0);
     w.i32(0);
     w.i32(model.nPublicMaterials);
     w.i32(model.nLocalMaterials);
-    w.i32(static_cast<std::int32_t>(m0));
-    w.i32(static_cast<std::int32_t>(m0));
-    w.i32(static_cast<std::int32_t>(nWritten));
+    w.i32(static_cast<std::int32_t>(plan.m0));
+    w.i32(static_cast<std::int32_t>(plan.m0));
+    w.i32(static_cast<std::int32_t>(plan.nWritten));
     for (int k = 0; k < 24; ++k)
         w.u8(0xAB);
+}
 
-    const auto position = [&] { return str(static_cast<std::int64_t>(w.size()) + 1); };
-    log.LogLine(kCrLf + "Writing object list at offset " + position() + ",");
+// One record per object written, in table order; each object keeps the list offsets its
+// record names.
+void writeObjectRecords(BinaryWriter &w, std::vector<PeoObject> &objects, const PeoPlan &plan,
+                        Log &log)
+{
+    log.LogLine(kCrLf + "Writing object list at offset " + position(w) + ",");
+    const bool isExpansion = plan.isExpansion;
+    const std::int64_t nWritten = plan.nWritten;
 
     // The object whose record number is key (the first of the table for key 0).
     const auto nameOfKey = [&](std::int32_t key) -> std::string {
         if (key >= 1 && key <= nWritten)
-            return objects[written[static_cast<std::size_t>(key - 1)]].name;
+            return objects[plan.written[static_cast<std::size_t>(key - 1)]].name;
         return objects.empty() ? std::string() : objects.front().name;
     };
 
-    std::int64_t polys = p0, verts = v0, normals = f0, vertNormals = w0;
-    std::int64_t nameAt = b0;
-    for (std::size_t i : written) {
+    std::int64_t polys = plan.p0, verts = plan.v0, normals = plan.f0, vertNormals = plan.w0;
+    std::int64_t nameAt = plan.b0;
+    for (std::size_t i : plan.written) {
         PeoObject &o = objects[i];
         w.i32(static_cast<std::int32_t>(nameAt));
         nameAt += static_cast<std::int64_t>(o.name.size()) + 1;
@@ -333,7 +373,7 @@ std::vector<std::uint8_t> BuildPEO(Ship &ship, Services &services, bool isExpans
             log.WriteLog("  faceNormalsSoFar: " + str(normals), 2);
             log.WriteLog("  vertNormalsSoFar: " + str(vertNormals), 2);
         }
-        const std::int32_t s = source[i];
+        const std::int32_t s = plan.source[i];
         if (s < 0) {
             log.LogLine(" Object " + o.name + " is");
             log.LogLine("  not a shared object,");
@@ -399,12 +439,15 @@ std::vector<std::uint8_t> BuildPEO(Ship &ship, Services &services, bool isExpans
         for (std::int32_t n = 1; n <= 16; ++n)
             w.f32(GetMatrixElement(n, fileMatrix));
     }
+}
 
+void writeMaterials(BinaryWriter &w, const ShipModel &model, const PeoPlan &plan, Log &log)
+{
     for (const PeoTexture &texture : model.textures)
         if (isNoTexture(texture.name))
             log.LogLine("Some faces are not textured.");
 
-    log.LogLine(kCrLf + "Writing material list @ " + position());
+    log.LogLine(kCrLf + "Writing material list @ " + position(w));
     for (std::size_t m = 0; m < model.materials.size(); ++m) {
         const PeoMaterial &material = model.materials[m];
         if (material.textureIndex < 0
@@ -419,58 +462,93 @@ std::vector<std::uint8_t> BuildPEO(Ship &ship, Services &services, bool isExpans
         writeColour(w, material.diffuse);
         writeColour(w, material.specular);
         w.f32(material.kAlpha);
-        w.i32(static_cast<std::int32_t>(textureOffset[t]));
+        w.i32(static_cast<std::int32_t>(plan.textureOffset[t]));
         w.u16(convertMatFlags(material));
         w.i16(material.fullAmbient);
         w.u16(0xABAB);
         w.u16(0xABAB);
     }
+}
 
-    log.LogLine(kCrLf + "Writing poly list: " + position());
-    for (std::size_t i : written) {
-        if (source[i] >= 0)
+// The list records, stored in place: each list takes its piece of the buffer at once.
+void writePolygon(std::uint8_t *at, const PeoPolygon &p, const PeoObject &o, std::size_t j)
+{
+    const auto put16 = [&](std::size_t offset, std::int16_t v) {
+        BinaryWriter::store16(at + offset, static_cast<std::uint16_t>(v));
+    };
+    const auto put32 = [&](std::size_t offset, std::uint32_t v) {
+        BinaryWriter::store32(at + offset, v);
+    };
+    put32(0, static_cast<std::uint32_t>(p.faceNormal));
+    put16(4, field16(p.vertex0, o, j, "vertex index"));
+    put16(6, field16(p.vertex1, o, j, "vertex index"));
+    put16(8, field16(p.vertex2, o, j, "vertex index"));
+    put16(10, field16(p.material, o, j, "material index"));
+    put32(12, std::bit_cast<std::uint32_t>(p.s0));
+    put32(16, std::bit_cast<std::uint32_t>(p.t0));
+    put32(20, std::bit_cast<std::uint32_t>(p.s1));
+    put32(24, std::bit_cast<std::uint32_t>(p.t1));
+    put32(28, std::bit_cast<std::uint32_t>(p.s2));
+    put32(32, std::bit_cast<std::uint32_t>(p.t2));
+    put16(36, p.flags);
+    put16(38, p.flags2);
+}
+
+void writeVertex(std::uint8_t *at, const PeoVertex &v)
+{
+    BinaryWriter::store32(at, std::bit_cast<std::uint32_t>(v.x));
+    BinaryWriter::store32(at + 4, std::bit_cast<std::uint32_t>(v.y));
+    BinaryWriter::store32(at + 8, std::bit_cast<std::uint32_t>(v.z));
+    BinaryWriter::store32(at + 12, static_cast<std::uint32_t>(v.normal));
+}
+
+void writeNormals(BinaryWriter &w, const std::vector<Vec3> &normals)
+{
+    std::uint8_t *at = w.append(16 * normals.size());
+    for (const Vec3 &n : normals) {
+        BinaryWriter::store32(at, std::bit_cast<std::uint32_t>(n.x));
+        BinaryWriter::store32(at + 4, std::bit_cast<std::uint32_t>(n.y));
+        BinaryWriter::store32(at + 8, std::bit_cast<std::uint32_t>(n.z));
+        BinaryWriter::store32(at + 12, 0xABABABABu);
+        at += 16;
+    }
+}
+
+// The polygon, vertex and normal lists of the objects that write their own.
+void writeLists(BinaryWriter &w, const std::vector<PeoObject> &objects, const PeoPlan &plan,
+                Log &log)
+{
+    log.LogLine(kCrLf + "Writing poly list: " + position(w));
+    for (std::size_t i : plan.written) {
+        if (plan.source[i] >= 0)
             continue;
         const PeoObject &o = objects[i];
         log.LogLine("  " + o.name + " has " + str(static_cast<std::int64_t>(o.polygons.size()))
                     + " polys");
-        for (std::size_t j = 0; j < o.polygons.size(); ++j) {
-            const PeoPolygon &p = o.polygons[j];
-            w.i32(p.faceNormal);
-            w.i16(field16(p.vertex0, o, j, "vertex index"));
-            w.i16(field16(p.vertex1, o, j, "vertex index"));
-            w.i16(field16(p.vertex2, o, j, "vertex index"));
-            w.i16(field16(p.material, o, j, "material index"));
-            w.f32(p.s0);
-            w.f32(p.t0);
-            w.f32(p.s1);
-            w.f32(p.t1);
-            w.f32(p.s2);
-            w.f32(p.t2);
-            w.i16(p.flags);
-            w.i16(p.flags2);
-        }
+        std::uint8_t *at = w.append(40 * o.polygons.size());
+        for (std::size_t j = 0; j < o.polygons.size(); ++j, at += 40)
+            writePolygon(at, o.polygons[j], o, j);
     }
 
-    log.LogLine(kCrLf + "Writing vertex list @ " + position());
-    for (std::size_t i : written) {
-        if (source[i] >= 0)
+    log.LogLine(kCrLf + "Writing vertex list @ " + position(w));
+    for (std::size_t i : plan.written) {
+        if (plan.source[i] >= 0)
             continue;
         const PeoObject &o = objects[i];
         log.LogLine("  " + o.name + " has " + str(static_cast<std::int64_t>(o.vertices.size()))
                     + " vertices");
+        std::uint8_t *at = w.append(16 * o.vertices.size());
         for (const PeoVertex &v : o.vertices) {
-            w.f32(v.x);
-            w.f32(v.y);
-            w.f32(v.z);
-            w.i32(v.normal);
+            writeVertex(at, v);
+            at += 16;
         }
     }
 
-    if (isExpansion) {
-        log.LogLine(kCrLf + "Writing vertex normals list @ " + position());
-        for (std::size_t i : written) {
+    if (plan.isExpansion) {
+        log.LogLine(kCrLf + "Writing vertex normals list @ " + position(w));
+        for (std::size_t i : plan.written) {
             const PeoObject &o = objects[i];
-            if (source[i] >= 0 || o.nVertexNormals <= 0)
+            if (plan.source[i] >= 0 || o.nVertexNormals <= 0)
                 continue;
             log.LogLine("  " + o.name + " has "
                         + str(static_cast<std::int64_t>(o.vertexNormals.size())) + " vert normals");
@@ -479,40 +557,44 @@ std::vector<std::uint8_t> BuildPEO(Ship &ship, Services &services, bool isExpans
     }
 
     log.LogLine(kCrLf + "Writing normals list: ");
-    for (std::size_t i : written) {
-        if (source[i] >= 0)
+    for (std::size_t i : plan.written) {
+        if (plan.source[i] >= 0)
             continue;
         const PeoObject &o = objects[i];
         log.LogLine("  " + o.name + ": "
                     + str(static_cast<std::int64_t>(o.redoneFaceNormals.size())) + " faceNs @ "
-                    + position());
-        for (const Vec3 &n : o.redoneFaceNormals)
-            writeNormal(w, n);
+                    + position(w));
+        writeNormals(w, o.redoneFaceNormals);
         if (o.nVertexNormals > 0) {
             log.LogLine("  " + o.name + ": "
                         + str(static_cast<std::int64_t>(o.vertexNormals.size())) + " vertexNs @ "
-                        + position());
-            for (const Vec3 &n : o.vertexNormals)
-                writeNormal(w, n);
+                        + position(w));
+            writeNormals(w, o.vertexNormals);
         }
     }
+}
 
-    log.LogLine(kCrLf + "Writing names block @ " + position() + kCrLf + " Block sizes are: ");
-    log.LogLine(objectNames.empty()
+// The name blocks, then the file size into the header.
+void writeNames(BinaryWriter &w, const PeoPlan &plan, Log &log)
+{
+    log.LogLine(kCrLf + "Writing names block @ " + position(w) + kCrLf + " Block sizes are: ");
+    log.LogLine(plan.objectNames.empty()
                     ? std::string("  - zero (no object names present).")
-                    : "  - for objects: " + str(static_cast<std::int64_t>(objectNames.size())));
-    log.LogLine(textureNames.empty()
+                    : "  - for objects: "
+                          + str(static_cast<std::int64_t>(plan.objectNames.size())));
+    log.LogLine(plan.textureNames.empty()
                     ? std::string("  - zero (no textures names present).")
-                    : "  - for textures: " + str(static_cast<std::int64_t>(textureNames.size())));
-    if (static_cast<std::int64_t>(w.size()) != b0)
+                    : "  - for textures: "
+                          + str(static_cast<std::int64_t>(plan.textureNames.size())));
+    if (static_cast<std::int64_t>(w.size()) != plan.b0)
         throw Error("The PEO lists came out at " + str(static_cast<std::int64_t>(w.size()))
-                    + " bytes instead of " + str(b0)
+                    + " bytes instead of " + str(plan.b0)
                     + ": the model's normal counts do not "
                       "match its normal lists");
-    w.raw(
-        std::span(reinterpret_cast<const std::uint8_t *>(objectNames.data()), objectNames.size()));
-    w.raw(std::span(reinterpret_cast<const std::uint8_t *>(textureNames.data()),
-                    textureNames.size()));
+    w.raw(std::span(reinterpret_cast<const std::uint8_t *>(plan.objectNames.data()),
+                    plan.objectNames.size()));
+    w.raw(std::span(reinterpret_cast<const std::uint8_t *>(plan.textureNames.data()),
+                    plan.textureNames.size()));
 
     const std::int64_t fileSize = static_cast<std::int64_t>(w.size()) - kPeoHeaderSize;
     w.patchI32(16, static_cast<std::int32_t>(fileSize));
@@ -520,6 +602,23 @@ std::vector<std::uint8_t> BuildPEO(Ship &ship, Services &services, bool isExpans
     log.LogLine("  file size is " + str(fileSize) + " bytes");
     log.LogLine("   ( 'local size' is 0 ).");
     log.LogLine(std::string(30, '-'));
+}
+
+} // namespace
+
+std::vector<std::uint8_t> BuildPEO(Ship &ship, Services &services, bool isExpansion)
+{
+    ShipModel &model = ship.model;
+    Log &log = services.log;
+    const PeoPlan plan = planPEO(model, services, isExpansion);
+    BinaryWriter w;
+    // The plan knows the size of the lists; the buffer grows once.
+    w.reserve(static_cast<std::size_t>(plan.fileEnd));
+    writeHeader(w, model, plan);
+    writeObjectRecords(w, model.objects, plan, log);
+    writeMaterials(w, model, plan, log);
+    writeLists(w, model.objects, plan, log);
+    writeNames(w, plan, log);
     return w.take();
 }
 

@@ -1,14 +1,16 @@
 #include "textures/LifDrawing.h"
 
 #include "base/Error.h"
+#include "base/NumberRules.h"
 #include "base/Preferences.h"
 #include "base/Services.h"
-#include "ship/Ship.h"
-#include "base/NumberRules.h"
 #include "platform/gdi/PictureSurface.h"
+#include "ship/Ship.h"
 #include "textures/LifFile.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace hf {
 
@@ -137,20 +139,39 @@ void DrawSkin(const LifFile &lif, PictureSurface &surface, const Preferences &pr
         throw Error("Subscript out of range: the texture has " + std::to_string(lif.pixels.size())
                     + " pixels loaded but its header asks for " + std::to_string(n));
 
-    surface.SetSize(w, h);
-    if (n == 0)
+    if (n == 0) {
+        surface.SetSize(w, h);
         return;
+    }
     const std::uint32_t background = PixelFromRGB(surface.backColour());
-    const TeamColours team = makeTeamColours(lif, prefs);
-    std::uint32_t *out = surface.image().pixels.data();
+    // The tables come first, so a drawing that writes every pixel need not clear the picture
+    // before; a failure here still leaves it cleared at its new size.
+    TeamColours team;
+    std::array<TableEntry, 256> table;
+    bool plain = true;
+    try {
+        team = makeTeamColours(lif, prefs);
+        if (!lif.header.alpha() && !lif.header.corruptSize)
+            for (std::size_t k = 0; k < 256; ++k) {
+                table[k] = inkFor(layer, lif.palette[k], k, lif, team, background);
+                plain = plain && table[k].ink == Ink::Draw;
+            }
+    } catch (...) {
+        surface.SetSize(w, h);
+        throw;
+    }
     const LifColour *in = lif.pixels.data();
 
     if (lif.header.alpha()) {
         // A true-colour image has no team tables of its own: every layer above Alpha is the
         // image's own colours.
         const std::uint8_t code = layer > kLayerAlpha ? std::uint8_t{kLayerBase} : layer;
-        if (code != kLayerBase && code != kLayerAlpha)
+        if (code != kLayerBase && code != kLayerAlpha) {
+            surface.SetSize(w, h);
             return;
+        }
+        surface.SetSizeForOverwrite(w, h);
+        std::uint32_t *out = surface.image().pixels.data();
         for (std::size_t p = 0; p < n; ++p) {
             const LifColour &c = in[p];
             out[p] = code == kLayerBase ? PixelFromRGB(RGB(c.red, c.green, c.blue))
@@ -161,6 +182,8 @@ void DrawSkin(const LifFile &lif, PictureSurface &surface, const Preferences &pr
 
     if (lif.header.corruptSize) {
         // Three-byte pixels: every pixel takes the team values of palette index 0.
+        surface.SetSize(w, h);
+        std::uint32_t *out = surface.image().pixels.data();
         for (std::size_t p = 0; p < n; ++p) {
             const TableEntry e = inkFor(layer, in[p], 0, lif, team, background);
             if (e.ink == Ink::Draw)
@@ -172,17 +195,27 @@ void DrawSkin(const LifFile &lif, PictureSurface &surface, const Preferences &pr
     }
 
     // Paletted: one table of 256 results, one look-up per pixel.
-    std::array<TableEntry, 256> table;
-    bool plain = true;
-    for (std::size_t k = 0; k < 256; ++k) {
-        table[k] = inkFor(layer, lif.palette[k], k, lif, team, background);
-        plain = plain && table[k].ink == Ink::Draw;
-    }
     if (plain) {
-        for (std::size_t p = 0; p < n; ++p)
-            out[p] = table[in[p].red].pixel;
+        surface.SetSizeForOverwrite(w, h);
+        std::uint32_t *out = surface.image().pixels.data();
+        std::array<std::uint32_t, 256> pixelOf;
+        for (std::size_t k = 0; k < 256; ++k)
+            pixelOf[k] = table[k].pixel;
+        std::size_t p = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Two pixels to a store: the loop is bound by its stores.
+            for (; p + 2 <= n; p += 2) {
+                const std::uint64_t two =
+                    pixelOf[in[p].red] | (std::uint64_t{pixelOf[in[p + 1].red]} << 32);
+                std::memcpy(out + p, &two, sizeof two);
+            }
+        }
+        for (; p < n; ++p)
+            out[p] = pixelOf[in[p].red];
         return;
     }
+    surface.SetSize(w, h);
+    std::uint32_t *out = surface.image().pixels.data();
     for (std::size_t p = 0; p < n; ++p) {
         const TableEntry &e = table[in[p].red];
         if (e.ink == Ink::Draw)

@@ -117,6 +117,14 @@ TEST_F(PathsTest, FilesAreAppendedReadWrittenAndCopied)
     EXPECT_THROW(ReadFileBytes(folder / "missing"), Error);
     // A folder named where a file is expected fails cleanly instead of asking for its "size".
     EXPECT_THROW(ReadFileBytes(folder), Error);
+    // The unfilled buffer reads the same bytes and fails the same way.
+    const FileBuffer buffer = ReadFileBuffer(log);
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(log);
+    EXPECT_EQ(std::vector<std::uint8_t>(buffer.bytes().begin(), buffer.bytes().end()), bytes);
+    write(folder / "empty", "");
+    EXPECT_EQ(ReadFileBuffer(folder / "empty").size(), 0u);
+    EXPECT_THROW(ReadFileBuffer(folder / "missing"), Error);
+    EXPECT_THROW(ReadFileBuffer(folder), Error);
     EXPECT_THROW(CopyReplacing(folder / "missing", copy), Error);
     EXPECT_EQ(read(copy), "first\r\n\r\nthird\r\n");
     EXPECT_THROW(AppendLine(folder / "no" / "such.log", "x"), Error);

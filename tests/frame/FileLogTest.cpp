@@ -107,5 +107,25 @@ TEST_F(FileLogTest, AnUnwritableShipLogFailsToTheCaller)
     EXPECT_THROW(log.WriteLog("x", 9), Error);
 }
 
+TEST_F(FileLogTest, TheOpenLogFollowsTheCurrentFileAndRetriesAfterAFailure)
+{
+    FileLog log(folder, prefs);
+    log.setCurrentFileProvider([this] { return currentFile; });
+    const fs::path ship = folder / "ships" / "ship.peo";
+    currentFile = TextFromPath(ship);
+    EXPECT_THROW(log.WriteLog("lost", 1), Error); // no folder yet
+    fs::create_directories(ship.parent_path());
+    log.WriteLog("found", 1);
+    log.WriteLog("filtered", 2);
+    currentFile.clear();
+    log.WriteLog("program", 1);
+    log.WriteMainLog("main"); // the program log through its own handle, in order
+    currentFile = TextFromPath(ship);
+    log.WriteLog("again", 1);
+
+    EXPECT_EQ(read(folder / "ships" / "ship.log"), "[1] found\r\n[1] again\r\n");
+    EXPECT_EQ(read(folder / "hullforge.log"), "[1] program\r\nmain\r\n");
+}
+
 } // namespace
 } // namespace hf

@@ -1,13 +1,15 @@
 #include "model/Hierarchy.h"
 
-#include "ship/Ship.h"
 #include "model/PeoReader.h"
 #include "model/PeoWriter.h"
 #include "model/TexturePort.h"
+#include "ship/Ship.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace hf {
 namespace {
@@ -284,6 +286,44 @@ TEST(HierarchyTest, DeleteRecalcSaveAndReadBackKeepTheTreeTheSharingAndUntexture
     ASSERT_EQ(back.model.materials.size(), 2u);
     EXPECT_EQ(back.model.materials[1].ambient, ship.model.materials[1].ambient);
     EXPECT_EQ(back.model.materials[1].textureIndex, 1);
+}
+
+// The hand-over inside a SharingScope (an index built once) gives what the scan gives, over
+// random sharing (chains, self-sharing, deleted sharers) and runs of deletions.
+TEST(HierarchyTest, TheIndexedHandOverEqualsTheScan)
+{
+    std::mt19937 rng(4242);
+    for (int round = 0; round < 300; ++round) {
+        const int count = 2 + static_cast<int>(rng() % 30);
+        ShipModel scanned;
+        for (int i = 0; i < count; ++i) {
+            PeoObject o;
+            const auto roll = rng() % 4;
+            o.sharedWith = roll == 0 ? -1 : static_cast<std::int32_t>(rng() % count);
+            o.isDeleted = rng() % 5 == 0;
+            scanned.objects.push_back(o);
+        }
+        ShipModel indexed = scanned;
+        std::vector<std::int32_t> order;
+        for (int k = 0; k < count / 2 + 1; ++k)
+            order.push_back(static_cast<std::int32_t>(rng() % count));
+        for (const std::int32_t d : order) {
+            HandOverSharing(scanned, d);
+            scanned.objects[static_cast<std::size_t>(d)].isDeleted = true;
+        }
+        {
+            const SharingScope scope(indexed);
+            const SharingScope nested(indexed); // uses the outer index
+            for (const std::int32_t d : order) {
+                HandOverSharing(indexed, d);
+                indexed.objects[static_cast<std::size_t>(d)].isDeleted = true;
+            }
+        }
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(indexed.objects[static_cast<std::size_t>(i)].sharedWith,
+                      scanned.objects[static_cast<std::size_t>(i)].sharedWith)
+                << round << " " << i;
+    }
 }
 
 } // namespace

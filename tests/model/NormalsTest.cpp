@@ -187,6 +187,72 @@ TEST(Normals, GroupingEqualsThePairwiseNearTheThreshold)
     }
 }
 
+// Values at the edges of the grouping's cells (multiples of 1/64) and 0.01 either side of
+// them, a few float steps apart, far out where cells merge, and at the clamp: the grid must
+// find every match the pairwise form finds.
+TEST(Normals, GroupingEqualsThePairwiseAtCellEdges)
+{
+    std::mt19937 rng(31337);
+    std::uniform_int_distribution<int> cell(-8, 8); // few cells: many close pairs
+    std::uniform_int_distribution<int> side(0, 6);
+    std::uniform_real_distribution<float> near(0.0098f, 0.0102f);
+    std::uniform_int_distribution<int> steps(-3, 3);
+    const auto value = [&] {
+        const float edge = static_cast<float>(cell(rng)) / 64.0f;
+        float v = edge;
+        switch (side(rng)) {
+        case 0:
+            v = edge + 0.01f;
+            break;
+        case 1:
+            v = edge - 0.01f;
+            break;
+        case 2:
+            v = edge + 0.005f;
+            break;
+        case 3:
+            v = static_cast<float>(cell(rng)) * 300.0f; // beyond the clamp
+            break;
+        case 4:
+            v = edge + near(rng);
+            break;
+        case 5:
+            v = edge - near(rng);
+            break;
+        default:
+            break;
+        }
+        for (int s = steps(rng); s != 0; s += s > 0 ? -1 : 1)
+            v = std::nextafter(v, s > 0 ? 1e30f : -1e30f);
+        return v;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<Vec3> normals;
+        const int n = 1 + static_cast<int>(rng() % 150);
+        for (int i = 0; i < n; ++i)
+            normals.push_back({value(), value(), value()});
+        std::vector<Vec3> stored;
+        const auto fast = GroupNormals(normals, stored);
+        std::vector<Vec3> slowStored;
+        std::vector<std::int32_t> slow;
+        for (const Vec3 &t : normals) {
+            std::int32_t match = -1;
+            for (std::size_t m = 0; m < slowStored.size(); ++m)
+                if (std::fabs(t.x - slowStored[m].x) < 0.01f
+                    && std::fabs(t.y - slowStored[m].y) < 0.01f
+                    && std::fabs(t.z - slowStored[m].z) < 0.01f)
+                    match = static_cast<std::int32_t>(m);
+            if (match < 0) {
+                match = static_cast<std::int32_t>(slowStored.size());
+                slowStored.push_back(t);
+            }
+            slow.push_back(match);
+        }
+        ASSERT_EQ(fast, slow) << round;
+        ASSERT_TRUE(sameBits(stored, slowStored)) << round;
+    }
+}
+
 TEST(Normals, GroupingCases)
 {
     struct Case {

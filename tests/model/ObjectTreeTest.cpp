@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 
 namespace hf {
@@ -211,6 +212,90 @@ TEST(ObjectTreeTest, CloneCopiesTheSubTreeInPreOrderAndSkipsFailedBranches)
     EXPECT_EQ(done.size(), 3u);
 
     EXPECT_THROW(tree.CloneSubtree(1, 2, add, [](const std::exception &) {}), Error);
+}
+
+// The build as every node under the root, then each moved in turn, through the public calls:
+// the direct build must give the same tree, the same ticks and the same failure.
+TEST(ObjectTreeTest, BuildEqualsMovingEveryNodeFromTheRootOnRandomKeys)
+{
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 300; ++round) {
+        const int count = 1 + static_cast<int>(rng() % 40);
+        std::vector<std::int32_t> keys;
+        for (int i = 0; i < count; ++i)
+            keys.push_back(static_cast<std::int32_t>(rng() % (count + 3))
+                           - 1); // some name no object
+        const auto list = entries(keys);
+
+        ObjectTree moved;
+        bool movedFailed = false;
+        moved.AddNode(0, list[0].name, std::nullopt);
+        for (int i = 1; i < count; ++i)
+            moved.AddNode(i, list[static_cast<std::size_t>(i)].name, 0);
+        for (int i = 1; i < count && !movedFailed; ++i) {
+            const std::int32_t k = keys[static_cast<std::size_t>(i)];
+            if (k > 1) {
+                if (k - 1 >= count || moved.IsInSubtree(k - 1, i)) {
+                    movedFailed = true;
+                    break;
+                }
+                moved.MakeLastChild(i, k - 1);
+                moved.SetExpanded(k - 1, true);
+            }
+            moved.SetChecked(i, true);
+        }
+        if (!movedFailed) {
+            moved.SetExpanded(0, true);
+            moved.SetChecked(0, true);
+        }
+
+        ObjectTree built;
+        bool builtFailed = false;
+        try {
+            built.BuildFromMotherKeys(list);
+        } catch (const Error &) {
+            builtFailed = true;
+        }
+        ASSERT_EQ(builtFailed, movedFailed) << round;
+        ASSERT_EQ(built.CreationOrder(), moved.CreationOrder()) << round;
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(built.Parent(i), moved.Parent(i)) << round << " " << i;
+            ASSERT_EQ(built.Children(i), moved.Children(i)) << round << " " << i;
+            ASSERT_EQ(built.Checked(i), moved.Checked(i)) << round << " " << i;
+            ASSERT_EQ(built.Expanded(i), moved.Expanded(i)) << round << " " << i;
+            ASSERT_EQ(built.Text(i), moved.Text(i)) << round << " " << i;
+        }
+    }
+}
+
+// Removals leave holes in the creation order that no caller sees: order, positions, size and
+// root always match a plain list of the nodes, also when nodes come back.
+TEST(ObjectTreeTest, CreationOrderStaysExactThroughRemovalsAndAdditions)
+{
+    std::mt19937 rng(99);
+    ObjectTree tree;
+    std::vector<int> expected;
+    tree.AddNode(0, "root", std::nullopt);
+    expected.push_back(0);
+    for (int step = 0; step < 2000; ++step) {
+        const int object = 1 + static_cast<int>(rng() % 60);
+        if (!tree.Contains(object)) {
+            const int parent = expected[rng() % expected.size()];
+            tree.AddNode(object, "n" + std::to_string(object), parent);
+            expected.push_back(object);
+        } else if (tree.Children(object).empty()) {
+            tree.RemoveLeaf(object);
+            std::erase(expected, object);
+        }
+        if (step % 7 == 0) {
+            ASSERT_EQ(tree.CreationOrder(), expected) << step;
+            for (std::size_t k = 0; k < expected.size(); ++k)
+                ASSERT_EQ(tree.CreationPosition(expected[k]), static_cast<int>(k) + 1) << step;
+        }
+        ASSERT_EQ(tree.size(), static_cast<int>(expected.size())) << step;
+        ASSERT_EQ(tree.Root(), std::optional<int>(0)) << step;
+        ASSERT_EQ(tree.CreationPosition(61), 0);
+    }
 }
 
 } // namespace

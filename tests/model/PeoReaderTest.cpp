@@ -290,6 +290,83 @@ TEST(PeoReader, DegeneratePolygonsAreCountedAndKept)
               rs.log.boxLines.end());
 }
 
+// A log whose level-3 line of one list entry fails: the reader stops there, the lists read so
+// far stay, a polygon or normal list keeps its full length with the entries after the failed
+// one empty, and the box covers the vertices before the failed one.
+class FailingLog : public test::RecordingLog {
+public:
+    explicit FailingLog(std::string start)
+        : start_(std::move(start))
+    {}
+    void WriteLog(const std::string &text, int level) override
+    {
+        if (level == 3 && text.rfind(start_, 0) == 0)
+            throw Error("log full");
+        RecordingLog::WriteLog(text, level);
+    }
+
+private:
+    std::string start_;
+};
+
+TEST(PeoReader, AFailedListLineLeavesTheListsAsReadUpToIt)
+{
+    Ship ship;
+    ship.model.objects.push_back(test::makeObject("a", 6, 0.3f));
+    ship.model.materials = {test::makeMaterial(0)};
+    ship.model.textures = {{kNoTextureName, false, nullptr}};
+    test::finishTables(ship);
+    TestServices ts;
+    const auto bytes = BuildPEO(ship, ts.services, true);
+    const PeoObject &saved = ship.model.objects[0];
+    ASSERT_GE(saved.vertices.size(), 4u);
+    ASSERT_GE(saved.redoneFaceNormals.size(), 2u);
+
+    const auto readWith = [&](const std::string &failingLine) {
+        FailingLog log(failingLine);
+        TestServices rs;
+        Services services{log, rs.prompts, rs.errors, rs.progress, rs.prefs, rs.switches};
+        Ship back;
+        NullTexturePort port;
+        EXPECT_FALSE(importPEO(back, services, port, bytes, "ship.peo")) << failingLine;
+        return back;
+    };
+    {
+        const Ship back = readWith("      v2:");
+        const PeoObject &o = back.model.objects[0];
+        ASSERT_EQ(o.vertices.size(), 3u);
+        EXPECT_EQ(o.vertices[2], saved.vertices[2]);
+        Vec3 low{saved.vertices[0].x, saved.vertices[0].y, saved.vertices[0].z}, high = low;
+        for (int v = 0; v < 2; ++v) {
+            const PeoVertex &p = saved.vertices[static_cast<std::size_t>(v)];
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        }
+        EXPECT_EQ(o.minCorner, low);
+        EXPECT_EQ(o.maxCorner, high);
+    }
+    {
+        const Ship back = readWith("   fNormal 1:");
+        const PeoObject &o = back.model.objects[0];
+        ASSERT_EQ(o.faceNormals.size(), saved.redoneFaceNormals.size());
+        EXPECT_EQ(o.faceNormals[1], saved.redoneFaceNormals[1]);
+        for (std::size_t k = 2; k < o.faceNormals.size(); ++k)
+            EXPECT_EQ(o.faceNormals[k], (Vec3{0, 0, 0})) << k;
+    }
+    {
+        const Ship back = readWith("      1: vert:");
+        const PeoObject &o = back.model.objects[0];
+        ASSERT_EQ(o.polygons.size(), saved.polygons.size());
+        for (std::size_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(o.polygons[k].vertex0, saved.polygons[k].vertex0) << k;
+            EXPECT_EQ(o.polygons[k].faceNormal, saved.polygons[k].faceNormal) << k;
+            EXPECT_EQ(o.polygons[k].s1, saved.polygons[k].s1) << k;
+        }
+        for (std::size_t k = 2; k < o.polygons.size(); ++k)
+            EXPECT_EQ(o.polygons[k], PeoPolygon{}) << k;
+    }
+}
+
 TEST(PeoReader, EveryPrefixIsRejectedOrReadWithoutFault)
 {
     Ship ship = sampleShip();

@@ -114,6 +114,26 @@ TEST_P(PalettedLayers, DrawsTheHandComputedGoldenImage)
     EXPECT_EQ(v.image1.pixels, v.picLif1.image().pixels);
 }
 
+// One picture drawn again and again (it keeps its memory, and a layer that draws every pixel
+// does not clear it first): each layer still comes out as drawn on a fresh picture, in
+// either order.
+TEST_F(Drawing, LayersDrawnInTurnIntoOnePictureMatchTheirGoldenImages)
+{
+    load(skin());
+    const std::vector<LayerCase> cases = {
+        {"1", {c0, c1, c2, c3}},           {"3", {bg, t0of128, bg, t0of255}},
+        {"6", {c0, c1, t1of128, t1of1}},   {"8", {bg, bg, bg, bg}},
+        {"5", {c0, t0of128, c2, t0of255}}, {"4", {bg, bg, t1of128, t1of1}}};
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            const LayerCase &c = cases[pass == 0 ? k : cases.size() - 1 - k];
+            draw(c.code);
+            const auto &m = c.byIndex;
+            EXPECT_EQ(pixels(), (std::vector<Rgb>{m[0], m[1], m[2], m[3], m[3], m[2], m[1], m[0]}))
+                << c.code;
+        }
+}
+
 TEST(TeamComponents, WorkedValuesAndHalvesToEven)
 {
     EXPECT_EQ(Team0Component(128, 200), 100);

@@ -36,8 +36,12 @@ public:
     std::uint32_t backColour() const { return backColour_; }
     void setBackColour(std::uint32_t colour) { backColour_ = colour; }
 
-    // New size in pixels; the content is cleared to the background colour.
+    // New size in pixels; the content is cleared to the background colour. The same size
+    // keeps the picture's memory.
     void SetSize(int width, int height);
+    // New size in pixels for a drawing that then writes every pixel: nothing is cleared, and
+    // the pixels hold whatever they held (at a new size, the background colour).
+    void SetSizeForOverwrite(int width, int height);
     void Clear();
     // Sets one pixel; a point outside the surface is ignored, as the platform call does.
     void PutPixel(int x, int y, std::uint32_t colour)
