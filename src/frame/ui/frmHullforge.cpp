@@ -6,6 +6,7 @@
 #include "frame/ui/HierarchyTreeWidget.h"
 #include "frame/ui/TexturesListAdaptor.h"
 #include "frame/ui/frmLoad.h"
+#include "hod/ui/HodReportCommand.h"
 #include "platform/ui/EventPump.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/RMCanvas.h"
@@ -324,6 +325,9 @@ void frmHullforge::buildMenus()
     connect(mnuFileSaveAs, &QAction::triggered, this, [this] { mnuFileSaveAs_Click(); });
     connect(mnuSaveTypeGM, &QAction::triggered, this, [this] { mnuSaveTypeGM_Click(); });
     connect(mnuSaveTypeGMS, &QAction::triggered, this, [this] { mnuSaveTypeGMS_Click(); });
+    auto *hodReport = new HodReportCommand(frameServices_, environment_.programFolder, this);
+    connect(mnuOpenHOD, &QAction::triggered, hodReport,
+            [hodReport] { hodReport->mnuOpenHOD_Click(); });
 }
 
 void frmHullforge::buildGeneralTab(QWidget *page)
