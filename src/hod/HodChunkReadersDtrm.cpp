@@ -108,8 +108,10 @@ ChunkHeader subHeader(HodInput &in)
     return h;
 }
 
-// TRIS and VNRM: the vectors, then an index count that the record holds as faces.
-void readMeshList(HodInput &in, MeshListBody &list, const std::string &what)
+} // namespace
+
+// The vectors, then an index count that the record holds as faces.
+void ReadMeshList(HodInput &in, MeshListBody &list, const std::string &what)
 {
     list.tag = in.chars4();
     list.version = in.be32();
@@ -134,8 +136,6 @@ void readMeshList(HodInput &in, MeshListBody &list, const std::string &what)
     }
 }
 
-} // namespace
-
 void GetBSRMchunk(HodInput &in, BsrmForm &bsrm)
 {
     bsrm.descHeader = subHeader(in);
@@ -158,9 +158,9 @@ void GetBSRMchunk(HodInput &in, BsrmForm &bsrm)
     bsrm.bsph.radius = in.f32();
 
     bsrm.trisHeader = subHeader(in);
-    readMeshList(in, bsrm.tris, "the TRIS vertices of " + desc.name);
+    ReadMeshList(in, bsrm.tris, "the TRIS vertices of " + desc.name);
     bsrm.vnrmHeader = subHeader(in);
-    readMeshList(in, bsrm.vnrm, "the VNRM normals of " + desc.name);
+    ReadMeshList(in, bsrm.vnrm, "the VNRM normals of " + desc.name);
 
     bsrm.ssubHeader = subHeader(in);
     SsubBody &ssub = bsrm.ssub;

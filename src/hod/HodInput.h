@@ -98,6 +98,8 @@ std::string ReadHVMD(HodInput &in);
 std::string ReadDTRM(HodInput &in);
 std::string ReadINFO(HodInput &in);
 std::string ReadBGMS(HodInput &in);
+// A star field's body after its NRML header.
+StrfChunk ReadStrfBody(HodInput &in, const FormHead &head);
 
 void ReadSTAT(HodInput &in, StatChunk &stat);
 void CheckSTATshaders(HodInput &in, ShaderGroup &group);
@@ -115,7 +117,9 @@ void GetBNDVchunk(HodInput &in);
 void GetBSRMchunk(HodInput &in, BsrmForm &bsrm);
 void ReadDOCK(HodInput &in);
 void ReadNAVL(HodInput &in);
-void GetMRKRchunk(HodInput &in, MrkrChunk &marker);
+// TRIS and VNRM bodies, as the collision forms and the COLD meshes hold them.
+void ReadMeshList(HodInput &in, MeshListBody &list, const std::string &what);
+void GetMRKRchunk(HodInput &in, MrkrChunk &marker, std::size_t number);
 void GetCOLDchunk(HodInput &in, ColdChunk &cold);
 void GetANIMchunk(HodInput &in, AnimChunk &anim);
 

@@ -118,6 +118,22 @@ HodDumpSink DumpsInto(const fs::path &folder)
     };
 }
 
+StrfChunk ReadStrfBody(HodInput &in, const FormHead &head)
+{
+    StrfChunk s;
+    s.header = {"NRML", head.size};
+    s.tag = "STRF";
+    s.version = in.i32();
+    s.starCount = in.i32();
+    if (s.starCount > 0) {
+        const std::size_t n = in.count(s.starCount, 28, "the STRF stars");
+        s.stars.reserve(n);
+        for (std::size_t i = 0; i < n; ++i)
+            s.stars.push_back(in.block<28>());
+    }
+    return s;
+}
+
 // ---- Runs of like chunks ----
 
 namespace {
@@ -165,22 +181,6 @@ std::string plainRun(HodInput &in, const std::string &runTag, List &list, Fill f
         tag = in.tag();
     } while (tag == runTag);
     return tag;
-}
-
-StrfChunk readStrf(HodInput &in, const FormHead &head)
-{
-    StrfChunk s;
-    s.header = {"NRML", head.size};
-    s.tag = "STRF";
-    s.version = in.i32();
-    s.starCount = in.i32();
-    if (s.starCount > 0) {
-        const std::size_t n = in.count(s.starCount, 28, "the STRF stars");
-        s.stars.reserve(n);
-        for (std::size_t i = 0; i < n; ++i)
-            s.stars.push_back(in.block<28>());
-    }
-    return s;
 }
 
 void readBgsg(HodInput &in, BgsgChunk &g, const FormHead &head)
@@ -368,25 +368,20 @@ std::string ReadDTRM(HodInput &in)
             } else if (head.type == "MRKR") {
                 seen.mrkr = true;
                 // A second marker run of the same form goes on after the first one's markers.
-                std::vector<MrkrChunk> run;
-                if (hadMarkers)
-                    run = std::move(dtrm.mrkr);
-                const std::size_t before = run.size();
-                std::vector<MrkrChunk> added;
-                tag =
-                    nrmlRun(in, "FORM", "MRKR", head, added, [&](MrkrChunk &m, const FormHead &h) {
-                        if (before + added.size() > static_cast<std::size_t>(kMaxListEntries))
-                            throw Error("The HOD file holds more than 32767 markers");
-                        m.header = {"FORM", h.size};
-                        m.tag = "MRKR";
-                        m.innerHeader.tag = in.chars4();
-                        m.innerHeader.size = in.be32();
-                        GetMRKRchunk(in, m);
-                    });
-                for (MrkrChunk &m : added)
-                    run.push_back(std::move(m));
-                dtrm.mrkr = std::move(run);
+                if (!hadMarkers)
+                    dtrm.mrkr.clear();
                 hadMarkers = true;
+                FormHead h = head;
+                do {
+                    if (dtrm.mrkr.size() >= static_cast<std::size_t>(kMaxListEntries))
+                        throw Error("The HOD file holds more than 32767 markers");
+                    MrkrChunk &m = dtrm.mrkr.emplace_back();
+                    m.header = {"FORM", h.size};
+                    m.tag = "MRKR";
+                    m.innerHeader.tag = in.chars4();
+                    m.innerHeader.size = in.be32();
+                    GetMRKRchunk(in, m, dtrm.mrkr.size());
+                } while (continuesRun(in, "FORM", "MRKR", tag, h));
             } else if (head.type == "COLD") {
                 seen.cold = true;
                 tag = nrmlRun(in, "FORM", "COLD", head, dtrm.cold,
@@ -429,7 +424,7 @@ std::string ReadDTRM(HodInput &in)
             } else if (head.type == "STRF") {
                 seen.strf = true;
                 in.file.strf.clear();
-                in.file.strf.push_back(readStrf(in, head));
+                in.file.strf.push_back(ReadStrfBody(in, head));
                 tag = in.tag();
             } else {
                 in.pending = head;
@@ -550,7 +545,7 @@ void walk(HodInput &in)
             } else if (head.type == "STRF") {
                 in.seen.strf = true;
                 tag = nrmlRun(in, "NRML", "STRF", head, f.strf,
-                              [&](StrfChunk &s, const FormHead &h) { s = readStrf(in, h); });
+                              [&](StrfChunk &s, const FormHead &h) { s = ReadStrfBody(in, h); });
             } else {
                 return;
             }
