@@ -44,6 +44,8 @@ void ReadETSH(HodInput &in, EtshChunk &etsh)
     etsh.shapes.clear();
     // Each list takes at least its 4-byte count from the file, so the loop ends with the file.
     while (left >= 1) {
+        if (etsh.shapes.size() >= static_cast<std::size_t>(kMaxListEntries))
+            throw Error("The ETSH chunk " + etsh.name + " holds more than 32767 point lists");
         EtshShape shape;
         shape.count = in.i32();
         const std::size_t n = in.blockCount(shape.count, 12, "the ETSH points of " + etsh.name);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The reading position shared by the HOD walker and every chunk reader: the bytes, the one
 // pending FORM/NRML header, the reader state being filled and where messages and dumps go.
@@ -53,6 +54,7 @@ public:
         return out;
     }
     void skip(std::int64_t count, const char *what);
+    std::vector<std::uint8_t> bytes(std::size_t count) { return r_.bytes(count); }
 
     // A counted text (GetHODstring): a bad length shows "Unqualified string at " with the
     // 1-based position and leaves target and position as they were.

@@ -209,10 +209,7 @@ void readLmip(HodInput &in, LmipChunk &l)
     const std::int64_t n = static_cast<std::int64_t>(l.head.size) - l.head.length - 20;
     // A chunk too short for any image data keeps an empty data block.
     if (n > 0) {
-        in.blockCount(n, 1, "the LMIP image data");
-        l.data.reserve(static_cast<std::size_t>(n));
-        for (std::int64_t i = 0; i < n; ++i)
-            l.data.push_back(in.block<1>()[0]);
+        l.data = in.bytes(in.blockCount(n, 1, "the LMIP image data"));
     }
 }
 

@@ -232,6 +232,32 @@ TEST(HodReaderTest, SimpEndsTheWholeRead)
     EXPECT_EQ(r.state.hodIn.dtrmForm.tag, "");
 }
 
+TEST(HodReaderTest, ChunksNoReaderHandlesEndTheWalkThere)
+{
+    // An NRML GOBS chunk followed by a plain LMIP chunk ends the HVMD form; the walk then
+    // meets "LMIP" at the top level and ends.
+    HodBytes hvmd;
+    hvmd.nrml("GOBS", HodBytes().be32(3).i32(4));
+    hvmd.tag("LMIP").be32(21).text("t").tag("DXT5").i32(1).i32(1).i32(1);
+    HodBytes a = versAndName();
+    a.form("HVMD", hvmd).nrml("BGLT", HodBytes().i32(5));
+    const ReadResult ra = readBytes(a.bytes);
+    EXPECT_EQ(ra.state.hodIn.hvmd.gobs.value1, 3);
+    EXPECT_EQ(ra.state.hodIn.hvmd.gobs.value2, 4);
+    EXPECT_FALSE(ra.state.hodChunkSeen.lmip);
+    EXPECT_EQ(ra.state.hodIn.bglt.tag, "");
+
+    // An NRML chunk of another type at the top level ends the walk before known chunks.
+    HodBytes b = versAndName();
+    b.nrml("ZZZZ", HodBytes()).nrml("BGLT", HodBytes().i32(5));
+    EXPECT_EQ(readBytes(b.bytes).state.hodIn.bglt.tag, "");
+
+    // A second VERS form is not read over the first.
+    HodBytes c = versAndName(512);
+    c.form("VERS", HodBytes().i32(1000));
+    EXPECT_EQ(readBytes(c.bytes).state.hodIn.vers.size, 512);
+}
+
 // ---- Hostile counts ----
 
 TEST(HodReaderTest, HugeCountsFailCleanlyWithOneMessageAndKeepWhatWasRead)
