@@ -4,6 +4,7 @@
 #include "base/Preferences.h"
 #include "frame/MainLayout.h"
 #include "frame/ui/frmLoad.h"
+#include "hod/ui/HodReportCommand.h"
 #include "model/ui/ObjectsPage.h"
 #include "platform/ui/EventPump.h"
 #include "platform/ui/QtText.h"
@@ -298,9 +299,13 @@ void frmHullforge::buildMenus()
     connect(mnuSaveTypeGM, &QAction::triggered, this, [this] { mnuSaveTypeGM_Click(); });
     connect(mnuSaveTypeGMS, &QAction::triggered, this, [this] { mnuSaveTypeGMS_Click(); });
 
+    auto *hodReport = new HodReportCommand(frameServices_, environment_.programFolder, this);
+    connect(mnuOpenHOD, &QAction::triggered, hodReport,
+            [hodReport] { hodReport->mnuOpenHOD_Click(); });
+
     // Commands whose work is still to come say so instead of doing nothing.
     for (QAction *later :
-         {mnuImportFromObj, mnuImportFromPEO, mnuImportFromSMD, mnuToolsRepair, mnuOpenHOD,
+         {mnuImportFromObj, mnuImportFromPEO, mnuImportFromSMD, mnuToolsRepair,
           mnuMovetoHOD[0], mnuMovetoHOD[1], mnuMovetoHOD[2], mnuMovetoHOD[3]})
         connect(later, &QAction::triggered, this,
                 [this, later] { sayNotAvailableYet(later->iconText()); });
