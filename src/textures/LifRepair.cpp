@@ -151,6 +151,10 @@ LifRepairResult fixVexelLif(Ship &ship, Services &services, const fs::path &fold
 
         const std::int64_t length = static_cast<std::int64_t>(bytes.size());
         const std::int64_t n = std::int64_t{h.width} * h.height;
+        // A negative side or a product past 32 bits names no image this file can hold.
+        if (h.width < 0 || h.height < 0 || n > INT32_MAX)
+            throw Error("Invalid LiF size " + std::to_string(h.width) + " x "
+                        + std::to_string(h.height) + " in " + name + ".LiF");
         const bool trueColour = ReadsAsTrueColour(h, length);
         bool rebuilt = false;
         std::int32_t imageOffset = 0, paletteOffset = 0, team0Offset = 0, team1Offset = 0;

@@ -276,6 +276,46 @@ INSTANTIATE_TEST_SUITE_P(
         RebuildCase{"OnePixel", onePixel(), {0}, {{33, 44, 55, 255}}, 50}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(LifRepair, ManyColoursComeDownToAtMost236Entries)
+{
+    std::vector<Rgba> px;
+    for (int i = 0; i < 400; ++i)
+        px.push_back({static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(i * 11),
+                      static_cast<std::uint8_t>(i), 200});
+    LifBuilder source = LifBuilder::TrueColour(20, 20, px);
+    source.flags = 0;
+    ASSERT_TRUE(repair(source).fixed);
+
+    const Bytes out = readAll(at("tex.LiF"));
+    ASSERT_EQ(out.size(), 400u + 1584u);
+    int used = 0;
+    for (int i = 0; i < 256; ++i) {
+        const std::size_t at = 48 + 400 + 4 * std::size_t(i);
+        const bool empty = out[at] == 0 && out[at + 1] == 0 && out[at + 2] == 0 && out[at + 3] == 0;
+        if (!empty)
+            used = i + 1;
+    }
+    EXPECT_LE(used, 236);
+    EXPECT_GT(used, 100);
+    for (std::size_t p = 0; p < 400; ++p)
+        EXPECT_LT(out[48 + p], used);
+}
+
+TEST_F(LifRepair, ImpossibleSizesAreRefused)
+{
+    // Width -1, height 10: W x H + 1584 is the file's length, but no image is that.
+    LifBuilder source;
+    source.flags = 0;
+    source.width = -1;
+    source.height = 10;
+    source.body.assign(1574 - 48, 0);
+    ASSERT_EQ(source.bytes().size(), 1574u);
+    EXPECT_FALSE(repair(source).fixed);
+    ASSERT_EQ(ts.errors.reported.size(), 1u);
+    EXPECT_EQ(readAll(at("tex.LiF")), source.bytes());
+    EXPECT_EQ(files(), (std::vector<std::string>{"tex.LiF"}));
+}
+
 TEST_F(LifRepair, OnePixelFileIs1585BytesWithOneEntry)
 {
     repair(onePixel());
