@@ -366,6 +366,8 @@ void TexturesPage::mnuTexscope_Click()
     viewer.setParent(nullptr, viewer.windowFlags());
     viewer.setShownPath("");
     viewer.exec();
+    // Owned by the main window again, so that it goes with it.
+    viewer.setParent(window(), viewer.windowFlags());
 }
 
 } // namespace hf

@@ -328,5 +328,26 @@ TEST(TexturesTab, FixAllRepairsTheDamagedTextureAndShowsItsFlags)
     EXPECT_EQ(page.texscopeIfMade()->panelText(1), "");
 }
 
+TEST(TexturesTab, TheLifViewerCommandOpensTheViewerEmpty)
+{
+    TexturedShipWindow win;
+    bool opened = false;
+    std::string panel1 = "unset";
+    bool viewMenu = true;
+    test::WhenModal([&](QWidget *modal) {
+        opened = true;
+        auto *viewer = qobject_cast<frmTexscope *>(modal);
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(viewer->parentWidget(), nullptr);
+        panel1 = viewer->panelText(1);
+        viewMenu = viewer->findChild<QMenu *>("mnuView")->isEnabled();
+        modal->close();
+    });
+    win.w->texturesPage().mnuTexscope_Click();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(panel1, "");
+    EXPECT_FALSE(viewMenu);
+}
+
 } // namespace
 } // namespace hf
