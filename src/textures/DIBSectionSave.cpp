@@ -61,7 +61,28 @@ bool cDIBSectionSave::Save(const fs::path &sFileName, cDIBSection &cDIB,
 {
     if (eOutputColourDepth == kDepth24Bit)
         return cDIB.SavePicture(sFileName);
+    const std::unique_ptr<DibSection> paletted =
+        MakePaletted(cDIB, cPal, eOutputColourDepth, eColourReductionMethod, false);
+    if (!paletted)
+        return false;
+    SaveBitmapFile(sFileName, *paletted);
+    return true;
+}
 
+bool cDIBSectionSave::Reduce(cDIBSection &cDIB, std::optional<cPalette> &cPal,
+                             std::int32_t eOutputColourDepth, std::int32_t eColourReductionMethod)
+{
+    if (eOutputColourDepth == kDepth24Bit)
+        return cDIB.hDib() != nullptr;
+    return MakePaletted(cDIB, cPal, eOutputColourDepth, eColourReductionMethod, true) != nullptr;
+}
+
+std::unique_ptr<DibSection> cDIBSectionSave::MakePaletted(cDIBSection &cDIB,
+                                                          std::optional<cPalette> &cPal,
+                                                          std::int32_t eOutputColourDepth,
+                                                          std::int32_t eColourReductionMethod,
+                                                          bool alwaysCopyBack)
+{
     bool copyBack = false;
     cDIBSection target;
     cColourReduceDIB reduce;
@@ -104,14 +125,13 @@ bool cDIBSectionSave::Save(const fs::path &sFileName, cDIBSection &cDIB,
     else if (eOutputColourDepth == kDepth8Bit)
         paletted = CreateDIB8(cDIB.Width(), cDIB.Height(), cPal);
     if (!paletted)
-        return false;
+        return nullptr;
 
     const DeviceContext dc(paletted.get());
     cDIB.PaintPicture(dc);
-    if (copyBack)
+    if (copyBack || alwaysCopyBack)
         cDIB.LoadPictureBlt(dc);
-    SaveBitmapFile(sFileName, *paletted);
-    return true;
+    return paletted;
 }
 
 } // namespace hf

@@ -63,7 +63,21 @@ public:
         return Save(sFileName, cDIB, none, eOutputColourDepth, eColourReductionMethod);
     }
 
+    // What Save does short of writing the file: the reduction asked for, the paletted
+    // bitmap made, and its pixels copied back, so that cDIB ends holding exactly the colours
+    // a saved file would hold. False, as Save, when no paletted bitmap can be made; at 24
+    // bits only whether cDIB holds a picture.
+    bool Reduce(cDIBSection &cDIB, std::optional<cPalette> &cPal,
+                std::int32_t eOutputColourDepth = kDepth8Bit,
+                std::int32_t eColourReductionMethod = kReduceNone);
+
 private:
+    // The reduction and the paletted bitmap of Save; cDIB takes the paletted colours back
+    // when the method leaves the mapping to the drawing, or when asked.
+    std::unique_ptr<DibSection> MakePaletted(cDIBSection &cDIB, std::optional<cPalette> &cPal,
+                                             std::int32_t eOutputColourDepth,
+                                             std::int32_t eColourReductionMethod,
+                                             bool alwaysCopyBack);
     static std::unique_ptr<DibSection> CreateDIB1(std::int32_t width, std::int32_t height);
     static std::unique_ptr<DibSection> CreateDIB4(std::int32_t width, std::int32_t height);
     static std::unique_ptr<DibSection> CreateDIB8(std::int32_t width, std::int32_t height,

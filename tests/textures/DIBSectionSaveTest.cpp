@@ -180,6 +180,38 @@ TEST_F(SaveTest, AutomaticEightBitMakesTheOptimalPalette)
         }
 }
 
+TEST_F(SaveTest, ReduceLeavesTheColoursASaveWritesWithoutAFile)
+{
+    const std::vector<std::uint32_t> pixels = test::RandomColours(33 * 7, 11);
+    cDIBSection saved, reduced;
+    FillDib(saved, 33, 7, pixels);
+    FillDib(reduced, 33, 7, pixels);
+    std::optional<cPalette> savedPalette, reducedPalette;
+    ASSERT_TRUE(saver.Save(folder / "s.bmp", saved, savedPalette, kDepth8Bit, kReduceAutomatic));
+    ASSERT_TRUE(saver.Reduce(reduced, reducedPalette, kDepth8Bit, kReduceAutomatic));
+    EXPECT_EQ(DibPixels(reduced), DibPixels(saved));
+    ASSERT_TRUE(reducedPalette);
+    EXPECT_EQ(reducedPalette->Count(), savedPalette->Count());
+    // What the file holds, pixel by pixel through its colour table, is what Reduce left.
+    const std::vector<std::uint8_t> file = read("s.bmp");
+    const std::vector<std::uint32_t> after = DibPixels(reduced);
+    const std::size_t stride = 36; // 33 bytes padded to 4
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 33; ++x) {
+            const std::size_t at =
+                54 + 4 * std::size_t{file[1078 + std::size_t(6 - y) * stride + x]};
+            const std::uint32_t colour = file[at] | file[at + 1] << 8 | file[at + 2] << 16;
+            ASSERT_EQ(after[std::size_t(y) * 33 + x], colour) << x << "," << y;
+        }
+    // Nothing was written by Reduce, and an empty picture gives false as Save does.
+    EXPECT_EQ(std::distance(fs::directory_iterator((folder / "s.bmp").parent_path()),
+                            fs::directory_iterator()),
+              1);
+    cDIBSection empty;
+    std::optional<cPalette> none;
+    EXPECT_FALSE(saver.Reduce(empty, none, kDepth24Bit, kReduceNone));
+}
+
 TEST_F(SaveTest, AutomaticOneAndFourBits)
 {
     cDIBSection dib;

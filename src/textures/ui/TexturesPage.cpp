@@ -9,14 +9,19 @@
 #include "platform/ui/TabPlacement.h"
 #include "platform/ui/Twips.h"
 #include "textures/LifFile.h"
+#include "textures/LifHeaderEdits.h"
+#include "textures/LifRepair.h"
 #include "textures/ui/TexturesListAdaptor.h"
 #include "textures/ui/ctlThumbs.h"
 #include "textures/ui/frmTexscope.h"
 
+#include <QCursor>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -110,11 +115,15 @@ void TexturesPage::buildLifHeaderBoxes(QWidget *page, int left, int top)
     cmdFixLif = new QPushButton("&Fix  all  Vexel  ( Quarrow )  LiFs", page);
     cmdFixLif->setObjectName("cmdFixLif");
     cmdFixLif->setGeometry(left, top + twips(1340 + 60), twips(4320), twips(315));
-    // Writing header fields and repairing files are not part of this window yet: the commands
-    // are shown, and stay disabled until they are.
-    cmdSaveCRCs->setEnabled(false);
-    cmdLifApplyToAll->setEnabled(false);
+    // Off until a texture fails its size check (the LiF reader enables it, the repair
+    // disables it again).
     cmdFixLif->setEnabled(false);
+    mnuFixLif = new QMenu("Fix Lifs", this);
+    mnuFixLif->setObjectName("mnuFixLif");
+    mnuSelFixLif = mnuFixLif->addAction("Fix Selected Lif");
+    mnuSelFixLif->setObjectName("mnuSelFixLif");
+    mnuAllFixLif = mnuFixLif->addAction("Fix All Lifs");
+    mnuAllFixLif->setObjectName("mnuAllFixLif");
 }
 
 void TexturesPage::showLifHeaderBoxes()
@@ -123,6 +132,7 @@ void TexturesPage::showLifHeaderBoxes()
     txtLifFlags->setText(toQt(boxes.txtLifFlags));
     txtPalCRC->setText(toQt(boxes.txtPalCRC));
     txtImgCRC->setText(toQt(boxes.txtImgCRC));
+    cmdFixLif->setEnabled(boxes.cmdFixLif);
 }
 
 void TexturesPage::connectTextureTab()
@@ -133,6 +143,20 @@ void TexturesPage::connectTextureTab()
             [this](QTreeWidgetItem *item) { lstTextures_ItemClick(item); });
     connect(lstTextures, &QTreeWidget::itemDoubleClicked, this, [this] { lstTextures_DblClick(); });
     connect(ctlThumbs1, &ctlThumbs::DblClick, this, [this] { ctlThumbs_DblClick(); });
+    connect(lstTextures, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem *item, int column) {
+                // The name as it stood before the edit rides along with the row.
+                if (column != 0 || !item)
+                    return;
+                const QString before = item->data(0, Qt::UserRole).toString();
+                if (before != item->text(0))
+                    lstTextures_AfterLabelEdit(item, fromQt(before));
+            });
+    connect(cmdSaveCRCs, &QPushButton::clicked, this, [this] { cmdSaveCRCs_Click(); });
+    connect(cmdLifApplyToAll, &QPushButton::clicked, this, [this] { cmdLifApplyToAll_Click(); });
+    connect(cmdFixLif, &QPushButton::clicked, this, [this] { cmdFixLif_Click(); });
+    connect(mnuSelFixLif, &QAction::triggered, this, [this] { mnuSelFixLif_Click(); });
+    connect(mnuAllFixLif, &QAction::triggered, this, [this] { mnuAllFixLif_Click(); });
 }
 
 TextureSinks TexturesPage::textureSinks()
@@ -140,7 +164,9 @@ TextureSinks TexturesPage::textureSinks()
     TextureSinks sinks;
     sinks.addTextureRow = [this](const TextureRow &row) {
         auto *item = new QTreeWidgetItem(lstTextures);
+        const QSignalBlocker quiet(lstTextures);
         item->setText(0, toQt(row.name));
+        item->setData(0, Qt::UserRole, toQt(row.name));
         item->setText(1, toQt(row.width));
         item->setText(2, toQt(row.height));
         item->setText(3, toQt(row.flags));
@@ -177,6 +203,22 @@ fs::path TexturesPage::modelFolder() const
     return PathFromText(host_.CurrentFile()).parent_path();
 }
 
+void TexturesPage::setCurrentFolder(const fs::path &folder)
+{
+    currentFolder_ = folder;
+    if (frmTexscope_)
+        frmTexscope_->setCurrentFolder(folder);
+}
+
+fs::path TexturesPage::currentFolder() const
+{
+    if (!currentFolder_.empty())
+        return currentFolder_;
+    std::error_code ec;
+    fs::path folder = fs::current_path(ec);
+    return ec ? fs::path(".") : folder;
+}
+
 frmTexscope &TexturesPage::texscope()
 {
     if (!frmTexscope_) {
@@ -184,6 +226,10 @@ frmTexscope &TexturesPage::texscope()
         frmTexscope_->setTextureList(texturesList_.get());
         frmTexscope_->setFolderSources([this] { return ship_.frame.modelFiles.mexFile; },
                                        [this] { return host_.DialogFileName(); });
+        if (!currentFolder_.empty())
+            frmTexscope_->setCurrentFolder(currentFolder_);
+        frmTexscope_->setRepairDone(
+            [this](const std::string &name, std::int32_t flags) { showRepair(name, flags); });
     }
     return *frmTexscope_;
 }
@@ -236,6 +282,92 @@ void TexturesPage::ctlThumbs_DblClick()
     services_.log.LogLine(TextFromPath(wanted));
     if (const auto lif = lifInFolder(modelFolder(), name))
         openInTexscope(*lif, window());
+}
+
+void TexturesPage::lstTextures_AfterLabelEdit(QTreeWidgetItem *item, const std::string &oldName)
+{
+    const std::string newName = fromQt(item->text(0));
+    const QSignalBlocker quiet(lstTextures);
+    const TextureRenameResult result =
+        RenameTexture(ship_, services_, currentFolder(), oldName, newName);
+    if (!result.taken) {
+        item->setText(0, toQt(oldName));
+        return;
+    }
+    // The first material entry of the old name, and only that one, takes the new name.
+    if (auto *materials = window()->findChild<QListWidget *>("lstMaterial")) {
+        for (int i = 0; i < materials->count(); ++i) {
+            if (materials->item(i)->text() == toQt(oldName)) {
+                materials->item(i)->setText(toQt(newName));
+                break;
+            }
+        }
+    }
+    item->setData(0, Qt::UserRole, toQt(newName));
+    if (result.headerRead)
+        item->setText(1, "Yes");
+    showLifHeaderBoxes();
+}
+
+void TexturesPage::cmdSaveCRCs_Click()
+{
+    QTreeWidgetItem *item = lstTextures->currentItem();
+    SaveLifHeaderBoxes(services_, currentFolder(), item ? fromQt(item->text(0)) : std::string(),
+                       fromQt(txtLifFlags->text()), fromQt(txtPalCRC->text()),
+                       fromQt(txtImgCRC->text()));
+}
+
+void TexturesPage::cmdLifApplyToAll_Click()
+{
+    ApplyPalCRCToAll(services_, currentFolder(), ship_.model.textures, *texturesList_,
+                     fromQt(txtPalCRC->text()));
+}
+
+void TexturesPage::cmdFixLif_Click()
+{
+    mnuFixLif->popup(QCursor::pos());
+}
+
+LifRepairViewer TexturesPage::repairViewer()
+{
+    return texscope().repairHooks();
+}
+
+void TexturesPage::showRepair(const std::string &name, std::int32_t flags)
+{
+    for (int i = 0; i < lstTextures->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = lstTextures->topLevelItem(i);
+        if (fromQt(row->text(0)) == name) {
+            row->setText(3, QString::number(flags));
+            break;
+        }
+    }
+    showLifHeaderBoxes();
+}
+
+void TexturesPage::mnuSelFixLif_Click()
+{
+    FixSelectedLif(
+        ship_, services_, currentFolder(), *texturesList_, repairViewer(),
+        [this](const std::string &name, std::int32_t flags) { showRepair(name, flags); });
+    showLifHeaderBoxes();
+}
+
+void TexturesPage::mnuAllFixLif_Click()
+{
+    FixAllLifs(ship_, services_, currentFolder(), *texturesList_, repairViewer(),
+               [this](const std::string &name, std::int32_t flags) { showRepair(name, flags); });
+    showLifHeaderBoxes();
+}
+
+void TexturesPage::mnuTexscope_Click()
+{
+    frmTexscope &viewer = texscope();
+    viewer.setParent(nullptr, viewer.windowFlags());
+    viewer.setShownPath("");
+    viewer.exec();
+    // Owned by the main window again, so that it goes with it.
+    viewer.setParent(window(), viewer.windowFlags());
 }
 
 } // namespace hf

@@ -13,7 +13,9 @@
 
 class QGroupBox;
 class QLabel;
+class QAction;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
@@ -21,6 +23,7 @@ class QTreeWidgetItem;
 
 namespace hf {
 
+struct LifRepairViewer;
 class ctlThumbs;
 class frmTexscope;
 class TexturesListAdaptor;
@@ -47,6 +50,19 @@ public:
     void lstTextures_ItemClick(QTreeWidgetItem *item);
     void lstTextures_DblClick();
     void ctlThumbs_DblClick();
+    // A row's name was edited from oldName to its text now.
+    void lstTextures_AfterLabelEdit(QTreeWidgetItem *item, const std::string &oldName);
+    void cmdSaveCRCs_Click();
+    void cmdLifApplyToAll_Click();
+    // Shows the popup menu "Fix Lifs" at the mouse.
+    void cmdFixLif_Click();
+    void mnuSelFixLif_Click();
+    void mnuAllFixLif_Click();
+    // "&Lif Viewer" of the Tools menu: the viewer with no file, modal.
+    void mnuTexscope_Click();
+    // The folder that stands for the current directory (the header edits, the rename and the
+    // repairs work there); the process's current directory unless a host or a test pins one.
+    void setCurrentFolder(const fs::path &folder);
     // Shows what the LiF reader last left in the header boxes and the repair button.
     void showLifHeaderBoxes();
     // The texture viewer, made on first use and kept for the run.
@@ -65,12 +81,20 @@ public:
     QPushButton *cmdSaveCRCs;
     QPushButton *cmdLifApplyToAll;
     QPushButton *cmdFixLif;
+    // The popup of cmdFixLif, not on the menu bar.
+    QMenu *mnuFixLif;
+    QAction *mnuSelFixLif;
+    QAction *mnuAllFixLif;
 
 private:
     void connectTextureTab();
     // At (left, top) in pixels on the page.
     void buildLifHeaderBoxes(QWidget *page, int left, int top);
     fs::path modelFolder() const;
+    fs::path currentFolder() const;
+    LifRepairViewer repairViewer();
+    // The repaired texture's row shows its new flags; the header boxes the file's header.
+    void showRepair(const std::string &name, std::int32_t flags);
     void openInTexscope(const fs::path &lif, QWidget *owner);
 
     Ship &ship_;
@@ -79,6 +103,7 @@ private:
     const QTabWidget *tabs_ = nullptr; // the tab set the page sits in
     std::unique_ptr<TexturesListAdaptor> texturesList_;
     frmTexscope *frmTexscope_ = nullptr;
+    fs::path currentFolder_;
 };
 
 } // namespace hf

@@ -1,16 +1,18 @@
 #include "textures/ui/frmTexscope.h"
 
+#include "base/NumberRules.h"
 #include "base/Preferences.h"
 #include "base/Services.h"
-#include "ship/Ship.h"
-#include "base/NumberRules.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/Twips.h"
+#include "ship/Ship.h"
 #include "textures/BitmapWriter.h"
 #include "textures/LifDrawing.h"
+#include "textures/LifRepair.h"
 #include "textures/ui/QtImage.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -158,6 +160,7 @@ frmTexscope::frmTexscope(Ship &ship, Services &services, QWidget *parent)
     connect(mnuFileExit, &QAction::triggered, this, [this] { cmdClose_Click(); });
     connect(mnuFileOpen, &QAction::triggered, this, [this] { mnuFileOpen_Click(); });
     connect(mnuFileExportBMP, &QAction::triggered, this, [this] { mnuFileExportBMP_Click(); });
+    connect(mnuFixLif, &QAction::triggered, this, [this] { mnuFixLif_Click(); });
     connect(picTeam0, &Swatch::clicked, this, [this] { picTeam0_Click(); });
     connect(picTeam1, &Swatch::clicked, this, [this] { picTeam1_Click(); });
 
@@ -232,7 +235,7 @@ void frmTexscope::ShowLif(const std::string &path)
         Refresh();
         return;
     }
-    LoadFile(ship_, services_, currentFolder(), path, true);
+    lastLoadOk_ = LoadFile(ship_, services_, currentFolder(), path, true);
     s.panel(4) = "1";
     drawLayer();
     s.mnuView = true;
@@ -265,9 +268,7 @@ void frmTexscope::Refresh()
                            s.mnuViewBaseTeam0, s.mnuViewBaseTeam1, s.mnuViewAll};
     for (int i = 0; i < 7; ++i)
         mnuViewItems_[i]->setEnabled(items[i]);
-    // The repair is not part of the viewer yet: the command is shown but stays disabled,
-    // whatever the load found.
-    mnuFixLif->setEnabled(false);
+    mnuFixLif->setEnabled(s.mnuFixLif);
     mnuFileExportBMP->setEnabled(s.mnuFileExportBMP);
     picTeam0->setVisible(s.picTeam0Visible);
     picTeam1->setVisible(s.picTeam1Visible);
@@ -417,6 +418,49 @@ void frmTexscope::swatchClick(bool stripe)
     setBackground(stripe ? picTeam1 : picTeam0, swatchColour(pref));
     drawLayer();
     Refresh();
+}
+
+void frmTexscope::mnuFixLif_Click()
+{
+    // The shown file's path without its ".LiF" names the texture to repair.
+    const std::string shown = state().panel(1);
+    if (shown.size() <= 4)
+        return;
+    const std::string name = shown.substr(0, shown.size() - 4);
+    ship_.thumbSelection.caption = name;
+    const LifRepairResult result =
+        fixVexelLif(ship_, services_, currentFolder(), name, repairHooks());
+    if (result.fixed && repairDone_)
+        repairDone_(name, result.flags);
+    Refresh();
+}
+
+LifRepairViewer frmTexscope::repairHooks()
+{
+    LifRepairViewer hooks;
+    // The window starts afresh on its next showing, as after being closed.
+    hooks.restart = [this] { needsLoad_ = true; };
+    hooks.show = [this] {
+        if (!isVisible()) {
+            show(); // its activation loads and draws the file in panel 1
+        } else if (needsLoad_) {
+            needsLoad_ = false;
+            Form_Load();
+        } else {
+            InitViewer();
+        }
+        QCoreApplication::processEvents();
+        return lastLoadOk_;
+    };
+    hooks.refresh = [this] {
+        Refresh();
+        Label1->repaint();
+    };
+    hooks.unload = [this] {
+        close();
+        QCoreApplication::processEvents();
+    };
+    return hooks;
 }
 
 } // namespace hf

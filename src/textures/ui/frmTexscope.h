@@ -20,6 +20,7 @@ class QStatusBar;
 
 namespace hf {
 
+struct LifRepairViewer;
 struct Services;
 struct Ship;
 struct TexscopeState;
@@ -51,6 +52,14 @@ public:
     void setShownPath(const std::string &path);
     std::string panelText(int n) const;
 
+    // Where a repair from the viewer shows its outcome: the texture list's row of that name
+    // takes the flags, the main window's header boxes the file's header.
+    using RepairDone = std::function<void(const std::string &name, std::int32_t flags)>;
+    void setRepairDone(RepairDone done) { repairDone_ = std::move(done); }
+    // The window as the repair drives it: shown without blocking while it draws the damaged
+    // file, closed again when it was idle before.
+    LifRepairViewer repairHooks();
+
     void ShowLif(const std::string &path);
     void UpdateNavButtons();
     // Shows the viewer's state in its controls (after the core drew on it).
@@ -63,6 +72,7 @@ public:
     void cmdClose_Click();
     void mnuFileOpen_Click();
     void mnuFileExportBMP_Click();
+    void mnuFixLif_Click();
     void mnuView_Click(int code);
     void picTeam0_Click() { swatchClick(false); }
     void picTeam1_Click() { swatchClick(true); }
@@ -90,6 +100,8 @@ private:
     ColourChooser chooser_;
     std::uint32_t lastColour_ = 0;
     bool needsLoad_ = false;
+    bool lastLoadOk_ = false; // what the load of the file shown last gave
+    RepairDone repairDone_;
     fs::path currentFolder_;
 
     QLabel *picLif1 = nullptr;

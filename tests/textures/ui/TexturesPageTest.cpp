@@ -16,8 +16,11 @@
 #include "textures/ui/frmTexscope.h"
 #include "ui/ModalHelpers.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -25,6 +28,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace hf {
 namespace {
@@ -100,7 +105,7 @@ TEST(TexturesTab, ALoadListsEveryTextureAndThumbnailsIt)
         << thumbs->picThumbs(0)->toolTip().toStdString();
     EXPECT_EQ(thumbs->lblThumbs(1)->text(), "missing");
 
-    // The header boxes show the LiF read last; the repair is not offered yet.
+    // The header boxes show the LiF read last; a sound file offers no repair.
     EXPECT_EQ(win.w->findChild<QLineEdit *>("txtLifFlags")->text(), "50");
     EXPECT_EQ(win.w->findChild<QLineEdit *>("txtPalCRC")->text(), "0");
     EXPECT_EQ(win.w->findChild<QLineEdit *>("txtImgCRC")->text(), "0");
@@ -216,6 +221,132 @@ TEST(TexturesTab, AClickedRowShowsItsHeaderFields)
     EXPECT_EQ(txtPalCRC->text(), "0");
     EXPECT_EQ(txtImgCRC->text(), "0");
     EXPECT_EQ(txtLifFlags->text(), "50");
+}
+
+std::vector<std::uint8_t> fileBytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(TexturesTab, SaveChangesWritesTheBoxesIntoTheSelectedTexturesFile)
+{
+    TexturedShipWindow win;
+    TexturesPage &page = win.w->texturesPage();
+    page.setCurrentFolder(win.folder.path());
+    const auto before = fileBytes(win.folder.path() / "Hull_Tex.lif");
+    auto *list = win.w->findChild<QTreeWidget *>("lstTextures");
+    list->setCurrentItem(list->topLevelItem(0));
+    win.w->findChild<QLineEdit *>("txtLifFlags")->setText("34");
+    win.w->findChild<QLineEdit *>("txtPalCRC")->setText("258");
+    win.w->findChild<QLineEdit *>("txtImgCRC")->setText("-1");
+    auto *save = win.w->findChild<QPushButton *>("cmdSaveCRCs");
+    ASSERT_TRUE(save->isEnabled());
+    save->click();
+
+    auto expected = before;
+    expected[12] = 34;
+    expected[24] = 2;
+    expected[25] = 1;
+    for (int i = 28; i < 32; ++i)
+        expected[std::size_t(i)] = 0xFF;
+    EXPECT_EQ(fileBytes(win.folder.path() / "Hull_Tex.lif"), expected);
+    EXPECT_TRUE(win.t.errors.reported.empty());
+
+    // "Apply to all LIFs" writes the palette check into every texture found at the load.
+    win.w->findChild<QLineEdit *>("txtPalCRC")->setText("7");
+    win.w->findChild<QPushButton *>("cmdLifApplyToAll")->click();
+    expected[24] = 7;
+    expected[25] = 0;
+    EXPECT_EQ(fileBytes(win.folder.path() / "Hull_Tex.lif"), expected);
+    EXPECT_TRUE(win.t.errors.reported.empty());
+}
+
+TEST(TexturesTab, EditingARowsNameRenamesTheTextureAndItsFile)
+{
+    TexturedShipWindow win;
+    TexturesPage &page = win.w->texturesPage();
+    page.setCurrentFolder(win.folder.path());
+    auto *materials = win.w->findChild<QListWidget *>("lstMaterial");
+    ASSERT_NE(materials, nullptr);
+    materials->addItem("hull_tex");
+    materials->addItem("hull_tex");
+    auto *list = win.w->findChild<QTreeWidget *>("lstTextures");
+    list->setCurrentItem(list->topLevelItem(0));
+    win.t.prompts.answers = {MsgResult::No}; // move the file
+
+    list->topLevelItem(0)->setText(0, "plating");
+
+    EXPECT_TRUE(fs::exists(win.folder.path() / "plating.LiF"));
+    EXPECT_FALSE(fs::exists(win.folder.path() / "Hull_Tex.lif"));
+    EXPECT_EQ(win.ship.model.textures[0].name, "plating");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "Yes");
+    const int count = materials->count();
+    EXPECT_EQ(materials->item(count - 2)->text(), "plating");
+    EXPECT_EQ(materials->item(count - 1)->text(), "hull_tex");
+
+    // An emptied name is a cancel: the row keeps its name and no file moves.
+    list->topLevelItem(0)->setText(0, "");
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "plating");
+    EXPECT_EQ(win.ship.model.textures[0].name, "plating");
+    EXPECT_TRUE(fs::exists(win.folder.path() / "plating.LiF"));
+}
+
+TEST(TexturesTab, FixAllRepairsTheDamagedTextureAndShowsItsFlags)
+{
+    TexturedShipWindow win;
+    TexturesPage &page = win.w->texturesPage();
+    page.setCurrentFolder(win.folder.path());
+    // The missing texture's file turns up damaged: three-byte pixels, flags 0.
+    test::LifBuilder damaged = test::LifBuilder::ThreeByte(2, 1, {{1, 2, 3}, {4, 5, 6}});
+    damaged.flags = 0;
+    damaged.write(win.folder.path() / "missing.LiF");
+    auto *list = win.w->findChild<QTreeWidget *>("lstTextures");
+    page.lstTextures_ItemClick(list->topLevelItem(1)); // looked for in the model's folder
+    auto *fix = win.w->findChild<QPushButton *>("cmdFixLif");
+    EXPECT_TRUE(fix->isEnabled());
+    auto *popup = page.findChild<QMenu *>("mnuFixLif");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->actions().size(), 2);
+
+    page.findChild<QAction *>("mnuAllFixLif")->trigger();
+
+    EXPECT_TRUE(win.t.errors.reported.empty()) << win.t.errors.reported[0].description;
+    EXPECT_EQ(fs::file_size(win.folder.path() / "missing.LiF"), 2u + 1584u);
+    EXPECT_EQ(fileBytes(win.folder.path() / "missing.old"), damaged.bytes());
+    EXPECT_EQ(list->topLevelItem(1)->text(3), "50");
+    EXPECT_FALSE(fix->isEnabled());
+    // The sound texture went the copy path (a message box), the damaged one was drawn by the
+    // idle viewer (the log box), which is gone again.
+    ASSERT_EQ(win.t.prompts.asked.size(), 1u);
+    EXPECT_EQ(win.t.prompts.asked[0].text, "Fixed hull_tex.LiF");
+    EXPECT_NE(
+        win.w->findChild<QPlainTextEdit *>("Text1")->toPlainText().indexOf("Fixed missing.LiF"),
+        -1);
+    ASSERT_NE(page.texscopeIfMade(), nullptr);
+    EXPECT_FALSE(page.texscopeIfMade()->isVisible());
+    EXPECT_EQ(page.texscopeIfMade()->panelText(1), "");
+}
+
+TEST(TexturesTab, TheLifViewerCommandOpensTheViewerEmpty)
+{
+    TexturedShipWindow win;
+    bool opened = false;
+    std::string panel1 = "unset";
+    bool viewMenu = true;
+    test::WhenModal([&](QWidget *modal) {
+        opened = true;
+        auto *viewer = qobject_cast<frmTexscope *>(modal);
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(viewer->parentWidget(), nullptr);
+        panel1 = viewer->panelText(1);
+        viewMenu = viewer->findChild<QMenu *>("mnuView")->isEnabled();
+        modal->close();
+    });
+    win.w->texturesPage().mnuTexscope_Click();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(panel1, "");
+    EXPECT_FALSE(viewMenu);
 }
 
 } // namespace

@@ -65,7 +65,6 @@ TEST_F(Viewer, StartsWithNothingShown)
     EXPECT_EQ(viewer.windowTitle(), "Texscope v1.3");
     EXPECT_FALSE(child<QMenu>("mnuView")->isEnabled());
     EXPECT_FALSE(action("mnuFileExportBMP")->isEnabled());
-    EXPECT_FALSE(action("mnuFixLif")->isEnabled());
     EXPECT_FALSE(child<QPushButton>("cmdPrev")->isEnabled());
     EXPECT_FALSE(child<QPushButton>("cmdNext")->isEnabled());
 }
@@ -102,7 +101,7 @@ TEST_F(Viewer, ShowsTheFileAndSwitchesLayers)
     EXPECT_EQ(shown().pixel(2, 0), qRgb(2, 4, 6));
 }
 
-TEST_F(Viewer, DamagedFileShowsTheWarningButLeavesTheRepairDisabled)
+TEST_F(Viewer, DamagedFileShowsTheWarningAndOffersTheRepair)
 {
     LifBuilder damaged = skin(4, 2);
     damaged.flags = 0;
@@ -110,7 +109,35 @@ TEST_F(Viewer, DamagedFileShowsTheWarningButLeavesTheRepairDisabled)
     open((dir.path / "bad.LiF").string());
     EXPECT_EQ(child<QLabel>("Label1")->text().toStdString(), kCorruptLifWarning);
     EXPECT_TRUE(ship.lifControls.texscope.mnuFixLif);
-    EXPECT_FALSE(action("mnuFixLif")->isEnabled());
+    EXPECT_TRUE(action("mnuFixLif")->isEnabled());
+}
+
+TEST_F(Viewer, FixLifRepairsTheShownFileAndKeepsShowingIt)
+{
+    LifBuilder damaged = LifBuilder::ThreeByte(2, 2, {{9, 9, 9}, {1, 1, 1}, {9, 9, 9}, {1, 1, 1}});
+    damaged.flags = 0;
+    damaged.write(dir.path / "bad.LiF");
+    open("bad.LiF");
+    std::vector<std::pair<std::string, std::int32_t>> done;
+    viewer.setRepairDone(
+        [&](const std::string &name, std::int32_t flags) { done.emplace_back(name, flags); });
+    ASSERT_TRUE(action("mnuFixLif")->isEnabled());
+
+    action("mnuFixLif")->trigger();
+
+    EXPECT_TRUE(ts.errors.reported.empty()) << ts.errors.reported[0].description;
+    EXPECT_EQ(ship.thumbSelection.caption, "bad");
+    EXPECT_EQ(done, (std::vector<std::pair<std::string, std::int32_t>>{{"bad", 50}}));
+    EXPECT_EQ(std::filesystem::file_size(dir.path / "bad.LiF"), 4u + 1584u);
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "bad.old"));
+    // The viewer was showing a file: the report is a message box and the viewer stays open on
+    // the repaired texture, its warning gone.
+    ASSERT_EQ(ts.prompts.asked.size(), 1u);
+    EXPECT_EQ(ts.prompts.asked[0].text, "Fixed bad.LiF");
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_EQ(viewer.panelText(1), "bad.LiF");
+    EXPECT_EQ(child<QLabel>("Label1")->text(), "");
+    EXPECT_EQ(shown().pixel(0, 0), qRgb(9, 9, 9));
 }
 
 TEST_F(Viewer, SwatchPicksATeamColourAndRedraws)
