@@ -271,6 +271,7 @@ void frmHullforge::buildMenus()
     QMenu *tools = menuBar()->addMenu("&Tools");
     tools->setObjectName("mnuTools");
     mnuToolsOptions = action(tools, "mnuToolsOptions", "&Options...");
+    mnuTexscope = action(tools, "mnuTexscope", "&Lif Viewer");
     mnuToolsRepair = action(tools, "mnuToolsRepair", "&Repair PEO file");
     tools->addSeparator();
     mnuOpenHOD = action(tools, "mnuOpenHOD", "Report on &HOD");
@@ -290,6 +291,7 @@ void frmHullforge::buildMenus()
     connect(mnuRevBU, &QAction::triggered, this, [this] { mnuRevBU_Click(); });
     connect(mnuHelpAbout, &QAction::triggered, this, [this] { mnuHelpAbout_Click(); });
     connect(mnuToolsOptions, &QAction::triggered, this, [this] { mnuToolsOptions_Click(); });
+    connect(mnuTexscope, &QAction::triggered, this, [this] { textures_->mnuTexscope_Click(); });
     connect(mnuSaveAll, &QAction::triggered, this, [this] { mnuSaveAll_Click(); });
     connect(mnuSavePeo, &QAction::triggered, this, [this] { mnuSavePeo_Click(); });
     connect(mnuSaveMex, &QAction::triggered, this, [this] { mnuSaveMex_Click(); });

@@ -253,6 +253,7 @@ public:
     QAction *mnuRenderWireframe;
     QAction *mnuRenderReset;
     QAction *mnuToolsOptions;
+    QAction *mnuTexscope; // "&Lif Viewer"
     QAction *mnuToolsRepair;
     QAction *mnuOpenHOD;
     std::array<QAction *, 4> mnuMovetoHOD;
