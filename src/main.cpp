@@ -14,6 +14,7 @@
 #include "frame/ScenePreviewPort.h"
 #include "frame/ui/PreviewBinding.h"
 #include "frame/LifTexturePort.h"
+#include "frame/MexMarkerPort.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -88,6 +89,8 @@ int main(int argc, char **argv)
     ports.model = std::make_shared<hf::PeoModelPort>(textures);
     auto preview = std::make_shared<hf::ScenePreview>(ship, services);
     ports.preview = std::make_shared<hf::ScenePreviewPort>(preview);
+    auto markers = std::make_shared<hf::MexMarkerPort>(preview);
+    ports.markers = markers;
 
     hf::FrameEnvironment environment;
     environment.programFolder = programFolder;
@@ -110,6 +113,8 @@ int main(int argc, char **argv)
     // (the window's own LogLine adds the line to its log box first).
     log.setCurrentFileProvider([&window] { return window.currentFilePath(); });
     textures->setSinks(window.textureSinks());
+    // The MEX step reads the current file and the backup commands of the window.
+    markers->setFrameView(&window);
     // The preview draws on the window's canvas; Form_Load starts it.
     new hf::PreviewBinding(window, *preview);
     log.setYield([] { QCoreApplication::processEvents(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ship/FrameData.h"
+#include "markers/Markers.h"
 #include "model/ObjectTree.h"
 #include "model/ShipModel.h"
 #include "textures/LifFile.h"
@@ -18,6 +19,8 @@ struct Ship {
     LifFile lifFile;
     LifControls lifControls;
     ThumbSelection thumbSelection;
+    // Marker points: the marker table, the MEX reader's counters and the marker tree.
+    Markers markers;
 };
 
 } // namespace hf
