@@ -204,7 +204,10 @@ ArcShape SectorShape(const GunArcRecord &gun, float largestZ)
     const float r = static_cast<float>(1.5 * double{largestZ});
     const int nA = segments(l.a2 - l.a1, kPi / 18);
     const int nB = segments(l.b2 - l.b1, kPi / 18);
-    if (2.0 * nA + 4 > kSegmentLimit || 2.0 * nB > kSegmentLimit)
+    // Beyond the 16-bit counts, the grid's points are numbered 16-bit too: without that bound
+    // two wide spans would ask for a grid of hundreds of millions of points.
+    if (2.0 * nA + 4 > kSegmentLimit || 2.0 * nB > kSegmentLimit
+        || (static_cast<double>(nA) + 1) * (static_cast<double>(nB) + 1) > kSegmentLimit)
         throw Error("Overflow: the gun's limits span too wide an arc to draw");
     const float stepA = static_cast<float>(double{l.a2 - l.a1} / nA);
     const float stepB = static_cast<float>(double{l.b2 - l.b1} / nB);

@@ -22,7 +22,8 @@ struct ArcShape {
 
 // The wedge of radius modelExtent / 1.5 in steps of 15 degrees; the sector of radius
 // 1.5 x largestZ in steps of 10 degrees. Spans so wide that the counts pass the 16-bit
-// limits of the shape fail with hf::Error before anything is made.
+// limits of the shape (for the sector also a grid of more than 32767 points) fail with
+// hf::Error before anything is made.
 ArcShape WedgeShape(const GunArcRecord &gun, double modelExtent);
 ArcShape SectorShape(const GunArcRecord &gun, float largestZ);
 

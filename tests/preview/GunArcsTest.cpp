@@ -69,6 +69,8 @@ TEST(GunArcs, HostileLimitsFailBeforeAnythingIsMade)
     EXPECT_THROW(WedgeShape(limits(-1e30f, 1e30f, 0, 1), 3), Error);
     EXPECT_THROW(SectorShape(limits(0, 1, -1e9f, 1e9f), 3), Error);
     EXPECT_THROW(WedgeShape(limits(0, std::nanf(""), 0, 1), 3), Error);
+    // Each span alone within its count, but a grid of 10,000 x 10,000 points.
+    EXPECT_THROW(SectorShape(limits(0, 100000, 0, 100000), 3), Error);
     // Just inside the limits of the wedge: 4 x (nA + nB) <= 32767.
     EXPECT_NO_THROW(WedgeShape(limits(0, 15 * 8000, 0, 15), 3));
 }
