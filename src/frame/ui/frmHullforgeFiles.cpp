@@ -53,6 +53,7 @@ void frmHullforge::mnuReload_Click()
     // The SHP file and its LOD list are not read again: the list stays empty.
     lstLodFiles->clear();
     treeMex->clear();
+    ship_.markers.treeMex.Clear();
     Cleanup(false);
     StartProcess();
 }
