@@ -182,3 +182,24 @@ TEST(MarkerDisplay, BlankMeshIsSolidForNamesStartingWithN)
 
 } // namespace
 } // namespace hf::test
+
+namespace hf::test {
+namespace {
+
+TEST(MarkerDisplay, ResetViewGivesTheLastSelectedMarkerItsColourBack)
+{
+    struct LastSelected : PreviewMarkerPort {
+        std::string MexKeyCaption() const override { return "d5"; }
+    } markers;
+    LoadedMarkers f;
+    f.preview->Attach(&f.canvas, &f.view, &markers);
+    auto &mesh = *f.preview->mex3Dobjects[5].meshBuilder;
+    mesh.SetColorRGB(1, 1, 1);
+    f.preview->mnuRenderReset_Click();
+    EXPECT_TRUE(f.t.errors.reported.empty());
+    EXPECT_EQ(rm::GetRed(mesh.GetFace(0)->GetColor()), 0);
+    EXPECT_EQ(rm::GetBlue(mesh.GetFace(0)->GetColor()), 255);
+}
+
+} // namespace
+} // namespace hf::test
