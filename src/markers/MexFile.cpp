@@ -158,7 +158,9 @@ public:
         log("Number of MEX chunks: " + std::to_string(count));
         for (int i = 0; i < count; ++i) {
             const std::string kind = readChunk(i);
-            SetMexGroupCount(m.treeMex, GetCounter(ctx_.services, m.treeMex, kind) + 1, kind);
+            const int counted = GetCounter(ctx_.services, m.treeMex, kind);
+            SetErrorContext(kModule, "GetMexInfo", step_);
+            SetMexGroupCount(m.treeMex, counted + 1, kind);
         }
     }
 
