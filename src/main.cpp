@@ -9,6 +9,7 @@
 #include "frame/ui/UiErrorReporter.h"
 #include "frame/ui/frmHullforge.h"
 #include "frame/PeoModelPort.h"
+#include "platform/ui/EventPump.h"
 #include "platform/ui/QtPrompts.h"
 #include "platform/ui/SettingsStore.h"
 #include "frame/ScenePreviewPort.h"
@@ -109,15 +110,15 @@ int main(int argc, char **argv)
     environment.prefsStore = &store;
 
     hf::frmHullforge window(ship, services, std::move(ports), std::move(environment));
-    // The ship log follows the current file; every progress line lets the windows repaint
-    // (the window's own LogLine adds the line to its log box first).
+    // The ship log follows the current file; progress lines let the windows catch up (the
+    // window's own LogLine adds the line to its log box first).
     log.setCurrentFileProvider([&window] { return window.currentFilePath(); });
     textures->setSinks(window.textureSinks());
     // The MEX step reads the current file and the backup commands of the window.
     markers->setFrameView(&window);
     // The preview draws on the window's canvas; Form_Load starts it.
     new hf::PreviewBinding(window, *preview);
-    log.setYield([] { QCoreApplication::processEvents(); });
+    log.setYield([] { hf::CatchUpWithEvents(); });
     window.Form_Load();
     return app.exec();
 }

@@ -1,8 +1,9 @@
 // The object tree and the object list for a ship of 500 objects, built as a load builds them
 // (goal: well under 100 ms).
 #include "base/QuietServices.h"
-#include "ship/Ship.h"
 #include "frame/ui/frmHullforge.h"
+#include "model/ui/ObjectsPage.h"
+#include "ship/Ship.h"
 
 #include <QApplication>
 #include <QTreeWidget>
@@ -31,10 +32,10 @@ void BM_ObjectTreeAndListOf500Objects(benchmark::State &state)
     frmHullforge window(ship, services, LoadPorts{}, environment);
     window.Form_Load();
     for (auto _ : state) {
-        window.CreateObjectTree();
-        benchmark::DoNotOptimize(window.treeHierarchy->topLevelItemCount());
+        window.objectsPage().CreateObjectTree();
+        benchmark::DoNotOptimize(window.objectsPage().treeHierarchy->topLevelItemCount());
     }
-    if (window.treeNode(499) == nullptr)
+    if (window.objectsPage().treeNode(499) == nullptr)
         state.SkipWithError("the tree is incomplete");
 }
 BENCHMARK(BM_ObjectTreeAndListOf500Objects)->Unit(benchmark::kMillisecond);

@@ -28,20 +28,6 @@ RgbColour RgbFromPacked(std::uint32_t packed)
     return c;
 }
 
-std::optional<BackgroundRgb> BackgroundFor(int renderBackground)
-{
-    switch (renderBackground) {
-    case 1:
-        return BackgroundRgb{0, 0, 0};
-    case 2:
-        return BackgroundRgb{127, 127, 127};
-    case 3:
-        return BackgroundRgb{196, 196, 196};
-    default:
-        return std::nullopt;
-    }
-}
-
 int ListItemFor(int value, int first, int itemCount, const std::string &what)
 {
     const long long item = static_cast<long long>(value) - first;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "preview/SceneBackground.h"
+
 #include "base/Preferences.h"
 
 #include <cstdint>
@@ -23,15 +25,6 @@ inline constexpr const char *kMouseWarning =
 std::uint32_t PackedFromRgb(const RgbColour &colour);
 // A preference colour from a packed one; the fourth field is 0.
 RgbColour RgbFromPacked(std::uint32_t packed);
-
-// The 3D view's background for a RenderBackground value: 1 black, 2 grey, 3 light grey;
-// nothing for any other value (the view is only redrawn then).
-struct BackgroundRgb {
-    float red;
-    float green;
-    float blue;
-};
-std::optional<BackgroundRgb> BackgroundFor(int renderBackground);
 
 // The list item that shows a stored value (value - first), or -1 for no item when that is -1.
 // Throws hf::Error when the list has no such item, naming what was asked for.

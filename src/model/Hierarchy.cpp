@@ -4,6 +4,7 @@
 #include "base/Services.h"
 #include "ship/Ship.h"
 
+#include <optional>
 #include <string>
 
 namespace hf {
@@ -148,11 +149,23 @@ bool remLowPolObject(Ship &ship, Services &services, std::int32_t objIndex,
     bool ok = true;
     const bool guarded = Guarded(services, "modPeo", "remLowPolObject", "objNo", [&] {
         objectAt(ship.model, objIndex);
+        if (objIndex == 0)
+            return;
         HandOverSharing(ship.model, objIndex);
         // The object's node is found by its key: names need not be unique.
         if (!ship.objectTree.Contains(objIndex))
             return;
-        ok = RecursiveNodeDelete(ship, services, objIndex, view);
+        // What hangs below keeps its geometry: it moves up to the mother in sibling order.
+        const std::optional<int> mother = ship.objectTree.Parent(objIndex);
+        const std::vector<int> children = ship.objectTree.Children(objIndex);
+        if (!mother && !children.empty())
+            return;
+        for (const int child : children) {
+            ship.objectTree.MakeLastChild(child, *mother);
+            if (view)
+                view->ChildMovedUp(child, *mother);
+        }
+        ok = SetObjectDeleted(ship, services, objIndex, view);
         ok = HierarchyRecalc(ship, services) && ok;
     });
     return guarded && ok;

@@ -19,6 +19,10 @@ class ObjectDeletionView {
 public:
     virtual ~ObjectDeletionView() = default;
     virtual void ObjectDeleted(int objectIndex, const std::string &name) = 0;
+    // A child of an object about to be deleted alone has become the last child of that
+    // object's mother in ship.objectTree (called before the object's ObjectDeleted). Its keys
+    // are recalculated once the deletion is done.
+    virtual void ChildMovedUp(int /*objectIndex*/, int /*newMother*/) {}
 };
 
 // Record number of every object: 1 + the number of objects that are not deleted and stand
@@ -57,8 +61,10 @@ bool SetObjectDeleted(Ship &ship, Services &services, std::int32_t objIndex,
 // them shares that first one's. A deleted sharer is pointed at nothing.
 void HandOverSharing(ShipModel &model, std::int32_t objIndex);
 
-// Removes an object that has no polygons left: its sharing moves on; when it still has a tree
-// node, it and its descendants are deleted and the keys recalculated.
+// Removes an object that has no polygons left, and only that object: its sharing moves on;
+// when it still has a tree node, its children (with their descendants) become the last
+// children of its mother, it is deleted and the keys are recalculated. Object 0, the root,
+// is never removed.
 bool remLowPolObject(Ship &ship, Services &services, std::int32_t objIndex,
                      ObjectDeletionView *view = nullptr);
 

@@ -1,9 +1,9 @@
 #include "model/LodList.h"
 
 #include "base/Error.h"
+#include "base/NumberRules.h"
 #include "base/Paths.h"
 #include "base/Services.h"
-#include "base/NumberRules.h"
 
 #include <string_view>
 

@@ -5,8 +5,8 @@
 #include "base/OptionSwitches.h"
 #include "base/Preferences.h"
 #include "base/Services.h"
-#include "ship/Ship.h"
 #include "model/TexturePort.h"
+#include "ship/Ship.h"
 
 #include <string>
 #include <utility>

@@ -5,9 +5,9 @@
 #include "base/Error.h"
 #include "base/Paths.h"
 #include "base/Services.h"
-#include "ship/Ship.h"
 #include "model/Hierarchy.h"
 #include "preview/Math3D.h"
+#include "ship/Ship.h"
 
 #include <bit>
 #include <vector>

@@ -2,12 +2,12 @@
 
 #include "base/BinaryReader.h"
 #include "base/Error.h"
+#include "base/NumberRules.h"
 #include "base/Preferences.h"
 #include "base/Services.h"
-#include "ship/Ship.h"
-#include "base/NumberRules.h"
 #include "model/MaterialReader.h"
 #include "model/TexturePort.h"
+#include "ship/Ship.h"
 
 #include <algorithm>
 #include <array>

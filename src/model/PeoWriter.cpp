@@ -4,8 +4,8 @@
 #include "base/Error.h"
 #include "base/OptionSwitches.h"
 #include "base/Services.h"
-#include "ship/Ship.h"
 #include "model/Normals.h"
+#include "ship/Ship.h"
 
 #include <bit>
 #include <limits>

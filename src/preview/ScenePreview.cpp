@@ -1,5 +1,7 @@
 #include "preview/ScenePreview.h"
 
+#include "preview/SceneBackground.h"
+
 #include "base/Preferences.h"
 #include "base/NumberRules.h"
 #include "preview/MarkerShapes.h"
@@ -89,19 +91,10 @@ void ScenePreview::Initialise3Dview()
         rmEngine->SetDefaultTextureShades(32);
 
         const rm::FramePtr scene = canvas.GetScene();
-        switch (services().prefs.RenderBackground) {
-        case 0:
-            scene->SetSceneBackground(packedRgb(0, 0, 0));
-            break;
-        case 1:
-            scene->SetSceneBackground(packedRgb(127, 127, 127));
-            break;
-        case 2:
-            scene->SetSceneBackground(packedRgb(196, 196, 196));
-            break;
-        default:
-            break;
-        }
+        if (const auto rgb = BackgroundFor(services().prefs.RenderBackground))
+            scene->SetSceneBackground(packedRgb(static_cast<int>(rgb->red),
+                                                static_cast<int>(rgb->green),
+                                                static_cast<int>(rgb->blue)));
         canvas.GetViewport().SetBack(25000);
 
         rm::Direct3DRM &rm = canvas.GetD3DRM();

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "base/Paths.h"
+
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace hf {
+
+struct LoadedTexture;
 
 // One row of the main window's texture list: "Name", "Width", "Height", "Flags".
 struct TextureRow {
@@ -42,6 +47,17 @@ public:
         return index >= 1 && index <= Count() ? rows[static_cast<std::size_t>(index - 1)].name
                                               : std::string();
     }
+};
+
+// Where the texture road ends on the main window's textures page: its texture list and its
+// thumbnail strip. Each is optional; the main window connects the page's when it is built.
+struct TextureSinks {
+    std::function<void(const TextureRow &)> addTextureRow;
+    // The drawing in memory when the file was loaded, else the LiF path that was looked for.
+    std::function<void(const std::string &name, const fs::path &lifPath,
+                       const LoadedTexture *loaded)>
+        addThumbnail;
+    std::function<void(const std::string &caption)> setThumbnailCaption;
 };
 
 } // namespace hf

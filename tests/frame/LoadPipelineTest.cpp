@@ -126,6 +126,24 @@ TEST(LoadPipeline, EachLoadRegistersItsLogFromIndexOne)
                                         rig.folder.text() + "b.log", rig.folder.text() + "a.log"}));
 }
 
+// Until OBJ import is plugged in, opening an OBJ file says so and loads nothing.
+TEST(LoadPipeline, AnObjFileWithoutItsImportSaysSoAndLoadsNothing)
+{
+    test::TestServices t;
+    test::Trace trace;
+    test::FakeFrameView view{trace};
+    test::FakeSummary summary;
+    Ship ship;
+    test::ScratchFolder folder;
+    LoadPipeline pipeline{ship, t.services, view, summary, LoadPorts{}, folder.path()};
+    pipeline.LoadThisFile(folder.text() + "model.obj");
+    ASSERT_EQ(t.prompts.asked.size(), 1u);
+    EXPECT_EQ(t.prompts.asked[0].text, "Opening Wavefront OBJ files is not available yet.");
+    EXPECT_FALSE(pipeline.shipLoaded());
+    EXPECT_TRUE(std::find(t.progress.statuses.begin(), t.progress.statuses.end(), "Ship loaded")
+                == t.progress.statuses.end());
+}
+
 TEST(LoadPipeline, ExtensionDecidesTheRoad)
 {
     struct Case {

@@ -288,3 +288,41 @@ TEST(HierarchyTest, DeleteRecalcSaveAndReadBackKeepTheTreeTheSharingAndUntexture
 
 } // namespace
 } // namespace hf
+
+namespace hf {
+namespace {
+
+TEST(HierarchyTest, RemLowPolObjectDeletesTheObjectAloneAndNeverTheRoot)
+{
+    // 0 root; 1 and 4 under 0; 2 and 3 under 1.
+    Ship ship = shipWithMothers({0, 1, 2, 2, 1});
+    test::TestServices t;
+    class MovesView : public RecordingView {
+    public:
+        void ChildMovedUp(int objectIndex, int newMother) override
+        {
+            moved.push_back({objectIndex, newMother});
+        }
+        std::vector<std::pair<int, int>> moved;
+    } view;
+    ASSERT_TRUE(remLowPolObject(ship, t.services, 1, &view));
+    EXPECT_TRUE(ship.model.objects[1].deleted());
+    EXPECT_FALSE(ship.model.objects[2].deleted());
+    EXPECT_FALSE(ship.model.objects[3].deleted());
+    EXPECT_EQ(view.deleted, (std::vector<int>{1}));
+    EXPECT_EQ(view.moved, (std::vector<std::pair<int, int>>{{2, 0}, {3, 0}}));
+    EXPECT_EQ(ship.objectTree.Children(0), (std::vector<int>{4, 2, 3}));
+    // Records: obj0 1, obj2 2, obj3 3, obj4 4.
+    EXPECT_EQ(keysOf(ship, 0), (Keys{0, 4, 0}));
+    EXPECT_EQ(keysOf(ship, 4), (Keys{1, 0, 2}));
+    EXPECT_EQ(keysOf(ship, 2), (Keys{1, 0, 3}));
+    EXPECT_EQ(keysOf(ship, 3), (Keys{1, 0, 0}));
+
+    ASSERT_TRUE(remLowPolObject(ship, t.services, 0, &view));
+    EXPECT_FALSE(ship.model.objects[0].deleted());
+    EXPECT_TRUE(ship.objectTree.Contains(0));
+    EXPECT_TRUE(t.errors.reported.empty());
+}
+
+} // namespace
+} // namespace hf

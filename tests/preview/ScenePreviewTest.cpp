@@ -43,18 +43,20 @@ TEST(ScenePreview, StartsTheSceneTreeOnce)
     EXPECT_TRUE(f.t.prompts.asked.empty());
 }
 
+// The values as the options dialog lists them: what the user chose is what the view shows.
 TEST(ScenePreview, BackgroundFollowsThePreference)
 {
-    const std::pair<int, rm::Color> cases[] = {{0, 0xFF000000u},
-                                               {1, 0xFF7F7F7Fu},
-                                               {2, 0xFFC4C4C4u},
-                                               {5, 0xFF000000u /* the canvas's own */}};
+    const std::pair<int, rm::Color> cases[] = {{1, 0xFF000000u},
+                                               {2, 0xFF7F7F7Fu},
+                                               {3, 0xFFC4C4C4u},
+                                               {0, 0xFF123456u /* the canvas's own */},
+                                               {5, 0xFF123456u}};
     for (const auto &[pref, colour] : cases) {
         TestServices t;
         t.prefs.RenderBackground = static_cast<std::int16_t>(pref);
         Ship ship;
         SceneOnlyCanvas canvas;
-        canvas.GetScene()->SetSceneBackground(0); // the canvas's own: black
+        canvas.GetScene()->SetSceneBackground(0x123456); // the canvas's own
         ScenePreview p(ship, t.services);
         p.Attach(&canvas, nullptr);
         p.Initialise3Dview();

@@ -2,12 +2,15 @@
 
 #include "preview/ui/RMCanvasAdaptor.h"
 
-#include "base/Preferences.h"
 #include "base/NumberRules.h"
+#include "base/Preferences.h"
 #include "frame/ui/frmHullforge.h"
 #include "model/Normals.h"
+#include "model/ui/ObjectsPage.h"
+#include "platform/ui/EventPump.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/RMCanvas.h"
+#include "textures/ui/TexturesPage.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -37,15 +40,15 @@ public:
     void SetObjectNodeChecked(int objIndex, bool checked) override
     {
         if (QTreeWidgetItem *node = ObjectNode(w_, objIndex)) {
-            const QSignalBlocker block(w_.treeHierarchy);
+            const QSignalBlocker block(w_.objectsPage().treeHierarchy);
             node->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
         }
     }
     void SelectObjectNode(int objIndex) override
     {
         if (QTreeWidgetItem *node = ObjectNode(w_, objIndex)) {
-            const QSignalBlocker block(w_.treeHierarchy);
-            w_.treeHierarchy->setCurrentItem(node);
+            const QSignalBlocker block(w_.objectsPage().treeHierarchy);
+            w_.objectsPage().treeHierarchy->setCurrentItem(node);
         }
     }
     void SetKeyCaption(const std::string &text) override { w_.SetKeyCaption(text); }
@@ -69,7 +72,7 @@ public:
     {
         binding_.mnu3dPreviewSpin->setText(toQt(text));
     }
-    void LoadTextureViewer() override { w_.texscope(); }
+    void LoadTextureViewer() override { w_.texturesPage().texscope(); }
     void SetBuildProgress(int value, int maximum) override
     {
         w_.prgStatus2->setMaximum(std::max(maximum, 0));
@@ -78,14 +81,15 @@ public:
     void SetStatus(const std::string &text) override
     {
         w_.lblStatus->setText(toQt(text));
-        w_.lblStatus->repaint();
     }
-    void Yield() override { QCoreApplication::processEvents(); }
+    void Yield() override { CatchUpWithEvents(); }
 
 private:
     QTabWidget *tabs(TabSet set) const
     {
-        return set == TabSet::SSTab1 ? w_.SSTab1 : set == TabSet::SSTab2 ? w_.SSTab2 : w_.SSTab3;
+        return set == TabSet::SSTab1   ? w_.SSTab1
+               : set == TabSet::SSTab2 ? w_.objectsPage().SSTab2
+                                       : w_.SSTab3;
     }
     frmHullforge &w_;
     PreviewBinding &binding_;
@@ -93,7 +97,7 @@ private:
 
 QTreeWidgetItem *ObjectNode(frmHullforge &window, int objIndex)
 {
-    return window.treeNode(objIndex);
+    return window.objectsPage().treeNode(objIndex);
 }
 
 PreviewBinding::PreviewBinding(frmHullforge &window, ScenePreview &preview)

@@ -1,15 +1,16 @@
 #include "frame/ui/frmHullforge.h"
 
-#include "frame/MainLayout.h"
 #include "base/Paths.h"
 #include "base/Preferences.h"
-#include "frame/ui/HierarchyTreeWidget.h"
-#include "frame/ui/TexturesListAdaptor.h"
+#include "frame/MainLayout.h"
 #include "frame/ui/frmLoad.h"
+#include "model/ui/ObjectsPage.h"
+#include "platform/ui/EventPump.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/RMCanvas.h"
+#include "platform/ui/TabPlacement.h"
 #include "platform/ui/Twips.h"
-#include "textures/ui/ctlThumbs.h"
+#include "textures/ui/TexturesPage.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -18,7 +19,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -55,6 +55,9 @@ constexpr int kCanvasLeft = 4620;
 constexpr int kCanvasTop = 60;
 constexpr int kInnerTabSetTop = 380;
 constexpr int kInnerTabSetWidth = 4380;
+// The tabs of SSTab1 that are pages of their own.
+constexpr int kObjectsTab = 2;
+constexpr int kTexturesTab = 4;
 constexpr int kPageLeft = 60;
 constexpr int kPageTop = 380;
 constexpr int kLineHeight = 285;
@@ -62,40 +65,6 @@ constexpr int kLineHeight = 285;
 QString indexedName(const char *base, int index)
 {
     return QString("%1_%2").arg(base).arg(index);
-}
-
-template <class W> W *named(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-// The height of a tab set's tab row in twips: page contents are placed below it.
-int tabRowTwips(const QTabWidget *tabs)
-{
-    return pixelsToTwips(tabs->tabBar()->sizeHint().height());
-}
-
-// Places a control on a tab page by its top measured from the top of the tab set.
-void placeOnPage(QWidget *widget, const QTabWidget *tabs, int left, int top, int width, int height)
-{
-    widget->setGeometry(twips(left), twips(top - tabRowTwips(tabs)), twips(std::max(width, 0)),
-                        twips(std::max(height, 0)));
-}
-
-void setTopOnPage(QWidget *widget, const QTabWidget *tabs, int top)
-{
-    widget->move(widget->x(), twips(top - tabRowTwips(tabs)));
-}
-
-void setHeight(QWidget *widget, int height)
-{
-    widget->resize(widget->width(), twips(std::max(height, 0)));
-}
-
-void setWidth(QWidget *widget, int width)
-{
-    widget->resize(twips(std::max(width, 0)), widget->height());
 }
 
 } // namespace
@@ -126,22 +95,14 @@ public:
         : window_(window)
     {}
     void SetBusy(bool busy) override { window_.setBusy(busy); }
-    void SetStatus(const std::string &text) override
-    {
-        window_.lblStatus->setText(toQt(text));
-        window_.lblStatus->repaint();
-    }
+    void SetStatus(const std::string &text) override { window_.lblStatus->setText(toQt(text)); }
     void SetProgress(int bar, int value, int maximum) override
     {
         QProgressBar *target = bar == 0 ? window_.prgLoadTextures : window_.prgStatus2;
         target->setMaximum(std::max(maximum, 0));
         target->setValue(std::clamp(value, 0, std::max(maximum, 0)));
     }
-    void SetStatus2(const std::string &text) override
-    {
-        window_.lblStatus2->setText(toQt(text));
-        window_.lblStatus2->repaint();
-    }
+    void SetStatus2(const std::string &text) override { window_.lblStatus2->setText(toQt(text)); }
     void SetStatusPanel(int panel, const std::string &text) override
     {
         if (panel >= 1 && panel <= static_cast<int>(std::size(window_.statusPanel)))
@@ -206,15 +167,21 @@ void frmHullforge::build(LoadPorts ports)
     const char *captions[] = {"General",  "Tools",     "Objects",    "Materials",
                               "Textures", "Ship Info", "Animations", " Mesh Tools "};
     for (const char *caption : captions) {
-        auto *page = new QWidget;
+        QWidget *page = nullptr;
+        if (SSTab1->count() == kObjectsTab)
+            page = objects_ = new ObjectsPage(ship_, frameServices_, *this);
+        else if (SSTab1->count() == kTexturesTab)
+            page = textures_ = new TexturesPage(ship_, frameServices_, *this);
+        else
+            page = new QWidget;
         page->setObjectName(QString("SSTab1Page%1").arg(SSTab1->count()));
         SSTab1->addTab(page, caption);
     }
     buildGeneralTab(SSTab1->widget(0));
     buildToolsTab(SSTab1->widget(1));
-    buildObjectsTab(SSTab1->widget(2));
+    objects_->build(*SSTab1);
     buildMaterialsTab(SSTab1->widget(3));
-    buildTexturesTab(SSTab1->widget(4));
+    textures_->build(*SSTab1);
     buildShipInfoTab(SSTab1->widget(5));
     buildAnimationsTab(SSTab1->widget(6));
 
@@ -246,7 +213,6 @@ void frmHullforge::build(LoadPorts ports)
     pipeline_ = std::make_unique<LoadPipeline>(ship_, frameServices_, *this, *summary_,
                                                withObjectPanels(std::move(ports)),
                                                environment_.programFolder);
-    wireObjectTree();
 }
 
 void frmHullforge::buildMenus()
@@ -331,6 +297,19 @@ void frmHullforge::buildMenus()
     connect(mnuFileSaveAs, &QAction::triggered, this, [this] { mnuFileSaveAs_Click(); });
     connect(mnuSaveTypeGM, &QAction::triggered, this, [this] { mnuSaveTypeGM_Click(); });
     connect(mnuSaveTypeGMS, &QAction::triggered, this, [this] { mnuSaveTypeGMS_Click(); });
+
+    // Commands whose work is still to come say so instead of doing nothing.
+    for (QAction *later :
+         {mnuImportFromObj, mnuImportFromPEO, mnuImportFromSMD, mnuToolsRepair, mnuOpenHOD,
+          mnuMovetoHOD[0], mnuMovetoHOD[1], mnuMovetoHOD[2], mnuMovetoHOD[3]})
+        connect(later, &QAction::triggered, this,
+                [this, later] { sayNotAvailableYet(later->iconText()); });
+}
+
+void frmHullforge::sayNotAvailableYet(const QString &command)
+{
+    frameServices_.prompts.MsgBox("\"" + fromQt(command) + "\" is not available yet.",
+                                  MsgButtons::OK, MsgIcon::Information);
 }
 
 void frmHullforge::buildGeneralTab(QWidget *page)
@@ -396,48 +375,6 @@ void frmHullforge::buildToolsTab(QWidget *page)
     buildLodList();
 }
 
-void frmHullforge::buildObjectsTab(QWidget *page)
-{
-    const int h = kDesignHeight;
-    SSTab2 = named(new QTabWidget(page), "SSTab2");
-    placeOnPage(SSTab2, SSTab1, kPageLeft, kInnerTabSetTop, kInnerTabSetWidth, h - 1400);
-    auto *hierarchy = named(new QWidget, "SSTab2Page0");
-    auto *matrix = named(new QWidget, "SSTab2Page1");
-    auto *keyframes = named(new QWidget, "SSTab2Page2");
-    SSTab2->addTab(hierarchy, "Heirachy");
-    SSTab2->addTab(matrix, "Matrix");
-    SSTab2->addTab(keyframes, "Keyframes");
-
-    hierarchyTree_ = named(new HierarchyTreeWidget(hierarchy), "treeHierarchy");
-    treeHierarchy = hierarchyTree_;
-    treeHierarchy->setHeaderHidden(true);
-    placeOnPage(treeHierarchy, SSTab2, kPageLeft, kPageTop, 3300, h - 4000);
-    lblKey = named(new QLabel(hierarchy), "lblKey");
-    placeOnPage(lblKey, SSTab2, 3420, kPageTop, 900, kLineHeight);
-    Label11 = named(new QLabel("Drag-drop a node to change the hierarchy, or use the buttons and "
-                               "tabs to edit.",
-                               hierarchy),
-                    "Label11");
-    Label11->setWordWrap(true);
-    placeOnPage(Label11, SSTab2, kPageLeft, h - 1500 - 1275 - 500, 4200, 480);
-    Frame4 = named(new QGroupBox("Object Options", hierarchy), "Frame4");
-    placeOnPage(Frame4, SSTab2, kPageLeft, h - 1500 - 1275, 4200, 900);
-    cmdCloneObject = named(new QPushButton("Clone", Frame4), "cmdCloneObject");
-    cmdCloneObject->setGeometry(twips(120), twips(360), twips(1200), twips(400));
-    cmdDeleteObject = named(new QPushButton("Delete", Frame4), "cmdDeleteObject");
-    cmdDeleteObject->setGeometry(twips(1440), twips(360), twips(1200), twips(400));
-
-    lblObjectName[0] = named(new QLabel(matrix), indexedName("lblObjectName", 0));
-    placeOnPage(lblObjectName[0], SSTab2, kPageLeft, kPageTop, 4200, kLineHeight);
-    lblObjectName[1] = named(new QLabel(keyframes), indexedName("lblObjectName", 1));
-    placeOnPage(lblObjectName[1], SSTab2, kPageLeft, kPageTop, 4200, kLineHeight);
-    cmbObjAnims = named(new QComboBox(keyframes), "cmbObjAnims");
-    placeOnPage(cmbObjAnims, SSTab2, kPageLeft, kPageTop + 400, 4200, 315);
-    cmbApplyKeyframeType = named(new QComboBox(keyframes), "cmbApplyKeyframeType");
-    placeOnPage(cmbApplyKeyframeType, SSTab2, kPageLeft, kPageTop + 800, 4200, 315);
-    buildObjectPanel(hierarchy, matrix, keyframes);
-}
-
 void frmHullforge::buildMaterialsTab(QWidget *page)
 {
     lstMaterial = named(new QListWidget(page), "lstMaterial");
@@ -450,25 +387,6 @@ void frmHullforge::buildMaterialsTab(QWidget *page)
     placeOnPage(localCaption, SSTab1, 1900, kPageTop + 4100, 800, kLineHeight);
     txtLocal = named(new QLineEdit(page), "txtLocal");
     placeOnPage(txtLocal, SSTab1, 2740, kPageTop + 4100, 800, kLineHeight);
-}
-
-void frmHullforge::buildTexturesTab(QWidget *page)
-{
-    // The list on top, its hint under it, the thumbnail strip filling the rest of the page.
-    constexpr int kListHeight = 2000;
-    // The LiF header boxes and the repair button take the bottom of the page.
-    constexpr int kLifBoxesHeight = 1715;
-    lstTextures = named(new QTreeWidget(page), "lstTextures");
-    placeOnPage(lstTextures, SSTab1, kPageLeft, kPageTop, 4320, kListHeight);
-    Label27 = named(new QLabel("Double click on a texture in the list above to preview", page),
-                    "Label27");
-    placeOnPage(Label27, SSTab1, kPageLeft, kPageTop + kListHeight + 40, 4320, kLineHeight);
-    ctlThumbs1 = named(new ctlThumbs(page), "ctlThumbs");
-    const int thumbsTop = kPageTop + kListHeight + 80 + kLineHeight;
-    const int boxesTop = kDesignHeight - 1100 - 500 - kLifBoxesHeight;
-    placeOnPage(ctlThumbs1, SSTab1, kPageLeft, thumbsTop, 4320, boxesTop - 60 - thumbsTop);
-    buildLifHeaderBoxes(page, twips(kPageLeft), twips(boxesTop - tabRowTwips(SSTab1)));
-    connectTextureTab();
 }
 
 void frmHullforge::buildShipInfoTab(QWidget *page)
@@ -597,18 +515,11 @@ void frmHullforge::Form_Load()
         for (int i = 1; i < SSTab1->count(); ++i)
             SSTab1->setTabEnabled(i, false);
         SSTab1->setCurrentIndex(0);
-        SSTab2->setCurrentIndex(0);
+        objects_->Form_Load();
         SSTab3->setCurrentIndex(0);
-        SSTab2->setTabEnabled(2, false);
         SSTab3->setTabEnabled(2, false);
 
-        lstTextures->setColumnCount(4);
-        lstTextures->setHeaderLabels({"Name", "Width", "Height", "Flags"});
-        lstTextures->setRootIsDecorated(false);
-        lstTextures->setEditTriggers(QAbstractItemView::SelectedClicked);
-        lstTextures->header()->resizeSection(0, twips(1700));
-        for (int c = 1; c < 4; ++c)
-            lstTextures->header()->resizeSection(c, twips(650));
+        textures_->Form_Load();
 
         ship_.frame.modelExtent = 1.0;
 
@@ -621,12 +532,6 @@ void frmHullforge::Form_Load()
         chkScalePEO->setChecked(true);
         chkScaleMEX->setChecked(true);
         chkScaleMAD->setChecked(true);
-        {
-            const QSignalBlocker block(cmbApplyKeyframeType);
-            cmbApplyKeyframeType->addItems(
-                {"Current keyframe only", "Current key all objects", "All keys current object"});
-            cmbApplyKeyframeType->setCurrentIndex(0);
-        }
 
         for (QWidget *w : mexLabel)
             w->hide();
@@ -658,7 +563,6 @@ void frmHullforge::Form_Load()
         Refresh();
 
         lstLodFiles->clear();
-        lblKey->setText("");
         ship_.frame.selectedObject = -1;
         Dx_Label1->setText("");
 
@@ -682,19 +586,16 @@ void frmHullforge::Form_Resize()
             Dx_Label1->setText("");
             setWidth(RMCanvas1, l.RMCanvas1Width);
             setHeight(RMCanvas1, l.RMCanvas1Height);
-            setHeight(SSTab2, l.SSTab2Height);
+            objects_->Form_Resize(l.SSTab2Height, l.Frame4Top, l.Label11Top, l.treeHierarchyHeight);
             setHeight(SSTab3, l.SSTab3Height);
-            setTopOnPage(Frame4, SSTab2, l.Frame4Top);
             setTopOnPage(Frame3, SSTab3, l.Frame3Top);
             setTopOnPage(prgStatus2, SSTab1, l.prgStatus2Top);
             setTopOnPage(prgLoadTextures, SSTab1, l.prgLoadTexturesTop);
             setTopOnPage(lblStatus, SSTab1, l.lblStatusTop);
             setTopOnPage(lblStatus2, SSTab1, l.lblStatus2Top);
             setHeight(Text1, l.Text1Height);
-            setTopOnPage(Label11, SSTab2, l.Label11Top);
-            setHeight(treeHierarchy, l.treeHierarchyHeight);
             setHeight(treeMex, l.treeMexHeight);
-            setTopOnPage(Label27, SSTab1, l.Label27Top);
+            textures_->Form_Resize(l.Label27Top);
         }
         update();
     });
@@ -788,7 +689,7 @@ void frmHullforge::LogLine(const std::string &text)
     Text1->appendPlainText(toQt(text));
     Text1->verticalScrollBar()->setValue(Text1->verticalScrollBar()->maximum());
     windowLog_->files().WriteLog(text, 1);
-    QCoreApplication::processEvents();
+    CatchUpWithEvents();
 }
 
 void frmHullforge::setBusy(bool busy)
@@ -797,8 +698,10 @@ void frmHullforge::setBusy(bool busy)
     // window still repaints.
     menuBar()->setEnabled(!busy);
     SSTab1->setEnabled(!busy);
-    // A pick in the preview selects an object, which must wait until the tables are built.
+    // A pick in the preview selects an object, which must wait until the tables are built;
+    // and the canvas is drawn once the operation ends, not for each of its progress lines.
     RMCanvas1->setEnabled(!busy);
+    RMCanvas1->SetDrawingSuspended(busy);
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
@@ -871,7 +774,7 @@ void frmHullforge::SetCommandEnabled(FrameCommand command, bool enabled)
 
 void frmHullforge::SetKeyCaption(const std::string &text)
 {
-    lblKey->setText(toQt(text));
+    objects_->SetKeyCaption(text);
 }
 
 void frmHullforge::SetSelectionCaption(const std::string &text)
@@ -886,13 +789,14 @@ void frmHullforge::SetMexKeyCaption(const std::string &text)
 
 void frmHullforge::SetObjectNameCaptions(const std::string &text)
 {
-    for (QLabel *label : lblObjectName)
-        label->setText(toQt(text));
+    objects_->SetObjectNameCaptions(text);
 }
 
 void frmHullforge::SelectTab(TabSet set, int index)
 {
-    QTabWidget *tabs = set == TabSet::SSTab1 ? SSTab1 : set == TabSet::SSTab2 ? SSTab2 : SSTab3;
+    QTabWidget *tabs = set == TabSet::SSTab1   ? SSTab1
+                       : set == TabSet::SSTab2 ? objects_->SSTab2
+                                               : SSTab3;
     tabs->setCurrentIndex(index);
 }
 
@@ -920,14 +824,13 @@ void frmHullforge::ClearLogBox()
 
 void frmHullforge::ClearTextureList()
 {
-    lstTextures->clear();
-    ctlThumbs1->Clear();
+    textures_->ClearTextureList();
 }
 
 void frmHullforge::ClearAnimationLists()
 {
     lstAnimations->clear();
-    cmbObjAnims->clear();
+    objects_->ClearObjectAnimations();
 }
 
 void frmHullforge::SetTimerEnabled(bool enabled)
@@ -968,12 +871,14 @@ std::string frmHullforge::DialogFileName() const
 
 void frmHullforge::Yield()
 {
-    QCoreApplication::processEvents();
+    CatchUpWithEvents();
 }
 
 void frmHullforge::Refresh()
 {
-    repaint();
+    // Every control asks for its own repaint when it changes; a repaint of the whole window
+    // would draw the 3D canvas too, which a progress step must not cost.
+    CatchUpWithEvents();
 }
 
 } // namespace hf

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/Services.h"
+#include "frame/LifTexturePort.h"
 #include "frame/LoadPipeline.h"
 #include "frame/LoadPorts.h"
-#include "frame/ObjectEditing.h"
-#include "base/Services.h"
+#include "ship/PageHost.h"
 #include "ship/Ship.h"
-#include "frame/LifTexturePort.h"
 
 #include <QMainWindow>
 
@@ -38,11 +38,9 @@ namespace hf {
 
 class frmLoad;
 class frmOptions;
-class frmTexscope;
 class RMCanvas;
-class ctlThumbs;
-class TexturesListAdaptor;
-class HierarchyTreeWidget;
+class ObjectsPage;
+class TexturesPage;
 class PrefsStore;
 class SaveCommands;
 
@@ -61,10 +59,11 @@ struct FrameEnvironment {
     PrefsStore *prefsStore = nullptr;
 };
 
-// The main window: its frame (tabs, menus, status bar, layout, start-up and shutdown) and the
-// load pipeline it runs. Controls carry their member names as object names; a family of
-// controls sharing one handler is named member + "_" + index ("mexLabel_0").
-class frmHullforge : public QMainWindow, public FrameView {
+// The main window: its frame (tabs, menus, status bar, layout, start-up and shutdown), the
+// pages it hosts (see ship/PageHost.h) and the load pipeline it runs. Controls carry their
+// member names as object names; a family of controls sharing one handler is named member + "_"
+// + index ("mexLabel_0").
+class frmHullforge : public QMainWindow, public FrameView, public PageHost {
     Q_OBJECT
 public:
     // The program's version as the shutdown question names it.
@@ -84,6 +83,8 @@ public:
     void mnuFileExit_Click();
 
     void mnuFileOpen_Click();
+    // Tells the user that a command of the menus cannot be used yet.
+    void sayNotAvailableYet(const QString &command);
     void LoadThisFile(const std::string &fileName);
     void StartProcess();
     void PEOand3Dmain(bool skipImport);
@@ -93,48 +94,9 @@ public:
     // Appends a line to the log box, logs it at level 1 and lets the window repaint.
     void LogLine(const std::string &text);
 
-    // The object tree ("Heirachy" page). Nodes carry the key "o" + object index as data.
-    void CreateObjectTree();
-    void treeHierarchy_NodeClick(QTreeWidgetItem *node);
-    void treeHierarchy_NodeCheck(QTreeWidgetItem *node);
-    void treeHierarchy_AfterLabelEdit(QTreeWidgetItem *node, const std::string &newText);
-    void treeHierarchy_MouseDown(int button, int shift, int x, int y);
-    // True when the press has been held long enough for a drag to start.
-    bool treeHierarchy_MouseMove(int button, int shift, int x, int y);
-    void treeHierarchy_MouseUp(int button, int shift, int x, int y);
-    void treeHierarchy_DragOver(QTreeWidgetItem *target);
-    void treeHierarchy_DragDrop(QTreeWidgetItem *target);
-    void cmdCloneObject_Click();
-    void cmdDeleteObject_Click();
-    int GetPositions(const std::string &name, int mode);
-    // The node of an object, or null.
-    QTreeWidgetItem *treeNode(int objIndex) const;
-    // The object a node stands for (by its key), or -1.
-    static int nodeObject(const QTreeWidgetItem *node);
-    // The node picked up for a drag, if any.
-    std::optional<int> currentTreeNode() const { return currentTreeNode_; }
-    // The time of day in seconds that the drag timing reads; replaceable for tests.
-    std::function<double()> timeOfDay;
-    // The advanced window's object list, kept in step with the objects once it exists.
-    void setMatrixObjectList(QComboBox *list) { cmbMatrixObjectList = list; }
-
-    // The object panel ("Matrix" page).
-    void SetObjectDetails(int objIndex, bool keepColour);
-    void ShowObjectMatrix(int objIndex);
-    void ShowObjectExtents(int objIndex);
-    void cmdApplyMatrix_Click();
-    void txtPos_GotFocus(int index);
-    void rotX_GotFocus();
-    void rotY_GotFocus();
-    void rotZ_GotFocus();
-    void ShearX_GotFocus();
-    void ShearY_GotFocus();
-    void ShearZ_GotFocus();
-    void ScaleXYZ_GotFocus();
-    // The advanced window's size grid (extent, maximum, minimum) as ShowObjectExtents last
-    // wrote it, and the hook that shows it there.
-    const std::array<std::string, 9> &objectSizes() const { return objectSizes_; }
-    std::function<void(const std::array<std::string, 9> &)> ShowObjectSizes;
+    // The pages on the tabs of SSTab1.
+    ObjectsPage &objectsPage() { return *objects_; }    // "Objects"
+    TexturesPage &texturesPage() { return *textures_; } // "Textures"
 
     // File > "&Save" and "S&ave As...", and the save type.
     void mnuSaveAll_Click();
@@ -201,9 +163,14 @@ public:
     void Yield() override;
     void Refresh() override;
 
-    // Tab sets and the preview area.
+    // PageHost (CurrentFile, DialogFileName, SetSelectionCaption and Yield as above)
+    PreviewPort &preview() override;
+    MarkerPort &markers() override;
+    AnimationPort &animation() override;
+    bool TexturedRendering() const override;
+
+    // Tab sets and the preview area (SSTab2, the "Objects" tab's own, is the objects page's).
     QTabWidget *SSTab1;
-    QTabWidget *SSTab2;
     QTabWidget *SSTab3;
     RMCanvas *RMCanvas1; // the 3D preview
     QLabel *Dx_Label1;
@@ -231,56 +198,12 @@ public:
     QAction *mnuLodFileSwitch;
     QMenu *mnuLodCommands;
     QAction *mnuLodCommandsMatrix;
-    // "Objects"
-    QTreeWidget *treeHierarchy;
-    QLabel *lblKey;
-    QGroupBox *Frame4;
-    QPushButton *cmdCloneObject;
-    QPushButton *cmdDeleteObject;
-    QLabel *Label11;
-    std::array<QLabel *, 2> lblObjectName;
-    QComboBox *cmbObjAnims;
-    QComboBox *cmbApplyKeyframeType;
-    QComboBox *cmbObjectList;
-    QComboBox *cmbMatrixObjectList = nullptr; // frmAdvancedObjects' list, once it exists
-    // "Matrix"
-    std::array<QLineEdit *, 16> localmatrix; // localmatrix(k) is element k - 1 ("localmatrix_k")
-    std::array<QLineEdit *, 3> txtPos;
-    QLineEdit *rotX;
-    QLineEdit *rotY;
-    QLineEdit *rotZ;
-    QLineEdit *ShearX;
-    QLineEdit *ShearY;
-    QLineEdit *ShearZ;
-    QLineEdit *ScaleXYZ;
-    QPushButton *cmdApplyMatrix;
-    QCheckBox *chkShowRecoil;
-    QPushButton *cmdAdvancedObjProps;
     // "Materials"
     QListWidget *lstMaterial;
     QLineEdit *txtPublic;
     QLineEdit *txtLocal;
-    // "Textures"
-    QTreeWidget *lstTextures;
-    QLabel *Label27;
-    ctlThumbs *ctlThumbs1; // object name "ctlThumbs"
-    // The header fields of the LiF loaded last, and the repair button.
-    QGroupBox *fraAdvancedLifOptions;
-    QLineEdit *txtLifFlags;
-    QLineEdit *txtPalCRC;
-    QLineEdit *txtImgCRC;
-    QPushButton *cmdSaveCRCs;
-    QPushButton *cmdLifApplyToAll;
-    QPushButton *cmdFixLif;
-    // Shows what the LiF reader last left in the header boxes and the repair button.
-    void showLifHeaderBoxes();
-
-    // The texture road's end in this window: rows of lstTextures and thumbnails.
+    // The texture road's end in this window: rows of the textures page's list and thumbnails.
     TextureSinks textureSinks();
-    void lstTextures_ItemClick(QTreeWidgetItem *item);
-    void lstTextures_DblClick();
-    void ctlThumbs_DblClick();
-    frmTexscope &texscope();
     // Tools > "&Options...": the options dialog, made on first use and kept for the run.
     void mnuToolsOptions_Click();
     frmOptions &options();
@@ -338,24 +261,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class WindowLog;
     class WindowProgress;
     class LazySummary;
     class TreePanels;
-    class NameLists;
-    class TreeDeletion;
     LoadPorts withObjectPanels(LoadPorts ports);
-    void buildObjectPanel(QWidget *hierarchyPage, QWidget *matrixPage, QWidget *keyframesPage);
-    void wireObjectTree();
-    void clearTree();
-    void rebuildTreeWidget();
-    void syncTreeExpansion();
-    QTreeWidgetItem *makeNode(int objIndex);
-    void treeItemChanged(QTreeWidgetItem *node, int column);
-    ObjectPorts objectPorts();
     void runSave(const std::function<void(SaveCommands &)> &save);
     void build(LoadPorts ports);
 
@@ -363,17 +275,10 @@ private:
     void buildGeneralTab(QWidget *page);
     void buildToolsTab(QWidget *page);
     void buildLodList();
-    void buildObjectsTab(QWidget *page);
     void buildMaterialsTab(QWidget *page);
-    void buildTexturesTab(QWidget *page);
     void buildShipInfoTab(QWidget *page);
     void buildAnimationsTab(QWidget *page);
     void setBusy(bool busy);
-    void connectTextureTab();
-    // At (left, top) in pixels on the page.
-    void buildLifHeaderBoxes(QWidget *page, int left, int top);
-    fs::path modelFolder() const;
-    void openInTexscope(const fs::path &lif, QWidget *owner);
 
     Ship &ship_;
     Services &outerServices_;
@@ -384,19 +289,12 @@ private:
     Services frameServices_;
     std::unique_ptr<LoadPipeline> pipeline_;
     frmLoad *frmLoad_ = nullptr;
-    frmTexscope *frmTexscope_ = nullptr;
     frmOptions *frmOptions_ = nullptr;
-    std::unique_ptr<TexturesListAdaptor> texturesList_;
     std::string dialogFileName_;
     bool unloaded_ = false;
 
-    HierarchyTreeWidget *hierarchyTree_ = nullptr;
-    std::vector<QTreeWidgetItem *> treeItems_; // node of each object, by object index
-    std::shared_ptr<NameLists> nameLists_;
-    TreeDragTimer dragTimer_;
-    std::optional<int> currentTreeNode_;
-    QTreeWidgetItem *dropHighlight_ = nullptr;
-    std::array<std::string, 9> objectSizes_;
+    ObjectsPage *objects_ = nullptr;
+    TexturesPage *textures_ = nullptr;
 };
 
 } // namespace hf

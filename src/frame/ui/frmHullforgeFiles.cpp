@@ -1,6 +1,8 @@
-// File > "&Backup" > "&Create" and "&Load", File > "&Reload" and Help > "&About".
-#include "frame/Backups.h"
+// File > "&Save" and "S&ave As..." with the save type, "&Backup" > "&Create" and "&Load",
+// "&Reload", and Help > "&About".
 #include "base/Preferences.h"
+#include "frame/Backups.h"
+#include "frame/SaveCommands.h"
 #include "frame/ui/frmAbout.h"
 #include "frame/ui/frmHullforge.h"
 
@@ -63,6 +65,63 @@ void frmHullforge::mnuHelpAbout_Click()
     frmAbout about(frameServices_.prefs.info.appVersion, this);
     about.Form_Load();
     about.exec();
+}
+
+// --- Saving -----------------------------------------------------------------------------------
+
+void frmHullforge::runSave(const std::function<void(SaveCommands &)> &save)
+{
+    if (pipeline_->busy())
+        return;
+    frameServices_.progress.SetBusy(true);
+    SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
+                       *pipeline_->ports().animation);
+    save(saves);
+    frameServices_.progress.SetBusy(false);
+}
+
+void frmHullforge::mnuSaveAll_Click()
+{
+    runSave([&](SaveCommands &saves) { saves.mnuSaveAll_Click(mnuSaveTypeGMS->isChecked()); });
+}
+
+void frmHullforge::mnuSavePeo_Click()
+{
+    runSave([&](SaveCommands &saves) { saves.mnuSavePeo_Click(mnuSaveTypeGMS->isChecked()); });
+}
+
+void frmHullforge::mnuSaveMex_Click()
+{
+    runSave([&](SaveCommands &saves) { saves.mnuSaveMex_Click(mnuSaveTypeGMS->isChecked()); });
+}
+
+void frmHullforge::mnuSaveMad_Click()
+{
+    runSave([&](SaveCommands &saves) { saves.mnuSaveMad_Click(); });
+}
+
+void frmHullforge::mnuFileSaveSHP_Click()
+{
+    runSave([&](SaveCommands &saves) { saves.mnuFileSaveSHP_Click(); });
+}
+
+void frmHullforge::mnuFileSaveAs_Click()
+{
+    runSave([&](SaveCommands &saves) { saves.mnuFileSaveAs_Click(mnuSaveTypeGMS->isChecked()); });
+}
+
+void frmHullforge::mnuSaveTypeGM_Click()
+{
+    mnuSaveTypeGMS->setChecked(false);
+    mnuSaveTypeGM->setChecked(true);
+    SetSaveType(frameServices_.prefs, environment_.prefsStore, false);
+}
+
+void frmHullforge::mnuSaveTypeGMS_Click()
+{
+    mnuSaveTypeGM->setChecked(false);
+    mnuSaveTypeGMS->setChecked(true);
+    SetSaveType(frameServices_.prefs, environment_.prefsStore, true);
 }
 
 } // namespace hf

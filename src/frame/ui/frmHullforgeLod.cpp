@@ -87,7 +87,8 @@ void frmHullforge::buildLodList()
     mnuLodFileSwitch->setObjectName("mnuLodFileSwitch");
     mnuLodCommands = new QMenu("Lod Commands", this);
     mnuLodCommands->setObjectName("mnuLodCommands");
-    mnuLodCommandsMatrix = mnuLodCommands->addAction("Apply matrix & heirachy to all files");
+    // "&&" shows one "&": the caption names no access key.
+    mnuLodCommandsMatrix = mnuLodCommands->addAction("Apply matrix && heirachy to all files");
     mnuLodCommandsMatrix->setObjectName("mnuLodCommandsMatrix");
 
     connect(cmdAddToLod, &QPushButton::clicked, this, [this] { cmdAddToLod_Click(); });

@@ -2,6 +2,7 @@
 #include "frame/ui/frmHullforge.h"
 #include "frame/ui/frmOptions.h"
 #include "platform/ui/RMCanvas.h"
+#include "textures/ui/TexturesPage.h"
 #include "textures/ui/frmTexscope.h"
 
 #include <QLabel>
@@ -21,10 +22,11 @@ frmOptions &frmHullforge::options()
         frmOptions_->shipLogPath = [this] { return pipeline_->modelLogPath(); };
         // The texture viewer shows the team colours OK put into the preferences.
         frmOptions_->teamColoursChanged = [this] {
-            if (!frmTexscope_)
+            frmTexscope *viewer = textures_->texscopeIfMade();
+            if (!viewer)
                 return;
             for (const char *name : {"picTeam0", "picTeam1"})
-                if (auto *swatch = frmTexscope_->findChild<QLabel *>(name))
+                if (auto *swatch = viewer->findChild<QLabel *>(name))
                     swatch->setPalette(frmOptions_->findChild<QLabel *>(name)->palette());
         };
         frmOptions_->selectionColourChanged = [this] {

@@ -1,6 +1,7 @@
 #include "frame/ui/frmLoad.h"
 
 #include "base/Paths.h"
+#include "platform/ui/EventPump.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/Twips.h"
 
@@ -46,7 +47,7 @@ void frmLoad::AddLoadMessage(const std::string &text)
     // Each message followed by a line break, as the box collects them.
     AdequateNotes->moveCursor(QTextCursor::End);
     AdequateNotes->insertPlainText(toQt(text) + "\n");
-    QCoreApplication::processEvents();
+    CatchUpWithEvents();
 }
 
 bool frmLoad::NotesEmpty() const

@@ -24,6 +24,7 @@ Mat3d FrameRotationOf(const Quaternion &q)
 
 void Frame::AddVisual(const std::shared_ptr<MeshBuilder> &mesh)
 {
+    ChangeClock::Tick();
     if (!mesh)
         throw Error("No visual to add.");
     visuals_.push_back(mesh);
@@ -31,6 +32,7 @@ void Frame::AddVisual(const std::shared_ptr<MeshBuilder> &mesh)
 
 void Frame::DeleteVisual(const std::shared_ptr<MeshBuilder> &mesh)
 {
+    ChangeClock::Tick();
     auto it = std::find(visuals_.begin(), visuals_.end(), mesh);
     if (it != visuals_.end())
         visuals_.erase(it);
@@ -38,6 +40,7 @@ void Frame::DeleteVisual(const std::shared_ptr<MeshBuilder> &mesh)
 
 void Frame::AddLight(const std::shared_ptr<Light> &light)
 {
+    ChangeClock::Tick();
     if (!light)
         throw Error("No light to add.");
     if (std::find(lights_.begin(), lights_.end(), light) == lights_.end())
@@ -46,6 +49,7 @@ void Frame::AddLight(const std::shared_ptr<Light> &light)
 
 void Frame::DeleteLight(const std::shared_ptr<Light> &light)
 {
+    ChangeClock::Tick();
     auto it = std::find(lights_.begin(), lights_.end(), light);
     if (it != lights_.end())
         lights_.erase(it);
@@ -53,6 +57,7 @@ void Frame::DeleteLight(const std::shared_ptr<Light> &light)
 
 void Frame::AddChild(const FramePtr &child)
 {
+    ChangeClock::Tick();
     if (!child)
         throw Error("No frame to add.");
     for (const Frame *f = this; f; f = f->parent_.lock().get())
@@ -67,6 +72,7 @@ void Frame::AddChild(const FramePtr &child)
 
 void Frame::DeleteChild(const FramePtr &child)
 {
+    ChangeClock::Tick();
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end())
         return;
@@ -103,6 +109,7 @@ Vec3 Frame::GetPosition(const FramePtr &reference) const
 
 void Frame::SetPosition(const FramePtr &reference, float x, float y, float z)
 {
+    ChangeClock::Tick();
     const Vec3d world = WorldOf(reference).Apply({x, y, z});
     const FramePtr parent = GetParent();
     local_.t = parent ? parent->GetWorld().Inverse().Apply(world) : world;
@@ -110,6 +117,7 @@ void Frame::SetPosition(const FramePtr &reference, float x, float y, float z)
 
 void Frame::SetRotationRelative(const FramePtr &reference, const Mat3d &rotation)
 {
+    ChangeClock::Tick();
     const Mat3d world = WorldOf(reference).r * rotation;
     const FramePtr parent = GetParent();
     local_.r = parent ? Transposed(parent->GetWorld().r) * world : world;
@@ -118,6 +126,7 @@ void Frame::SetRotationRelative(const FramePtr &reference, const Mat3d &rotation
 void Frame::SetOrientation(const FramePtr &reference, float dx, float dy, float dz, float ux,
                            float uy, float uz)
 {
+    ChangeClock::Tick();
     const Vec3d dir{dx, dy, dz}, up{ux, uy, uz};
     const double dl = Length(dir);
     if (!(dl > 0))
@@ -141,6 +150,7 @@ void Frame::SetOrientation(const FramePtr &reference, float dx, float dy, float 
 
 void Frame::SetQuaternion(const FramePtr &reference, const Quaternion &q)
 {
+    ChangeClock::Tick();
     SetRotationRelative(reference, FrameRotationOf(q));
 }
 
@@ -182,6 +192,7 @@ Quaternion Frame::GetQuaternion(const FramePtr &reference) const
 
 void Frame::AddRotation(Combine combine, float x, float y, float z, float theta)
 {
+    ChangeClock::Tick();
     Vec3d axis{x, y, z};
     const double l = Length(axis);
     if (!(l > 0))

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/rm/ChangeClock.h"
+
+#include "base/MathTypes.h"
 #include "platform/rm/Color.h"
 #include "platform/rm/Light.h"
 #include "platform/rm/MeshBuilder.h"
 #include "platform/rm/Transform.h"
-#include "base/MathTypes.h"
 
 #include <memory>
 #include <string>
@@ -77,12 +79,24 @@ public:
     Matrix GetTransform(const FramePtr &reference) const;
 
     // Only meaningful on the scene's root frame.
-    void SetSceneBackground(Color packed) { background_ = OpaqueColor(packed); }
-    void SetSceneBackgroundRGB(float r, float g, float b) { background_ = PackColor(r, g, b); }
+    void SetSceneBackground(Color packed)
+    {
+        background_ = OpaqueColor(packed);
+        ChangeClock::Tick();
+    }
+    void SetSceneBackgroundRGB(float r, float g, float b)
+    {
+        background_ = PackColor(r, g, b);
+        ChangeClock::Tick();
+    }
     Color GetSceneBackground() const { return background_; }
 
     const Transform &GetLocal() const { return local_; }
-    void SetLocal(const Transform &t) { local_ = t; }
+    void SetLocal(const Transform &t)
+    {
+        local_ = t;
+        ChangeClock::Tick();
+    }
     Transform GetWorld() const;
 
 private:

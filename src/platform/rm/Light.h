@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/rm/ChangeClock.h"
+
 #include "platform/rm/Color.h"
 
 namespace hf::rm {
@@ -18,13 +20,22 @@ public:
     {}
 
     LightType GetType() const { return type_; }
-    void SetType(LightType type) { type_ = type; }
+    void SetType(LightType type)
+    {
+        type_ = type;
+        ChangeClock::Tick();
+    }
     // Components 0..1; beyond full scale they saturate.
     void SetColorRGB(float r, float g, float b)
     {
         color_ = {Saturate(r), Saturate(g), Saturate(b)};
+        ChangeClock::Tick();
     }
-    void SetColor(Color packed) { color_ = Unpack(packed); }
+    void SetColor(Color packed)
+    {
+        color_ = Unpack(packed);
+        ChangeClock::Tick();
+    }
     ColorF GetColor() const { return color_; }
 
 private:

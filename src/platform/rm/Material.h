@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/rm/ChangeClock.h"
 #include "platform/rm/Color.h"
 
 namespace hf::rm {
@@ -13,13 +14,29 @@ public:
         : power_(power)
     {}
 
-    void SetPower(float power) { power_ = power; }
+    void SetPower(float power)
+    {
+        power_ = power;
+        ChangeClock::Tick();
+    }
     float GetPower() const { return power_; }
-    void SetEmissive(float r, float g, float b) { emissive_ = Sat(r, g, b); }
+    void SetEmissive(float r, float g, float b)
+    {
+        emissive_ = Sat(r, g, b);
+        ChangeClock::Tick();
+    }
     ColorF GetEmissive() const { return emissive_; }
-    void SetAmbient(float r, float g, float b) { ambient_ = Sat(r, g, b); }
+    void SetAmbient(float r, float g, float b)
+    {
+        ambient_ = Sat(r, g, b);
+        ChangeClock::Tick();
+    }
     ColorF GetAmbient() const { return ambient_; }
-    void SetSpecular(float r, float g, float b) { specular_ = Sat(r, g, b); }
+    void SetSpecular(float r, float g, float b)
+    {
+        specular_ = Sat(r, g, b);
+        ChangeClock::Tick();
+    }
     ColorF GetSpecular() const { return specular_; }
 
 private:

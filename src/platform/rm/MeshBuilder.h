@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/rm/ChangeClock.h"
+
+#include "base/MathTypes.h"
 #include "platform/rm/Color.h"
 #include "platform/rm/Material.h"
 #include "platform/rm/Texture.h"
-#include "base/MathTypes.h"
 
 #include <cstdint>
 #include <memory>
@@ -99,9 +101,17 @@ public:
     // Colours every face the mesh holds now.
     void SetColor(Color packed);
     void SetColorRGB(float r, float g, float b);
-    void SetQuality(int quality) { quality_ = quality; }
+    void SetQuality(int quality)
+    {
+        quality_ = quality;
+        ChangeClock::Tick();
+    }
     int GetQuality() const { return quality_; }
-    void SetPerspective(bool on) { perspective_ = on; }
+    void SetPerspective(bool on)
+    {
+        perspective_ = on;
+        ChangeClock::Tick();
+    }
     bool GetPerspective() const { return perspective_; }
 
     // Grows whenever what the faces show changes (corners, colours, textures, materials,
@@ -112,7 +122,11 @@ public:
 
 private:
     friend class Face;
-    void Touched() { ++changeCount_; }
+    void Touched()
+    {
+        ++changeCount_;
+        ChangeClock::Tick();
+    }
 
     std::vector<std::shared_ptr<Face>> faces_;
     int quality_ = kQualityLitSolid;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/rm/ChangeClock.h"
+
 #include "platform/gdi/Image32.h"
 
 #include <cstdint>
@@ -21,6 +23,7 @@ public:
     {
         image_ = std::move(image);
         ++changeCount_;
+        ChangeClock::Tick();
     }
     std::uint64_t GetChangeCount() const { return changeCount_; }
 

@@ -12,6 +12,7 @@ Viewport::Viewport(FramePtr camera, float width, float height)
 
 void Viewport::SetSize(float width, float height)
 {
+    ChangeClock::Tick();
     width_ = width;
     height_ = height;
 }

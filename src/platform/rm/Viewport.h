@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/rm/ChangeClock.h"
+
 #include "platform/rm/Frame.h"
 #include "platform/rm/Transform.h"
 
@@ -29,15 +31,31 @@ public:
     Viewport(FramePtr camera, float width, float height);
 
     const FramePtr &GetCamera() const { return camera_; }
-    void SetCamera(FramePtr camera) { camera_ = std::move(camera); }
+    void SetCamera(FramePtr camera)
+    {
+        camera_ = std::move(camera);
+        ChangeClock::Tick();
+    }
     void SetSize(float width, float height);
     float GetWidth() const { return width_; }
     float GetHeight() const { return height_; }
-    void SetBack(float back) { back_ = back; }
+    void SetBack(float back)
+    {
+        back_ = back;
+        ChangeClock::Tick();
+    }
     float GetBack() const { return back_; }
-    void SetFront(float front) { front_ = front; }
+    void SetFront(float front)
+    {
+        front_ = front;
+        ChangeClock::Tick();
+    }
     float GetFront() const { return front_; }
-    void SetField(float field) { field_ = field; }
+    void SetField(float field)
+    {
+        field_ = field;
+        ChangeClock::Tick();
+    }
     float GetField() const { return field_; }
 
     // Half the width and height of the view at distance 1 from the camera.

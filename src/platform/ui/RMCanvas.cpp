@@ -1,5 +1,7 @@
 #include "platform/ui/RMCanvas.h"
 
+#include "platform/rm/ChangeClock.h"
+
 #include "platform/rm/Transform.h"
 #include "platform/ui/MouseCodes.h"
 
@@ -253,6 +255,7 @@ protected:
     void paintGL() override
     {
         stats = {};
+        canvas_->drawnAt_ = ChangeClock::Now();
         if (failed || !gl_)
             return;
         const ColorF b = Unpack(canvas_->GetScene()->GetSceneBackground());
@@ -737,14 +740,36 @@ void RMCanvas::ShowPlaceholder()
 
 void RMCanvas::Render()
 {
-    if (view_)
-        view_->repaint();
+    if (!view_)
+        return;
+    if (suspended_) {
+        drawPending_ = true;
+        return;
+    }
+    if (drawnAt_ != 0 && drawnAt_ == ChangeClock::Now())
+        return;
+    view_->repaint();
 }
 
 void RMCanvas::Refresh()
 {
-    if (view_)
-        view_->update();
+    if (!view_)
+        return;
+    if (suspended_) {
+        drawPending_ = true;
+        return;
+    }
+    view_->update();
+}
+
+void RMCanvas::SetDrawingSuspended(bool suspended)
+{
+    suspended_ = suspended;
+    if (!suspended && drawPending_) {
+        drawPending_ = false;
+        if (view_)
+            view_->update();
+    }
 }
 
 QImage RMCanvas::GrabFramebuffer()

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 class QLabel;
@@ -39,10 +40,14 @@ public:
     QString ErrorText() const { return errorText_; }
     bool IsDrawing() const { return view_ != nullptr; }
 
-    // Draws at once.
+    // Draws at once when anything in the scene changed since the last drawing; an unchanged
+    // scene is not drawn again, so an idle window costs nothing.
     void Render();
     // Asks for a redraw at the next paint.
     void Refresh();
+    // While suspended (a long operation runs) the canvas is not drawn for Render or Refresh;
+    // a drawing asked for meanwhile follows when the suspension ends.
+    void SetDrawingSuspended(bool suspended);
 
     const std::shared_ptr<rm::DirectX7> &GetDirectX() const { return scene_.directX; }
     const std::shared_ptr<rm::Direct3DRM> &GetD3DRM() const { return scene_.rm; }
@@ -80,6 +85,10 @@ private:
     QString errorText_;
     RMGLView *view_ = nullptr;
     QLabel *placeholder_ = nullptr;
+    // The scene's change clock when the last drawing started (0: never drawn).
+    std::uint64_t drawnAt_ = 0;
+    bool suspended_ = false;
+    bool drawPending_ = false;
 };
 
 } // namespace hf

@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/NumberRules.h"
+#include "platform/ui/EventPump.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/Twips.h"
 #include "textures/LifThumbnail.h"
@@ -246,7 +247,7 @@ void ctlThumbs::addEntry(std::string &Filename, bool isLifFile, const QImage *pi
         scroll_->setMaximum((count_ - 1) / columns_);
     if (scroll_->maximum() > rows_ - 1)
         scroll_->setEnabled(true);
-    QCoreApplication::processEvents();
+    CatchUpWithEvents();
     Redraw();
 }
 

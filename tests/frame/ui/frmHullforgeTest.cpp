@@ -262,6 +262,34 @@ TEST(frmHullforge, ClosingAfterLoadsOffersToDeleteTheLogs)
     EXPECT_TRUE(win.ended);
 }
 
+// Commands whose work is still to come say so; none does nothing, and none loads a ship.
+TEST(frmHullforge, CommandsNotBuiltYetSaySo)
+{
+    Window win;
+    const std::vector<std::pair<const char *, std::string>> commands = {
+        {"mnuImportFromObj", "\"Wavefront OBJ file\" is not available yet."},
+        {"mnuImportFromPEO", "\"Grenmarch PEO file\" is not available yet."},
+        {"mnuImportFromSMD", "\"Milkshape SMD file\" is not available yet."},
+        {"mnuToolsRepair", "\"Repair PEO file\" is not available yet."},
+        {"mnuOpenHOD", "\"Report on HOD\" is not available yet."},
+        {"mnuMovetoHOD_0", "\"move LOD0 PEO to HOD\" is not available yet."},
+    };
+    for (const auto &[name, message] : commands) {
+        win.t.prompts.asked.clear();
+        win.find<QAction>(name)->trigger();
+        ASSERT_EQ(win.t.prompts.asked.size(), 1u) << name;
+        EXPECT_EQ(win.t.prompts.asked[0].text, message);
+    }
+}
+
+// The LOD list's command shows its "&" as text, not as an access key.
+TEST(frmHullforge, AnAmpersandInACaptionShowsAsText)
+{
+    Window win;
+    EXPECT_EQ(win.find<QAction>("mnuLodCommandsMatrix")->iconText(),
+              "Apply matrix & heirachy to all files");
+}
+
 TEST(frmLoad, ShowsTheSummaryAndEmptiesItOnItsButton)
 {
     frmLoad summary("Hullforge v2.0 beta 2");

@@ -1,10 +1,11 @@
+#include "frame/ScenePreviewPort.h"
+#include "frame/ui/PreviewBinding.h"
 #include "frame/ui/frmHullforge.h"
 #include "frame/ui/frmOptions.h"
 #include "platform/ui/RMCanvas.h"
 #include "preview/PreviewFixture.h"
-#include "frame/ScenePreviewPort.h"
-#include "frame/ui/PreviewBinding.h"
 #include "support/FakeFrame.h"
+#include "textures/ui/TexturesPage.h"
 #include "textures/ui/frmTexscope.h"
 
 #include <QAction>
@@ -81,7 +82,7 @@ TEST(frmOptionsPreview, ANewSelectionColourRecoloursTheSelectedMeshAtOnce)
 TEST(frmOptionsPreview, OkShowsTheTeamColoursInTheTextureViewer)
 {
     OptionsWindow x;
-    frmTexscope &viewer = x.w->texscope();
+    frmTexscope &viewer = x.w->texturesPage().texscope();
     frmOptions &options = x.w->options();
     std::deque<std::uint32_t> answers = {0x0000C0u, 0x00C000u};
     options.setColourChooser([&](std::uint32_t) -> std::optional<std::uint32_t> {

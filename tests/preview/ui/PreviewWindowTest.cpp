@@ -1,8 +1,9 @@
-#include "frame/ui/frmHullforge.h"
-#include "platform/ui/RMCanvas.h"
-#include "preview/PreviewFixture.h"
 #include "frame/ScenePreviewPort.h"
 #include "frame/ui/PreviewBinding.h"
+#include "frame/ui/frmHullforge.h"
+#include "model/ui/ObjectsPage.h"
+#include "platform/ui/RMCanvas.h"
+#include "preview/PreviewFixture.h"
 #include "support/FakeFrame.h"
 #include "ui/GlGuard.h"
 
@@ -35,6 +36,7 @@ struct PreviewWindow {
     PreviewWindow()
     {
         t.prefs.AlwaysShowBackup = false;
+        t.prefs.RenderBackground = 2; // grey, told apart from what the ship draws
         preview = std::make_shared<ScenePreview>(ship, t.services);
         LoadPorts ports = fakes.ports();
         ports.preview = std::make_shared<ScenePreviewPort>(preview);
@@ -183,12 +185,12 @@ TEST(PreviewWindow, AClickPicksTheObjectUnderTheMouseOrNothing)
     win.click(c + QPointF(4, 4));
     ASSERT_EQ(win.picked, std::vector<int>{3});
     EXPECT_EQ(win.ship.frame.selectedObject, 3);
-    EXPECT_EQ(win.w->lblKey->text(), "o3");
+    EXPECT_EQ(win.w->objectsPage().lblKey->text(), "o3");
     EXPECT_EQ(win.w->Dx_Label1->text(), "Selected object: bridge (X: 0 Y: 0 Z: 32)");
     EXPECT_EQ(win.w->SSTab1->currentIndex(), 2);
     // The pick selects the object's node in the tree (found by its key, not its position).
-    ASSERT_NE(win.w->treeNode(3), nullptr);
-    EXPECT_EQ(win.w->treeHierarchy->currentItem(), win.w->treeNode(3));
+    ASSERT_NE(win.w->objectsPage().treeNode(3), nullptr);
+    EXPECT_EQ(win.w->objectsPage().treeHierarchy->currentItem(), win.w->objectsPage().treeNode(3));
     // The selection carries the local axes.
     EXPECT_EQ(win.preview->localAxesCarrier(), win.preview->peo3Dobjects[3].frame);
 

@@ -15,12 +15,14 @@
 #include "model/Hierarchy.h"
 #include "model/PeoReader.h"
 #include "model/PeoWriter.h"
+#include "model/ui/ObjectsPage.h"
 #include "platform/rm/Frame.h"
 #include "preview/ScenePreview.h"
 #include "support/FakeFrame.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 #include "textures/LifBuilder.h"
+#include "textures/ui/TexturesPage.h"
 #include "textures/ui/ctlThumbs.h"
 
 #include <QAction>
@@ -202,7 +204,7 @@ struct RealWindow {
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
     }
-    QTreeWidget *tree() const { return w->treeHierarchy; }
+    QTreeWidget *tree() const { return w->objectsPage().treeHierarchy; }
     int treeNodes() const
     {
         int count = 0;
@@ -210,8 +212,8 @@ struct RealWindow {
             ++count;
         return count;
     }
-    int textureRows() const { return w->lstTextures->topLevelItemCount(); }
-    int thumbnails() const { return w->ctlThumbs1->Count(); }
+    int textureRows() const { return w->texturesPage().lstTextures->topLevelItemCount(); }
+    int thumbnails() const { return w->texturesPage().ctlThumbs1->Count(); }
     int modelFrames() const { return framesBelow(preview->modelFrame); }
     int modelVisuals() const { return objectMeshes(*preview); }
     int strays() const { return strayFrames(*preview); }
@@ -455,7 +457,7 @@ TEST(MainWindowQa, ASecondShipLeavesNothingOfTheFirst)
     win.open(win.path("small.peo"));
     EXPECT_EQ(pictureOf(win), alone);
     EXPECT_EQ(win.preview->peo3Dobjects.size(), 3u);
-    EXPECT_EQ(win.w->cmbObjectList->count(), 3);
+    EXPECT_EQ(win.w->objectsPage().cmbObjectList->count(), 3);
     EXPECT_EQ(win.ship.thumbSelection.caption, "");
     // Back to the first, and the same ship twice over.
     win.open(win.path("big.peo"));
@@ -535,7 +537,7 @@ struct EditedShip : RealWindow {
     double now = 1000;
     EditedShip(bool expansion = false)
     {
-        w->timeOfDay = [this] { return now; };
+        w->objectsPage().timeOfDay = [this] { return now; };
         ShipPlan plan;
         plan.expansion = expansion;
         writeShip(folder.path() / "ship.peo", plan);
@@ -543,18 +545,18 @@ struct EditedShip : RealWindow {
         open(path("ship.peo"));
         EXPECT_EQ(status(), "Ship loaded");
     }
-    QTreeWidgetItem *node(int object) const { return w->treeNode(object); }
+    QTreeWidgetItem *node(int object) const { return w->objectsPage().treeNode(object); }
     void select(int object)
     {
         tree()->setCurrentItem(node(object));
-        w->treeHierarchy_NodeClick(node(object));
+        w->objectsPage().treeHierarchy_NodeClick(node(object));
     }
     void drag(int object, int onto)
     {
         tree()->setCurrentItem(node(object));
-        w->treeHierarchy_MouseDown(1, 0, 0, 0);
+        w->objectsPage().treeHierarchy_MouseDown(1, 0, 0, 0);
         now += 2;
-        w->treeHierarchy_DragDrop(node(onto));
+        w->objectsPage().treeHierarchy_DragDrop(node(onto));
     }
     // The ship as a fresh window opens it from disk.
     Picture reopenedPicture(const std::string &file) const
@@ -624,13 +626,13 @@ TEST(MainWindowQa, DeletingEveryObjectThenSavingLeavesTheRoot)
 {
     EditedShip win;
     win.select(1);
-    win.w->cmdDeleteObject->click();
+    win.w->objectsPage().cmdDeleteObject->click();
     win.select(3);
-    win.w->cmdDeleteObject->click();
+    win.w->objectsPage().cmdDeleteObject->click();
     EXPECT_EQ(win.treeNodes(), 1);
     // The root cannot go: deleting it does nothing.
     win.select(0);
-    win.w->cmdDeleteObject->click();
+    win.w->objectsPage().cmdDeleteObject->click();
     EXPECT_EQ(win.treeNodes(), 1);
     EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
     // The deleted objects show no mesh any more.
@@ -648,7 +650,7 @@ TEST(MainWindowQa, ThePreviewFollowsClonesAndDeletions)
     EditedShip win;
     win.select(3); // Turret with its Gun
     const int framesBefore = win.modelFrames();
-    win.w->cmdCloneObject->click();
+    win.w->objectsPage().cmdCloneObject->click();
     EXPECT_EQ(win.treeNodes(), 7);
     EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
     // Every object keeps its own frame and mesh: two more frames, none lost to the records.
@@ -666,7 +668,7 @@ TEST(MainWindowQa, ThePreviewFollowsClonesAndDeletions)
     EXPECT_EQ(win.modelVisuals(), shown - 1);
     win.node(2)->setCheckState(0, Qt::Checked);
     win.select(1); // Hull with its Wing
-    win.w->cmdDeleteObject->click();
+    win.w->objectsPage().cmdDeleteObject->click();
     EXPECT_EQ(win.treeNodes(), 5);
     EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
     win.w->mnuSavePeo->trigger();
@@ -683,11 +685,11 @@ TEST(MainWindowQa, CloningTheRootDoesNothing)
     EditedShip win;
     const Picture before = pictureOf(win);
     win.select(0);
-    win.w->cmdCloneObject->click();
+    win.w->objectsPage().cmdCloneObject->click();
     EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
     EXPECT_TRUE(win.t.prompts.asked.empty());
     EXPECT_EQ(pictureOf(win), before);
-    EXPECT_TRUE(win.w->cmdCloneObject->isEnabled());
+    EXPECT_TRUE(win.w->objectsPage().cmdCloneObject->isEnabled());
 }
 
 TEST(MainWindowQa, AnObjectCannotBeDroppedOntoItsOwnChild)
@@ -741,24 +743,24 @@ TEST(MainWindowQa, ApplyInACommaLocaleKeepsTheShownMatrix)
     win.select(3); // at (0.5, -1.25, 3), turned by 0.5 radians about y
     const Matrix before = win.ship.model.objects[3].matrix;
     // The panel shows the numbers as the locale writes them, so they read back as shown.
-    EXPECT_EQ(win.w->txtPos[0]->text(), "0,5");
-    EXPECT_EQ(win.w->txtPos[1]->text(), "-1,25");
-    EXPECT_EQ(win.w->rotY->text(), "28,648");
-    EXPECT_EQ(win.w->localmatrix[0]->text().toStdString(), [&] {
+    EXPECT_EQ(win.w->objectsPage().txtPos[0]->text(), "0,5");
+    EXPECT_EQ(win.w->objectsPage().txtPos[1]->text(), "-1,25");
+    EXPECT_EQ(win.w->objectsPage().rotY->text(), "28,648");
+    EXPECT_EQ(win.w->objectsPage().localmatrix[0]->text().toStdString(), [&] {
         std::string text = FloatText(before[0]);
         std::replace(text.begin(), text.end(), '.', ',');
         return text;
     }());
-    win.w->cmdApplyMatrix->click();
+    win.w->objectsPage().cmdApplyMatrix->click();
     EXPECT_TRUE(win.t.prompts.asked.empty()) << win.t.prompts.asked[0].text;
     const Matrix &after = win.ship.model.objects[3].matrix;
     for (int k = 0; k < 16; ++k)
         EXPECT_NEAR(after[std::size_t(k)], before[std::size_t(k)], 1e-4) << k;
     // A typed number in the locale's form.
-    win.w->txtPos[2]->setText("1.000,75");
-    win.w->cmdApplyMatrix->click();
+    win.w->objectsPage().txtPos[2]->setText("1.000,75");
+    win.w->objectsPage().cmdApplyMatrix->click();
     EXPECT_FLOAT_EQ(win.ship.model.objects[3].matrix[11], 1000.75f);
-    EXPECT_EQ(win.w->localmatrix[11]->text(), "1000,75");
+    EXPECT_EQ(win.w->objectsPage().localmatrix[11]->text(), "1000,75");
 }
 
 TEST(MainWindowQa, SaveAsWritesANewFolderAndReportsAMissingOne)
@@ -859,9 +861,9 @@ TEST(MainWindowQa, AClickOnEmptySpaceSelectsNothing)
     EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
     EXPECT_EQ(win.ship.frame.selectedObject, -1);
     EXPECT_EQ(win.w->Dx_Label1->text(), "Nothing selected");
-    EXPECT_FALSE(win.w->cmdApplyMatrix->isEnabled());
+    EXPECT_FALSE(win.w->objectsPage().cmdApplyMatrix->isEnabled());
     // Apply with nothing selected cannot be reached; the panel keeps its texts.
-    EXPECT_EQ(win.w->txtPos[0]->text(), "0.5");
+    EXPECT_EQ(win.w->objectsPage().txtPos[0]->text(), "0.5");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "frame/ObjectEditing.h"
+#include "model/ObjectEditing.h"
 
 #include "base/Preferences.h"
 #include "base/NumberRules.h"

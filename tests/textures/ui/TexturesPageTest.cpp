@@ -1,15 +1,17 @@
 // The "Textures" tab after a load: a row and a thumbnail per texture, and the texture viewer
 // on a double-click of either.
+#include "textures/ui/TexturesPage.h"
+
 #include "frame/ui/frmHullforge.h"
 
-#include "model/Hierarchy.h"
+#include "frame/LifTexturePort.h"
 #include "frame/PeoModelPort.h"
+#include "model/Hierarchy.h"
 #include "model/PeoWriter.h"
 #include "support/FakeFrame.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 #include "textures/LifBuilder.h"
-#include "frame/LifTexturePort.h"
 #include "textures/ui/ctlThumbs.h"
 #include "textures/ui/frmTexscope.h"
 #include "ui/ModalHelpers.h"
@@ -154,14 +156,14 @@ TEST(TexturesTab, ADoubleClickedRowOpensTheViewerOnItsFile)
         shownTitle = modal->objectName();
         modal->close();
     });
-    win.w->lstTextures_DblClick();
+    win.w->texturesPage().lstTextures_DblClick();
     EXPECT_TRUE(opened);
     EXPECT_EQ(shownTitle, "frmTexscope");
 
     // A row without a file opens nothing.
     list->setCurrentItem(list->topLevelItem(1));
     opened = false;
-    win.w->lstTextures_DblClick();
+    win.w->texturesPage().lstTextures_DblClick();
     EXPECT_FALSE(opened);
 }
 
@@ -198,7 +200,7 @@ TEST(TexturesTab, AClickedRowShowsItsHeaderFields)
     other.imgCRC = -5;
     other.write(win.folder.path() / "other.LiF");
     LoadFile(win.ship, win.t.services, win.folder.path(), "other.LiF", false);
-    win.w->showLifHeaderBoxes();
+    win.w->texturesPage().showLifHeaderBoxes();
     auto *txtPalCRC = win.w->findChild<QLineEdit *>("txtPalCRC");
     auto *txtImgCRC = win.w->findChild<QLineEdit *>("txtImgCRC");
     auto *txtLifFlags = win.w->findChild<QLineEdit *>("txtLifFlags");
@@ -208,9 +210,9 @@ TEST(TexturesTab, AClickedRowShowsItsHeaderFields)
 
     // A row without a file changes nothing; a row with one shows its header.
     auto *list = win.w->findChild<QTreeWidget *>("lstTextures");
-    win.w->lstTextures_ItemClick(list->topLevelItem(1));
+    win.w->texturesPage().lstTextures_ItemClick(list->topLevelItem(1));
     EXPECT_EQ(txtPalCRC->text(), "1234");
-    win.w->lstTextures_ItemClick(list->topLevelItem(0));
+    win.w->texturesPage().lstTextures_ItemClick(list->topLevelItem(0));
     EXPECT_EQ(txtPalCRC->text(), "0");
     EXPECT_EQ(txtImgCRC->text(), "0");
     EXPECT_EQ(txtLifFlags->text(), "50");

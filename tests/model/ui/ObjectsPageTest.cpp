@@ -1,13 +1,14 @@
+#include "model/ui/ObjectsPage.h"
+
 #include "frame/ui/frmHullforge.h"
+#include "model/ui/HierarchyTreeWidget.h"
 
-#include "frame/ui/HierarchyTreeWidget.h"
-
-#include "frame/HullforgePrefs.h"
 #include "base/MemoryPrefsStore.h"
-#include "base/Paths.h"
 #include "base/NumberRules.h"
-#include "model/Hierarchy.h"
+#include "base/Paths.h"
+#include "frame/HullforgePrefs.h"
 #include "frame/PeoModelPort.h"
+#include "model/Hierarchy.h"
 #include "model/PeoReader.h"
 #include "model/PeoWriter.h"
 #include "support/FakeFrame.h"
@@ -116,7 +117,7 @@ struct Window {
         env.prefsStore = &store;
         w = std::make_unique<frmHullforge>(ship, t.services, ports, env);
         w->pipeline().now = [] { return "today"; };
-        w->timeOfDay = [this] { return now; };
+        w->objectsPage().timeOfDay = [this] { return now; };
         w->Form_Load();
         file = folder.text() + "ship.peo";
         writeFixture(file, t);
@@ -129,7 +130,7 @@ struct Window {
         return found;
     }
     QTreeWidget *tree() const { return find<QTreeWidget>("treeHierarchy"); }
-    QTreeWidgetItem *node(int object) const { return w->treeNode(object); }
+    QTreeWidgetItem *node(int object) const { return w->objectsPage().treeNode(object); }
     QString text(const QString &name) const
     {
         if (auto *label = w->findChild<QLabel *>(name))
@@ -203,8 +204,8 @@ TEST(ObjectTreeUi, AClickShowsTheObjectAndApplyRebuildsItsMatrix)
     EXPECT_EQ(win.text("rotX"), "0");
     EXPECT_EQ(win.text("rotY"), "28.648");
     const PeoObject &turret = win.ship.model.objects[4];
-    EXPECT_EQ(win.w->objectSizes()[3], FloatText(turret.maxCorner.x));
-    EXPECT_EQ(win.w->objectSizes()[6], FloatText(turret.minCorner.x));
+    EXPECT_EQ(win.w->objectsPage().objectSizes()[3], FloatText(turret.maxCorner.x));
+    EXPECT_EQ(win.w->objectsPage().objectSizes()[6], FloatText(turret.minCorner.x));
     EXPECT_NE(std::find(win.preview->calls.begin(), win.preview->calls.end(), "reset 1"),
               win.preview->calls.end());
     EXPECT_EQ(win.preview->calls.back(), "colour 4 255,0,0");
@@ -241,7 +242,7 @@ TEST(ObjectTreeUi, TheInputBoxesSelectTheirTextOnFocus)
     auto *box = win.find<QLineEdit>("txtPos_2");
     box->setText("12.5");
     box->deselect();
-    win.w->txtPos_GotFocus(2);
+    win.w->objectsPage().txtPos_GotFocus(2);
     EXPECT_EQ(box->selectedText(), "12.5");
     auto *scale = win.find<QLineEdit>("ScaleXYZ");
     scale->setText("3");
@@ -283,26 +284,26 @@ TEST(ObjectTreeUi, DragAndDropMovesANodeAfterALongPress)
     Window win;
     QTreeWidget *tree = win.tree();
     tree->setCurrentItem(win.node(2));
-    win.w->treeHierarchy_MouseDown(1, 0, 0, 0);
-    EXPECT_EQ(win.w->currentTreeNode(), 2);
+    win.w->objectsPage().treeHierarchy_MouseDown(1, 0, 0, 0);
+    EXPECT_EQ(win.w->objectsPage().currentTreeNode(), 2);
     win.now += 1.0;
-    EXPECT_FALSE(win.w->treeHierarchy_MouseMove(1, 0, 0, 0));
+    EXPECT_FALSE(win.w->objectsPage().treeHierarchy_MouseMove(1, 0, 0, 0));
     win.now += 0.1;
-    EXPECT_TRUE(win.w->treeHierarchy_MouseMove(1, 0, 0, 0));
-    win.w->treeHierarchy_DragOver(win.node(5));
-    win.w->treeHierarchy_DragDrop(win.node(5));
+    EXPECT_TRUE(win.w->objectsPage().treeHierarchy_MouseMove(1, 0, 0, 0));
+    win.w->objectsPage().treeHierarchy_DragOver(win.node(5));
+    win.w->objectsPage().treeHierarchy_DragDrop(win.node(5));
     EXPECT_EQ(win.children(win.node(5)), (QStringList{"o2"}));
     EXPECT_TRUE(win.children(win.node(1)).isEmpty());
     EXPECT_EQ(win.ship.model.objects[2].motherKey, 6);
     EXPECT_EQ(win.preview->calls.back(), "rehang 2");
-    EXPECT_FALSE(win.w->currentTreeNode());
+    EXPECT_FALSE(win.w->objectsPage().currentTreeNode());
     // The next press is timed afresh.
-    EXPECT_FALSE(win.w->treeHierarchy_MouseMove(1, 0, 0, 0));
+    EXPECT_FALSE(win.w->objectsPage().treeHierarchy_MouseMove(1, 0, 0, 0));
 
     // The root onto any node is refused with the message; the tree stays.
     tree->setCurrentItem(win.node(0));
-    win.w->treeHierarchy_MouseDown(1, 0, 0, 0);
-    win.w->treeHierarchy_DragDrop(win.node(4));
+    win.w->objectsPage().treeHierarchy_MouseDown(1, 0, 0, 0);
+    win.w->objectsPage().treeHierarchy_DragDrop(win.node(4));
     ASSERT_EQ(win.t.prompts.asked.size(), 1u);
     EXPECT_EQ(win.t.prompts.asked[0].text, "A node can't be made a child of its own children.");
     EXPECT_EQ(tree->topLevelItem(0), win.node(0));
@@ -324,7 +325,7 @@ TEST(ObjectTreeUi, APressThatMovedEarlyStillDragsOnItsFirstMoveAfterTheSecond)
         QCoreApplication::sendEvent(port, &move);
     };
     QTest::mousePress(port, Qt::LeftButton, {}, at);
-    EXPECT_EQ(win.w->currentTreeNode(), 2);
+    EXPECT_EQ(win.w->objectsPage().currentTreeNode(), 2);
     win.now += 0.5;
     moveHeld(at + QPoint(0, 40));
     EXPECT_EQ(drags, 0);
@@ -333,7 +334,7 @@ TEST(ObjectTreeUi, APressThatMovedEarlyStillDragsOnItsFirstMoveAfterTheSecond)
     moveHeld(at + QPoint(0, 42));
     EXPECT_EQ(drags, 1);
     // The drag ended without a drop on the tree: the next press is timed afresh.
-    EXPECT_FALSE(win.w->treeHierarchy_MouseMove(1, 0, 0, 0));
+    EXPECT_FALSE(win.w->objectsPage().treeHierarchy_MouseMove(1, 0, 0, 0));
     QTest::mouseRelease(port, Qt::LeftButton, {}, at);
 }
 
@@ -383,9 +384,9 @@ TEST(ObjectTreeUi, OpenEditSaveAllInTheOtherEditionAndReopen)
     win.click(win.node(2));
     win.node(2)->setText(0, "Fin");
     win.tree()->setCurrentItem(win.node(2));
-    win.w->treeHierarchy_MouseDown(1, 0, 0, 0);
+    win.w->objectsPage().treeHierarchy_MouseDown(1, 0, 0, 0);
     win.now += 2;
-    win.w->treeHierarchy_DragDrop(win.node(4));
+    win.w->objectsPage().treeHierarchy_DragDrop(win.node(4));
     win.click(win.node(2));
     win.press("cmdCloneObject");
     win.find<QAction>("mnuSaveTypeGMS")->trigger();

@@ -1,25 +1,91 @@
 // The main window's "Textures" tab: the texture list, the thumbnail strip and the texture
 // viewer they open.
 
-#include "frame/ui/frmHullforge.h"
+#include "textures/ui/TexturesPage.h"
 
 #include "base/Paths.h"
-#include "frame/ui/TexturesListAdaptor.h"
+#include "model/TexturePort.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/TabPlacement.h"
 #include "platform/ui/Twips.h"
 #include "textures/LifFile.h"
+#include "textures/ui/TexturesListAdaptor.h"
 #include "textures/ui/ctlThumbs.h"
 #include "textures/ui/frmTexscope.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 namespace hf {
 
-void frmHullforge::buildLifHeaderBoxes(QWidget *page, int left, int top)
+namespace {
+
+// The main window's designed height, and the designed places on its pages, in twips.
+constexpr int kDesignHeight = 9000;
+constexpr int kPageLeft = 60;
+constexpr int kPageTop = 380;
+constexpr int kLineHeight = 285;
+
+} // namespace
+
+TexturesPage::TexturesPage(Ship &ship, Services &services, PageHost &host, QWidget *parent)
+    : QWidget(parent)
+    , ship_(ship)
+    , services_(services)
+    , host_(host)
+{}
+
+TexturesPage::~TexturesPage() = default;
+
+void TexturesPage::build(const QTabWidget &tabs)
+{
+    tabs_ = &tabs;
+    QWidget *page = this;
+    // The list on top, its hint under it, the thumbnail strip filling the rest of the page.
+    constexpr int kListHeight = 2000;
+    // The LiF header boxes and the repair button take the bottom of the page.
+    constexpr int kLifBoxesHeight = 1715;
+    lstTextures = named(new QTreeWidget(page), "lstTextures");
+    placeOnPage(lstTextures, tabs_, kPageLeft, kPageTop, 4320, kListHeight);
+    Label27 = named(new QLabel("Double click on a texture in the list above to preview", page),
+                    "Label27");
+    placeOnPage(Label27, tabs_, kPageLeft, kPageTop + kListHeight + 40, 4320, kLineHeight);
+    ctlThumbs1 = named(new ctlThumbs(page), "ctlThumbs");
+    const int thumbsTop = kPageTop + kListHeight + 80 + kLineHeight;
+    const int boxesTop = kDesignHeight - 1100 - 500 - kLifBoxesHeight;
+    placeOnPage(ctlThumbs1, tabs_, kPageLeft, thumbsTop, 4320, boxesTop - 60 - thumbsTop);
+    buildLifHeaderBoxes(page, twips(kPageLeft), twips(boxesTop - tabRowTwips(tabs_)));
+    connectTextureTab();
+}
+
+void TexturesPage::Form_Load()
+{
+    lstTextures->setColumnCount(4);
+    lstTextures->setHeaderLabels({"Name", "Width", "Height", "Flags"});
+    lstTextures->setRootIsDecorated(false);
+    lstTextures->setEditTriggers(QAbstractItemView::SelectedClicked);
+    lstTextures->header()->resizeSection(0, twips(1700));
+    for (int c = 1; c < 4; ++c)
+        lstTextures->header()->resizeSection(c, twips(650));
+}
+
+void TexturesPage::Form_Resize(int Label27Top)
+{
+    setTopOnPage(Label27, tabs_, Label27Top);
+}
+
+void TexturesPage::ClearTextureList()
+{
+    lstTextures->clear();
+    ctlThumbs1->Clear();
+}
+
+void TexturesPage::buildLifHeaderBoxes(QWidget *page, int left, int top)
 {
     fraAdvancedLifOptions = new QGroupBox("Advanced LiF Options - Do not change!!", page);
     fraAdvancedLifOptions->setObjectName("fraAdvancedLifOptions");
@@ -51,7 +117,7 @@ void frmHullforge::buildLifHeaderBoxes(QWidget *page, int left, int top)
     cmdFixLif->setEnabled(false);
 }
 
-void frmHullforge::showLifHeaderBoxes()
+void TexturesPage::showLifHeaderBoxes()
 {
     const LifHeaderBoxes &boxes = ship_.lifControls.headerBoxes;
     txtLifFlags->setText(toQt(boxes.txtLifFlags));
@@ -59,7 +125,7 @@ void frmHullforge::showLifHeaderBoxes()
     txtImgCRC->setText(toQt(boxes.txtImgCRC));
 }
 
-void frmHullforge::connectTextureTab()
+void TexturesPage::connectTextureTab()
 {
     texturesList_ = std::make_unique<TexturesListAdaptor>(*lstTextures);
     ctlThumbs1->setThumbSelection(&ship_.thumbSelection);
@@ -69,7 +135,7 @@ void frmHullforge::connectTextureTab()
     connect(ctlThumbs1, &ctlThumbs::DblClick, this, [this] { ctlThumbs_DblClick(); });
 }
 
-TextureSinks frmHullforge::textureSinks()
+TextureSinks TexturesPage::textureSinks()
 {
     TextureSinks sinks;
     sinks.addTextureRow = [this](const TextureRow &row) {
@@ -106,23 +172,23 @@ TextureSinks frmHullforge::textureSinks()
     return sinks;
 }
 
-fs::path frmHullforge::modelFolder() const
+fs::path TexturesPage::modelFolder() const
 {
-    return PathFromText(CurrentFile()).parent_path();
+    return PathFromText(host_.CurrentFile()).parent_path();
 }
 
-frmTexscope &frmHullforge::texscope()
+frmTexscope &TexturesPage::texscope()
 {
     if (!frmTexscope_) {
-        frmTexscope_ = new frmTexscope(ship_, frameServices_, this);
+        frmTexscope_ = new frmTexscope(ship_, services_, window());
         frmTexscope_->setTextureList(texturesList_.get());
         frmTexscope_->setFolderSources([this] { return ship_.frame.modelFiles.mexFile; },
-                                       [this] { return DialogFileName(); });
+                                       [this] { return host_.DialogFileName(); });
     }
     return *frmTexscope_;
 }
 
-void frmHullforge::openInTexscope(const fs::path &lif, QWidget *owner)
+void TexturesPage::openInTexscope(const fs::path &lif, QWidget *owner)
 {
     frmTexscope &viewer = texscope();
     viewer.setParent(owner, viewer.windowFlags());
@@ -140,36 +206,36 @@ static std::optional<fs::path> lifInFolder(const fs::path &folder, const std::st
     return FindLifFile(folder, name);
 }
 
-void frmHullforge::lstTextures_ItemClick(QTreeWidgetItem *item)
+void TexturesPage::lstTextures_ItemClick(QTreeWidgetItem *item)
 {
     if (!item)
         return;
     const std::string name = fromQt(item->text(0));
     if (const auto lif = lifInFolder(modelFolder(), name)) {
-        LoadFile(ship_, frameServices_, lif->parent_path(), TextFromPath(lif->filename()), false);
+        LoadFile(ship_, services_, lif->parent_path(), TextFromPath(lif->filename()), false);
         showLifHeaderBoxes();
     }
 }
 
-void frmHullforge::lstTextures_DblClick()
+void TexturesPage::lstTextures_DblClick()
 {
     QTreeWidgetItem *item = lstTextures->currentItem();
     if (!item)
         return;
     const std::string name = fromQt(item->text(0));
     if (const auto lif = lifInFolder(modelFolder(), name)) {
-        frameServices_.log.LogLine(TextFromPath(*lif));
-        openInTexscope(*lif, this);
+        services_.log.LogLine(TextFromPath(*lif));
+        openInTexscope(*lif, window());
     }
 }
 
-void frmHullforge::ctlThumbs_DblClick()
+void TexturesPage::ctlThumbs_DblClick()
 {
     const std::string name = ship_.thumbSelection.caption;
     const fs::path wanted = modelFolder() / PathFromText(name + ".LiF");
-    frameServices_.log.LogLine(TextFromPath(wanted));
+    services_.log.LogLine(TextFromPath(wanted));
     if (const auto lif = lifInFolder(modelFolder(), name))
-        openInTexscope(*lif, this);
+        openInTexscope(*lif, window());
 }
 
 } // namespace hf

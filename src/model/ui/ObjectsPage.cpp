@@ -1,12 +1,12 @@
-// The main window's object tree, object panel and save commands.
+// The main window's object tree and object panel.
 
-#include "frame/ui/frmHullforge.h"
+#include "model/ui/ObjectsPage.h"
 
 #include "base/Paths.h"
 #include "base/Preferences.h"
-#include "frame/SaveCommands.h"
-#include "frame/ui/HierarchyTreeWidget.h"
+#include "model/ui/HierarchyTreeWidget.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/TabPlacement.h"
 #include "platform/ui/Twips.h"
 
 #include <QCheckBox>
@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
@@ -26,21 +27,24 @@ namespace hf {
 
 namespace {
 
+// The main window's designed height, and the designed places on its pages, in twips.
+constexpr int kDesignHeight = 9000;
+constexpr int kInnerTabSetTop = 380;
+constexpr int kInnerTabSetWidth = 4380;
 constexpr int kPageLeft = 60;
 constexpr int kPageTop = 380;
 constexpr int kLineHeight = 285;
 constexpr int kKeyRole = Qt::UserRole;
 
-template <class W> W *named(W *widget, const QString &name)
+QString indexedName(const char *base, int index)
 {
-    widget->setObjectName(name);
-    return widget;
+    return QString("%1_%2").arg(base).arg(index);
 }
 
-// Places a control on a page of SSTab2 by its top measured from the top of the tab set.
+// Places a control on a page of a tab set by its top measured from the top of the tab set.
 void place(QWidget *widget, const QTabWidget *tabs, int left, int top, int width, int height)
 {
-    const int tabRow = pixelsToTwips(tabs->tabBar()->sizeHint().height());
+    const int tabRow = tabRowTwips(tabs);
     widget->setGeometry(twips(left), twips(top - tabRow), twips(width), twips(height));
 }
 
@@ -66,51 +70,11 @@ void selectAll(QLineEdit *box)
 
 } // namespace
 
-// The window's own side of the panels port: the object tree and the object panel live here;
-// the material list and the thumbnail strip stay with the port the window was given.
-class frmHullforge::TreePanels : public ShipPanelsPort {
-public:
-    TreePanels(frmHullforge &window, std::shared_ptr<ShipPanelsPort> others)
-        : window_(window)
-        , others_(others ? std::move(others) : std::make_shared<ShipPanelsPort>())
-    {}
-    void ClearTree() override { window_.clearTree(); }
-    void CreateObjectTree(Ship &, Services &) override { window_.CreateObjectTree(); }
-    std::vector<int> Children(const Ship &ship, int objIndex) const override
-    {
-        return ship.objectTree.Children(objIndex);
-    }
-    void SelectRootNode() override
-    {
-        const QSignalBlocker block(window_.treeHierarchy);
-        if (QTreeWidgetItem *root = window_.treeHierarchy->topLevelItem(0))
-            window_.treeHierarchy->setCurrentItem(root);
-    }
-    void SetObjectDetails(Ship &, Services &, int objIndex, bool keepColour) override
-    {
-        window_.SetObjectDetails(objIndex, keepColour);
-    }
-    void ClearMaterialList() override { others_->ClearMaterialList(); }
-    void ShowMaterials(Ship &ship, Services &services) override
-    {
-        others_->ShowMaterials(ship, services);
-    }
-    std::pair<int, int> MaterialCounts(const Ship &ship) const override
-    {
-        return others_->MaterialCounts(ship);
-    }
-    void ClearThumbnails() override { others_->ClearThumbnails(); }
-
-private:
-    frmHullforge &window_;
-    std::shared_ptr<ShipPanelsPort> others_;
-};
-
 // cmbObjectList and, once the advanced window exists, its cmbMatrixObjectList.
-class frmHullforge::NameLists : public ObjectNameLists {
+class ObjectsPage::NameLists : public ObjectNameLists {
 public:
-    explicit NameLists(frmHullforge &window)
-        : window_(window)
+    explicit NameLists(ObjectsPage &page)
+        : page_(page)
     {}
     void AddName(const std::string &name) override
     {
@@ -155,55 +119,132 @@ public:
 private:
     std::vector<QComboBox *> lists() const
     {
-        std::vector<QComboBox *> found{window_.cmbObjectList};
-        if (window_.cmbMatrixObjectList)
-            found.push_back(window_.cmbMatrixObjectList);
+        std::vector<QComboBox *> found{page_.cmbObjectList};
+        if (page_.cmbMatrixObjectList)
+            found.push_back(page_.cmbMatrixObjectList);
         return found;
     }
-    frmHullforge &window_;
+    ObjectsPage &page_;
 };
 
 // Takes the node of each deleted object out of the tree widget.
-class frmHullforge::TreeDeletion : public ObjectDeletionView {
+class ObjectsPage::TreeDeletion : public ObjectDeletionView {
 public:
-    explicit TreeDeletion(frmHullforge &window)
-        : window_(window)
+    explicit TreeDeletion(ObjectsPage &page)
+        : page_(page)
     {}
     void ObjectDeleted(int objectIndex, const std::string &) override
     {
-        QTreeWidgetItem *node = window_.treeNode(objectIndex);
+        QTreeWidgetItem *node = page_.treeNode(objectIndex);
         if (!node)
             return;
-        if (window_.dropHighlight_ == node)
-            window_.dropHighlight_ = nullptr;
-        const QSignalBlocker block(window_.treeHierarchy);
+        if (page_.dropHighlight_ == node)
+            page_.dropHighlight_ = nullptr;
+        const QSignalBlocker block(page_.treeHierarchy);
         delete node; // its children went before it
-        window_.treeItems_[static_cast<std::size_t>(objectIndex)] = nullptr;
+        page_.treeItems_[static_cast<std::size_t>(objectIndex)] = nullptr;
     }
 
 private:
-    frmHullforge &window_;
+    ObjectsPage &page_;
 };
 
-LoadPorts frmHullforge::withObjectPanels(LoadPorts ports)
+ObjectsPage::ObjectsPage(Ship &ship, Services &services, PageHost &host, QWidget *parent)
+    : QWidget(parent)
+    , ship_(ship)
+    , services_(services)
+    , host_(host)
+{}
+
+ObjectsPage::~ObjectsPage() = default;
+
+ObjectPorts ObjectsPage::objectPorts()
 {
-    ports.panels = std::make_shared<TreePanels>(*this, std::move(ports.panels));
-    if (!ports.preview)
-        ports.preview = std::make_shared<PreviewPort>();
-    if (!ports.markers)
-        ports.markers = std::make_shared<MarkerPort>();
-    if (!ports.animation)
-        ports.animation = std::make_shared<AnimationPort>();
-    return ports;
+    return ObjectPorts{host_.preview(), host_.markers(), host_.animation()};
 }
 
-ObjectPorts frmHullforge::objectPorts()
+void ObjectsPage::build(const QTabWidget &tabs)
 {
-    LoadPorts &ports = pipeline_->ports();
-    return ObjectPorts{*ports.preview, *ports.markers, *ports.animation};
+    const int h = kDesignHeight;
+    SSTab2 = named(new QTabWidget(this), "SSTab2");
+    place(SSTab2, &tabs, kPageLeft, kInnerTabSetTop, kInnerTabSetWidth, h - 1400);
+    auto *hierarchy = named(new QWidget, "SSTab2Page0");
+    auto *matrix = named(new QWidget, "SSTab2Page1");
+    auto *keyframes = named(new QWidget, "SSTab2Page2");
+    SSTab2->addTab(hierarchy, "Heirachy");
+    SSTab2->addTab(matrix, "Matrix");
+    SSTab2->addTab(keyframes, "Keyframes");
+
+    hierarchyTree_ = named(new HierarchyTreeWidget(hierarchy), "treeHierarchy");
+    treeHierarchy = hierarchyTree_;
+    treeHierarchy->setHeaderHidden(true);
+    place(treeHierarchy, SSTab2, kPageLeft, kPageTop, 3300, h - 4000);
+    lblKey = named(new QLabel(hierarchy), "lblKey");
+    place(lblKey, SSTab2, 3420, kPageTop, 900, kLineHeight);
+    Label11 = named(new QLabel("Drag-drop a node to change the hierarchy, or use the buttons and "
+                               "tabs to edit.",
+                               hierarchy),
+                    "Label11");
+    Label11->setWordWrap(true);
+    place(Label11, SSTab2, kPageLeft, h - 1500 - 1275 - 500, 4200, 480);
+    Frame4 = named(new QGroupBox("Object Options", hierarchy), "Frame4");
+    place(Frame4, SSTab2, kPageLeft, h - 1500 - 1275, 4200, 900);
+    cmdCloneObject = named(new QPushButton("Clone", Frame4), "cmdCloneObject");
+    cmdCloneObject->setGeometry(twips(120), twips(360), twips(1200), twips(400));
+    cmdDeleteObject = named(new QPushButton("Delete", Frame4), "cmdDeleteObject");
+    cmdDeleteObject->setGeometry(twips(1440), twips(360), twips(1200), twips(400));
+
+    lblObjectName[0] = named(new QLabel(matrix), indexedName("lblObjectName", 0));
+    place(lblObjectName[0], SSTab2, kPageLeft, kPageTop, 4200, kLineHeight);
+    lblObjectName[1] = named(new QLabel(keyframes), indexedName("lblObjectName", 1));
+    place(lblObjectName[1], SSTab2, kPageLeft, kPageTop, 4200, kLineHeight);
+    cmbObjAnims = named(new QComboBox(keyframes), "cmbObjAnims");
+    place(cmbObjAnims, SSTab2, kPageLeft, kPageTop + 400, 4200, 315);
+    cmbApplyKeyframeType = named(new QComboBox(keyframes), "cmbApplyKeyframeType");
+    place(cmbApplyKeyframeType, SSTab2, kPageLeft, kPageTop + 800, 4200, 315);
+    buildObjectPanel(hierarchy, matrix, keyframes);
+    wireObjectTree();
 }
 
-void frmHullforge::buildObjectPanel(QWidget *, QWidget *matrixPage, QWidget *keyframesPage)
+void ObjectsPage::Form_Load()
+{
+    SSTab2->setCurrentIndex(0);
+    SSTab2->setTabEnabled(2, false);
+    {
+        const QSignalBlocker block(cmbApplyKeyframeType);
+        cmbApplyKeyframeType->addItems(
+            {"Current keyframe only", "Current key all objects", "All keys current object"});
+        cmbApplyKeyframeType->setCurrentIndex(0);
+    }
+    lblKey->setText("");
+}
+
+void ObjectsPage::Form_Resize(int SSTab2Height, int Frame4Top, int Label11Top,
+                              int treeHierarchyHeight)
+{
+    setHeight(SSTab2, SSTab2Height);
+    setTopOnPage(Frame4, SSTab2, Frame4Top);
+    setTopOnPage(Label11, SSTab2, Label11Top);
+    setHeight(treeHierarchy, treeHierarchyHeight);
+}
+
+void ObjectsPage::SetKeyCaption(const std::string &text)
+{
+    lblKey->setText(toQt(text));
+}
+
+void ObjectsPage::SetObjectNameCaptions(const std::string &text)
+{
+    for (QLabel *label : lblObjectName)
+        label->setText(toQt(text));
+}
+
+void ObjectsPage::ClearObjectAnimations()
+{
+    cmbObjAnims->clear();
+}
+
+void ObjectsPage::buildObjectPanel(QWidget *, QWidget *matrixPage, QWidget *keyframesPage)
 {
     nameLists_ = std::make_shared<NameLists>(*this);
     timeOfDay = secondsSinceMidnight;
@@ -261,7 +302,7 @@ void frmHullforge::buildObjectPanel(QWidget *, QWidget *matrixPage, QWidget *key
     place(cmbObjectList, SSTab2, kPageLeft, kPageTop + 1200, 2600, 315);
 }
 
-void frmHullforge::wireObjectTree()
+void ObjectsPage::wireObjectTree()
 {
     treeHierarchy->setHeaderHidden(true);
     treeHierarchy->setRootIsDecorated(true);
@@ -287,53 +328,53 @@ void frmHullforge::wireObjectTree()
     connect(cmdApplyMatrix, &QPushButton::clicked, this, [this] { cmdApplyMatrix_Click(); });
 }
 
-bool frmHullforge::eventFilter(QObject *watched, QEvent *event)
+bool ObjectsPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
         // Selected once the click that gave the focus has placed its cursor.
         if (auto *box = qobject_cast<QLineEdit *>(watched))
             QTimer::singleShot(0, box, [box] { selectAll(box); });
     }
-    return QMainWindow::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
-void frmHullforge::txtPos_GotFocus(int index)
+void ObjectsPage::txtPos_GotFocus(int index)
 {
     if (index >= 0 && index < 3)
         selectAll(txtPos[static_cast<std::size_t>(index)]);
 }
-void frmHullforge::rotX_GotFocus()
+void ObjectsPage::rotX_GotFocus()
 {
     selectAll(rotX);
 }
-void frmHullforge::rotY_GotFocus()
+void ObjectsPage::rotY_GotFocus()
 {
     selectAll(rotY);
 }
-void frmHullforge::rotZ_GotFocus()
+void ObjectsPage::rotZ_GotFocus()
 {
     selectAll(rotZ);
 }
-void frmHullforge::ShearX_GotFocus()
+void ObjectsPage::ShearX_GotFocus()
 {
     selectAll(ShearX);
 }
-void frmHullforge::ShearY_GotFocus()
+void ObjectsPage::ShearY_GotFocus()
 {
     selectAll(ShearY);
 }
-void frmHullforge::ShearZ_GotFocus()
+void ObjectsPage::ShearZ_GotFocus()
 {
     selectAll(ShearZ);
 }
-void frmHullforge::ScaleXYZ_GotFocus()
+void ObjectsPage::ScaleXYZ_GotFocus()
 {
     selectAll(ScaleXYZ);
 }
 
 // --- The tree ---------------------------------------------------------------------------------
 
-int frmHullforge::nodeObject(const QTreeWidgetItem *node)
+int ObjectsPage::nodeObject(const QTreeWidgetItem *node)
 {
     if (!node)
         return -1;
@@ -341,14 +382,14 @@ int frmHullforge::nodeObject(const QTreeWidgetItem *node)
     return object ? *object : -1;
 }
 
-QTreeWidgetItem *frmHullforge::treeNode(int objIndex) const
+QTreeWidgetItem *ObjectsPage::treeNode(int objIndex) const
 {
     if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= treeItems_.size())
         return nullptr;
     return treeItems_[static_cast<std::size_t>(objIndex)];
 }
 
-QTreeWidgetItem *frmHullforge::makeNode(int objIndex)
+QTreeWidgetItem *ObjectsPage::makeNode(int objIndex)
 {
     auto *node = new QTreeWidgetItem;
     node->setText(0, toQt(ship_.objectTree.Text(objIndex)));
@@ -362,7 +403,14 @@ QTreeWidgetItem *frmHullforge::makeNode(int objIndex)
     return node;
 }
 
-void frmHullforge::clearTree()
+void ObjectsPage::SelectRootNode()
+{
+    const QSignalBlocker block(treeHierarchy);
+    if (QTreeWidgetItem *root = treeHierarchy->topLevelItem(0))
+        treeHierarchy->setCurrentItem(root);
+}
+
+void ObjectsPage::clearTree()
 {
     const QSignalBlocker block(treeHierarchy);
     treeHierarchy->clear();
@@ -373,7 +421,7 @@ void frmHullforge::clearTree()
 }
 
 // Shows the tree model as it stands: every node under its parent, children in sibling order.
-void frmHullforge::rebuildTreeWidget()
+void ObjectsPage::rebuildTreeWidget()
 {
     const QSignalBlocker block(treeHierarchy);
     treeHierarchy->clear();
@@ -397,7 +445,7 @@ void frmHullforge::rebuildTreeWidget()
     syncTreeExpansion();
 }
 
-void frmHullforge::syncTreeExpansion()
+void ObjectsPage::syncTreeExpansion()
 {
     const QSignalBlocker block(treeHierarchy);
     for (int object : ship_.objectTree.CreationOrder())
@@ -405,9 +453,9 @@ void frmHullforge::syncTreeExpansion()
             node->setExpanded(ship_.objectTree.Expanded(object));
 }
 
-void frmHullforge::CreateObjectTree()
+void ObjectsPage::CreateObjectTree()
 {
-    Guarded(frameServices_, "frmHullforge", "CreateObjectTree", "", [&] {
+    Guarded(services_, "frmHullforge", "CreateObjectTree", "", [&] {
         clearTree();
         nameLists_->Clear();
         treeHierarchy->setIndentation(twips(80));
@@ -426,7 +474,7 @@ void frmHullforge::CreateObjectTree()
     });
 }
 
-void frmHullforge::treeItemChanged(QTreeWidgetItem *node, int column)
+void ObjectsPage::treeItemChanged(QTreeWidgetItem *node, int column)
 {
     const int object = nodeObject(node);
     if (column != 0 || !ship_.objectTree.Contains(object))
@@ -439,48 +487,47 @@ void frmHullforge::treeItemChanged(QTreeWidgetItem *node, int column)
         treeHierarchy_AfterLabelEdit(node, text);
 }
 
-void frmHullforge::treeHierarchy_NodeClick(QTreeWidgetItem *node)
+void ObjectsPage::treeHierarchy_NodeClick(QTreeWidgetItem *node)
 {
     const int object = nodeObject(node);
     if (object < 0)
         return;
     const std::string key = ObjectTree::KeyOf(object);
-    Guarded(frameServices_, "frmHullforge", "treeHierarchy_NodeClick", key, [&] {
-        PreviewPort &preview = *pipeline_->ports().preview;
+    Guarded(services_, "frmHullforge", "treeHierarchy_NodeClick", key, [&] {
+        PreviewPort &preview = host_.preview();
         if (ship_.frame.selectedObject >= 0)
             preview.ResetPreviousObject(ship_, ship_.frame.selectedObject,
-                                        mnuRenderFlat->isChecked());
+                                        host_.TexturedRendering());
         ship_.frame.selectedObject = object;
         lblKey->setText(QString::fromStdString(key));
         SetObjectDetails(object, false);
         const std::string name = static_cast<std::size_t>(object) < ship_.model.objects.size()
                                      ? ship_.model.objects[static_cast<std::size_t>(object)].name
                                      : std::string();
-        Dx_Label1->setText(toQt("Selected object: " + name));
-        setSelectionButtonsEnabled(*this, {"cmdApplyMatrix", "cmdKeyfApply"}, true);
+        host_.SetSelectionCaption("Selected object: " + name);
+        setSelectionButtonsEnabled(*window(), {"cmdApplyMatrix", "cmdKeyfApply"}, true);
     });
 }
 
-void frmHullforge::treeHierarchy_NodeCheck(QTreeWidgetItem *node)
+void ObjectsPage::treeHierarchy_NodeCheck(QTreeWidgetItem *node)
 {
     const int object = nodeObject(node);
-    Guarded(frameServices_, "frmHullforge", "treeHierarchy_NodeCheck", ObjectTree::KeyOf(object),
-            [&] {
-                const bool ticked = node->checkState(0) == Qt::Checked;
-                ship_.objectTree.SetChecked(object, ticked);
-                PreviewPort &preview = *pipeline_->ports().preview;
-                if (ticked)
-                    preview.showObject(ship_, object);
-                else
-                    preview.HideObject(ship_, object);
-            });
+    Guarded(services_, "frmHullforge", "treeHierarchy_NodeCheck", ObjectTree::KeyOf(object), [&] {
+        const bool ticked = node->checkState(0) == Qt::Checked;
+        ship_.objectTree.SetChecked(object, ticked);
+        PreviewPort &preview = host_.preview();
+        if (ticked)
+            preview.showObject(ship_, object);
+        else
+            preview.HideObject(ship_, object);
+    });
 }
 
-void frmHullforge::treeHierarchy_AfterLabelEdit(QTreeWidgetItem *node, const std::string &newText)
+void ObjectsPage::treeHierarchy_AfterLabelEdit(QTreeWidgetItem *node, const std::string &newText)
 {
     const int object = nodeObject(node);
     ObjectPorts ports = objectPorts();
-    if (RenameObject(ship_, frameServices_, ports, *nameLists_, object, newText)) {
+    if (RenameObject(ship_, services_, ports, *nameLists_, object, newText)) {
         SetObjectNameCaptions(newText);
         return;
     }
@@ -491,7 +538,7 @@ void frmHullforge::treeHierarchy_AfterLabelEdit(QTreeWidgetItem *node, const std
     }
 }
 
-void frmHullforge::treeHierarchy_MouseDown(int, int, int, int)
+void ObjectsPage::treeHierarchy_MouseDown(int, int, int, int)
 {
     dragTimer_.MouseDown(timeOfDay());
     const int object = nodeObject(treeHierarchy->currentItem());
@@ -499,22 +546,22 @@ void frmHullforge::treeHierarchy_MouseDown(int, int, int, int)
     dropHighlight_ = nullptr;
 }
 
-bool frmHullforge::treeHierarchy_MouseMove(int button, int, int, int)
+bool ObjectsPage::treeHierarchy_MouseMove(int button, int, int, int)
 {
     return dragTimer_.MayStartDrag(button, treeHierarchy->topLevelItemCount(), timeOfDay());
 }
 
-void frmHullforge::treeHierarchy_MouseUp(int, int, int, int)
+void ObjectsPage::treeHierarchy_MouseUp(int, int, int, int)
 {
     dragTimer_.Reset();
 }
 
-void frmHullforge::treeHierarchy_DragOver(QTreeWidgetItem *target)
+void ObjectsPage::treeHierarchy_DragOver(QTreeWidgetItem *target)
 {
     dropHighlight_ = target;
 }
 
-void frmHullforge::treeHierarchy_DragDrop(QTreeWidgetItem *target)
+void ObjectsPage::treeHierarchy_DragDrop(QTreeWidgetItem *target)
 {
     dragTimer_.Reset();
     if (target)
@@ -523,7 +570,7 @@ void frmHullforge::treeHierarchy_DragDrop(QTreeWidgetItem *target)
     if (targetObject >= 0) {
         ObjectPorts ports = objectPorts();
         const std::optional<int> dragged = currentTreeNode_;
-        if (DropObject(ship_, frameServices_, ports, dragged, targetObject)
+        if (DropObject(ship_, services_, ports, dragged, targetObject)
             == ObjectTree::DropResult::Moved) {
             const QSignalBlocker block(treeHierarchy);
             QTreeWidgetItem *moved = treeNode(*dragged);
@@ -537,15 +584,15 @@ void frmHullforge::treeHierarchy_DragDrop(QTreeWidgetItem *target)
     dropHighlight_ = nullptr;
 }
 
-void frmHullforge::cmdCloneObject_Click()
+void ObjectsPage::cmdCloneObject_Click()
 {
     const int selected = nodeObject(treeHierarchy->currentItem());
     if (!ship_.objectTree.Contains(selected) || !ship_.objectTree.Parent(selected))
         return;
     cmdCloneObject->setEnabled(false);
-    Yield();
+    host_.Yield();
     ObjectPorts ports = objectPorts();
-    const auto copies = CloneObject(ship_, frameServices_, ports, *nameLists_, selected);
+    const auto copies = CloneObject(ship_, services_, ports, *nameLists_, selected);
     {
         const QSignalBlocker block(treeHierarchy);
         // Pre-order: every copy's parent node exists before the copy's node is added.
@@ -561,67 +608,67 @@ void frmHullforge::cmdCloneObject_Click()
     cmdCloneObject->setEnabled(true);
 }
 
-void frmHullforge::cmdDeleteObject_Click()
+void ObjectsPage::cmdDeleteObject_Click()
 {
     const int selected = nodeObject(treeHierarchy->currentItem());
     if (!ship_.objectTree.Contains(selected) || !ship_.objectTree.Parent(selected))
         return;
     cmdDeleteObject->setEnabled(false);
-    Yield();
+    host_.Yield();
     ObjectPorts ports = objectPorts();
     TreeDeletion treeDeletion(*this);
     const int selectedBefore = ship_.frame.selectedObject;
-    DeleteObject(ship_, frameServices_, ports, *nameLists_, &treeDeletion, selected);
+    DeleteObject(ship_, services_, ports, *nameLists_, &treeDeletion, selected);
     if (currentTreeNode_ && !ship_.objectTree.Contains(*currentTreeNode_))
         currentTreeNode_.reset();
     if (selectedBefore >= 0 && ship_.frame.selectedObject < 0) {
         // The selected object is gone: the window looks as after a pick of nothing.
         lblKey->setText("");
-        Dx_Label1->setText("Nothing selected");
-        setSelectionButtonsEnabled(*this, {"cmdApplyMatrix", "cmdKeyfApply", "cmdAdvancedObjProps"},
-                                   false);
+        host_.SetSelectionCaption("Nothing selected");
+        setSelectionButtonsEnabled(
+            *window(), {"cmdApplyMatrix", "cmdKeyfApply", "cmdAdvancedObjProps"}, false);
     }
     syncTreeExpansion();
     cmdDeleteObject->setEnabled(true);
 }
 
-int frmHullforge::GetPositions(const std::string &name, int mode)
+int ObjectsPage::GetPositions(const std::string &name, int mode)
 {
     return hf::GetPositions(name, mode);
 }
 
 // --- The object panel -------------------------------------------------------------------------
 
-void frmHullforge::SetObjectDetails(int objIndex, bool keepColour)
+void ObjectsPage::SetObjectDetails(int objIndex, bool keepColour)
 {
-    Guarded(frameServices_, "modPeo", "SetObjectDetails", std::to_string(objIndex), [&] {
+    Guarded(services_, "modPeo", "SetObjectDetails", std::to_string(objIndex), [&] {
         if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= ship_.model.objects.size())
             throw Error("Object index " + std::to_string(objIndex) + " is out of range");
         const PeoObject &object = ship_.model.objects[static_cast<std::size_t>(objIndex)];
-        PreviewPort &preview = *pipeline_->ports().preview;
+        PreviewPort &preview = host_.preview();
         if (preview.ObjectShown(ship_, objIndex)) {
-            preview.SetObjectQuality(ship_, objIndex, mnuRenderFlat->isChecked() ? 128 : 64);
+            preview.SetObjectQuality(ship_, objIndex, host_.TexturedRendering() ? 128 : 64);
             if (!keepColour) {
-                const RgbColour &c = frameServices_.prefs.selectionColour;
+                const RgbColour &c = services_.prefs.selectionColour;
                 preview.SetObjectColour(ship_, objIndex, c.red, c.green, c.blue);
             }
             preview.ShowLocalAxes(ship_, objIndex);
         }
         SetObjectNameCaptions(object.name);
         ShowObjectMatrix(objIndex);
-        const Vec3 angles = preview.GetEulersFromMx(ship_, frameServices_, objIndex);
+        const Vec3 angles = preview.GetEulersFromMx(ship_, services_, objIndex);
         rotX->setText(QString::fromStdString(DegreesText(angles.x)));
         rotY->setText(QString::fromStdString(DegreesText(angles.y)));
         rotZ->setText(QString::fromStdString(DegreesText(angles.z)));
         ShowObjectExtents(objIndex);
-        pipeline_->ports().animation->CheckForAnim(ship_, frameServices_, objIndex);
+        host_.animation().CheckForAnim(ship_, services_, objIndex);
         const std::string &name = ship_.model.objects[static_cast<std::size_t>(objIndex)].name;
-        if (const auto bound = pipeline_->ports().markers->IsRecoilObject(ship_, name))
+        if (const auto bound = host_.markers().IsRecoilObject(ship_, name))
             chkShowRecoil->setEnabled(*bound);
     });
 }
 
-void frmHullforge::ShowObjectMatrix(int objIndex)
+void ObjectsPage::ShowObjectMatrix(int objIndex)
 {
     if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= ship_.model.objects.size())
         throw Error("Object index " + std::to_string(objIndex) + " is out of range");
@@ -637,7 +684,7 @@ void frmHullforge::ShowObjectMatrix(int objIndex)
     ScaleXYZ->setText(QString::fromStdString(texts.scale));
 }
 
-void frmHullforge::ShowObjectExtents(int objIndex)
+void ObjectsPage::ShowObjectExtents(int objIndex)
 {
     if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= ship_.model.objects.size())
         throw Error("Object index " + std::to_string(objIndex) + " is out of range");
@@ -646,9 +693,9 @@ void frmHullforge::ShowObjectExtents(int objIndex)
         ShowObjectSizes(objectSizes_);
 }
 
-void frmHullforge::cmdApplyMatrix_Click()
+void ObjectsPage::cmdApplyMatrix_Click()
 {
-    Guarded(frameServices_, "frmHullforge", "cmdApplyMatrix_Click", "", [&] {
+    Guarded(services_, "frmHullforge", "cmdApplyMatrix_Click", "", [&] {
         const MatrixBoxes boxes = {fromQt(rotX->text()),      fromQt(rotY->text()),
                                    fromQt(rotZ->text()),      fromQt(txtPos[0]->text()),
                                    fromQt(txtPos[1]->text()), fromQt(txtPos[2]->text()),
@@ -656,7 +703,7 @@ void frmHullforge::cmdApplyMatrix_Click()
                                    fromQt(ShearZ->text()),    fromQt(ScaleXYZ->text())};
         const MatrixInput input = MatrixFromBoxes(boxes);
         if (!input.matrix) {
-            frameServices_.prompts.MsgBox(input.message, MsgButtons::OK, MsgIcon::None, {});
+            services_.prompts.MsgBox(input.message, MsgButtons::OK, MsgIcon::None, {});
             return;
         }
         const int selected = ship_.frame.selectedObject;
@@ -666,66 +713,8 @@ void frmHullforge::cmdApplyMatrix_Click()
         const ObjectMatrixTexts texts = MatrixTexts(*input.matrix);
         for (std::size_t k = 0; k < 16; ++k)
             localmatrix[k]->setText(QString::fromStdString(texts.localmatrix[k]));
-        pipeline_->ports().preview->TransposeAndRotate(ship_, frameServices_, selected,
-                                                       *input.matrix);
+        host_.preview().TransposeAndRotate(ship_, services_, selected, *input.matrix);
     });
-}
-
-// --- Saving -----------------------------------------------------------------------------------
-
-void frmHullforge::runSave(const std::function<void(SaveCommands &)> &save)
-{
-    if (pipeline_->busy())
-        return;
-    frameServices_.progress.SetBusy(true);
-    SaveCommands saves(ship_, frameServices_, *this, *pipeline_->ports().markers,
-                       *pipeline_->ports().animation);
-    save(saves);
-    frameServices_.progress.SetBusy(false);
-}
-
-void frmHullforge::mnuSaveAll_Click()
-{
-    runSave([&](SaveCommands &saves) { saves.mnuSaveAll_Click(mnuSaveTypeGMS->isChecked()); });
-}
-
-void frmHullforge::mnuSavePeo_Click()
-{
-    runSave([&](SaveCommands &saves) { saves.mnuSavePeo_Click(mnuSaveTypeGMS->isChecked()); });
-}
-
-void frmHullforge::mnuSaveMex_Click()
-{
-    runSave([&](SaveCommands &saves) { saves.mnuSaveMex_Click(mnuSaveTypeGMS->isChecked()); });
-}
-
-void frmHullforge::mnuSaveMad_Click()
-{
-    runSave([&](SaveCommands &saves) { saves.mnuSaveMad_Click(); });
-}
-
-void frmHullforge::mnuFileSaveSHP_Click()
-{
-    runSave([&](SaveCommands &saves) { saves.mnuFileSaveSHP_Click(); });
-}
-
-void frmHullforge::mnuFileSaveAs_Click()
-{
-    runSave([&](SaveCommands &saves) { saves.mnuFileSaveAs_Click(mnuSaveTypeGMS->isChecked()); });
-}
-
-void frmHullforge::mnuSaveTypeGM_Click()
-{
-    mnuSaveTypeGMS->setChecked(false);
-    mnuSaveTypeGM->setChecked(true);
-    SetSaveType(frameServices_.prefs, environment_.prefsStore, false);
-}
-
-void frmHullforge::mnuSaveTypeGMS_Click()
-{
-    mnuSaveTypeGM->setChecked(false);
-    mnuSaveTypeGMS->setChecked(true);
-    SetSaveType(frameServices_.prefs, environment_.prefsStore, true);
 }
 
 } // namespace hf

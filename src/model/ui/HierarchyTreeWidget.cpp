@@ -1,4 +1,4 @@
-#include "frame/ui/HierarchyTreeWidget.h"
+#include "model/ui/HierarchyTreeWidget.h"
 
 #include "platform/ui/MouseCodes.h"
 

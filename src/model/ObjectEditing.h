@@ -1,8 +1,8 @@
 #pragma once
 
-#include "frame/LoadPorts.h"
 #include "model/Hierarchy.h"
 #include "model/ObjectTree.h"
+#include "ship/SubsystemPorts.h"
 
 #include <array>
 #include <optional>

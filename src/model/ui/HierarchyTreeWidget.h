@@ -7,7 +7,7 @@
 namespace hf {
 
 // The object tree's widget. It moves no item by itself: a press, a drag and a drop are handed
-// to the window, which decides them in the tree model and then moves the items to match.
+// to the objects page, which decides them in the tree model and then moves the items to match.
 class HierarchyTreeWidget : public QTreeWidget {
     Q_OBJECT
 public:

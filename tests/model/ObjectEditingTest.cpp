@@ -1,4 +1,4 @@
-#include "frame/ObjectEditing.h"
+#include "model/ObjectEditing.h"
 
 #include "model/Hierarchy.h"
 #include "model/PeoReader.h"

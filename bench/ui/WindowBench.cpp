@@ -1,0 +1,237 @@
+// The main window as the program builds it, under a real display: opening a generated ship of
+// N objects until the canvas has drawn it, Save All beside the core's own save of the same
+// ship, and the CPU an idle window costs with a ship loaded.
+// Goals: 500 objects shown within 1.5 s, 5,000 within 8 s (ratio at most 12); Save All within
+// 1.5 x the core's save plus 100 ms; an idle window under 2 % of a core.
+#include "base/Paths.h"
+#include "base/QuietServices.h"
+#include "frame/FileLog.h"
+#include "frame/LifTexturePort.h"
+#include "frame/PeoModelPort.h"
+#include "frame/ScenePreviewPort.h"
+#include "frame/ui/PreviewBinding.h"
+#include "frame/ui/frmHullforge.h"
+#include "model/Hierarchy.h"
+#include "model/ObjectTree.h"
+#include "model/PeoWriter.h"
+#include "platform/ui/RMCanvas.h"
+#include "preview/ScenePreview.h"
+#include "support/ShipBuilder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <random>
+
+namespace {
+
+using namespace hf;
+
+// A temporary folder of the benchmark's own, removed at the end.
+struct BenchFolder {
+    fs::path path;
+    BenchFolder()
+    {
+        std::random_device seed;
+        path = fs::temp_directory_path() / ("hf-window-bench-" + std::to_string(seed()));
+        fs::create_directories(path);
+    }
+    ~BenchFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+// A ship of n objects of 250 triangles each, three levels deep, written as a PEO.
+fs::path writeShip(const fs::path &folder, int n)
+{
+    QuietServices quiet;
+    Ship ship;
+    for (int i = 0; i < n; ++i) {
+        PeoObject o = test::makeObject("Object" + std::to_string(i), 250, 0.01f, 0);
+        o.motherKey = i == 0 ? 0 : (i - 1) / 8 + 1;
+        o.matrix[3] = static_cast<float>(i % 17);
+        ship.model.objects.push_back(o);
+    }
+    ship.model.materials.push_back(test::makeMaterial(0));
+    ship.model.textures.push_back({"hull", false, nullptr});
+    test::finishTables(ship);
+    BuildObjectTree(ship);
+    RecalcHierarchyKeys(ship.model, ship.objectTree);
+    const fs::path file = folder / ("ship" + std::to_string(n) + ".peo");
+    SavePEO(ship, quiet.services, file, true);
+    return file;
+}
+
+// The window with the program's own ports, logs and preview.
+struct Editor {
+    Preferences prefs;
+    OptionSwitches switches;
+    FileLog log;
+    QuietPrompts prompts{MsgResult::No};
+    QuietErrors errors;
+    QuietProgress progress;
+    Services services{log, prompts, errors, progress, prefs, switches};
+    Ship ship;
+    std::shared_ptr<LifTexturePort> textures = std::make_shared<LifTexturePort>(ship);
+    std::shared_ptr<ScenePreview> preview = std::make_shared<ScenePreview>(ship, services);
+    std::unique_ptr<frmHullforge> window;
+
+    explicit Editor(const fs::path &folder)
+        : log(folder, prefs)
+    {
+        prefs.AlwaysShowBackup = false;
+        LoadPorts ports;
+        ports.model = std::make_shared<PeoModelPort>(textures);
+        ports.preview = std::make_shared<ScenePreviewPort>(preview);
+        FrameEnvironment environment;
+        environment.programFolder = folder;
+        environment.endProcess = [] {};
+        window = std::make_unique<frmHullforge>(ship, services, std::move(ports), environment);
+        log.setCurrentFileProvider([this] { return window->currentFilePath(); });
+        textures->setSinks(window->textureSinks());
+        new PreviewBinding(*window, *preview);
+        log.setYield([] { QCoreApplication::processEvents(); });
+        window->Form_Load();
+        window->show();
+        QCoreApplication::processEvents();
+    }
+
+    // Loads the file and waits until the canvas has drawn the loaded ship.
+    bool openAndShow(const fs::path &file)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        window->LoadThisFile(TextFromPath(file));
+        loadMilliseconds = static_cast<double>(waited.elapsed());
+        while (waited.elapsed() < 60000) {
+            QCoreApplication::processEvents();
+            if (window->RMCanvas1->LastFrameStats().trianglesDrawn > 0)
+                return true;
+        }
+        return false;
+    }
+    double loadMilliseconds = 0;
+};
+
+bool haveDisplay(benchmark::State &state)
+{
+    if (QGuiApplication::platformName() == "offscreen"
+        || QGuiApplication::platformName() == "minimal") {
+        state.SkipWithError("needs a display (run under xvfb-run)");
+        return false;
+    }
+    return true;
+}
+
+void BM_OpenShipUntilShown(benchmark::State &state)
+{
+    if (!haveDisplay(state))
+        return;
+    const int objects = static_cast<int>(state.range(0));
+    BenchFolder folder;
+    const fs::path file = writeShip(folder.path, objects);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto editor = std::make_unique<Editor>(folder.path);
+        state.ResumeTiming();
+        if (!editor->openAndShow(file))
+            state.SkipWithError("the canvas never drew the ship");
+        state.counters["load_ms"] = editor->loadMilliseconds;
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = objects;
+}
+BENCHMARK(BM_OpenShipUntilShown)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// Save All through the window against the core's SavePEO of the same ship, in one run.
+void BM_SaveAllAgainstCore(benchmark::State &state)
+{
+    if (!haveDisplay(state))
+        return;
+    BenchFolder folder;
+    const fs::path file = writeShip(folder.path, static_cast<int>(state.range(0)));
+    Editor editor(folder.path);
+    if (!editor.openAndShow(file)) {
+        state.SkipWithError("the canvas never drew the ship");
+        return;
+    }
+    double windowSeconds = 0;
+    double coreSeconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        editor.window->mnuSaveAll->trigger();
+        windowSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        QuietServices quiet;
+        start = std::chrono::steady_clock::now();
+        SavePEO(editor.ship, quiet.services, folder.path / "core.peo", true);
+        coreSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["window_ms"] = 1000 * windowSeconds / n;
+    state.counters["core_ms"] = 1000 * coreSeconds / n;
+    state.counters["goal_ms"] = 1000 * 1.5 * coreSeconds / n + 100;
+}
+BENCHMARK(BM_SaveAllAgainstCore)->Arg(6)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU time of a window with a ship loaded and nothing changing, as a share of one core.
+void BM_IdleWindowCpu(benchmark::State &state)
+{
+    if (!haveDisplay(state))
+        return;
+    BenchFolder folder;
+    const fs::path file = writeShip(folder.path, 6);
+    Editor editor(folder.path);
+    if (!editor.openAndShow(file)) {
+        state.SkipWithError("the canvas never drew the ship");
+        return;
+    }
+    const double seconds = static_cast<double>(state.range(0));
+    double share = 0;
+    for (auto _ : state) {
+        const double cpuStart = processCpuSeconds();
+        QEventLoop idle;
+        QTimer::singleShot(static_cast<int>(seconds * 1000), &idle, &QEventLoop::quit);
+        idle.exec();
+        share = (processCpuSeconds() - cpuStart) / seconds;
+    }
+    state.counters["core_share_percent"] = 100 * share;
+}
+BENCHMARK(BM_IdleWindowCpu)->Arg(10)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

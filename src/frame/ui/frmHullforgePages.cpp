@@ -1,0 +1,87 @@
+// The frame's side of its pages: what they ask of the window (PageHost), the panels port
+// through which the load pipeline reaches the objects page, and the texture road's sinks on the
+// textures page.
+
+#include "frame/ui/frmHullforge.h"
+
+#include "model/ui/ObjectsPage.h"
+#include "textures/ui/TexturesPage.h"
+
+#include <QAction>
+
+namespace hf {
+
+// The window's own side of the panels port: the object tree and the object panel are the
+// objects page's; the material list and the thumbnail strip stay with the port the window was
+// given.
+class frmHullforge::TreePanels : public ShipPanelsPort {
+public:
+    TreePanels(frmHullforge &window, std::shared_ptr<ShipPanelsPort> others)
+        : window_(window)
+        , others_(others ? std::move(others) : std::make_shared<ShipPanelsPort>())
+    {}
+    void ClearTree() override { window_.objects_->clearTree(); }
+    void CreateObjectTree(Ship &, Services &) override { window_.objects_->CreateObjectTree(); }
+    std::vector<int> Children(const Ship &ship, int objIndex) const override
+    {
+        return ship.objectTree.Children(objIndex);
+    }
+    void SelectRootNode() override { window_.objects_->SelectRootNode(); }
+    void SetObjectDetails(Ship &, Services &, int objIndex, bool keepColour) override
+    {
+        window_.objects_->SetObjectDetails(objIndex, keepColour);
+    }
+    void ClearMaterialList() override { others_->ClearMaterialList(); }
+    void ShowMaterials(Ship &ship, Services &services) override
+    {
+        others_->ShowMaterials(ship, services);
+    }
+    std::pair<int, int> MaterialCounts(const Ship &ship) const override
+    {
+        return others_->MaterialCounts(ship);
+    }
+    void ClearThumbnails() override { others_->ClearThumbnails(); }
+
+private:
+    frmHullforge &window_;
+    std::shared_ptr<ShipPanelsPort> others_;
+};
+
+LoadPorts frmHullforge::withObjectPanels(LoadPorts ports)
+{
+    ports.panels = std::make_shared<TreePanels>(*this, std::move(ports.panels));
+    if (!ports.preview)
+        ports.preview = std::make_shared<PreviewPort>();
+    if (!ports.markers)
+        ports.markers = std::make_shared<MarkerPort>();
+    if (!ports.animation)
+        ports.animation = std::make_shared<AnimationPort>();
+    return ports;
+}
+
+PreviewPort &frmHullforge::preview()
+{
+    return *pipeline_->ports().preview;
+}
+
+MarkerPort &frmHullforge::markers()
+{
+    return *pipeline_->ports().markers;
+}
+
+AnimationPort &frmHullforge::animation()
+{
+    return *pipeline_->ports().animation;
+}
+
+bool frmHullforge::TexturedRendering() const
+{
+    return mnuRenderFlat->isChecked();
+}
+
+TextureSinks frmHullforge::textureSinks()
+{
+    return textures_->textureSinks();
+}
+
+} // namespace hf

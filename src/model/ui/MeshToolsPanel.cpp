@@ -1,0 +1,162 @@
+#include "model/ui/MeshToolsPanel.h"
+
+#include "base/Services.h"
+#include "model/ClosedMesh.h"
+#include "model/DuplicateVertices.h"
+#include "model/LodReduction.h"
+#include "model/LooseEnds.h"
+#include "platform/ui/Twips.h"
+#include "ship/Ship.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace hf {
+
+namespace {
+
+template <class W> W *named(W *widget, const char *name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+void place(QWidget *widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(twipsRect(left, top, width, height));
+}
+
+} // namespace
+
+MeshToolsPanel::MeshToolsPanel(Ship &ship, Services &services, QWidget *parent)
+    : QWidget(parent)
+    , ship_(ship)
+    , services_(services)
+{
+    setObjectName("MeshToolsPanel");
+
+    Frame12 = named(new QGroupBox("Duplicate vertices", this), "Frame12");
+    place(Frame12, 120, 120, 2900, 1200);
+    remDupes = named(new QPushButton("Remove", Frame12), "remDupes");
+    place(remDupes, 120, 360, 1250, 600);
+    checkDupes = named(new QPushButton("Check", Frame12), "checkDupes");
+    place(checkDupes, 1500, 360, 1250, 600);
+
+    Frame14 = named(new QGroupBox("Polygon tools", this), "Frame14");
+    place(Frame14, 120, 1440, 2900, 4200);
+    cmdWaterProof = named(new QPushButton("Watertightness", Frame14), "cmdWaterProof");
+    place(cmdWaterProof, 120, 360, 2650, 500);
+    Label26 = named(new QLabel("Test whether your mesh has 'holes'. LODing yields best results if "
+                               "you have a 'waterproof' mesh.      -> This test may                "
+                               "take some time !",
+                               Frame14),
+                    "Label26");
+    Label26->setWordWrap(true);
+    place(Label26, 120, 900, 2650, 1300);
+    cmdFixMesh = named(new QPushButton("Mesh fix-up", Frame14), "cmdFixMesh");
+    place(cmdFixMesh, 120, 2300, 2650, 500);
+    Label20 = named(new QLabel("Mesh fix-up removes redundant poly's and vertices. It also moves "
+                               "single-poly edges (of non-double-sided poly's), and marks unused "
+                               "materials as duplicate.",
+                               Frame14),
+                    "Label20");
+    Label20->setWordWrap(true);
+    place(Label20, 120, 2840, 2650, 1300);
+
+    FrameLOD = named(new QGroupBox("Create Level of Detail mesh", this), "FrameLOD");
+    place(FrameLOD, 3140, 120, 3400, 5520);
+    static constexpr const char *kLodNames[4] = {"CreateLOD1", "CreateLOD2", "CreateLOD3",
+                                                 "CreateLOD4"};
+    for (int i = 0; i < 4; ++i) {
+        QPushButton *button =
+            named(new QPushButton(QString("LOD%1 !").arg(i + 1), FrameLOD), kLodNames[i]);
+        place(button, 120 + (i % 2) * 1600, 360 + (i / 2) * 620, 1500, 520);
+        connect(button, &QPushButton::clicked, this, [this, i] { CreateLOD_Click(i + 1); });
+        CreateLOD[static_cast<std::size_t>(i)] = button;
+    }
+    lblHighLOD = named(new QLabel("Enter higher LOD number", FrameLOD), "lblHighLOD");
+    place(lblHighLOD, 120, 1700, 3100, 300);
+    txtHighLOD = named(new QLineEdit(FrameLOD), "txtHighLOD");
+    place(txtHighLOD, 120, 2040, 1500, 400);
+    cmdGoLOD = named(new QPushButton("Go !", FrameLOD), "cmdGoLOD");
+    place(cmdGoLOD, 1720, 2000, 1500, 480);
+    xyCheck = named(new QCheckBox("Keep symmetry in the XY-plane", FrameLOD), "xyCheck");
+    place(xyCheck, 120, 2700, 3100, 400);
+    yzCheck = named(new QCheckBox("Keep symmetry in the YZ-plane", FrameLOD), "yzCheck");
+    place(yzCheck, 120, 3150, 3100, 400);
+    xzCheck = named(new QCheckBox("Keep symmetry in the XZ-plane", FrameLOD), "xzCheck");
+    place(xzCheck, 120, 3600, 3100, 400);
+
+    connect(remDupes, &QPushButton::clicked, this, &MeshToolsPanel::remDupes_Click);
+    connect(checkDupes, &QPushButton::clicked, this, &MeshToolsPanel::checkDupes_Click);
+    connect(cmdWaterProof, &QPushButton::clicked, this, &MeshToolsPanel::cmdWaterProof_Click);
+    connect(cmdFixMesh, &QPushButton::clicked, this, &MeshToolsPanel::cmdFixMesh_Click);
+    connect(cmdGoLOD, &QPushButton::clicked, this, &MeshToolsPanel::cmdGoLOD_Click);
+}
+
+void MeshToolsPanel::changed()
+{
+    if (modelChanged)
+        modelChanged();
+}
+
+void MeshToolsPanel::remDupes_Click()
+{
+    const std::string report = RemoveDuplicateVertices(ship_, services_, true, deletionView_);
+    changed();
+    services_.prompts.MsgBox(report, MsgButtons::OK, MsgIcon::Information,
+                             "Hullforge duplicate vertices check");
+}
+
+void MeshToolsPanel::checkDupes_Click()
+{
+    const std::string report = RemoveDuplicateVertices(ship_, services_, false, deletionView_);
+    services_.prompts.MsgBox(report, MsgButtons::OK, MsgIcon::Information,
+                             "Hullforge duplicate vertices check");
+}
+
+void MeshToolsPanel::cmdWaterProof_Click()
+{
+    CheckClosedMesh(ship_, services_);
+    changed();
+}
+
+void MeshToolsPanel::cmdFixMesh_Click()
+{
+    const std::string report = FixMesh(ship_, services_, deletionView_);
+    changed();
+    services_.prompts.MsgBox(report, MsgButtons::OK, MsgIcon::Information,
+                             "Hullforge Loose End Fix");
+}
+
+namespace {
+
+LodSymmetry symmetryOf(const QCheckBox *xy, const QCheckBox *yz, const QCheckBox *xz)
+{
+    LodSymmetry s;
+    s.xy = xy->isChecked();
+    s.yz = yz->isChecked();
+    s.xz = xz->isChecked();
+    return s;
+}
+
+} // namespace
+
+void MeshToolsPanel::CreateLOD_Click(int level)
+{
+    MakeLOD(ship_, services_, level, symmetryOf(xyCheck, yzCheck, xzCheck), rebuildView_,
+            deletionView_);
+    changed();
+}
+
+void MeshToolsPanel::cmdGoLOD_Click()
+{
+    GoHighLod(ship_, services_, txtHighLOD->text().toStdString(),
+              symmetryOf(xyCheck, yzCheck, xzCheck), rebuildView_, deletionView_);
+    changed();
+}
+
+} // namespace hf

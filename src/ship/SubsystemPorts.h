@@ -1,0 +1,136 @@
+#pragma once
+
+// The ports through which one subsystem's code reaches another's: the 3D preview, the marker
+// points and ship data, the animations. The load pipeline holds the real ones (LoadPorts in the
+// shell); each has a default that does nothing, so a subsystem runs before its neighbours are
+// plugged in, and tests replace what they watch. They sit below every subsystem so that the
+// subsystems' pages and edits call them without including the shell.
+
+#include "base/Services.h"
+#include "ship/Ship.h"
+
+#include <optional>
+#include <string>
+
+namespace hf {
+
+// What a file writer of another subsystem did. Unavailable: no writer is plugged in, so
+// nothing was written; the save says so instead of reporting success.
+enum class WriteOutcome { Written, Failed, Unavailable };
+
+// The 3D preview.
+class PreviewPort {
+public:
+    virtual ~PreviewPort() = default;
+    virtual void Initialise3Dview(Services &) {}
+    // Builds the frame and mesh of one object; raises ship.frame.modelExtent.
+    virtual void Add3Dobject(Ship &, Services &, int /*objIndex*/) {}
+    // A load's fresh view records, one per object; the previous ones are dropped.
+    virtual void SizeObjectViews(Ship &, int /*count*/) {}
+    // More view records for objects just added (a clone); the existing ones stay as they are.
+    virtual void GrowObjectViews(Ship &, int /*count*/) {}
+    virtual bool ModelFrameHasChildren() const { return false; }
+    virtual void RemoveMarkerMeshes(Ship &) {}
+    virtual void DetachObjectFrames(Ship &, int /*objectCount*/) {}
+    virtual void RemoveLight() {}
+    virtual void EraseObjectViews(Ship &) {}
+    virtual void EraseMarkerViews(Ship &) {}
+    virtual void AddPointLight(int /*red*/, int /*green*/, int /*blue*/, double /*x*/, double /*y*/,
+                               double /*z*/)
+    {}
+    virtual void PlaceCamera(double /*x*/, double /*y*/, double /*z*/) {}
+    virtual void showAxes(Services &) {}
+    virtual void mnuRenderReset_Click() {}
+    virtual void view3d_Click(int /*index*/) {}
+
+    // The object's view record: its shown flag, the look of its mesh and its name.
+    virtual bool ObjectShown(const Ship &, int /*objIndex*/) const { return false; }
+    // Render quality of the object's mesh: 128 solid flat unlit, 64 wireframe, 136 / 72 the
+    // unselected looks.
+    virtual void SetObjectQuality(Ship &, int /*objIndex*/, int /*quality*/) {}
+    // The mesh colour, components 0..255 as the selection colour preference stores them.
+    virtual void SetObjectColour(Ship &, int /*objIndex*/, float /*red*/, float /*green*/,
+                                 float /*blue*/)
+    {}
+    virtual void ShowLocalAxes(Ship &, int /*objIndex*/) {}
+    // Takes the selection look off a previously selected object (textured: the render menu's
+    // "&Textured" is ticked). The shown flag stays set while the mesh stays on its frame.
+    virtual void ResetPreviousObject(Ship &, int /*objIndex*/, bool /*textured*/) {}
+    // Shows or hides the object's mesh and sets its shown flag.
+    virtual void showObject(Ship &, int /*objIndex*/) {}
+    virtual void HideObject(Ship &, int /*objIndex*/) {}
+    // The view record's name; its scene frame is named "peo_" + name.
+    virtual void SetObjectViewName(Ship &, int /*objIndex*/, const std::string & /*name*/) {}
+    // The rotation angles (radians) of the object's stored matrix.
+    virtual Vec3 GetEulersFromMx(Ship &, Services &, int /*objIndex*/) { return {}; }
+    // Copies matrix into the object's view record and places and turns its frame by it.
+    virtual void TransposeAndRotate(Ship &, Services &, int /*objIndex*/, const Matrix & /*matrix*/)
+    {}
+    // Puts the object's frame back to the position and orientation of its stored matrix.
+    virtual void ResetPeoObject(Ship &, Services &, int /*objIndex*/) {}
+    // Hangs the object's frame (with everything below it) under the frame of the mother its
+    // motherKey now names, or under the model's root frame for 0.
+    virtual void RehangFrame(Ship &, Services &, int /*objIndex*/) {}
+    // Takes a deleted object's mesh off its frame.
+    virtual void RemoveObjectMesh(Ship &, int /*objIndex*/) {}
+};
+
+// Marker points and ship data.
+class MarkerPort {
+public:
+    virtual ~MarkerPort() = default;
+    // Reads a ship-data file into the ship's ship-data tables and ModelFiles and clears
+    // peoOnly. The pipeline reads into a scratch ship and adopts the result only once the
+    // load is decided.
+    virtual void loadShpFile(Ship &, Services &, const std::string & /*file*/) {}
+    // Moves the ship-data tables read into `from` over those of `into`. ModelFiles and peoOnly
+    // are taken over by the pipeline itself.
+    virtual void adoptShipData(Ship & /*into*/, Ship && /*from*/) {}
+    virtual void checkForMex(Ship &, Services &) {}
+    virtual int markerCount(const Ship &) const { return 0; }
+    virtual void eraseMarkers(Ship &) {}
+
+    // Writes the marker points as a MEX file (version 262 when isExpansion, else 258),
+    // replacing an existing one; reports its own failures.
+    virtual WriteOutcome ExportMEX(Ship &, Services &, const std::string & /*file*/,
+                                   bool /*isExpansion*/)
+    {
+        return WriteOutcome::Unavailable;
+    }
+    // Rewrites the gun values of an existing SHP file; reports its own failures.
+    virtual WriteOutcome saveSHPfile(Ship &, Services &, const std::string & /*file*/)
+    {
+        return WriteOutcome::Unavailable;
+    }
+    // Selects the "Guns" group node of the marker tree; false when there is none (no marker
+    // data loaded), which leaves the gun markers out of a clone.
+    virtual bool SelectGunsNode() { return false; }
+    // Adds one marker from the node selected in the marker tree.
+    virtual void cmdMexAdd_Click(Ship &, Services &) {}
+    // With gun records loaded: whether a gun's recoil is bound to the named object. Nothing
+    // when no gun records are loaded.
+    virtual std::optional<bool> IsRecoilObject(const Ship &, const std::string & /*name*/) const
+    {
+        return std::nullopt;
+    }
+};
+
+// Animations.
+class AnimationPort {
+public:
+    virtual ~AnimationPort() = default;
+    virtual void checkForMad(Ship &, Services &, const std::string & /*madFile*/) {}
+    virtual void eraseAnimations(Ship &) {}
+
+    // Writes the animation tables as a MAD file; reports its own failures.
+    virtual WriteOutcome ExportMad(Ship &, Services &, const std::string & /*file*/)
+    {
+        return WriteOutcome::Unavailable;
+    }
+    // Prepares the "Keyframes" page for the object.
+    virtual void CheckForAnim(Ship &, Services &, int /*objIndex*/) {}
+    // The animated-object entry animIndex takes the object's new name.
+    virtual void RenameAnimatedObject(Ship &, int /*animIndex*/, const std::string & /*name*/) {}
+};
+
+} // namespace hf
