@@ -20,7 +20,7 @@ public:
                            std::shared_ptr<MarkerPort> shipData = std::make_shared<MarkerPort>());
 
     void setFrameView(FrameView *frame) { frame_ = frame; }
-    void setMarkerView(MarkerView *page) { page_ = page; }
+    void setMarkerView(MarkerView *page) override { page_ = page; }
     void setGunRecords(GunRecords *guns) { guns_ = guns ? guns : &ownGuns_; }
     void setChecks(MexChecks *checks) { checks_ = checks ? checks : &ownChecks_; }
 
@@ -33,7 +33,8 @@ public:
                            bool isExpansion) override;
 
     // The user's tick on a marker-tree node.
-    void treeMex_NodeCheck(Ship &ship, Services &services, const std::string &key, bool checked);
+    void treeMex_NodeCheck(Ship &ship, Services &services, const std::string &key,
+                           bool checked) override;
 
     void loadShpFile(Ship &ship, Services &services, const std::string &file) override
     {

@@ -581,9 +581,21 @@ TEST(MainWindowQa, AShipLoadsItsMarkersAndSaveAllWritesThemBack)
     ASSERT_EQ(win.ship.markers.nMexChunks, 9);
     EXPECT_EQ(win.ship.markers.treeMex.NodeOf("gRoot").text, "Guns (2)");
     EXPECT_EQ(win.strays(), 0);
-    // Markers wait hidden until ticked.
+    // Markers wait hidden until ticked; a tick in the window's marker tree shows them.
     for (const Object3D &marker : win.preview->mex3Dobjects)
         EXPECT_FALSE(marker.visible);
+    QTreeWidget *treeMex = win.find<QTreeWidget>("treeMex");
+    ASSERT_TRUE(treeMex);
+    ASSERT_EQ(treeMex->topLevelItemCount(), 1);
+    QTreeWidgetItem *guns = treeMex->topLevelItem(0)->child(0);
+    EXPECT_EQ(guns->text(0), "Guns (2)");
+    guns->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(win.preview->mex3Dobjects[2].visible);
+    EXPECT_TRUE(win.preview->mex3Dobjects[3].visible);
+    EXPECT_EQ(guns->child(1)->checkState(0), Qt::Checked);
+    guns->child(1)->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(win.preview->mex3Dobjects[3].visible);
+    EXPECT_TRUE(win.preview->mex3Dobjects[2].visible);
     win.w->mnuSaveTypeGMS->trigger();
     win.w->mnuSaveAll->trigger();
     EXPECT_EQ(fileBytes(win.folder.path() / "ship.mex"), test::everyKindMex(true));
