@@ -8,14 +8,18 @@ hf_build
 if [ $# -gt 0 ]; then
     exec "$HF_ROOT/build/hullforge" "$@"
 fi
-sample="$HF_ROOT/build/samples/sample.peo"
+samples="$HF_ROOT/build/samples"
 # The samples are made once: a user's edits to them survive the next run.
-if [ ! -f "$sample" ]; then
-    mkdir -p "$HF_ROOT/build/samples"
-    "$HF_ROOT/build/make_sample_ship" "$HF_ROOT/build/samples" >/dev/null
-    "$HF_ROOT/build/make_sample_textures" "$HF_ROOT/build/samples" >/dev/null
+if [ ! -f "$samples/sample.peo" ]; then
+    mkdir -p "$samples"
+    "$HF_ROOT/build/make_sample_ship" "$samples" >/dev/null
+    "$HF_ROOT/build/make_sample_textures" "$samples" >/dev/null
 fi
-if [ -f "$sample" ]; then
-    exec "$HF_ROOT/build/hullforge" "$sample"
-fi
+# The sample opens through its ship-data file, as a modder opens a ship; its geometry file
+# alone still opens when the ship-data file is missing.
+for sample in "$samples/sample.shp" "$samples/sample.peo"; do
+    if [ -f "$sample" ]; then
+        exec "$HF_ROOT/build/hullforge" "$sample"
+    fi
+done
 exec "$HF_ROOT/build/hullforge"

@@ -1,7 +1,12 @@
 // make_sample_ship OUTDIR: writes OUTDIR/sample.peo (expansion edition) and
 // OUTDIR/sample_1026.peo (base game) with our own PEO writer: a hull with two turrets, each
-// with a barrel, and a bridge; two materials, one of them textured "sample_hull". Beside each
-// goes its MEX file (sample.mex, sample_1026.mex) with a marker of every kind.
+// with a barrel, and a bridge; two materials, one of them textured "sample_hull". Beside them
+// the ship's data for opening it the way the game names it: sample_lod1.peo (a coarser level of
+// detail), the LOD list sample.lod naming both meshes, the ship-data file sample.shp (one gun of
+// each type, navigation lights, dock and salvage points) and sample.mad with two animations;
+// and beside each PEO file its MEX file (sample.mex, sample_1026.mex) with a marker of every
+// kind, named as the ship-data file names them.
+#include "animation/MadFile.h"
 #include "base/Paths.h"
 #include "base/QuietServices.h"
 #include "markers/MexFile.h"
@@ -74,16 +79,18 @@ PeoObject prism(const std::string &name, int sides, float sx, float sy, float sz
     return o;
 }
 
-Ship sampleShip()
+// coarse: the lower level of detail, with fewer sides to every part.
+Ship sampleShip(bool coarse = false)
 {
     Ship ship;
     auto &o = ship.model.objects;
-    o.push_back(prism("hull", 8, 10, 4, 30, 0));             // record 1
-    o.push_back(prism("turret_front", 4, 4, 2, 4, 1));       // 2
-    o.push_back(prism("barrel_front", 6, 0.7f, 0.7f, 5, 1)); // 3
-    o.push_back(prism("turret_rear", 4, 4, 2, 4, 1));        // 4
-    o.push_back(prism("barrel_rear", 6, 0.7f, 0.7f, 5, 1));  // 5
-    o.push_back(prism("bridge", 5, 5, 4, 6, 0));             // 6
+    const int round = coarse ? 4 : 6;
+    o.push_back(prism("hull", coarse ? 6 : 8, 10, 4, 30, 0));    // record 1
+    o.push_back(prism("turret_front", 4, 4, 2, 4, 1));           // 2
+    o.push_back(prism("barrel_front", round, 0.7f, 0.7f, 5, 1)); // 3
+    o.push_back(prism("turret_rear", 4, 4, 2, 4, 1));            // 4
+    o.push_back(prism("barrel_rear", round, 0.7f, 0.7f, 5, 1));  // 5
+    o.push_back(prism("bridge", coarse ? 4 : 5, 5, 4, 6, 0));    // 6
     o[1].matrix = translation(0, 5, 14);
     o[2].matrix = translation(0, 0.5f, 8);
     o[3].matrix = translation(0, 5, -14);
@@ -155,18 +162,102 @@ void writeSampleMex(Services &services, const fs::path &file, bool isExpansion)
     add("r", "Rct0", {-10, -4, -30}, {20, 15, 60}, 0, 0);
     add("g", "Gun0", {0, 5.5f, 22}, {0, 0, 1}, 10, 5);
     add("g", "Gun1", {0, 5.5f, -6}, {0, 0, 1}, 10, 5);
+    add("g", "Gun2", {6, 0, 20}, {0, 0, 1}, 10, 5);
+    add("g", "Gun3", {-6, 0, -20}, {0, 0, -1}, 10, 5);
     add("d", "Dmg0", {9, 0, 10}, {1, 0, 0}, 15, 5);
     add("d", "Dmg1", {-9, 0, -10}, {-1, 0, 0}, 15, 5);
     add("e", "Eng0", {4, 0, -31}, {0, 0, -1}, 20, 5);
     add("e", "Eng1", {-4, 0, -31}, {0, 0, -1}, 20, 5);
-    add("k", "Dok0", {0, -4, 0}, {0, -1, 0}, 30, 5, "Latch1");
-    add("s", "Sal0", {0, 4, -20}, {0, 1, 0}, 25, 5, "TowPoint");
-    add("n", "Nav0", {10, 0, 0}, {}, 0, 0, "NavLightRed");
+    add("k", "Dok0", {0, -4, 0}, {0, -1, 0}, 30, 5, "Dock0");
+    add("k", "Dok1", {0, -4, -15}, {0, -1, 0}, 30, 5, "Dock1");
+    add("s", "Sal0", {0, 4, -20}, {0, 1, 0}, 25, 5, "Salvage0");
+    add("s", "Sal1", {0, 4, 25}, {0, 1, 0}, 25, 5, "Salvage1");
+    add("n", "Nav0", {10, 0, 0}, {}, 0, 0, "NavLight0");
     m.mexChunks.back().red = 255;
-    add("n", "Nav1", {-10, 0, 0}, {}, 0, 0, "NavLightGreen");
+    add("n", "Nav1", {-10, 0, 0}, {}, 0, 0, "NavLight1");
     m.mexChunks.back().green = 255;
     m.nMexChunks = static_cast<std::int32_t>(m.mexChunks.size());
     WriteFileAtomically(file, MexFileBytes(ship, services, isExpansion));
+}
+
+// The ship-data file: the LOD list, the marker file, one gun of each type (the front turret
+// turns and recoils), two navigation lights, two dock points (one of them for salvage) and two
+// salvage points.
+const char *const kSampleShp = "; Hullforge sample ship\r\n"
+                               "LODFile                 sample.lod\r\n"
+                               "pMexData                sample.mex\r\n"
+                               "NUMBER_OF_GUNS          4\r\n"
+                               "NUMBER_OF_NAV_LIGHTS    2\r\n"
+                               "NUMBER_OF_SALVAGE_POINTS 2\r\n"
+                               "NUMBER_OF_DOCK_POINTS   2\r\n"
+                               "\r\n"
+                               "GUN 0\r\n"
+                               "{\r\n"
+                               "Type                                GUN_NewGimble\r\n"
+                               "BarrelLength                        5.00\r\n"
+                               "RecoilLength                        1.50\r\n"
+                               "minturnangle                        -120\r\n"
+                               "maxturnangle                        120\r\n"
+                               "mindeclination                      -5\r\n"
+                               "maxdeclination                      60\r\n"
+                               "}\r\n"
+                               "GUN 1\r\n"
+                               "{\r\n"
+                               "Type                                GUN_Gimble\r\n"
+                               "BarrelLength                        2.00\r\n"
+                               "RecoilLength                        0.00\r\n"
+                               "}\r\n"
+                               "GUN 2\r\n"
+                               "{\r\n"
+                               "Type                                GUN_MissileLauncher\r\n"
+                               "BarrelLength                        1.00\r\n"
+                               "RecoilLength                        0.00\r\n"
+                               "}\r\n"
+                               "GUN 3\r\n"
+                               "{\r\n"
+                               "Type                                GUN_MineLauncher\r\n"
+                               "BarrelLength                        0.50\r\n"
+                               "RecoilLength                        0.00\r\n"
+                               "}\r\n"
+                               "\r\n"
+                               "BindGun turret_front GUN0,azimuth\r\n"
+                               "BindGun barrel_front GUN0,declination,recoil\r\n"
+                               "NavLight                NavLight0\r\n"
+                               "NavLight                NavLight1\r\n"
+                               "DockPoint               Dock0,dpt_Salvage\r\n"
+                               "DockPoint               Dock1,dpt_Launch\r\n"
+                               "SalvagePoint            Salvage0,Latch\r\n"
+                               "SalvagePoint            Salvage1,Latch\r\n";
+
+const char *const kSampleLod = "pMeshFile sample.peo\r\npMeshFile sample_lod1.peo\r\n";
+
+Keyframe keyAt(float time, float posY, float posZ, float rotY)
+{
+    Keyframe k;
+    k.time = time;
+    k.posY = posY;
+    k.posZ = posZ;
+    k.rotY = rotY;
+    return k;
+}
+
+// Two animations: the front turret swings to one side and back, then its barrel recoils.
+// Every object's first and last keys are the pads the writer fills in.
+void animate(Ship &ship)
+{
+    ship.animation.animations = {{"Turret_Swing", 0.0f, 2.0f, 1},
+                                 {"Barrel_Recoil", 2.0333333f, 4.0333333f, 0}};
+    MadObject turret;
+    turret.name = "turret_front";
+    turret.keys = {keyAt(-1, 5, 14, 0), keyAt(0, 5, 14, 0), keyAt(1, 5, 14, 0.7853982f),
+                   keyAt(2, 5, 14, 0), keyAt(3, 5, 14, 0)};
+    MadObject barrel;
+    barrel.name = "barrel_front";
+    barrel.keys = {keyAt(-1, 0.5f, 8, 0), keyAt(2.0333333f, 0.5f, 8, 0), keyAt(2.2f, 0.5f, 6.5f, 0),
+                   keyAt(4.0333333f, 0.5f, 8, 0), keyAt(5.0333333f, 0.5f, 8, 0)};
+    ship.animation.madObjects = {turret, barrel};
+    ship.model.objects[1].animIndex = 0;
+    ship.model.objects[2].animIndex = 1;
 }
 
 } // namespace
@@ -187,6 +278,14 @@ int main(int argc, char **argv)
         SavePEO(expansion, services, out / "sample.peo", true);
         Ship base = sampleShip();
         SavePEO(base, services, out / "sample_1026.peo", false);
+        Ship coarse = sampleShip(true);
+        SavePEO(coarse, services, out / "sample_lod1.peo", true);
+        WriteFileAtomically(out / "sample.lod", std::string_view(kSampleLod));
+        WriteFileAtomically(out / "sample.shp", std::string_view(kSampleShp));
+        animate(expansion);
+        if (ExportMad(expansion, services, TextFromPath(out / "sample.mad"))
+            != MadWriteResult::Written)
+            throw Error("sample.mad was not written");
         writeSampleMex(services, out / "sample.mex", true);
         writeSampleMex(services, out / "sample_1026.mex", false);
     } catch (const std::exception &e) {

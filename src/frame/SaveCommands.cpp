@@ -165,6 +165,10 @@ void SaveCommands::recordOutcome(WriteOutcome outcome, const std::string &file, 
     case WriteOutcome::Unavailable:
         result.problems.push_back(unavailable(file, kind));
         break;
+    case WriteOutcome::NothingToWrite:
+        // Not a failure of the save: the ship has nothing of this kind to keep.
+        result.skipped.push_back(file);
+        break;
     }
 }
 
@@ -216,8 +220,15 @@ SaveResult SaveCommands::mnuSaveMad_Click()
 {
     SaveResult result;
     view_.SelectTab(TabSet::SSTab1, 0);
-    writeMad(SaveBase(SaveCommand::Mad, view_.CurrentFile(), view_.LodPath()) + "mad", result);
+    const std::string file =
+        SaveBase(SaveCommand::Mad, view_.CurrentFile(), view_.LodPath()) + "mad";
+    writeMad(file, result);
     finish(result, kMadSaveDone);
+    if (!result.skipped.empty()) {
+        // "Done" would claim a file that was never written.
+        result.succeeded = false;
+        result.shown = std::string(kMadNothingToSave) + file + " not written.";
+    }
     services_.progress.SetStatus(result.shown);
     view_.Yield();
     return result;
@@ -248,6 +259,9 @@ SaveResult SaveCommands::mnuFileSaveSHP_Click()
             break;
         case WriteOutcome::Unavailable:
             result.problems.push_back(target + " not updated: no SHP writer is available");
+            break;
+        case WriteOutcome::NothingToWrite:
+            result.problems.push_back("Nothing to update in " + target);
             break;
         }
         finish(result, kSaveDone);

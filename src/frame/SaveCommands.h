@@ -18,6 +18,7 @@ inline constexpr const char *kSaveAllDone = "'Save All' done!";
 inline constexpr const char *kSaveDone = "Save done!";
 inline constexpr const char *kMexSaveDone = "MEX save done!";
 inline constexpr const char *kMadSaveDone = "MAD save done!";
+inline constexpr const char *kMadNothingToSave = "No animated object has keyframes: ";
 
 // The base of the current path: up to and including its last ".".
 std::string OwnBase(const std::string &currentPath);
@@ -43,6 +44,8 @@ struct SaveResult {
     std::vector<std::string> written;
     // What failed or was skipped, one entry per file; empty when succeeded.
     std::vector<std::string> problems;
+    // Files not written because there was nothing to put in them (not a failure).
+    std::vector<std::string> skipped;
     // The text shown at the end: the done text, or what failed.
     std::string shown;
 };

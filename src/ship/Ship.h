@@ -1,9 +1,11 @@
 #pragma once
 
-#include "ship/FrameData.h"
+#include "animation/Animations.h"
 #include "markers/Markers.h"
+#include "markers/ShipData.h"
 #include "model/ObjectTree.h"
 #include "model/ShipModel.h"
+#include "ship/FrameData.h"
 #include "textures/LifFile.h"
 
 // The loaded ship: every table the editor keeps for it, one member per subsystem. The main
@@ -19,6 +21,8 @@ struct Ship {
     LifFile lifFile;
     LifControls lifControls;
     ThumbSelection thumbSelection;
+    ShipData shipData;    // the SHP file's guns, points and counts
+    Animations animation; // animations and animated objects (the MAD file)
     // Marker points: the marker table, the MEX reader's counters and the marker tree.
     Markers markers;
 };

@@ -17,8 +17,10 @@ namespace hf {
 class MarkerView;
 
 // What a file writer of another subsystem did. Unavailable: no writer is plugged in, so
-// nothing was written; the save says so instead of reporting success.
-enum class WriteOutcome { Written, Failed, Unavailable };
+// nothing was written; the save says so instead of reporting success. NothingToWrite: the
+// tables hold nothing the file could keep (no animated object with keys), so no file was
+// written and an existing one is unchanged.
+enum class WriteOutcome { Written, Failed, Unavailable, NothingToWrite };
 
 // The 3D preview.
 class PreviewPort {

@@ -1,0 +1,106 @@
+// The 8-bit bitmap writer beside QImage's BMP writer on the same 1024 x 1024 picture of 256
+// colours (goal: within 2x). Ours draws the 24-bit picture into the paletted bitmap (finding
+// each colour's table entry) and writes the file through a temporary; QImage writes its
+// 8-bit picture with the same table.
+#include "base/QuietServices.h"
+#include "textures/DIBSection.h"
+#include "textures/DIBSectionSave.h"
+#include "textures/Palette.h"
+
+#include <QApplication>
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+namespace {
+
+constexpr int kSide = 1024;
+
+struct Picture {
+    hf::cPalette palette;
+    std::vector<std::uint8_t> indices;
+};
+
+const Picture &picture()
+{
+    static const Picture p = [] {
+        Picture made;
+        std::mt19937 random(9);
+        for (int i = 0; i < 256; ++i)
+            made.palette.Add(static_cast<std::uint8_t>(random()),
+                             static_cast<std::uint8_t>(random()),
+                             static_cast<std::uint8_t>(random()));
+        made.indices.resize(static_cast<std::size_t>(kSide) * kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                made.indices[static_cast<std::size_t>(y) * kSide + x] =
+                    static_cast<std::uint8_t>(((x / 3) ^ (y / 5)) * 7 + (x * y >> 9));
+        return made;
+    }();
+    return p;
+}
+
+std::filesystem::path target(const char *name)
+{
+    return std::filesystem::temp_directory_path() / name;
+}
+
+void BM_Save8Bit_cDIBSectionSave(benchmark::State &state)
+{
+    const Picture &p = picture();
+    hf::cDIBSection dib;
+    dib.Create(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const hf::PaletteEntry &e =
+                p.palette.Entries()[p.indices[static_cast<std::size_t>(y) * kSide + x]];
+            std::uint8_t *px = dib.DIBSectionBitsPtr()
+                               + static_cast<std::size_t>(kSide - 1 - y) * dib.BytesPerScanLine()
+                               + 3 * x;
+            px[0] = e.blue;
+            px[1] = e.green;
+            px[2] = e.red;
+        }
+    hf::QuietPrompts prompts;
+    hf::cDIBSectionSave saver(prompts);
+    std::optional<hf::cPalette> palette = p.palette;
+    const auto file = target("hf-bench-ours.bmp");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(saver.Save(file, dib, palette, hf::kDepth8Bit, hf::kReduceNone));
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_Save8Bit_cDIBSectionSave)->Unit(benchmark::kMillisecond);
+
+void BM_Save8Bit_QImage(benchmark::State &state)
+{
+    const Picture &p = picture();
+    QImage image(kSide, kSide, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (const hf::PaletteEntry &e : p.palette.Entries())
+        table.push_back(qRgb(e.red, e.green, e.blue));
+    image.setColorTable(table);
+    for (int y = 0; y < kSide; ++y)
+        std::copy_n(p.indices.data() + static_cast<std::size_t>(y) * kSide, kSide,
+                    image.scanLine(y));
+    const QString file = QString::fromStdString(target("hf-bench-qimage.bmp").string());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(image.save(file, "BMP"));
+    std::filesystem::remove(file.toStdString());
+}
+BENCHMARK(BM_Save8Bit_QImage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,59 @@
+#include "frame/MadAnimationPort.h"
+
+#include "animation/MadFile.h"
+#include "base/Paths.h"
+#include "base/Preferences.h"
+#include "frame/BackupOffer.h"
+
+namespace hf {
+
+void MadAnimationPort::checkForMad(Ship &ship, Services &services, const std::string &madFile)
+{
+    const std::optional<fs::path> found = ResolveExisting({}, madFile);
+    if (!found)
+        return;
+    // The file as it is spelt on disk: a ship's companion names need not match in letter case.
+    const std::string file = TextFromPath(*found);
+    Guarded(services, "frmHullforge", "checkForMad", file, [&] {
+        const bool backedUp = services.prefs.AlwaysShowBackup && CheckForBackup(services, file);
+        if (view_) {
+            view_->SetCommandEnabled(FrameCommand::BackupLoad, backedUp);
+            view_->SetCommandEnabled(FrameCommand::BackupCreate, !backedUp);
+        }
+        if (GetMadInfo(ship, services, file) == MadReadResult::NoFile)
+            return;
+        if (nameSink_)
+            for (const MadAnimation &animation : ship.animation.animations)
+                nameSink_(animation.name);
+        CheckForAnim(ship, services, 0);
+    });
+}
+
+void MadAnimationPort::eraseAnimations(Ship &ship)
+{
+    ship.animation.clear();
+}
+
+WriteOutcome MadAnimationPort::ExportMad(Ship &ship, Services &services, const std::string &file)
+{
+    if (view_)
+        view_->ClearLogBox();
+    switch (hf::ExportMad(ship, services, file)) {
+    case MadWriteResult::Written:
+        return WriteOutcome::Written;
+    case MadWriteResult::NothingToWrite:
+        return WriteOutcome::NothingToWrite;
+    case MadWriteResult::Failed:
+        break;
+    }
+    return WriteOutcome::Failed;
+}
+
+void MadAnimationPort::RenameAnimatedObject(Ship &ship, int animIndex, const std::string &name)
+{
+    if (animIndex < 0 || animIndex >= ship.animation.nMadObjects())
+        return;
+    ship.animation.madObjects[static_cast<std::size_t>(animIndex)].name = name;
+}
+
+} // namespace hf
