@@ -18,7 +18,8 @@ MexMarkerPort::MexMarkerPort(std::shared_ptr<ScenePreview> preview,
 MarkerContext MexMarkerPort::context(Ship &ship, Services &services)
 {
     preview_->UseServices(services);
-    return MarkerContext{ship, services, *preview_, *guns_, *checks_, *this};
+    shipGuns_.bind(ship.shipData);
+    return MarkerContext{ship, services, *preview_, guns_ ? *guns_ : shipGuns_, *checks_, *this};
 }
 
 void MexMarkerPort::checkForMex(Ship &ship, Services &services)

@@ -2,6 +2,7 @@
 
 #include "frame/LoadPorts.h"
 #include "markers/MarkerDisplay.h"
+#include "markers/ShipDataGuns.h"
 #include "preview/ScenePreview.h"
 
 #include <memory>
@@ -12,8 +13,8 @@ namespace hf {
 // load (checkForMex), the MEX file of Save All and "&MEX only", and the erasing of the marker
 // table. The ship-data calls (SHP file, gun records) go on to the port given as shipData.
 //
-// The marker page, the ship data's gun records and its checks are plugged in when they exist;
-// until then the markers work on a gun table of their own and check nothing.
+// The marker page and the checks against the ship data are plugged in when they exist; until
+// then the tree is not shown and nothing is checked. The guns are the ship data's.
 class MexMarkerPort : public MarkerPort, private MarkerView {
 public:
     explicit MexMarkerPort(std::shared_ptr<ScenePreview> preview,
@@ -21,7 +22,8 @@ public:
 
     void setFrameView(FrameView *frame) { frame_ = frame; }
     void setMarkerView(MarkerView *page) override { page_ = page; }
-    void setGunRecords(GunRecords *guns) { guns_ = guns ? guns : &ownGuns_; }
+    // In place of the ship data's own gun table (tests).
+    void setGunRecords(GunRecords *guns) { guns_ = guns; }
     void setChecks(MexChecks *checks) { checks_ = checks ? checks : &ownChecks_; }
 
     // frmHullforge.checkForMex: the empty marker tree, then the MEX file of the current file's
@@ -58,7 +60,6 @@ public:
         return shipData_->IsRecoilObject(ship, name);
     }
 
-    GunRecords &guns() { return *guns_; }
     ScenePreview &preview() { return *preview_; }
 
 private:
@@ -74,9 +75,9 @@ private:
     std::shared_ptr<MarkerPort> shipData_;
     FrameView *frame_ = nullptr;
     MarkerView *page_ = nullptr;
-    GunTable ownGuns_;
+    ShipDataGuns shipGuns_;
     MexChecks ownChecks_;
-    GunRecords *guns_ = &ownGuns_;
+    GunRecords *guns_ = nullptr;
     MexChecks *checks_ = &ownChecks_;
 };
 

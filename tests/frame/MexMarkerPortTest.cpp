@@ -88,6 +88,40 @@ TEST(MexMarkerPort, SaveMexWritesThroughTheMarkerPort)
     EXPECT_FALSE(saves.mnuSaveMex_Click(false).succeeded);
 }
 
+TEST(MexMarkerPort, TurretedGunsOfTheShipDataGetTheirArcs)
+{
+    PortFixture f;
+    f.m.t.prefs.AlwaysShowBackup = false;
+    Ship &ship = f.m.ship;
+    ship.frame.peoOnly = false;
+    ship.frame.modelFiles.shpFile = TextFromPath(f.dir / "Ship.shp");
+    ShpGun turret;
+    turret.type = kGunTypeTurreted;
+    turret.azimuthObject = "part1";
+    turret.minTurnAngle = -45;
+    turret.maxTurnAngle = 45;
+    turret.maxDeclination = 30;
+    ShpGun slave;
+    slave.type = kGunTypeTurreted;
+    slave.slaveDriver = 0;
+    ship.shipData.shpGuns = {turret, slave};
+    MexBytes m(262, 2);
+    m.chunk("Gun", "Gun0", 32).coneBody({0, 0, 0}, {0, 0, 1}, 5, 5);
+    m.chunk("Gun", "Gun1", 32).coneBody({0, 0, 0}, {0, 0, 1}, 5, 5);
+    WriteFileAtomically(f.dir / "Ship.mex", m.bytes);
+    f.port->checkForMex(ship, f.m.t.services);
+    EXPECT_TRUE(f.m.t.errors.reported.empty());
+    ASSERT_EQ(f.preview->mex3Dobjects.size(), 2u);
+    EXPECT_EQ(f.preview->mex3Dobjects[0].meshBuilder->GetFaceCount(), 32); // the wedge
+    EXPECT_EQ(f.preview->mex3Dobjects[1].meshBuilder->GetFaceCount(), 32);
+    // The slave names no object: the user is told, and its record takes the master's limits.
+    ASSERT_EQ(f.m.t.prompts.asked.size(), 1u);
+    EXPECT_EQ(f.m.t.prompts.asked[0].text,
+              "GUN1 is supposedly slaved, but there are no bindings for it..");
+    EXPECT_EQ(ship.shipData.shpGuns[1].maxTurnAngle, 45);
+    EXPECT_EQ(ship.shipData.shpGuns.size(), 2u);
+}
+
 TEST(MexMarkerPort, ShipDataCallsGoOnToTheShipDataPort)
 {
     struct ShipData : MarkerPort {
