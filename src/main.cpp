@@ -1,24 +1,25 @@
-#include "frame/CommandLine.h"
-#include "frame/FileLog.h"
-#include "frame/HullforgePrefs.h"
+#include "base/NumberRules.h"
 #include "base/OptionSwitches.h"
 #include "base/Paths.h"
 #include "base/Preferences.h"
 #include "base/QuietServices.h"
-#include "base/NumberRules.h"
+#include "frame/CommandLine.h"
+#include "frame/FileLog.h"
+#include "frame/HullforgePrefs.h"
+#include "frame/LifTexturePort.h"
+#include "frame/MadAnimationPort.h"
+#include "frame/MexMarkerPort.h"
+#include "frame/PeoModelPort.h"
+#include "frame/ScenePreviewPort.h"
+#include "frame/ShipDataPort.h"
+#include "frame/ui/PreviewBinding.h"
 #include "frame/ui/UiErrorReporter.h"
 #include "frame/ui/frmHullforge.h"
 #include "model/ui/ObjectsPage.h"
-#include "frame/PeoModelPort.h"
 #include "platform/ui/EventPump.h"
 #include "platform/ui/QtPrompts.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/SettingsStore.h"
-#include "frame/ScenePreviewPort.h"
-#include "frame/ui/PreviewBinding.h"
-#include "frame/LifTexturePort.h"
-#include "frame/MadAnimationPort.h"
-#include "frame/ShipDataPort.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -96,7 +97,8 @@ int main(int argc, char **argv)
     auto preview = std::make_shared<hf::ScenePreview>(ship, services);
     ports.preview = std::make_shared<hf::ScenePreviewPort>(preview);
     // The SHP reader and gun writer in front of the marker points' own port.
-    ports.markers = std::make_shared<hf::ShipDataPort>(ports.markers);
+    auto markers = std::make_shared<hf::MexMarkerPort>(preview);
+    ports.markers = std::make_shared<hf::ShipDataPort>(markers);
     auto animation = std::make_shared<hf::MadAnimationPort>();
     ports.animation = animation;
 
@@ -121,6 +123,8 @@ int main(int argc, char **argv)
     // window's own LogLine adds the line to its log box first).
     log.setCurrentFileProvider([&window] { return window.currentFilePath(); });
     textures->setSinks(window.textureSinks());
+    // The MEX step reads the current file and the backup commands of the window.
+    markers->setFrameView(&window);
     animation->setView(&window);
     animation->setNameSink([&window](const std::string &name) {
         window.lstAnimations->addItem(hf::toQt(name));

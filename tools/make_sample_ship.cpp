@@ -3,10 +3,13 @@
 // with a barrel, and a bridge; two materials, one of them textured "sample_hull". Beside them
 // the ship's data for opening it the way the game names it: sample_lod1.peo (a coarser level of
 // detail), the LOD list sample.lod naming both meshes, the ship-data file sample.shp (one gun of
-// each type, navigation lights, dock and salvage points) and sample.mad with two animations.
+// each type, navigation lights, dock and salvage points) and sample.mad with two animations;
+// and beside each PEO file its MEX file (sample.mex, sample_1026.mex) with a marker of every
+// kind, named as the ship-data file names them.
 #include "animation/MadFile.h"
 #include "base/Paths.h"
 #include "base/QuietServices.h"
+#include "markers/MexFile.h"
 #include "model/PeoWriter.h"
 #include "ship/Ship.h"
 
@@ -126,6 +129,57 @@ Ship sampleShip(bool coarse = false)
     return ship;
 }
 
+// The sample's marker points, one or more of every kind, written with our own MEX writer in
+// the edition of the PEO file they go with.
+void writeSampleMex(Services &services, const fs::path &file, bool isExpansion)
+{
+    Ship ship;
+    Markers &m = ship.markers;
+    CreateMexTree(m.treeMex);
+    const auto add = [&](const char *kind, const std::string &name, Vec3 position, Vec3 direction,
+                         float cone, float edge, const std::string &pointName = {}) {
+        const int slot = static_cast<int>(m.mexChunks.size());
+        MexChunk c;
+        c.kind = kind;
+        c.name = name;
+        c.position = position;
+        c.direction = direction;
+        c.coneAngle = cone;
+        c.edgeAngle = edge;
+        c.pointName = pointName;
+        m.mexChunks.push_back(c);
+        const std::string key = kind + std::to_string(slot);
+        if (c.kind == "c")
+            m.treeMex.AddNode(key, MexTree::kRootKey, "Collision Sphere");
+        else if (c.kind == "r")
+            m.treeMex.AddNode(key, MexTree::kRootKey, "Bounding box");
+        else
+            m.treeMex.AddNode(key, std::string(kind) + "Root", name);
+        return slot;
+    };
+    add("c", "Col0", {0, 0, 0}, {}, 32, 0);
+    m.mexChunks.back().level = 1;
+    add("r", "Rct0", {-10, -4, -30}, {20, 15, 60}, 0, 0);
+    add("g", "Gun0", {0, 5.5f, 22}, {0, 0, 1}, 10, 5);
+    add("g", "Gun1", {0, 5.5f, -6}, {0, 0, 1}, 10, 5);
+    add("g", "Gun2", {6, 0, 20}, {0, 0, 1}, 10, 5);
+    add("g", "Gun3", {-6, 0, -20}, {0, 0, -1}, 10, 5);
+    add("d", "Dmg0", {9, 0, 10}, {1, 0, 0}, 15, 5);
+    add("d", "Dmg1", {-9, 0, -10}, {-1, 0, 0}, 15, 5);
+    add("e", "Eng0", {4, 0, -31}, {0, 0, -1}, 20, 5);
+    add("e", "Eng1", {-4, 0, -31}, {0, 0, -1}, 20, 5);
+    add("k", "Dok0", {0, -4, 0}, {0, -1, 0}, 30, 5, "Dock0");
+    add("k", "Dok1", {0, -4, -15}, {0, -1, 0}, 30, 5, "Dock1");
+    add("s", "Sal0", {0, 4, -20}, {0, 1, 0}, 25, 5, "Salvage0");
+    add("s", "Sal1", {0, 4, 25}, {0, 1, 0}, 25, 5, "Salvage1");
+    add("n", "Nav0", {10, 0, 0}, {}, 0, 0, "NavLight0");
+    m.mexChunks.back().red = 255;
+    add("n", "Nav1", {-10, 0, 0}, {}, 0, 0, "NavLight1");
+    m.mexChunks.back().green = 255;
+    m.nMexChunks = static_cast<std::int32_t>(m.mexChunks.size());
+    WriteFileAtomically(file, MexFileBytes(ship, services, isExpansion));
+}
+
 // The ship-data file: the LOD list, the marker file, one gun of each type (the front turret
 // turns and recoils), two navigation lights, two dock points (one of them for salvage) and two
 // salvage points.
@@ -232,6 +286,8 @@ int main(int argc, char **argv)
         if (ExportMad(expansion, services, TextFromPath(out / "sample.mad"))
             != MadWriteResult::Written)
             throw Error("sample.mad was not written");
+        writeSampleMex(services, out / "sample.mex", true);
+        writeSampleMex(services, out / "sample_1026.mex", false);
     } catch (const std::exception &e) {
         std::cerr << "make_sample_ship: " << e.what() << "\n";
         return 1;

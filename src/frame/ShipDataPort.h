@@ -25,6 +25,12 @@ public:
                            bool isExpansion) override;
     bool SelectGunsNode() override;
     void cmdMexAdd_Click(Ship &ship, Services &services) override;
+    void treeMex_NodeCheck(Ship &ship, Services &services, const std::string &key,
+                           bool checked) override
+    {
+        markers_->treeMex_NodeCheck(ship, services, key, checked);
+    }
+    void setMarkerView(MarkerView *page) override { markers_->setMarkerView(page); }
 
 private:
     std::shared_ptr<MarkerPort> markers_;

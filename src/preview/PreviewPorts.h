@@ -5,8 +5,8 @@
 // nothing (or, for the canvas, a scene without drawing), so the preview runs headless.
 
 #include "base/TabSet.h"
-#include "ship/Ship.h"
 #include "platform/rm/Direct3DRM.h"
+#include "ship/Ship.h"
 
 #include <string>
 
@@ -94,7 +94,17 @@ public:
     // The caption of lblMexKey: the key of the last selected marker.
     virtual std::string MexKeyCaption() const { return {}; }
     // The display colour (0..255 per component) of marker index; false when it has none.
-    virtual bool MarkerColour(const Ship &, int /*index*/, float /*rgb*/[3]) const { return false; }
+    virtual bool MarkerColour(const Ship &ship, int index, float rgb[3]) const
+    {
+        const auto &table = ship.markers.mexChunks;
+        if (index < 0 || static_cast<std::size_t>(index) >= table.size())
+            return false;
+        const MexChunk &c = table[static_cast<std::size_t>(index)];
+        rgb[0] = c.red;
+        rgb[1] = c.green;
+        rgb[2] = c.blue;
+        return true;
+    }
 };
 
 } // namespace hf

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "ship/FrameData.h"
+#include "animation/Animations.h"
+#include "markers/Markers.h"
+#include "markers/ShipData.h"
 #include "model/ObjectTree.h"
 #include "model/ShipModel.h"
+#include "ship/FrameData.h"
 #include "textures/LifFile.h"
-#include "animation/Animations.h"
-#include "markers/ShipData.h"
 
 // The loaded ship: every table the editor keeps for it, one member per subsystem. The main
 // window owns one; tests build as many as they like.
@@ -22,6 +23,8 @@ struct Ship {
     ThumbSelection thumbSelection;
     ShipData shipData;    // the SHP file's guns, points and counts
     Animations animation; // animations and animated objects (the MAD file)
+    // Marker points: the marker table, the MEX reader's counters and the marker tree.
+    Markers markers;
 };
 
 } // namespace hf

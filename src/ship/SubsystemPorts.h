@@ -14,6 +14,8 @@
 
 namespace hf {
 
+class MarkerView;
+
 // What a file writer of another subsystem did. Unavailable: no writer is plugged in, so
 // nothing was written; the save says so instead of reporting success. NothingToWrite: the
 // tables hold nothing the file could keep (no animated object with keys), so no file was
@@ -115,6 +117,12 @@ public:
     {
         return std::nullopt;
     }
+    // The user ticked (checked) or cleared the marker-tree node key.
+    virtual void treeMex_NodeCheck(Ship &, Services &, const std::string & /*key*/,
+                                   bool /*checked*/)
+    {}
+    // The marker page the marker code shows its tree and buttons through.
+    virtual void setMarkerView(MarkerView * /*page*/) {}
 };
 
 // Animations.

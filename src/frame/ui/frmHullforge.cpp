@@ -5,6 +5,7 @@
 #include "frame/MainLayout.h"
 #include "frame/ui/frmLoad.h"
 #include "hod/ui/HodReportCommand.h"
+#include "markers/ui/MexTreePage.h"
 #include "model/ui/ObjectsPage.h"
 #include "platform/ui/EventPump.h"
 #include "platform/ui/QtText.h"
@@ -214,6 +215,7 @@ void frmHullforge::build(LoadPorts ports)
     pipeline_ = std::make_unique<LoadPipeline>(ship_, frameServices_, *this, *summary_,
                                                withObjectPanels(std::move(ports)),
                                                environment_.programFolder);
+    markers().setMarkerView(markerTree_);
 }
 
 void frmHullforge::buildMenus()
@@ -408,9 +410,15 @@ void frmHullforge::buildShipInfoTab(QWidget *page)
     SSTab3->addTab(mexData, "Mex Data");
     SSTab3->addTab(shipFile, "Ship File Data");
 
-    treeMex = named(new QTreeWidget(elements), "treeMex");
-    treeMex->setHeaderHidden(true);
-    placeOnPage(treeMex, SSTab3, kPageLeft, kPageTop, 4200, h - 3400);
+    // The marker tree is the marker subsystem's page; its ticks go to the marker port.
+    markerTree_ = new MexTreePage(
+        ship_.markers.treeMex,
+        [this](const std::string &key, bool checked) {
+            markers().treeMex_NodeCheck(ship_, frameServices_, key, checked);
+        },
+        elements);
+    treeMex = markerTree_->treeMex;
+    placeOnPage(markerTree_, SSTab3, kPageLeft, kPageTop, 4200, h - 3400);
     Frame3 = named(new QGroupBox("Chunk Options", elements), "Frame3");
     placeOnPage(Frame3, SSTab3, kPageLeft, h - 1500 - 1700, 4200, 1650);
     // The marker panel: a caption column and the edit boxes beside it.
@@ -601,7 +609,7 @@ void frmHullforge::Form_Resize()
             setTopOnPage(lblStatus, SSTab1, l.lblStatusTop);
             setTopOnPage(lblStatus2, SSTab1, l.lblStatus2Top);
             setHeight(Text1, l.Text1Height);
-            setHeight(treeMex, l.treeMexHeight);
+            setHeight(markerTree_, l.treeMexHeight);
             textures_->Form_Resize(l.Label27Top);
         }
         update();

@@ -41,6 +41,7 @@ class frmOptions;
 class RMCanvas;
 class ObjectsPage;
 class TexturesPage;
+class MexTreePage;
 class PrefsStore;
 class SaveCommands;
 
@@ -95,8 +96,9 @@ public:
     void LogLine(const std::string &text);
 
     // The pages on the tabs of SSTab1.
-    ObjectsPage &objectsPage() { return *objects_; }    // "Objects"
-    TexturesPage &texturesPage() { return *textures_; } // "Textures"
+    ObjectsPage &objectsPage() { return *objects_; }       // "Objects"
+    TexturesPage &texturesPage() { return *textures_; }    // "Textures"
+    MexTreePage &markerTreePage() { return *markerTree_; } // "Ship Info" > "Elements"
 
     // File > "&Save" and "S&ave As...", and the save type.
     void mnuSaveAll_Click();
@@ -296,6 +298,7 @@ private:
 
     ObjectsPage *objects_ = nullptr;
     TexturesPage *textures_ = nullptr;
+    MexTreePage *markerTree_ = nullptr;
 };
 
 } // namespace hf

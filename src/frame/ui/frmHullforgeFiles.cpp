@@ -5,6 +5,7 @@
 #include "frame/SaveCommands.h"
 #include "frame/ui/frmAbout.h"
 #include "frame/ui/frmHullforge.h"
+#include "markers/ui/MexTreePage.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -54,7 +55,8 @@ void frmHullforge::mnuReload_Click()
         return;
     // The SHP file and its LOD list are not read again: the list stays empty.
     lstLodFiles->clear();
-    treeMex->clear();
+    ship_.markers.treeMex.Clear();
+    markerTree_->ShowTree();
     Cleanup(false);
     StartProcess();
 }

@@ -7,9 +7,11 @@
 #include "base/NumberRules.h"
 #include "base/Paths.h"
 #include "frame/LifTexturePort.h"
+#include "frame/MexMarkerPort.h"
 #include "frame/PeoModelPort.h"
 #include "frame/ScenePreviewPort.h"
 #include "frame/ui/PreviewBinding.h"
+#include "markers/MexBuilder.h"
 #include "model/Hierarchy.h"
 #include "model/PeoReader.h"
 #include "model/PeoWriter.h"
@@ -101,6 +103,8 @@ int strayFrames(const ScenePreview &preview)
             known = known || frame == axis.frame;
         for (const Object3D &view : preview.peo3Dobjects)
             known = known || frame == view.frame;
+        for (const Object3D &marker : preview.mex3Dobjects)
+            known = known || frame == marker.frame;
         count += known ? 0 : 1;
     }
     return count;
@@ -163,6 +167,7 @@ struct RealWindow {
     Ship ship;
     std::shared_ptr<LifTexturePort> textures = std::make_shared<LifTexturePort>(ship);
     std::shared_ptr<ScenePreview> preview;
+    std::shared_ptr<MexMarkerPort> markers;
     std::unique_ptr<frmHullforge> w;
 
     RealWindow()
@@ -173,11 +178,14 @@ struct RealWindow {
         ports.model = std::make_shared<PeoModelPort>(textures);
         preview = std::make_shared<ScenePreview>(ship, t.services);
         ports.preview = std::make_shared<ScenePreviewPort>(preview);
+        markers = std::make_shared<MexMarkerPort>(preview);
+        ports.markers = markers;
         FrameEnvironment env{folder.path(), {}, {}, [] {}};
         env.prefsStore = &store;
         w = std::make_unique<frmHullforge>(ship, t.services, std::move(ports), env);
         w->pipeline().now = [] { return "today"; };
         textures->setSinks(w->textureSinks());
+        markers->setFrameView(w.get());
         new PreviewBinding(*w, *preview);
         w->Form_Load();
         // Start-up questions (a canvas that cannot start without a display) are not the test's.
@@ -562,6 +570,45 @@ struct EditedShip : RealWindow {
         return pictureOf(other);
     }
 };
+
+TEST(MainWindowQa, AShipLoadsItsMarkersAndSaveAllWritesThemBack)
+{
+    RealWindow win;
+    writeShip(win.folder.path() / "ship.peo", {});
+    writeBytes(win.folder.path() / "ship.mex", test::everyKindMex(false));
+    win.open(win.path("ship.peo"));
+    EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
+    ASSERT_EQ(win.ship.markers.nMexChunks, 9);
+    EXPECT_EQ(win.ship.markers.treeMex.NodeOf("gRoot").text, "Guns (2)");
+    EXPECT_EQ(win.strays(), 0);
+    // Markers wait hidden until ticked; a tick in the window's marker tree shows them.
+    for (const Object3D &marker : win.preview->mex3Dobjects)
+        EXPECT_FALSE(marker.visible);
+    QTreeWidget *treeMex = win.find<QTreeWidget>("treeMex");
+    ASSERT_TRUE(treeMex);
+    ASSERT_EQ(treeMex->topLevelItemCount(), 1);
+    QTreeWidgetItem *guns = treeMex->topLevelItem(0)->child(0);
+    EXPECT_EQ(guns->text(0), "Guns (2)");
+    guns->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(win.preview->mex3Dobjects[2].visible);
+    EXPECT_TRUE(win.preview->mex3Dobjects[3].visible);
+    EXPECT_EQ(guns->child(1)->checkState(0), Qt::Checked);
+    guns->child(1)->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(win.preview->mex3Dobjects[3].visible);
+    EXPECT_TRUE(win.preview->mex3Dobjects[2].visible);
+    win.w->mnuSaveTypeGMS->trigger();
+    win.w->mnuSaveAll->trigger();
+    EXPECT_EQ(fileBytes(win.folder.path() / "ship.mex"), test::everyKindMex(true));
+    EXPECT_EQ(win.status().find("mex not written"), std::string::npos) << win.status();
+
+    // Without a MEX file: the collision sphere and the bounding box.
+    writeShip(win.folder.path() / "other.peo", {});
+    win.open(win.path("other.peo"));
+    ASSERT_EQ(win.ship.markers.nMexChunks, 2);
+    EXPECT_EQ(win.ship.markers.mexChunks[0].name, "Col0");
+    EXPECT_EQ(win.ship.markers.mexChunks[1].name, "Rct0");
+    EXPECT_EQ(win.strays(), 0);
+}
 
 TEST(MainWindowQa, SaveAllInTheOtherEditionKeepsTheModel)
 {

@@ -1,0 +1,65 @@
+// The marker tree page for a MEX file of 2,000 markers: showing the tree a load built, and a
+// group tick that reaches a sixth of the markers (the tree must stay responsive).
+#include "markers/ui/MexTreePage.h"
+
+#include <QApplication>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace hf;
+
+MexTree markerTree(int markers)
+{
+    MexTree tree;
+    CreateMexTree(tree);
+    const char *kinds = "gdeksn";
+    for (int i = 0; i < markers; ++i) {
+        const char kind = kinds[i % 6];
+        tree.AddNode(std::string(1, kind) + std::to_string(i), std::string(1, kind) + "Root",
+                     "Marker" + std::to_string(i));
+    }
+    return tree;
+}
+
+void BM_ShowTreeOf2000Markers(benchmark::State &state)
+{
+    MexTree tree = markerTree(2000);
+    MexTreePage page(tree, {});
+    for (auto _ : state)
+        page.ShowTree();
+}
+BENCHMARK(BM_ShowTreeOf2000Markers)->Unit(benchmark::kMillisecond);
+
+void BM_GroupTickOf2000Markers(benchmark::State &state)
+{
+    MexTree tree = markerTree(2000);
+    // The node check's share of the tree: the group's markers take the group's tick.
+    MexTreePage page(tree, [&tree](const std::string &key, bool checked) {
+        tree.SetChecked(key, checked);
+        for (const MexTree::Node &n : tree.Nodes())
+            if (n.parentKey == key)
+                tree.SetChecked(n.key, checked);
+    });
+    QTreeWidgetItem *guns = page.itemOf("gRoot");
+    bool checked = false;
+    for (auto _ : state) {
+        checked = !checked;
+        guns->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+BENCHMARK(BM_GroupTickOf2000Markers)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "frame/LoadPorts.h"
+#include "markers/MarkerDisplay.h"
+#include "markers/ShipDataGuns.h"
+#include "preview/ScenePreview.h"
+
+#include <memory>
+
+namespace hf {
+
+// The load pipeline's and the save commands' road into the marker points: the MEX step of a
+// load (checkForMex), the MEX file of Save All and "&MEX only", and the erasing of the marker
+// table. The ship-data calls (SHP file, gun records) go on to the port given as shipData.
+//
+// The marker page and the checks against the ship data are plugged in when they exist; until
+// then the tree is not shown and nothing is checked. The guns are the ship data's.
+class MexMarkerPort : public MarkerPort, private MarkerView {
+public:
+    explicit MexMarkerPort(std::shared_ptr<ScenePreview> preview,
+                           std::shared_ptr<MarkerPort> shipData = std::make_shared<MarkerPort>());
+
+    void setFrameView(FrameView *frame) { frame_ = frame; }
+    void setMarkerView(MarkerView *page) override { page_ = page; }
+    // In place of the ship data's own gun table (tests).
+    void setGunRecords(GunRecords *guns) { guns_ = guns; }
+    void setChecks(MexChecks *checks) { checks_ = checks ? checks : &ownChecks_; }
+
+    // frmHullforge.checkForMex: the empty marker tree, then the MEX file of the current file's
+    // base, or the default markers when there is none.
+    void checkForMex(Ship &ship, Services &services) override;
+    int markerCount(const Ship &ship) const override { return ship.markers.nMexChunks; }
+    void eraseMarkers(Ship &ship) override { ship.markers.eraseTable(); }
+    WriteOutcome ExportMEX(Ship &ship, Services &services, const std::string &file,
+                           bool isExpansion) override;
+
+    // The user's tick on a marker-tree node.
+    void treeMex_NodeCheck(Ship &ship, Services &services, const std::string &key,
+                           bool checked) override;
+
+    void loadShpFile(Ship &ship, Services &services, const std::string &file) override
+    {
+        shipData_->loadShpFile(ship, services, file);
+    }
+    void adoptShipData(Ship &into, Ship &&from) override
+    {
+        shipData_->adoptShipData(into, std::move(from));
+    }
+    WriteOutcome saveSHPfile(Ship &ship, Services &services, const std::string &file) override
+    {
+        return shipData_->saveSHPfile(ship, services, file);
+    }
+    bool SelectGunsNode() override { return shipData_->SelectGunsNode(); }
+    void cmdMexAdd_Click(Ship &ship, Services &services) override
+    {
+        shipData_->cmdMexAdd_Click(ship, services);
+    }
+    std::optional<bool> IsRecoilObject(const Ship &ship, const std::string &name) const override
+    {
+        return shipData_->IsRecoilObject(ship, name);
+    }
+
+    ScenePreview &preview() { return *preview_; }
+
+private:
+    MarkerContext context(Ship &ship, Services &services);
+
+    // MarkerView: the log box and message loop are the frame's, the rest the marker page's.
+    void ClearLogBox() override;
+    void Yield() override;
+    void SetDeleteEnabled(bool enabled) override;
+    void TreeRebuilt() override;
+
+    std::shared_ptr<ScenePreview> preview_;
+    std::shared_ptr<MarkerPort> shipData_;
+    FrameView *frame_ = nullptr;
+    MarkerView *page_ = nullptr;
+    ShipDataGuns shipGuns_;
+    MexChecks ownChecks_;
+    GunRecords *guns_ = nullptr;
+    MexChecks *checks_ = &ownChecks_;
+};
+
+} // namespace hf

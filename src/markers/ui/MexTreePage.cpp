@@ -1,0 +1,105 @@
+#include "markers/ui/MexTreePage.h"
+
+#include "platform/ui/QtText.h"
+
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <unordered_map>
+
+namespace hf {
+
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole;
+
+std::string keyOf(const QTreeWidgetItem *item)
+{
+    return fromQt(item->data(0, kKeyRole).toString());
+}
+
+} // namespace
+
+MexTreePage::MexTreePage(MexTree &model, NodeCheck onNodeCheck, QWidget *parent)
+    : QWidget(parent)
+    , model_(model)
+    , onNodeCheck_(std::move(onNodeCheck))
+{
+    setObjectName("MexTreePage");
+    treeMex = new QTreeWidget(this);
+    treeMex->setObjectName("treeMex");
+    treeMex->setHeaderHidden(true);
+    treeMex->setRootIsDecorated(true);
+    // Labels are edited only when code asks for it.
+    treeMex->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(treeMex);
+    connect(treeMex, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem *item, int) { treeMex_ItemChanged(item); });
+    ShowTree();
+}
+
+QTreeWidgetItem *MexTreePage::itemOf(const std::string &key) const
+{
+    const QString wanted = toQt(key);
+    for (QTreeWidgetItemIterator it(treeMex); *it; ++it)
+        if ((*it)->data(0, kKeyRole).toString() == wanted)
+            return *it;
+    return nullptr;
+}
+
+void MexTreePage::ShowTree()
+{
+    const QSignalBlocker blocker(treeMex);
+    treeMex->clear();
+    std::unordered_map<std::string, QTreeWidgetItem *> items;
+    for (const MexTree::Node &n : model_.Nodes()) {
+        QTreeWidgetItem *item = nullptr;
+        if (n.parentKey.empty()) {
+            item = new QTreeWidgetItem(treeMex);
+        } else {
+            const auto parent = items.find(n.parentKey);
+            if (parent == items.end())
+                continue;
+            item = new QTreeWidgetItem(parent->second);
+        }
+        item->setData(0, kKeyRole, toQt(n.key));
+        item->setText(0, toQt(n.text));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, n.checked ? Qt::Checked : Qt::Unchecked);
+        item->setExpanded(n.expanded);
+        items.emplace(n.key, item);
+    }
+    if (const auto selected = items.find(model_.SelectedKey()); selected != items.end())
+        treeMex->setCurrentItem(selected->second);
+}
+
+void MexTreePage::ShowTicksAndTexts()
+{
+    const QSignalBlocker blocker(treeMex);
+    for (QTreeWidgetItemIterator it(treeMex); *it; ++it) {
+        const std::string key = keyOf(*it);
+        if (!model_.Contains(key))
+            continue;
+        const MexTree::Node &n = model_.NodeOf(key);
+        (*it)->setText(0, toQt(n.text));
+        (*it)->setCheckState(0, n.checked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void MexTreePage::treeMex_ItemChanged(QTreeWidgetItem *item)
+{
+    // Only a change of the check box is a tick; with the signals blocked while code sets
+    // anything, this is the user's.
+    const std::string key = keyOf(item);
+    const bool checked = item->checkState(0) == Qt::Checked;
+    if (!model_.Contains(key) || model_.Checked(key) == checked)
+        return;
+    if (onNodeCheck_)
+        onNodeCheck_(key, checked);
+    ShowTicksAndTexts();
+}
+
+} // namespace hf
