@@ -1,10 +1,12 @@
 #include "preview/ScenePreview.h"
 
-#include "base/Preferences.h"
 #include "base/NumberRules.h"
+#include "base/Preferences.h"
+#include "model/Hierarchy.h"
 #include "preview/MarkerShapes.h"
 #include "preview/ObjectMath.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -59,6 +61,16 @@ Object3D &ScenePreview::record(int objIndex)
     if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= peo3Dobjects.size())
         throw Error("Subscript out of range");
     return peo3Dobjects[static_cast<std::size_t>(objIndex)];
+}
+
+int ScenePreview::motherIndex(std::int32_t motherKey) const
+{
+    // Keys are record numbers: once an object is deleted they no longer match table indexes.
+    const std::vector<std::int32_t> records = RecordNumbers(ship_.model);
+    const auto found = std::find(records.begin(), records.end(), motherKey);
+    if (motherKey <= 0 || found == records.end())
+        throw Error("The mother record " + std::to_string(motherKey) + " names no object");
+    return static_cast<int>(found - records.begin());
 }
 
 const PeoObject &ScenePreview::object(int objIndex) const
@@ -308,7 +320,7 @@ void ScenePreview::Add3Dobject(int objIndex)
         if (o.motherKey == 0) {
             parent = modelFrame;
         } else {
-            parent = record(o.motherKey - 1).frame;
+            parent = record(motherIndex(o.motherKey)).frame;
             if (!parent)
                 throw Error("Object variable or With block variable not set");
         }

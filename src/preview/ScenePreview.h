@@ -1,10 +1,10 @@
 #pragma once
 
 #include "base/Services.h"
-#include "ship/Ship.h"
 #include "preview/Navigation.h"
 #include "preview/Object3D.h"
 #include "preview/PreviewPorts.h"
+#include "ship/Ship.h"
 
 #include <functional>
 #include <memory>
@@ -117,6 +117,8 @@ private:
     Services &services() { return *services_; }
     Object3D &record(int objIndex);
     const PeoObject &object(int objIndex) const;
+    // The index of the object whose record number is motherKey.
+    int motherIndex(std::int32_t motherKey) const;
     void RemoveLocalAxes();
     void PrepareSurfaces();
     // Every model mesh lit and solid (textured) or wireframe, with the menu ticks to match.
