@@ -7,6 +7,7 @@
 
 #include "base/Services.h"
 #include "base/TabSet.h"
+#include "model/MatrixPatch.h"
 #include "ship/Ship.h"
 
 #include <memory>
@@ -102,10 +103,10 @@ public:
                              bool /*setCurrent*/)
     {}
     // Copies the model's hierarchy and matrices into another level-of-detail file of this
-    // ship; true when it was patched. Without a model nothing is written.
-    virtual bool applyMatrixToFile(Ship &, Services &, const std::string & /*file*/)
+    // ship; says whether it was patched and, if not, why. Without a model nothing is written.
+    virtual MatrixPatchResult applyMatrixToFile(Ship &, Services &, const std::string & /*file*/)
     {
-        return false;
+        return {false, "no model reader is available"};
     }
 };
 
