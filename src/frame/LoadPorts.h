@@ -123,7 +123,10 @@ public:
     virtual void ClearMaterialList() {}
     virtual void ShowMaterials(Ship &, Services &) {}
     // nPublicMaterials and nLocalMaterials as the reader and the material list left them.
-    virtual std::pair<int, int> MaterialCounts(const Ship &) const { return {0, 0}; }
+    virtual std::pair<int, int> MaterialCounts(const Ship &ship) const
+    {
+        return {ship.model.nPublicMaterials, ship.model.nLocalMaterials};
+    }
     virtual void ClearThumbnails() {}
 };
 

@@ -73,8 +73,10 @@ void RecalcHierarchyKeys(ShipModel &model, ObjectTree &tree)
 
 bool HierarchyRecalc(Ship &ship, Services &services)
 {
-    return Guarded(services, "modPEO", "HierarchyRecalc", "",
-                   [&] { RecalcHierarchyKeys(ship.model, ship.objectTree); });
+    return Guarded(services, "modPEO", "HierarchyRecalc", "", [&] {
+        services.progress.SetObjectCount(ship.model.nObjects);
+        RecalcHierarchyKeys(ship.model, ship.objectTree);
+    });
 }
 
 void HandOverSharing(ShipModel &model, std::int32_t objIndex)

@@ -147,6 +147,10 @@ public:
         if (panel >= 1 && panel <= static_cast<int>(std::size(window_.statusPanel)))
             window_.statusPanel[panel - 1]->setText(toQt(text));
     }
+    void SetObjectCount(int count) override
+    {
+        window_.lblNoOfObjs->setText(QString::number(count));
+    }
 
 private:
     frmHullforge &window_;
@@ -414,6 +418,10 @@ void frmHullforge::buildObjectsTab(QWidget *page)
     placeOnPage(treeHierarchy, SSTab2, kPageLeft, kPageTop, 3300, h - 4000);
     lblKey = named(new QLabel(hierarchy), "lblKey");
     placeOnPage(lblKey, SSTab2, 3420, kPageTop, 900, kLineHeight);
+    auto *objectsCaption = named(new QLabel("Objects:", hierarchy), "lblNoOfObjsCaption");
+    placeOnPage(objectsCaption, SSTab2, 3420, kPageTop + 300, 900, kLineHeight);
+    lblNoOfObjs = named(new QLabel(hierarchy), "lblNoOfObjs");
+    placeOnPage(lblNoOfObjs, SSTab2, 3420, kPageTop + 540, 900, kLineHeight);
     Label11 = named(new QLabel("Drag-drop a node to change the hierarchy, or use the buttons and "
                                "tabs to edit.",
                                hierarchy),

@@ -234,6 +234,7 @@ public:
     // "Objects"
     QTreeWidget *treeHierarchy;
     QLabel *lblKey;
+    QLabel *lblNoOfObjs;
     QGroupBox *Frame4;
     QPushButton *cmdCloneObject;
     QPushButton *cmdDeleteObject;
