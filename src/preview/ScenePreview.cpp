@@ -474,7 +474,6 @@ void ScenePreview::setRenderMode(bool textured)
     for (std::size_t i = 0; i < n; ++i)
         if (peo3Dobjects[i].meshBuilder)
             peo3Dobjects[i].meshBuilder->SetQuality(quality);
-    renderTextured_ = textured;
     view_->SetRenderModeTicks(textured);
 }
 
@@ -524,7 +523,7 @@ void ScenePreview::ShowSelection(int objIndex, bool keepColour)
     Object3D &r = record(objIndex);
     if (!r.visible || !r.meshBuilder)
         return;
-    r.meshBuilder->SetQuality(renderTextured_ ? rm::kQualitySolid : rm::kQualityWireframe);
+    r.meshBuilder->SetQuality(renderTextured() ? rm::kQualitySolid : rm::kQualityWireframe);
     if (!keepColour) {
         const RgbColour &c = services().prefs.selectionColour;
         r.meshBuilder->SetColorRGB(c.red / 255, c.green / 255, c.blue / 255);
@@ -644,8 +643,8 @@ void ScenePreview::ResetPreviousObject(int objIndex)
     Guarded(services(), kFrameModule, "ResetPreviousObject", std::to_string(objIndex), [&] {
         Object3D &r = record(objIndex);
         if (r.meshBuilder) {
-            r.meshBuilder->SetQuality(renderTextured_ ? rm::kQualityLitSolid
-                                                      : rm::kQualityLitWireframe);
+            r.meshBuilder->SetQuality(renderTextured() ? rm::kQualityLitSolid
+                                                       : rm::kQualityLitWireframe);
             r.meshBuilder->SetColorRGB(r.colour[0], r.colour[1], r.colour[2]);
         }
         // The axes belong to the selection.

@@ -52,7 +52,8 @@ public:
     void TransposeAndRotate(Object3D &view, int objIndex);
     void mnuRenderWireframe_Click();
     void mnuRenderFlat_Click();
-    bool renderTextured() const { return renderTextured_; }
+    // The render mode is the "&Textured" tick of the window's menu.
+    bool renderTextured() const { return view_->RenderFlatTicked(); }
     // The world axes under object 0's frame.
     void showAxes();
 
@@ -133,7 +134,6 @@ private:
     PreviewCanvas *canvas_;
     PreviewView *view_;
     PreviewMarkerPort *markers_;
-    bool renderTextured_ = true;
     bool spinRunning_ = false;
     std::weak_ptr<rm::Frame> localAxesCarrier_;
 
