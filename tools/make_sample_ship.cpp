@@ -1,9 +1,12 @@
 // make_sample_ship OUTDIR: writes OUTDIR/sample.peo (expansion edition) and
 // OUTDIR/sample_1026.peo (base game) with our own PEO writer: a hull with two turrets, each
-// with a barrel, and a bridge; two materials, one of them textured "sample_hull".
+// with a barrel, and a bridge; two materials, one of them textured "sample_hull". Each sample
+// gets its backup beside it.
 #include "base/QuietServices.h"
 #include "ship/Ship.h"
 #include "model/PeoWriter.h"
+#include "base/Paths.h"
+#include "frame/Backups.h"
 
 #include <cmath>
 #include <cstdio>
@@ -137,6 +140,15 @@ int main(int argc, char **argv)
         SavePEO(expansion, services, out / "sample.peo", true);
         Ship base = sampleShip();
         SavePEO(base, services, out / "sample_1026.peo", false);
+
+        // The samples come with their backups ("Backup of " + name, beside the file, as
+        // File > Backup makes them), so that a first run opens on the ship rather than on the
+        // offer to back it up. Made last, from every sample file written above.
+        for (const char *name : {"sample.peo", "sample_1026.peo", "sample.mex", "sample.mad"}) {
+            const fs::path file = out / name;
+            if (fs::is_regular_file(file))
+                CreateBackup(TextFromPath(file));
+        }
     } catch (const std::exception &e) {
         std::cerr << "make_sample_ship: " << e.what() << "\n";
         return 1;
