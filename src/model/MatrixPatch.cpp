@@ -82,6 +82,28 @@ int recordOfLink(std::int32_t link, bool expansion, std::size_t count)
     return static_cast<int>(key) - 1;
 }
 
+// A record whose chain of mothers comes back to it, or kNoRecord. Each record is walked once.
+int recordInALoop(const std::vector<int> &mother)
+{
+    enum : char { kUnseen, kOnPath, kDone };
+    std::vector<char> state(mother.size(), kUnseen);
+    std::vector<int> path;
+    for (std::size_t start = 0; start < mother.size(); ++start) {
+        int at = static_cast<int>(start);
+        while (at != kNoRecord && state[static_cast<std::size_t>(at)] == kUnseen) {
+            state[static_cast<std::size_t>(at)] = kOnPath;
+            path.push_back(at);
+            at = mother[static_cast<std::size_t>(at)];
+        }
+        if (at != kNoRecord && state[static_cast<std::size_t>(at)] == kOnPath)
+            return at;
+        for (int done : path)
+            state[static_cast<std::size_t>(done)] = kDone;
+        path.clear();
+    }
+    return kNoRecord;
+}
+
 // The rank of every object in the tree's pre-order (mothers before daughters, siblings in
 // order); objects without a node rank last.
 std::vector<int> treeRanks(const Ship &ship)
@@ -198,14 +220,9 @@ MatrixPatchResult applyMatrixToFile(Ship &ship, Services &services, const std::s
         // A link kept from the file can close a loop with one taken from the model (the file
         // held A under B, the model holds B under A and A's mother is not in the file); such a
         // file would not open again.
-        for (std::size_t i = 0; i < records; ++i) {
-            int at = mother[i];
-            for (std::size_t steps = 0; at != kNoRecord && steps <= records; ++steps) {
-                if (at == static_cast<int>(i))
-                    return skip("its hierarchy would become a loop under " + names[i]);
-                at = mother[static_cast<std::size_t>(at)];
-            }
-        }
+        if (const int looped = recordInALoop(mother); looped != kNoRecord)
+            return skip("its hierarchy would become a loop under "
+                        + names[static_cast<std::size_t>(looped)]);
 
         // Daughters and sisters from the mothers.
         const std::vector<int> rank = treeRanks(ship);
