@@ -5,13 +5,15 @@
 // detail), the LOD list sample.lod naming both meshes, the ship-data file sample.shp (one gun of
 // each type, navigation lights, dock and salvage points) and sample.mad with two animations;
 // and beside each PEO file its MEX file (sample.mex, sample_1026.mex) with a marker of every
-// kind, named as the ship-data file names them.
+// kind, named as the ship-data file names them. Each sample
+// gets its backup beside it.
 #include "animation/MadFile.h"
 #include "base/Paths.h"
 #include "base/QuietServices.h"
 #include "markers/MexFile.h"
 #include "model/PeoWriter.h"
 #include "ship/Ship.h"
+#include "frame/Backups.h"
 
 #include <cmath>
 #include <cstdio>
@@ -288,6 +290,15 @@ int main(int argc, char **argv)
             throw Error("sample.mad was not written");
         writeSampleMex(services, out / "sample.mex", true);
         writeSampleMex(services, out / "sample_1026.mex", false);
+
+        // The samples come with their backups ("Backup of " + name, beside the file, as
+        // File > Backup makes them), so that a first run opens on the ship rather than on the
+        // offer to back it up. Made last, from every sample file written above.
+        for (const char *name : {"sample.peo", "sample_1026.peo", "sample.mex", "sample.mad"}) {
+            const fs::path file = out / name;
+            if (fs::is_regular_file(file))
+                CreateBackup(TextFromPath(file));
+        }
     } catch (const std::exception &e) {
         std::cerr << "make_sample_ship: " << e.what() << "\n";
         return 1;

@@ -93,6 +93,8 @@ public:
     virtual void SetStatus2(const std::string & /*text*/) {}
     // A panel of the main window's status bar, counted from 1 (panel 2 shows the edition).
     virtual void SetStatusPanel(int /*panel*/, const std::string & /*text*/) {}
+    // The object count label (lblNoOfObjs): nObjects, deleted objects included.
+    virtual void SetObjectCount(int /*count*/) {}
 };
 
 // Everything the core needs of the world outside it, handed to every operation.

@@ -1,7 +1,7 @@
 #include "frame/Backups.h"
 
-#include "frame/BackupOffer.h"
 #include "base/Paths.h"
+#include "frame/BackupOffer.h"
 
 #include <system_error>
 
@@ -45,17 +45,23 @@ bool RestoreBackup(const std::string &file)
 
 RevertOutcome RevertToBackups(Services &services, const std::string &currentFile)
 {
-    if (currentFile.empty() || !backupExists(currentFile)) {
+    const std::string marker = currentFile.empty() ? std::string() : markerFileOf(currentFile);
+    const bool fileBackup = !currentFile.empty() && backupExists(currentFile);
+    const bool markerBackup = !marker.empty() && backupExists(marker);
+    if (!fileBackup && !markerBackup) {
         services.prompts.MsgBox("No backup of " + FileNameOf(currentFile) + " exists!",
                                 MsgButtons::OK, MsgIcon::Exclamation);
         return RevertOutcome::NoBackup;
     }
-    if (!Guarded(services, "frmHullforge", "RestoreBackup", currentFile,
-                 [&] { RestoreBackup(currentFile); }))
+    if (fileBackup && !Guarded(services, "frmHullforge", "RestoreBackup", currentFile, [&] {
+            RestoreBackup(currentFile);
+        }))
         return RevertOutcome::Failed;
-    const std::string marker = markerFileOf(currentFile);
-    if (!marker.empty())
-        Guarded(services, "frmHullforge", "RestoreBackup", marker, [&] { RestoreBackup(marker); });
+    if (markerBackup
+        && !Guarded(services, "frmHullforge", "RestoreBackup", marker,
+                    [&] { RestoreBackup(marker); })
+        && !fileBackup)
+        return RevertOutcome::Failed;
     return RevertOutcome::Restored;
 }
 

@@ -16,14 +16,14 @@ void CreateBackup(const std::string &file);
 bool RestoreBackup(const std::string &file);
 
 enum class RevertOutcome {
-    NoBackup, // the current file has no backup: the user is told, nothing changed
-    Failed,   // its backup could not be copied back: reported, nothing changed
-    Restored, // the current file was restored (its marker file too when that had a backup)
+    NoBackup, // neither the current file nor its marker file has a backup: the user is told
+    Failed,   // a backup could not be copied back: reported, nothing changed
+    Restored, // the current file, its marker file or both were restored
 };
 
 // Backup > "&Load": restores the current file and the marker file beside it (the base +
-// "mex") from their backups. The animation file is left alone. A marker file without a backup
-// stays as it is; a failed marker restore is reported and the current file stays restored.
+// "mex") from their backups, each where it has one. The animation file is left alone. A
+// failed marker restore is reported and the current file stays restored.
 RevertOutcome RevertToBackups(Services &services, const std::string &currentFile);
 
 } // namespace hf

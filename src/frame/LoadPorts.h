@@ -9,6 +9,7 @@
 
 #include "base/Services.h"
 #include "base/TabSet.h"
+#include "model/MatrixPatch.h"
 #include "ship/Ship.h"
 #include "ship/SubsystemPorts.h"
 
@@ -101,10 +102,10 @@ public:
                              bool /*setCurrent*/)
     {}
     // Copies the model's hierarchy and matrices into another level-of-detail file of this
-    // ship; true when it was patched. Without a model nothing is written.
-    virtual bool applyMatrixToFile(Ship &, Services &, const std::string & /*file*/)
+    // ship; says whether it was patched and, if not, why. Without a model nothing is written.
+    virtual MatrixPatchResult applyMatrixToFile(Ship &, Services &, const std::string & /*file*/)
     {
-        return false;
+        return {false, "no model reader is available"};
     }
 };
 
@@ -121,7 +122,10 @@ public:
     virtual void ClearMaterialList() {}
     virtual void ShowMaterials(Ship &, Services &) {}
     // nPublicMaterials and nLocalMaterials as the reader and the material list left them.
-    virtual std::pair<int, int> MaterialCounts(const Ship &) const { return {0, 0}; }
+    virtual std::pair<int, int> MaterialCounts(const Ship &ship) const
+    {
+        return {ship.model.nPublicMaterials, ship.model.nLocalMaterials};
+    }
     virtual void ClearThumbnails() {}
 };
 

@@ -1,7 +1,7 @@
 #include "frame/LodFiles.h"
 
-#include "base/Paths.h"
 #include "base/NumberRules.h"
+#include "base/Paths.h"
 
 #include <cctype>
 #include <system_error>
@@ -51,6 +51,18 @@ bool SameLodFile(const std::string &a, const std::string &b)
     const auto second = ResolveExisting({}, b);
     std::error_code ec;
     return first && second && fs::equivalent(*first, *second, ec);
+}
+
+std::string LodApplyMessage(int patched, const std::vector<LodApplySkip> &skipped)
+{
+    std::string text = kLodApplyDone;
+    if (patched == 0 && skipped.empty())
+        return text;
+    text +=
+        "\r\n\r\n" + std::to_string(patched) + (patched == 1 ? " file" : " files") + " patched.";
+    for (const LodApplySkip &skip : skipped)
+        text += "\r\nSkipped " + skip.file + ": " + skip.reason + ".";
+    return text;
 }
 
 } // namespace hf

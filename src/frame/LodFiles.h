@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace hf {
 
@@ -10,6 +11,16 @@ inline constexpr const char *kLodAddFilter =
     "All Files (*.*)|*.*|Geometry Files (*.peo)|*.peo|Grenmarch LOD files (*.lod)|*.lod";
 inline constexpr int kLodListFilter = 3;
 inline constexpr const char *kLodApplyDone = "Apply matrix/Hierarchy operation completed!";
+
+// A listed file the apply command left as it was, and why.
+struct LodApplySkip {
+    std::string file;
+    std::string reason;
+};
+
+// The apply command's end message: the completion line, how many files were patched, and
+// each file skipped with its reason.
+std::string LodApplyMessage(int patched, const std::vector<LodApplySkip> &skipped);
 
 // A path that names its own root ("/x", "\x", "C:\x"), as the file dialog returns them.
 bool IsFullLodPath(const std::string &entry);

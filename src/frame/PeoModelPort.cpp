@@ -49,7 +49,7 @@ void PeoModelPort::loadLodFile(Ship &, Services &services, LodListView &view,
         view.AddLodFile(entry);
 }
 
-bool PeoModelPort::applyMatrixToFile(Ship &ship, Services &services, const std::string &file)
+MatrixPatchResult PeoModelPort::applyMatrixToFile(Ship &ship, Services &services, const std::string &file)
 {
     return hf::applyMatrixToFile(ship, services, file);
 }

@@ -20,7 +20,7 @@ public:
     void eraseModel(Ship &ship) override;
     void loadLodFile(Ship &ship, Services &services, LodListView &view, const std::string &lodFile,
                      bool setCurrent) override;
-    bool applyMatrixToFile(Ship &ship, Services &services, const std::string &file) override;
+    MatrixPatchResult applyMatrixToFile(Ship &ship, Services &services, const std::string &file) override;
 
 private:
     std::shared_ptr<TexturePort> textures_;

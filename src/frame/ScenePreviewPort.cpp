@@ -60,7 +60,7 @@ void ScenePreviewPort::ShowLocalAxes(Ship &, int objIndex)
 
 void ScenePreviewPort::ResetPreviousObject(Ship &, int objIndex, bool)
 {
-    // The preview knows the render mode itself (the "&Textured" tick it was given last).
+    // The preview reads the render mode from the "&Textured" tick itself.
     if (view(objIndex))
         preview_->ResetPreviousObject(objIndex);
 }

@@ -77,8 +77,10 @@ void RecalcHierarchyKeys(ShipModel &model, ObjectTree &tree)
 
 bool HierarchyRecalc(Ship &ship, Services &services)
 {
-    return Guarded(services, "modPEO", "HierarchyRecalc", "",
-                   [&] { RecalcHierarchyKeys(ship.model, ship.objectTree); });
+    return Guarded(services, "modPEO", "HierarchyRecalc", "", [&] {
+        services.progress.SetObjectCount(ship.model.nObjects);
+        RecalcHierarchyKeys(ship.model, ship.objectTree);
+    });
 }
 
 // Who shares whose lists: for every object the objects whose sharedWith names it, in table

@@ -43,7 +43,7 @@ void BuildObjectTree(Ship &ship);
 void RecalcHierarchyKeys(ShipModel &model, ObjectTree &tree);
 
 // The same under the error guard: false (after the error window) when it failed, so a save
-// can stop before it touches the file. The caller shows nObjects in lblNoOfObjs.
+// can stop before it touches the file. Shows nObjects in lblNoOfObjs first.
 bool HierarchyRecalc(Ship &ship, Services &services);
 
 // Deletes object objIndex and its descendants, children before their parent (depth first),

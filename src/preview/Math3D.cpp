@@ -123,7 +123,12 @@ void HalfTurnRule(double &t, double c, double n)
 
 } // namespace
 
-Vec3 GetEulersFromMatrix(const Matrix &stored)
+namespace {
+
+// The angles as the stored files were made with: fixed answers for axis-aligned blocks,
+// arctangents with a half-turn correction elsewhere. Near a quarter turn of y, and for some
+// blocks the fixed rules meet, these are not the block's angles.
+Vec3 listedEulers(const Matrix &stored)
 {
     auto M = [&](int r, int c) { return static_cast<double>(stored[4 * r + c]); };
     const double m00 = M(0, 0), m01 = M(0, 1), m02 = M(0, 2);
@@ -292,6 +297,77 @@ Vec3 GetEulersFromMatrix(const Matrix &stored)
     xRule(c, false);
     zRule(c, false);
     return angles();
+}
+
+constexpr double kRebuildTolerance = 1e-5;
+// A block this close to orthonormal with a positive determinant is taken as a rotation.
+constexpr double kRotationTolerance = 1e-4;
+
+double blockElement(const Matrix &stored, int r, int c)
+{
+    return static_cast<double>(stored[static_cast<std::size_t>(4 * r + c)]);
+}
+
+bool isRotationBlock(const Matrix &stored)
+{
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            double dot = 0;
+            for (int k = 0; k < 3; ++k)
+                dot += blockElement(stored, k, i) * blockElement(stored, k, j);
+            if (!(std::fabs(dot - (i == j ? 1.0 : 0.0)) <= kRotationTolerance))
+                return false;
+        }
+    }
+    const auto m = [&](int r, int c) { return blockElement(stored, r, c); };
+    const double det = m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1))
+                       - m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0))
+                       + m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+    return det > 0;
+}
+
+// Whether EulerToMatrix of the angles is the transpose of the stored block.
+bool rebuildsBlock(const Vec3 &angles, const Matrix &stored)
+{
+    const Matrix e = EulerToMatrix(angles);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!(std::fabs(double{e[static_cast<std::size_t>(4 * c + r)]}
+                            - blockElement(stored, r, c))
+                  <= kRebuildTolerance))
+                return false;
+    return true;
+}
+
+// Angles that rebuild any rotation block, gimbal lock included. With E the EulerToMatrix form
+// (the transpose of the block): y from E02 against the length of (E00, E01), z from E01 and
+// E00, and x from the four elements that never vanish with cos y, given z, so that near a
+// quarter turn of y, where x and z are ill-defined one by one, their combination stays exact.
+Vec3 rebuildingEulers(const Matrix &stored)
+{
+    const auto E = [&](int r, int c) { return blockElement(stored, c, r); };
+    const double y = std::atan2(-E(0, 2), std::hypot(E(0, 0), E(0, 1)));
+    const float z = static_cast<float>(std::atan2(E(0, 1), E(0, 0)));
+    const double cz = std::cos(double{z}), sz = std::sin(double{z});
+    const double x = std::atan2(E(2, 0) * sz - E(2, 1) * cz, E(1, 1) * cz - E(1, 0) * sz);
+    return {static_cast<float>(x), static_cast<float>(y), z};
+}
+
+} // namespace
+
+Vec3 GetEulersFromMatrix(const Matrix &stored)
+{
+    // A rotation block always gets angles that rebuild it: the listed ones where they do.
+    if (!isRotationBlock(stored))
+        return listedEulers(stored);
+    try {
+        const Vec3 listed = listedEulers(stored);
+        if (rebuildsBlock(listed, stored))
+            return listed;
+    } catch (const std::exception &) {
+        // An element just beyond 1 from rounding: the arc sine refuses it.
+    }
+    return rebuildingEulers(stored);
 }
 
 Vec3 CalcCenterOfFace(const Vec3 &v0, const Vec3 &v1, const Vec3 &v2)

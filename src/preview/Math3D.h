@@ -49,7 +49,9 @@ Quaternion EulerToQuaternion(const Vec3 &angles);
 
 // Euler angles (x, y, z) whose EulerToMatrix is the transpose of the upper-left 3x3 block of a
 // stored (column-vector) object matrix, with fixed answers for axis-aligned blocks and the
-// exact comparisons and 1e-7 tolerances the stored files were made with.
+// exact comparisons and 1e-7 tolerances the stored files were made with. For a rotation block
+// the angles always rebuild it (within 1e-5 per element, gimbal lock included): where those
+// rules give other angles, the block's own are computed instead.
 Vec3 GetEulersFromMatrix(const Matrix &stored);
 
 // The centre of a triangle: the sum of its corners, each coordinate divided by 3.

@@ -63,7 +63,9 @@ class PreviewView {
 public:
     virtual ~PreviewView() = default;
     // Ticks "&Textured" (mnuRenderFlat) or "&Wireframe" (mnuRenderWireframe) and clears the other.
-    virtual void SetRenderModeTicks(bool /*textured*/) {}
+    virtual void SetRenderModeTicks(bool textured) { texturedTicked_ = textured; }
+    // Whether "&Textured" is ticked: the one record of the render mode, whoever set the tick.
+    virtual bool RenderFlatTicked() const { return texturedTicked_; }
     // The tick of the object tree's node of model object objIndex.
     virtual void SetObjectNodeChecked(int /*objIndex*/, bool /*checked*/) {}
     // Makes the node of model object objIndex the tree's selected node.
@@ -85,6 +87,9 @@ public:
     virtual void SetStatus(const std::string & /*text*/) {}
     // Lets the window repaint and handle pending events once.
     virtual void Yield() {}
+
+private:
+    bool texturedTicked_ = true; // a view without a menu keeps the tick itself
 };
 
 // The marker subsystem as the preview uses it (lblMexKey and the marker colours).

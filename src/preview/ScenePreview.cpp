@@ -1,12 +1,13 @@
 #include "preview/ScenePreview.h"
 
-#include "preview/SceneBackground.h"
-
-#include "base/Preferences.h"
 #include "base/NumberRules.h"
+#include "base/Preferences.h"
+#include "model/Hierarchy.h"
 #include "preview/MarkerShapes.h"
+#include "preview/SceneBackground.h"
 #include "preview/ObjectMath.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -61,6 +62,16 @@ Object3D &ScenePreview::record(int objIndex)
     if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= peo3Dobjects.size())
         throw Error("Subscript out of range");
     return peo3Dobjects[static_cast<std::size_t>(objIndex)];
+}
+
+int ScenePreview::motherIndex(std::int32_t motherKey) const
+{
+    // Keys are record numbers: once an object is deleted they no longer match table indexes.
+    const std::vector<std::int32_t> records = RecordNumbers(ship_.model);
+    const auto found = std::find(records.begin(), records.end(), motherKey);
+    if (motherKey <= 0 || found == records.end())
+        throw Error("The mother record " + std::to_string(motherKey) + " names no object");
+    return static_cast<int>(found - records.begin());
 }
 
 const PeoObject &ScenePreview::object(int objIndex) const
@@ -301,7 +312,7 @@ void ScenePreview::Add3Dobject(int objIndex)
         if (o.motherKey == 0) {
             parent = modelFrame;
         } else {
-            parent = record(o.motherKey - 1).frame;
+            parent = record(motherIndex(o.motherKey)).frame;
             if (!parent)
                 throw Error("Object variable or With block variable not set");
         }
@@ -455,7 +466,6 @@ void ScenePreview::setRenderMode(bool textured)
     for (std::size_t i = 0; i < n; ++i)
         if (peo3Dobjects[i].meshBuilder)
             peo3Dobjects[i].meshBuilder->SetQuality(quality);
-    renderTextured_ = textured;
     view_->SetRenderModeTicks(textured);
 }
 
@@ -505,7 +515,7 @@ void ScenePreview::ShowSelection(int objIndex, bool keepColour)
     Object3D &r = record(objIndex);
     if (!r.visible || !r.meshBuilder)
         return;
-    r.meshBuilder->SetQuality(renderTextured_ ? rm::kQualitySolid : rm::kQualityWireframe);
+    r.meshBuilder->SetQuality(renderTextured() ? rm::kQualitySolid : rm::kQualityWireframe);
     if (!keepColour) {
         const RgbColour &c = services().prefs.selectionColour;
         r.meshBuilder->SetColorRGB(c.red / 255, c.green / 255, c.blue / 255);
@@ -625,8 +635,8 @@ void ScenePreview::ResetPreviousObject(int objIndex)
     Guarded(services(), kFrameModule, "ResetPreviousObject", std::to_string(objIndex), [&] {
         Object3D &r = record(objIndex);
         if (r.meshBuilder) {
-            r.meshBuilder->SetQuality(renderTextured_ ? rm::kQualityLitSolid
-                                                      : rm::kQualityLitWireframe);
+            r.meshBuilder->SetQuality(renderTextured() ? rm::kQualityLitSolid
+                                                       : rm::kQualityLitWireframe);
             r.meshBuilder->SetColorRGB(r.colour[0], r.colour[1], r.colour[2]);
         }
         // The axes belong to the selection.

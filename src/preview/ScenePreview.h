@@ -1,10 +1,10 @@
 #pragma once
 
 #include "base/Services.h"
-#include "ship/Ship.h"
 #include "preview/Navigation.h"
 #include "preview/Object3D.h"
 #include "preview/PreviewPorts.h"
+#include "ship/Ship.h"
 
 #include <functional>
 #include <memory>
@@ -52,7 +52,8 @@ public:
     void TransposeAndRotate(Object3D &view, int objIndex);
     void mnuRenderWireframe_Click();
     void mnuRenderFlat_Click();
-    bool renderTextured() const { return renderTextured_; }
+    // The render mode is the "&Textured" tick of the window's menu.
+    bool renderTextured() const { return view_->RenderFlatTicked(); }
     // The world axes under object 0's frame.
     void showAxes();
 
@@ -117,6 +118,8 @@ private:
     Services &services() { return *services_; }
     Object3D &record(int objIndex);
     const PeoObject &object(int objIndex) const;
+    // The index of the object whose record number is motherKey.
+    int motherIndex(std::int32_t motherKey) const;
     void RemoveLocalAxes();
     void PrepareSurfaces();
     // Every model mesh lit and solid (textured) or wireframe, with the menu ticks to match.
@@ -131,7 +134,6 @@ private:
     PreviewCanvas *canvas_;
     PreviewView *view_;
     PreviewMarkerPort *markers_;
-    bool renderTextured_ = true;
     bool spinRunning_ = false;
     std::weak_ptr<rm::Frame> localAxesCarrier_;
 

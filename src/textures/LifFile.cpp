@@ -2,8 +2,8 @@
 
 #include "base/Error.h"
 #include "base/Services.h"
-#include "ship/Ship.h"
 #include "preview/Math3D.h"
+#include "ship/Ship.h"
 
 #include <algorithm>
 #include <cstring>
@@ -157,20 +157,16 @@ bool ReadLif(LifFile &lif, LifControls &controls, Services &services,
         h.layers[1] = (h.paletteOffset == 0);
     if (n == 0)
         return false;
-    // Every layout holds at least one byte per pixel: a size the file cannot hold is refused
-    // before anything is allocated for it.
-    if (h.width < 0 || h.height < 0 || n > length)
-        throw Error("Invalid LiF size " + sizeText(h.width, h.height) + ": the file holds only "
-                    + std::to_string(length) + " bytes");
+    // A truncated image still loads, its missing pixels zero; what bounds the allocation is
+    // the largest texture side the game has, checked before anything is allocated.
+    if (h.width < 0 || h.height < 0 || h.width > kLifMaxSide || h.height > kLifMaxSide)
+        throw Error("Invalid LiF size " + sizeText(h.width, h.height) + ": a texture side lies "
+                    + "between 1 and " + std::to_string(kLifMaxSide) + " pixels");
 
     requireOffset(h.dataOffset, "image");
     lif.pixels.assign(static_cast<std::size_t>(n), LifColour{});
     const int bytesPerPixel = h.alpha() ? 4 : h.corruptSize ? 3 : 1;
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(n * bytesPerPixel));
-    file.copy(h.dataOffset, block.data(), n * bytesPerPixel);
-    for (std::size_t p = 0; p < lif.pixels.size(); ++p) {
-        LifColour &c = lif.pixels[p];
-        const std::uint8_t *b = block.data() + p * static_cast<std::size_t>(bytesPerPixel);
+    const auto setPixel = [bytesPerPixel](LifColour &c, const std::uint8_t *b) {
         c.red = b[0];
         if (bytesPerPixel >= 3) {
             c.green = b[1];
@@ -178,6 +174,21 @@ bool ReadLif(LifFile &lif, LifControls &controls, Services &services,
         }
         if (bytesPerPixel == 4)
             c.alpha = b[3];
+    };
+    // Only the pixels the file holds are read; the rest stay zero, and a pixel cut through by
+    // the end of the file keeps the bytes that are there.
+    const std::span<const std::uint8_t> image =
+        h.dataOffset < length ? bytes.subspan(static_cast<std::size_t>(h.dataOffset))
+                              : std::span<const std::uint8_t>{};
+    const std::size_t whole =
+        std::min(lif.pixels.size(), image.size() / static_cast<std::size_t>(bytesPerPixel));
+    for (std::size_t p = 0; p < whole; ++p)
+        setPixel(lif.pixels[p], image.data() + p * static_cast<std::size_t>(bytesPerPixel));
+    if (whole < lif.pixels.size()) {
+        std::uint8_t b[4] = {};
+        file.copy(h.dataOffset + static_cast<std::int64_t>(whole) * bytesPerPixel, b,
+                  bytesPerPixel);
+        setPixel(lif.pixels[whole], b);
     }
 
     if (h.paletteOffset > 0) {

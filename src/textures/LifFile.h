@@ -32,6 +32,8 @@ constexpr std::int32_t kLifTeam0 = 16;
 constexpr std::int32_t kLifTeam1 = 32;
 
 constexpr std::int32_t kLifHeaderSize = 48;
+// No texture of the game has a side longer than this; a larger size is refused as damage.
+constexpr std::int32_t kLifMaxSide = 4096;
 constexpr std::int64_t kLifPaletteBytes = 1024;
 constexpr std::int64_t kLifTeamBytes = 256;
 

@@ -1,6 +1,7 @@
 #include "textures/LifThumbnail.h"
 
 #include "base/Error.h"
+#include "textures/LifFile.h"
 
 #include <array>
 #include <cstring>
@@ -49,9 +50,9 @@ std::optional<Image32> DecodeLifThumbnail(std::span<const std::uint8_t> bytes)
         oddSized = length != n + 48 + 1024;
     if (n == 0)
         return std::nullopt;
-    // A size the file cannot hold (every layout has a byte per pixel at least) or an offset
-    // before the start fails the reader, as a read error did.
-    if (width < 0 || height < 0 || n > length || dataOffset < 0)
+    // A truncated image draws with its missing pixels black, as the texture loader reads
+    // them; a size no texture has or an offset before the start fails the reader.
+    if (width < 0 || height < 0 || width > kLifMaxSide || height > kLifMaxSide || dataOffset < 0)
         return std::nullopt;
     if (length == n * 4 + 48 && paletteOffset == 0)
         alpha = true;

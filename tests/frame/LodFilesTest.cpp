@@ -46,5 +46,17 @@ TEST(LodFiles, SameFileIgnoresCaseSeparatorsAndSpelling)
     EXPECT_FALSE(SameLodFile("", folder.text() + "kav.peo"));
 }
 
+TEST(LodFiles, TheApplyMessageCountsThePatchedFilesAndNamesEachSkippedOne)
+{
+    EXPECT_EQ(LodApplyMessage(0, {}), "Apply matrix/Hierarchy operation completed!");
+    EXPECT_EQ(LodApplyMessage(1, {}), "Apply matrix/Hierarchy operation completed!\r\n\r\n"
+                                      "1 file patched.");
+    EXPECT_EQ(LodApplyMessage(2, {{"a.peo", "no such file"}, {"b.peo", "not a PEO file"}}),
+              "Apply matrix/Hierarchy operation completed!\r\n\r\n"
+              "2 files patched.\r\n"
+              "Skipped a.peo: no such file.\r\n"
+              "Skipped b.peo: not a PEO file.");
+}
+
 } // namespace
 } // namespace hf

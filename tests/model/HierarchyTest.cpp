@@ -84,6 +84,7 @@ TEST(HierarchyTest, DeletingAnObjectRenumbersTheRecordsBehindIt)
     EXPECT_TRUE(ship.model.objects[1].deleted());
     EXPECT_EQ(ship.model.objects[1].name, kDeletedName);
     EXPECT_EQ(ship.model.nObjects, 4);
+    EXPECT_EQ(t.progress.objectCounts, std::vector<int>{4}); // lblNoOfObjs counts it still
     EXPECT_EQ(RecordNumbers(ship.model), (std::vector<std::int32_t>{1, 0, 2, 3}));
     EXPECT_EQ(view.deleted, (std::vector<int>{1}));
     EXPECT_EQ(view.names, (std::vector<std::string>{"obj1"}));

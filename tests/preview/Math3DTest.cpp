@@ -39,6 +39,35 @@ void ExpectVec(const Vec3 &got, const Vec3 &want, float tol, const std::string &
     EXPECT_NEAR(got.z, want.z, tol) << what;
 }
 
+// Every element of EulerToMatrix(angles) within 1e-5 of the transpose of the stored block.
+::testing::AssertionResult Rebuilds(const Matrix &stored, const Vec3 &angles)
+{
+    const Matrix back = EulerToMatrix(angles);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!(std::fabs(double{back[4 * c + r]} - double{stored[4 * r + c]}) <= 1e-5))
+                return ::testing::AssertionFailure()
+                       << "element " << r << c << ": " << back[4 * c + r] << " against "
+                       << stored[4 * r + c] << " from (" << angles.x << ", " << angles.y << ", "
+                       << angles.z << ")";
+    return ::testing::AssertionSuccess();
+}
+
+// A rotation from a unit quaternion, as any other tool might store one.
+Matrix StoredFromQuaternion(double w, double x, double y, double z)
+{
+    const double n = std::sqrt(w * w + x * x + y * y + z * z);
+    w /= n, x /= n, y /= n, z /= n;
+    const double r[9] = {1 - 2 * (y * y + z * z), 2 * (x * y - w * z),     2 * (x * z + w * y),
+                         2 * (x * y + w * z),     1 - 2 * (x * x + z * z), 2 * (y * z - w * x),
+                         2 * (x * z - w * y),     2 * (y * z + w * x),     1 - 2 * (x * x + y * y)};
+    Matrix m{};
+    for (int k = 0; k < 9; ++k)
+        m[4 * (k / 3) + k % 3] = static_cast<float>(r[k]);
+    m[15] = 1;
+    return m;
+}
+
 } // namespace
 
 // The listed cases of the routines, one table.
@@ -247,7 +276,6 @@ TEST(Math3D, GetEulersSignRulesOfQuarterTurnsAboutZ)
         {Block({0, f(-c), f(s), 1, 0, 0, 0, f(s), f(c)}), {f(t), 0, h}},
         {Block({0, f(c), f(s), 1, 0, 0, 0, f(s), f(c)}), {f(h - t), 0, h}},
         {Block({0, f(-c), f(-s), 1, 0, 0, 0, f(-s), f(-c)}), {f(t), 0, h}},
-        {Block({0, f(c), f(-s), 1, 0, 0, 0, f(-s), f(-c)}), {f(-h - t), 0, h}},
         {Block({0, f(-c), f(s), 1, 0, 0, 0, f(-s), f(c)}), {0, 0, h}},
         // M10 = -1: z = -pi / 2, x from arctan(M21 / M01).
         {Block({0, f(c), f(-s), -1, 0, 0, 0, f(s), f(c)}), {f(t), 0, -h}},
@@ -270,6 +298,12 @@ TEST(Math3D, GetEulersSignRulesOfQuarterTurnsAboutZ)
     const Matrix back = TransposeMatrix(EulerToMatrix(GetEulersFromMatrix(m)));
     for (int k : {0, 1, 2, 4, 5, 6, 8, 9, 10})
         EXPECT_NEAR(back[k], m[k], 1e-6f) << k;
+    // A rotation the formula gets wrong (-pi / 2 - 0.5 for x) gets its own angle instead.
+    const Matrix turned = Block({0, f(c), f(-s), 1, 0, 0, 0, f(-s), f(-c)});
+    const Vec3 got = GetEulersFromMatrix(turned);
+    EXPECT_NEAR(got.x, 0.5 - 3.14159265358979, 1e-6);
+    EXPECT_NEAR(got.z, h, 1e-6);
+    EXPECT_TRUE(Rebuilds(turned, got));
 }
 
 // Away from the fixed answers the angles come back from their matrix, within |y| < 1.2 where
@@ -285,6 +319,39 @@ TEST(Math3D, GetEulersRoundTrip)
         for (int k : {0, 1, 2, 4, 5, 6, 8, 9, 10})
             ASSERT_NEAR(a[k], b[k], 2e-6f) << i << " element " << k;
     }
+}
+
+// Whatever the pitch, the angles rebuild the rotation they came from.
+TEST(Math3D, GetEulersRebuildsEveryRotation)
+{
+    std::mt19937 rng(12);
+    std::uniform_real_distribution<float> ax(-3.14159f, 3.14159f), ay(-1.5707963f, 1.5707963f),
+        steep(1.2f, 1.5707963f);
+    std::normal_distribution<double> q(0, 1);
+    for (int i = 0; i < 20000; ++i) {
+        const Vec3 e{ax(rng), ay(rng), ax(rng)};
+        const Matrix stored = StoredFromEulers(e);
+        ASSERT_TRUE(Rebuilds(stored, GetEulersFromMatrix(stored))) << "random " << i;
+        const Vec3 s{ax(rng), (i % 2 ? 1 : -1) * steep(rng), ax(rng)};
+        const Matrix steepStored = StoredFromEulers(s);
+        ASSERT_TRUE(Rebuilds(steepStored, GetEulersFromMatrix(steepStored))) << "steep " << i;
+        const Matrix other = StoredFromQuaternion(q(rng), q(rng), q(rng), q(rng));
+        ASSERT_TRUE(Rebuilds(other, GetEulersFromMatrix(other))) << "quaternion " << i;
+    }
+    // A 10 degree grid, the poles and their neighbours included.
+    const double degree = 3.14159265358979 / 180;
+    for (int py = -90; py <= 90; py += 5)
+        for (int px = -180; px <= 180; px += 10)
+            for (int pz = -180; pz <= 180; pz += 10) {
+                const Vec3 e{static_cast<float>(px * degree), static_cast<float>(py * degree),
+                             static_cast<float>(pz * degree)};
+                const Matrix stored = StoredFromEulers(e);
+                ASSERT_TRUE(Rebuilds(stored, GetEulersFromMatrix(stored)))
+                    << px << " " << py << " " << pz;
+            }
+    // Beyond a quarter turn of x.
+    const Matrix wide = StoredFromEulers({2.5f, 0.3f, -0.7f});
+    ExpectVec(GetEulersFromMatrix(wide), {2.5f, 0.3f, -0.7f}, 1e-5f, "x of 2.5");
 }
 
 // The stored block of a model object is the standard rotation of the Z-Y-X product for the

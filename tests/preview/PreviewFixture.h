@@ -17,6 +17,7 @@ namespace hf::test {
 class RecordingPreviewView : public PreviewView {
 public:
     void SetRenderModeTicks(bool textured) override { texturedTicked = textured; }
+    bool RenderFlatTicked() const override { return texturedTicked; }
     void SetObjectNodeChecked(int objIndex, bool checked) override
     {
         ticks.push_back({objIndex, checked});

@@ -299,6 +299,12 @@ TEST(ScenePreview, LocalAxesOnlyOnTheSelectedObject)
     f.preview->ResetPreviousObject(1);
     f.preview->ShowSelection(3, false);
     EXPECT_FALSE(axesOn(1));
+    // Whoever unticks "&Textured" sets the render mode the selection looks follow.
+    f.view.texturedTicked = false;
+    f.preview->ResetPreviousObject(1);
+    EXPECT_EQ(f.rec(1).meshBuilder->GetQuality(), rm::kQualityLitWireframe);
+    f.view.texturedTicked = true;
+    f.preview->ResetPreviousObject(1);
     EXPECT_TRUE(axesOn(3));
     EXPECT_EQ(f.rec(1).frame->GetVisuals().size(), 1u);
     EXPECT_EQ(f.rec(1).frame->GetChildren().size(), 1u); // only the barrel

@@ -109,13 +109,16 @@ public:
     explicit FakeModel(Trace &trace)
         : trace(trace)
     {}
-    bool importPEO(Ship &, Services &, const std::string &file) override
+    bool importPEO(Ship &ship, Services &, const std::string &file) override
     {
         trace.push_back("importPEO " + file);
         if (duringImport)
             duringImport();
-        if (readSucceeds)
+        if (readSucceeds) {
             loadedNames = names;
+            ship.model.nPublicMaterials = 3;
+            ship.model.nLocalMaterials = 2;
+        }
         return readSucceeds;
     }
     int objectCount(const Ship &) const override { return static_cast<int>(loadedNames.size()); }
@@ -166,7 +169,6 @@ public:
     }
     void ClearMaterialList() override { trace.push_back("ClearMaterialList"); }
     void ShowMaterials(Ship &, Services &) override { trace.push_back("ShowMaterials"); }
-    std::pair<int, int> MaterialCounts(const Ship &) const override { return {3, 2}; }
     void ClearThumbnails() override { trace.push_back("ClearThumbnails"); }
 
     Trace &trace;

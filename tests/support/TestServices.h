@@ -137,7 +137,9 @@ public:
     {
         panels.push_back({panel, text});
     }
+    void SetObjectCount(int count) override { objectCounts.push_back(count); }
     bool busy = false;
+    std::vector<int> objectCounts;
     std::vector<std::string> statuses;
     std::vector<std::string> statuses2;
     std::vector<std::pair<int, std::string>> panels;

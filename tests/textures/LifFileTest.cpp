@@ -4,6 +4,7 @@
 #include "support/TestServices.h"
 #include "textures/LifBuilder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace hf {
@@ -226,7 +227,8 @@ TEST_F(Fixture, ImpossibleSizesFailWithAClearMessage)
     };
     for (const Case c :
          {Case{100000, 100000, false, "Overflow"}, Case{65536, 65536, true, "Overflow"},
-          Case{1000, 1000, true, "Invalid LiF size"}, Case{-4, -2, true, "Invalid LiF size"}}) {
+          Case{4097, 2, true, "Invalid LiF size"}, Case{2, 5000, true, "Invalid LiF size"},
+          Case{-4, -2, true, "Invalid LiF size"}, Case{-4, 2, true, "Invalid LiF size"}}) {
         ts.errors.reported.clear();
         LifBuilder b = kCanonical;
         b.width = c.w;
@@ -238,6 +240,48 @@ TEST_F(Fixture, ImpossibleSizesFailWithAClearMessage)
         EXPECT_EQ(ts.errors.reported[0].context.errModule, "modLiF");
         EXPECT_EQ(ts.errors.reported[0].context.errStep,
                   std::string("tex.LiF|") + (c.withPixels ? "True" : "False"));
+    }
+}
+
+// The pixels run past the end of the file: what is there is read, the rest is zero.
+TEST_F(Fixture, TruncatedPixelsReadAsZeros)
+{
+    struct Case {
+        const char *what;
+        LifBuilder file;
+        std::vector<LifColour> first; // the pixels the file holds, then zeros
+    };
+    // A cut file fits no paletted length, so its pixels are three bytes each.
+    LifBuilder threeByte;
+    threeByte.width = threeByte.height = 4096; // the largest side a texture has
+    threeByte.body = {1, 2, 3, 4, 5};          // one whole pixel and two bytes of the next
+    LifBuilder trueColour = threeByte;
+    trueColour.flags = 8;
+    trueColour.body = {1, 2, 3, 4, 5, 6};
+    LifBuilder farImage = threeByte;
+    farImage.dataOffset = 1 << 30;
+    // A paletted file of the canonical length whose image starts two bytes before its end.
+    LifBuilder indices = kCanonical;
+    indices.width = indices.height = 64;
+    indices.body.assign(64 * 64 + 1536, 0);
+    indices.body[indices.body.size() - 2] = 7;
+    indices.body[indices.body.size() - 1] = 8;
+    indices.dataOffset = static_cast<std::int32_t>(48 + indices.body.size() - 2);
+    for (const Case &c : {Case{"three-byte", threeByte, {{1, 2, 3, 0}, {4, 5, 0, 0}}},
+                          Case{"true colour", trueColour, {{1, 2, 3, 4}, {5, 6, 0, 0}}},
+                          Case{"image past the end", farImage, {}},
+                          Case{"indices", indices, {{7, 0, 0, 0}, {8, 0, 0, 0}}}}) {
+        SCOPED_TRACE(c.what);
+        ts.errors.reported.clear();
+        ASSERT_TRUE(load(c.file));
+        EXPECT_TRUE(ts.errors.reported.empty());
+        const auto &px = ship.lifFile.pixels;
+        const std::size_t count = std::size_t(c.file.width) * std::size_t(c.file.height);
+        ASSERT_EQ(px.size(), count);
+        EXPECT_EQ(ship.lifFile.pixelCount, static_cast<std::int32_t>(count));
+        EXPECT_EQ(std::vector<LifColour>(px.begin(), px.begin() + c.first.size()), c.first);
+        EXPECT_TRUE(std::all_of(px.begin() + c.first.size(), px.end(),
+                                [](const LifColour &p) { return p == LifColour{}; }));
     }
 }
 

@@ -51,13 +51,25 @@ TEST(LifThumbnail, DrawsBaseColoursOfEveryLayout)
 TEST(LifThumbnail, NoPictureForEmptyOrImpossibleSizes)
 {
     LifBuilder b = LifBuilder::Canonical(2, 1, {0, 1}, palette(), {}, {});
-    for (auto [w, h] : {std::pair{0, 5}, {5, 0}, {-2, -1}, {100000, 100000}, {3000, 1}}) {
+    for (auto [w, h] : {std::pair{0, 5}, {5, 0}, {-2, -1}, {-2, 1}, {100000, 100000}, {4097, 1}}) {
         b.width = w;
         b.height = h;
         EXPECT_FALSE(DecodeLifThumbnail(b.bytes())) << w << " x " << h;
     }
     EXPECT_FALSE(DecodeLifThumbnail(std::vector<std::uint8_t>{}));
     EXPECT_FALSE(DecodeLifThumbnailFile(".", "no such file.LiF"));
+}
+
+TEST(LifThumbnail, ATruncatedImageDrawsWhatTheFileHolds)
+{
+    LifBuilder b = LifBuilder::ThreeByte(4096, 2, {{1, 2, 3}});
+    b.body.resize(4); // one pixel and a byte of the next
+    const auto image = DecodeLifThumbnail(b.bytes());
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->pixels.size(), 4096u * 2u);
+    EXPECT_EQ(image->pixels[0], 0xFF010203u);
+    EXPECT_EQ(image->pixels[1], 0xFF000000u);
+    EXPECT_EQ(image->pixels.back(), 0xFF000000u);
 }
 
 TEST(LifThumbnail, MissingPaletteIsBlack)

@@ -37,6 +37,7 @@ public:
         w_.mnuRenderFlat->setChecked(textured);
         w_.mnuRenderWireframe->setChecked(!textured);
     }
+    bool RenderFlatTicked() const override { return w_.mnuRenderFlat->isChecked(); }
     void SetObjectNodeChecked(int objIndex, bool checked) override
     {
         if (QTreeWidgetItem *node = ObjectNode(w_, objIndex)) {

@@ -110,6 +110,10 @@ public:
         if (panel >= 1 && panel <= static_cast<int>(std::size(window_.statusPanel)))
             window_.statusPanel[panel - 1]->setText(toQt(text));
     }
+    void SetObjectCount(int count) override
+    {
+        window_.objectsPage().lblNoOfObjs->setText(QString::number(count));
+    }
 
 private:
     frmHullforge &window_;

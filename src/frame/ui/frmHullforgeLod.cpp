@@ -164,17 +164,24 @@ void frmHullforge::mnuLodCommandsMatrix_Click()
     Services &s = frameServices_;
     const std::string lodPath = LodPath();
     const std::string current = CurrentFile();
+    int patched = 0;
+    std::vector<LodApplySkip> skipped;
     for (int i = 0; i < lstLodFiles->count(); ++i) {
         const std::string file = LodEntryPath(lodPath, fromQt(lstLodFiles->item(i)->text()));
         // After a switch the file being edited may be listed too; it is written by the save
         // commands, never behind them from here.
         if (SameLodFile(file, current)) {
             s.log.WriteLog("Not patching " + file + ": it is the file being edited", 2);
+            skipped.push_back({file, "it is the file being edited (the save commands write it)"});
             continue;
         }
-        pipeline_->ports().model->applyMatrixToFile(ship_, s, file);
+        const MatrixPatchResult result = pipeline_->ports().model->applyMatrixToFile(ship_, s, file);
+        if (result.patched)
+            ++patched;
+        else
+            skipped.push_back({file, result.reason});
     }
-    s.prompts.MsgBox(kLodApplyDone, MsgButtons::OK);
+    s.prompts.MsgBox(LodApplyMessage(patched, skipped), MsgButtons::OK);
 }
 
 } // namespace hf

@@ -4,6 +4,7 @@
 #include "base/ErrorContext.h"
 #include "frame/HullforgePrefs.h"
 #include "base/OptionSwitches.h"
+#include "base/Paths.h"
 #include "frame/OptionsDialog.h"
 #include "base/Services.h"
 #include "platform/ui/TextEditor.h"
@@ -388,6 +389,13 @@ void frmOptions::picSelectColour_Click()
 void frmOptions::cmdViewLog_Click()
 {
     const std::string path = shipLogPath ? shipLogPath() : std::string();
+    // Before the first load there is no ship log to open; that is no missing editor.
+    std::error_code ec;
+    if (path.empty() || !fs::is_regular_file(PathFromText(path), ec)) {
+        services_.prompts.MsgBox(kNoShipLogYet, MsgButtons::OK, MsgIcon::None,
+                                 services_.prefs.info.appTitle);
+        return;
+    }
     if (!openInTextEditor || !openInTextEditor(path))
         services_.prompts.MsgBox("No text editor found!", MsgButtons::OK, MsgIcon::None,
                                  services_.prefs.info.appTitle);

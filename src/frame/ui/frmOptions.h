@@ -23,6 +23,10 @@ namespace hf {
 struct Services;
 class PrefsStore;
 
+// "View Log" before there is a ship log (no ship loaded yet, or its log not written).
+inline constexpr const char *kNoShipLogYet =
+    "There is no ship log yet: it is written from the first load of a ship on.";
+
 // The options dialog: the stored preferences in its controls, copied back and stored on OK,
 // and the switches that are not stored (services.switches, edited in place, so they keep their
 // state for the run). The window is made once and only hidden after OK or Cancel.

@@ -181,6 +181,10 @@ void ObjectsPage::build(const QTabWidget &tabs)
     place(treeHierarchy, SSTab2, kPageLeft, kPageTop, 3300, h - 4000);
     lblKey = named(new QLabel(hierarchy), "lblKey");
     place(lblKey, SSTab2, 3420, kPageTop, 900, kLineHeight);
+    auto *objectsCaption = named(new QLabel("Objects:", hierarchy), "lblNoOfObjsCaption");
+    place(objectsCaption, SSTab2, 3420, kPageTop + 300, 900, kLineHeight);
+    lblNoOfObjs = named(new QLabel(hierarchy), "lblNoOfObjs");
+    place(lblNoOfObjs, SSTab2, 3420, kPageTop + 540, 900, kLineHeight);
     Label11 = named(new QLabel("Drag-drop a node to change the hierarchy, or use the buttons and "
                                "tabs to edit.",
                                hierarchy),

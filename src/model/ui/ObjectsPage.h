@@ -97,6 +97,7 @@ public:
     // "Heirachy"
     QTreeWidget *treeHierarchy;
     QLabel *lblKey;
+    QLabel *lblNoOfObjs; // the object count HierarchyRecalc shows
     QGroupBox *Frame4;
     QPushButton *cmdCloneObject;
     QPushButton *cmdDeleteObject;

@@ -21,15 +21,29 @@ namespace thumbs_detail {
 void ClickLabel::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
-        emit clicked();
+        pressed_ = true;
     QLabel::mousePressEvent(event);
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    // A click is a press and a release of the left button over the label; moving off it
+    // before letting go takes the click back.
+    if (event->button() == Qt::LeftButton && pressed_) {
+        pressed_ = false;
+        if (rect().contains(event->position().toPoint()))
+            emit clicked();
+    }
+    QLabel::mouseReleaseEvent(event);
 }
 
 void ClickLabel::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // Not passed on: the default turns a double-click into a second press, a second click.
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = false; // the release that ends a double-click is no click
         emit doubleClicked();
+    }
     event->accept();
 }
 

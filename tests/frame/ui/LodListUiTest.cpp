@@ -1,10 +1,10 @@
 #include "frame/ui/frmHullforge.h"
 
-#include "frame/LodFiles.h"
 #include "base/MemoryPrefsStore.h"
 #include "base/Paths.h"
-#include "model/Hierarchy.h"
+#include "frame/LodFiles.h"
 #include "frame/PeoModelPort.h"
+#include "model/Hierarchy.h"
 #include "model/PeoReader.h"
 #include "model/PeoWriter.h"
 #include "support/FakeFrame.h"
@@ -174,7 +174,7 @@ TEST(LodListUi, TheListMenuFollowsTheListAndDeletingTheLastEntryDisablesTheMenuB
     EXPECT_TRUE(win.w->cmdMultiFile->isEnabled());
 }
 
-TEST(LodListUi, ApplyPatchesEveryListedFileButTheCurrentOneAndAlwaysReportsDone)
+TEST(LodListUi, ApplyPatchesEveryListedFileButTheCurrentOneAndReportsWhatItSkipped)
 {
     Window win;
     const char *done = "Apply matrix/Hierarchy operation completed!";
@@ -193,7 +193,11 @@ TEST(LodListUi, ApplyPatchesEveryListedFileButTheCurrentOneAndAlwaysReportsDone)
     win.t.prompts.asked.clear();
 
     win.w->mnuLodCommandsMatrix->trigger();
-    EXPECT_EQ(win.messages(), std::vector<std::string>{done});
+    const std::string report = std::string(done) + "\r\n\r\n1 file patched.\r\nSkipped " + stranger
+                               + ": not a PEO file.\r\nSkipped " + win.folder.text()
+                               + "missing.peo: no such file.\r\nSkipped " + win.file
+                               + ": it is the file being edited (the save commands write it).";
+    EXPECT_EQ(win.messages(), std::vector<std::string>{report});
     EXPECT_FLOAT_EQ(hullXOf(win.lod1, win.t), 7.0f);
     EXPECT_FLOAT_EQ(hullXOf(win.file, win.t), 9.0f);
     std::ifstream back(PathFromText(stranger), std::ios::binary);

@@ -104,6 +104,21 @@ TEST(frmHullforgeFiles, BackupLoadRestoresThePeoAndReloadsTheShip)
     EXPECT_TRUE(win.t.prompts.asked.empty());
 }
 
+TEST(frmHullforgeFiles, BackupLoadWithOnlyAMarkerBackupRestoresItAndReloads)
+{
+    LoadedWindow win;
+    const std::string mex = win.ships.write("kav.mex", "edited mex");
+    win.ships.write("Backup of kav.mex", "saved mex");
+    win.action("mnuRevBU")->setEnabled(true);
+    const long before = win.reads();
+
+    win.action("mnuRevBU")->trigger();
+    EXPECT_EQ(readAll(win.peo), "edited peo");
+    EXPECT_EQ(readAll(mex), "saved mex");
+    EXPECT_EQ(win.reads(), before + 1);
+    EXPECT_TRUE(win.t.prompts.asked.empty());
+}
+
 TEST(frmHullforgeFiles, BackupLoadWithoutABackupSaysSoAndChangesNothing)
 {
     LoadedWindow win;

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -196,6 +197,9 @@ TEST(frmHullforge, CommandLineLoadShowsTheShip)
     Window win(file);
     EXPECT_EQ(win.w->currentFilePath(), file);
     EXPECT_EQ(win.find<QLabel>("lblStatus")->text(), "Ship loaded");
+    // The material counts as the reader left them.
+    EXPECT_EQ(win.find<QLineEdit>("txtPublic")->text(), "3");
+    EXPECT_EQ(win.find<QLineEdit>("txtLocal")->text(), "2");
     auto *tabs = win.find<QTabWidget>("SSTab1");
     for (int i = 0; i < tabs->count(); ++i)
         EXPECT_TRUE(tabs->isTabEnabled(i)) << i;

@@ -115,6 +115,9 @@ TEST(frmOptionsPreview, OkWithTheNormalsSwitchesBuildsEachDisplayOnceOnTheFirstO
     EXPECT_TRUE(x.t.errors.reported.empty());
     EXPECT_FALSE(x.w->mnuRenderFlat->isChecked());
     EXPECT_TRUE(x.w->mnuRenderWireframe->isChecked());
+    // The tick is the render mode: a deselected object takes the lit wireframe look.
+    x.preview->ResetPreviousObject(1);
+    EXPECT_EQ(x.preview->peo3Dobjects[1].meshBuilder->GetQuality(), rm::kQualityLitWireframe);
 
     const NormalsDisplay &d = x.binding->normalsDisplay();
     ASSERT_TRUE(d.vertexNormalsBuilt);

@@ -302,26 +302,39 @@ TEST(frmOptions, MouseControlWarnsOnlyForGm)
     EXPECT_EQ(x.d->lblWarning->text(), "");
 }
 
-TEST(frmOptions, ViewLogWithNoShipOpenSaysNoEditorWasFound)
+TEST(frmOptions, ViewLogOpensTheShipLogAndSaysWhenThereIsNoneYet)
 {
     Dialog x;
-    // The desktop editor is not started for an empty path.
-    x.d->shipLogPath = [] { return std::string(); };
-    x.d->cmdViewLog->click();
-    ASSERT_EQ(x.t.prompts.asked.size(), 1u);
-    EXPECT_EQ(x.t.prompts.asked[0].text, "No text editor found!");
-    EXPECT_EQ(x.t.prompts.asked[0].buttons, MsgButtons::OK);
-    EXPECT_EQ(x.t.prompts.asked[0].title, "Hullforge v2.0 beta 2");
-
     std::vector<std::string> opened;
-    x.d->shipLogPath = [] { return std::string("/ships/a.log"); };
+    bool editorFound = true;
     x.d->openInTextEditor = [&](const std::string &path) {
         opened.push_back(path);
-        return true;
+        return editorFound;
     };
+    test::ScratchFolder folder;
+    const std::string log = folder.write("a.log", "[1] loaded");
+    // Before the first load there is no ship log: no editor is started, and none is missed.
+    for (const std::string &path : {std::string(), folder.text() + "b.log"}) {
+        x.t.prompts.asked.clear();
+        x.d->shipLogPath = [&] { return path; };
+        x.d->cmdViewLog->click();
+        ASSERT_EQ(x.t.prompts.asked.size(), 1u) << path;
+        EXPECT_EQ(x.t.prompts.asked[0].text, kNoShipLogYet);
+        EXPECT_EQ(x.t.prompts.asked[0].buttons, MsgButtons::OK);
+        EXPECT_EQ(x.t.prompts.asked[0].title, "Hullforge v2.0 beta 2");
+    }
+    EXPECT_TRUE(opened.empty());
+
+    x.t.prompts.asked.clear();
+    x.d->shipLogPath = [&] { return log; };
     x.d->cmdViewLog_Click();
-    EXPECT_EQ(opened, std::vector<std::string>{"/ships/a.log"});
-    EXPECT_EQ(x.t.prompts.asked.size(), 1u);
+    EXPECT_EQ(opened, std::vector<std::string>{log});
+    EXPECT_TRUE(x.t.prompts.asked.empty());
+    // A log that is there but nothing opens it: then the editor is missing.
+    editorFound = false;
+    x.d->cmdViewLog_Click();
+    ASSERT_EQ(x.t.prompts.asked.size(), 1u);
+    EXPECT_EQ(x.t.prompts.asked[0].text, "No text editor found!");
 }
 
 TEST(frmOptions, AFailingOkIsReportedAndLeavesTheDialogOpen)

@@ -352,6 +352,7 @@ TEST(ObjectTreeUi, CloneAndDeleteChangeTheTreeTheListsAndTheLinks)
     EXPECT_EQ(win.objectList().mid(6), (QStringList{"Turret2", "GunL2", "GunR2"}));
     EXPECT_EQ(win.ship.model.objects[7].motherKey, 7);
     EXPECT_TRUE(win.find<QPushButton>("cmdCloneObject")->isEnabled());
+    EXPECT_EQ(win.text("lblNoOfObjs"), "9");
 
     // Deleting the selected Turret takes its sub-tree and the selection with it.
     win.click(win.node(4));
@@ -366,6 +367,7 @@ TEST(ObjectTreeUi, CloneAndDeleteChangeTheTreeTheListsAndTheLinks)
     EXPECT_FALSE(win.find<QPushButton>("cmdApplyMatrix")->isEnabled());
     EXPECT_FALSE(win.find<QPushButton>("cmdAdvancedObjProps")->isEnabled());
     EXPECT_TRUE(win.ship.model.objects[4].deleted());
+    EXPECT_EQ(win.text("lblNoOfObjs"), "9"); // deleted objects still count
     // Objects 3 and 5 were deleted too: the copies share no deleted lists.
     EXPECT_EQ(win.ship.model.objects[7].sharedWith, -1);
     EXPECT_EQ(win.ship.model.objects[6].motherKey, 1);

@@ -150,6 +150,31 @@ TEST_F(Thumbs, ClickSelectsAndPublishesTheCaption)
     EXPECT_EQ(clicks.count(), 1); // none for the double-click or the caption
 }
 
+TEST_F(Thumbs, ClickIsRaisedOnTheReleaseInsideThePicture)
+{
+    strip.applyResizeRule(3 * 1220, 3 * 1460);
+    addImages(3);
+    QSignalSpy clicks(&strip, &ctlThumbs::Click);
+    QLabel *picture = strip.picThumbs(1);
+    const QPoint inside = picture->rect().center();
+    QTest::mousePress(picture, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(strip.selectedThumb, -1);
+    QTest::mouseRelease(picture, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(strip.selectedThumb, 1);
+
+    // Let go outside the picture: no click, no selection.
+    QTest::mousePress(strip.picThumbs(2), Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(strip.picThumbs(2), Qt::LeftButton, {}, QPoint(-5, -5));
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(strip.selectedThumb, 1);
+    // Neither is a release without a press, nor one of the right button.
+    QTest::mouseRelease(strip.picThumbs(2), Qt::LeftButton, {}, inside);
+    QTest::mouseClick(strip.picThumbs(2), Qt::RightButton, {}, inside);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
 TEST(ThumbsOnADisabledPage, CaptionsAndBlanksKeepTheEnabledSystemColours)
 {
     // The Textures page is disabled before the first load and while a load runs; entries
