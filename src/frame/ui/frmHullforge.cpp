@@ -3,7 +3,9 @@
 #include "base/Paths.h"
 #include "base/Preferences.h"
 #include "frame/MainLayout.h"
+#include "frame/MeshToolsViews.h"
 #include "frame/ui/frmLoad.h"
+#include "model/ui/MeshToolsPanel.h"
 #include "model/ui/ObjectsPage.h"
 #include "platform/ui/EventPump.h"
 #include "platform/ui/QtText.h"
@@ -58,6 +60,7 @@ constexpr int kInnerTabSetWidth = 4380;
 // The tabs of SSTab1 that are pages of their own.
 constexpr int kObjectsTab = 2;
 constexpr int kTexturesTab = 4;
+constexpr int kMeshToolsTab = 7;
 constexpr int kPageLeft = 60;
 constexpr int kPageTop = 380;
 constexpr int kLineHeight = 285;
@@ -172,6 +175,8 @@ void frmHullforge::build(LoadPorts ports)
             page = objects_ = new ObjectsPage(ship_, frameServices_, *this);
         else if (SSTab1->count() == kTexturesTab)
             page = textures_ = new TexturesPage(ship_, frameServices_, *this);
+        else if (SSTab1->count() == kMeshToolsTab)
+            page = meshTools_ = new MeshToolsPanel(ship_, frameServices_);
         else
             page = new QWidget;
         page->setObjectName(QString("SSTab1Page%1").arg(SSTab1->count()));
@@ -213,6 +218,25 @@ void frmHullforge::build(LoadPorts ports)
     pipeline_ = std::make_unique<LoadPipeline>(ship_, frameServices_, *this, *summary_,
                                                withObjectPanels(std::move(ports)),
                                                environment_.programFolder);
+    hostMeshTools();
+}
+
+void frmHullforge::hostMeshTools()
+{
+    PreviewPort &preview = *pipeline_->ports().preview;
+    meshRebuild_ = std::make_unique<PortMeshRebuild>(preview, [] { CatchUpWithEvents(); });
+    meshDeletion_ = std::make_unique<MeshToolsDeletion>(preview, &objects_->deletionView());
+    meshTools_->setRebuildView(meshRebuild_.get());
+    meshTools_->setDeletionView(meshDeletion_.get());
+    meshTools_->modelChanged = [this] {
+        // The keys are recalculated by now: the moved children's frames follow them.
+        meshDeletion_->RehangMoved(ship_, frameServices_);
+        objects_->AfterModelChange();
+    };
+    meshTools_->toolRunning = [this](bool running) {
+        toolRunning_ = running;
+        setBusy(running);
+    };
 }
 
 void frmHullforge::buildMenus()
@@ -694,6 +718,11 @@ void frmHullforge::LogLine(const std::string &text)
 
 void frmHullforge::setBusy(bool busy)
 {
+    if (!busy && toolRunning_)
+        return;
+    if (busy == busy_)
+        return;
+    busy_ = busy;
     // The menus and every tab's commands stay out of reach until the operation ends; the
     // window still repaints.
     menuBar()->setEnabled(!busy);

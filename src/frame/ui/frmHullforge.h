@@ -41,6 +41,9 @@ class frmOptions;
 class RMCanvas;
 class ObjectsPage;
 class TexturesPage;
+class MeshToolsPanel;
+class PortMeshRebuild;
+class MeshToolsDeletion;
 class PrefsStore;
 class SaveCommands;
 
@@ -97,6 +100,7 @@ public:
     // The pages on the tabs of SSTab1.
     ObjectsPage &objectsPage() { return *objects_; }    // "Objects"
     TexturesPage &texturesPage() { return *textures_; } // "Textures"
+    MeshToolsPanel &meshTools() { return *meshTools_; } // " Mesh Tools "
 
     // File > "&Save" and "S&ave As...", and the save type.
     void mnuSaveAll_Click();
@@ -279,6 +283,7 @@ private:
     void buildShipInfoTab(QWidget *page);
     void buildAnimationsTab(QWidget *page);
     void setBusy(bool busy);
+    void hostMeshTools();
 
     Ship &ship_;
     Services &outerServices_;
@@ -295,6 +300,12 @@ private:
 
     ObjectsPage *objects_ = nullptr;
     TexturesPage *textures_ = nullptr;
+    MeshToolsPanel *meshTools_ = nullptr;
+    std::unique_ptr<PortMeshRebuild> meshRebuild_;
+    std::unique_ptr<MeshToolsDeletion> meshDeletion_;
+    // While a mesh tool runs the window stays busy across the busy spells of its steps.
+    bool toolRunning_ = false;
+    bool busy_ = false;
 };
 
 } // namespace hf

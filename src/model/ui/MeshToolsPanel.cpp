@@ -103,31 +103,59 @@ void MeshToolsPanel::changed()
         modelChanged();
 }
 
+void MeshToolsPanel::run(const std::function<void()> &tool)
+{
+    struct Running {
+        const std::function<void(bool)> &tell;
+        explicit Running(const std::function<void(bool)> &t)
+            : tell(t)
+        {
+            if (tell)
+                tell(true);
+        }
+        ~Running()
+        {
+            if (tell)
+                tell(false);
+        }
+    } running(toolRunning);
+    tool();
+}
+
 void MeshToolsPanel::remDupes_Click()
 {
-    const std::string report = RemoveDuplicateVertices(ship_, services_, true, deletionView_);
-    changed();
+    std::string report;
+    run([&] {
+        report = RemoveDuplicateVertices(ship_, services_, true, deletionView_);
+        changed();
+    });
     services_.prompts.MsgBox(report, MsgButtons::OK, MsgIcon::Information,
                              "Hullforge duplicate vertices check");
 }
 
 void MeshToolsPanel::checkDupes_Click()
 {
-    const std::string report = RemoveDuplicateVertices(ship_, services_, false, deletionView_);
+    std::string report;
+    run([&] { report = RemoveDuplicateVertices(ship_, services_, false, deletionView_); });
     services_.prompts.MsgBox(report, MsgButtons::OK, MsgIcon::Information,
                              "Hullforge duplicate vertices check");
 }
 
 void MeshToolsPanel::cmdWaterProof_Click()
 {
-    CheckClosedMesh(ship_, services_);
-    changed();
+    run([&] {
+        CheckClosedMesh(ship_, services_);
+        changed();
+    });
 }
 
 void MeshToolsPanel::cmdFixMesh_Click()
 {
-    const std::string report = FixMesh(ship_, services_, deletionView_);
-    changed();
+    std::string report;
+    run([&] {
+        report = FixMesh(ship_, services_, deletionView_);
+        changed();
+    });
     services_.prompts.MsgBox(report, MsgButtons::OK, MsgIcon::Information,
                              "Hullforge Loose End Fix");
 }
@@ -147,16 +175,20 @@ LodSymmetry symmetryOf(const QCheckBox *xy, const QCheckBox *yz, const QCheckBox
 
 void MeshToolsPanel::CreateLOD_Click(int level)
 {
-    MakeLOD(ship_, services_, level, symmetryOf(xyCheck, yzCheck, xzCheck), rebuildView_,
-            deletionView_);
-    changed();
+    run([&] {
+        MakeLOD(ship_, services_, level, symmetryOf(xyCheck, yzCheck, xzCheck), rebuildView_,
+                deletionView_);
+        changed();
+    });
 }
 
 void MeshToolsPanel::cmdGoLOD_Click()
 {
-    GoHighLod(ship_, services_, txtHighLOD->text().toStdString(),
-              symmetryOf(xyCheck, yzCheck, xzCheck), rebuildView_, deletionView_);
-    changed();
+    run([&] {
+        GoHighLod(ship_, services_, txtHighLOD->text().toStdString(),
+                  symmetryOf(xyCheck, yzCheck, xzCheck), rebuildView_, deletionView_);
+        changed();
+    });
 }
 
 } // namespace hf

@@ -2,6 +2,7 @@
 
 #include "frame/ui/frmHullforge.h"
 #include "model/ui/HierarchyTreeWidget.h"
+#include "model/ui/MeshToolsPanel.h"
 
 #include "base/MemoryPrefsStore.h"
 #include "base/NumberRules.h"
@@ -20,7 +21,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -70,6 +73,13 @@ public:
     {
         calls.push_back("remove " + std::to_string(objIndex));
     }
+    void Add3Dobject(Ship &, Services &, int objIndex) override
+    {
+        calls.push_back("build " + std::to_string(objIndex));
+        if (onBuild)
+            onBuild();
+    }
+    std::function<void()> onBuild;
     std::set<int> hidden;
     std::vector<std::string> calls;
 };
@@ -375,6 +385,113 @@ TEST(ObjectTreeUi, CloneAndDeleteChangeTheTreeTheListsAndTheLinks)
     win.click(win.node(7));
     EXPECT_EQ(win.ship.frame.selectedObject, 7);
     EXPECT_EQ(win.text("lblObjectName_0"), "GunL2");
+}
+
+TEST(ObjectTreeUi, AfterADeletionNoRowIsCurrentAndDeleteAgainDoesNothing)
+{
+    Window win;
+    win.click(win.node(2));
+    win.press("cmdDeleteObject");
+    ASSERT_EQ(win.node(2), nullptr);
+    EXPECT_EQ(win.ship.frame.selectedObject, -1);
+    EXPECT_EQ(win.tree()->currentItem(), nullptr);
+    EXPECT_TRUE(win.tree()->selectedItems().isEmpty());
+    win.press("cmdDeleteObject");
+    for (int object : {0, 1, 3, 4, 5})
+        EXPECT_FALSE(win.ship.model.objects[static_cast<std::size_t>(object)].deleted()) << object;
+    EXPECT_EQ(win.text("Dx_Label1"), "Nothing selected");
+}
+
+TEST(ObjectTreeUi, TheCommandsActOnTheSelectionAndItsRowIsCurrent)
+{
+    Window win;
+    win.click(win.node(2));
+    EXPECT_EQ(win.tree()->currentItem(), win.node(2));
+    // A pick in the preview of another object moves the row along; Delete takes that one.
+    win.ship.frame.selectedObject = 5;
+    win.w->objectsPage().ShowSelectionInTree();
+    EXPECT_EQ(win.tree()->currentItem(), win.node(5));
+    win.press("cmdDeleteObject");
+    EXPECT_TRUE(win.ship.model.objects[5].deleted());
+    EXPECT_FALSE(win.ship.model.objects[2].deleted());
+}
+
+TEST(ObjectTreeUi, TickingABoxSelectsItsObjectAndMakesItsRowCurrent)
+{
+    Window win;
+    win.click(win.node(1));
+    win.node(2)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(win.ship.frame.selectedObject, 2);
+    EXPECT_EQ(win.tree()->currentItem(), win.node(2));
+    EXPECT_EQ(win.text("lblKey"), "o2");
+    EXPECT_EQ(win.text("lblObjectName_0"), "Wing");
+    // The tick still hides the object.
+    EXPECT_EQ(win.preview->calls.back(), "hide 2");
+}
+
+TEST(ObjectTreeUi, AdvancedPropertiesSaysItIsNotAvailableYet)
+{
+    Window win;
+    win.click(win.node(1));
+    auto *button = win.find<QPushButton>("cmdAdvancedObjProps");
+    button->setEnabled(true);
+    button->click();
+    ASSERT_EQ(win.t.prompts.asked.size(), 1u);
+    EXPECT_EQ(win.t.prompts.asked[0].text, "\"Advanced Properties\" is not available yet.");
+}
+
+// The mesh tools on their tab: what the clean-up deletes leaves the tree, the lists and the
+// preview, and the children it moves up hang under their new mother in the tree and the
+// preview.
+TEST(MeshToolsTab, TheCleanUpDeletesAnEmptyObjectAndItsChildrenMoveUp)
+{
+    Window win;
+    auto *tabs = win.find<QTabWidget>("SSTab1");
+    ASSERT_EQ(tabs->tabText(7), " Mesh Tools ");
+    EXPECT_EQ(tabs->widget(7), &win.w->meshTools());
+    win.click(win.node(4));
+    PeoObject &turret = win.ship.model.objects[4];
+    for (PeoPolygon &p : turret.polygons)
+        p.vertex1 = p.vertex0; // nothing valid left
+    win.preview->calls.clear();
+    tabs->setCurrentIndex(7);
+    QTest::mouseClick(win.find<QPushButton>("remDupes"), Qt::LeftButton);
+    EXPECT_TRUE(turret.deleted());
+    EXPECT_EQ(win.node(4), nullptr);
+    ASSERT_NE(win.node(3), nullptr);
+    ASSERT_NE(win.node(5), nullptr);
+    EXPECT_EQ(win.children(win.tree()->topLevelItem(0)), (QStringList{"o1", "o3", "o5"}));
+    EXPECT_EQ(win.objectList(), (QStringList{"Root", "Hull", "Wing", "GunL", "GunR"}));
+    const auto &calls = win.preview->calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "remove 4"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "rehang 3"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "rehang 5"), calls.end());
+    // The deleted object was selected: nothing is now.
+    EXPECT_EQ(win.ship.frame.selectedObject, -1);
+    EXPECT_EQ(win.tree()->currentItem(), nullptr);
+    EXPECT_EQ(win.text("Dx_Label1"), "Nothing selected");
+    EXPECT_TRUE(tabs->isEnabled());
+    EXPECT_TRUE(win.w->menuBar()->isEnabled());
+}
+
+TEST(MeshToolsTab, TheWindowIsBusyWhileAToolRunsAndTheLodRebuildsThePreview)
+{
+    Window win;
+    auto *tabs = win.find<QTabWidget>("SSTab1");
+    std::vector<std::pair<bool, bool>> seen; // tabs and menus enabled, per rebuilt object
+    win.preview->onBuild = [&] {
+        seen.emplace_back(tabs->isEnabled(), win.w->menuBar()->isEnabled());
+    };
+    for (PeoObject &object : win.ship.model.objects)
+        object.vertices.push_back(object.vertices.back()); // something for the merge to take
+    win.w->meshTools().CreateLOD_Click(4);
+    ASSERT_FALSE(seen.empty());
+    for (const auto &[tabsOn, menusOn] : seen) {
+        EXPECT_FALSE(tabsOn);
+        EXPECT_FALSE(menusOn);
+    }
+    EXPECT_TRUE(tabs->isEnabled());
+    EXPECT_TRUE(win.w->menuBar()->isEnabled());
 }
 
 TEST(ObjectTreeUi, OpenEditSaveAllInTheOtherEditionAndReopen)
