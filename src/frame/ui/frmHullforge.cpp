@@ -35,6 +35,8 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -98,14 +100,18 @@ public:
         : window_(window)
     {}
     void SetBusy(bool busy) override { window_.setBusy(busy); }
-    void SetStatus(const std::string &text) override { window_.lblStatus->setText(toQt(text)); }
+    void SetStatus(const std::string &text) override { window_.showStatus(toQt(text)); }
     void SetProgress(int bar, int value, int maximum) override
     {
         QProgressBar *target = bar == 0 ? window_.prgLoadTextures : window_.prgStatus2;
         target->setMaximum(std::max(maximum, 0));
         target->setValue(std::clamp(value, 0, std::max(maximum, 0)));
     }
-    void SetStatus2(const std::string &text) override { window_.lblStatus2->setText(toQt(text)); }
+    void SetStatus2(const std::string &text) override
+    {
+        window_.lblStatus2->setText(toQt(text));
+        window_.showStatus(window_.statusText_);
+    }
     void SetStatusPanel(int panel, const std::string &text) override
     {
         if (panel >= 1 && panel <= static_cast<int>(std::size(window_.statusPanel)))
@@ -714,6 +720,32 @@ void frmHullforge::LogLine(const std::string &text)
     Text1->verticalScrollBar()->setValue(Text1->verticalScrollBar()->maximum());
     windowLog_->files().WriteLog(text, 1);
     CatchUpWithEvents();
+}
+
+void frmHullforge::showStatus(const QString &text)
+{
+    // An outcome names its file after its first ": "; when the whole does not fit, the label
+    // keeps that head and elides the path in its middle, with the full text as tool tip and in
+    // the log box.
+    // While the second status line is empty the first has the width of both.
+    statusText_ = text;
+    setWidth(lblStatus, lblStatus2->text().isEmpty() ? 4320 : 2100);
+    const QFontMetrics metrics(lblStatus->font());
+    const int room = lblStatus->contentsRect().width();
+    QString shown = text;
+    if (metrics.horizontalAdvance(text) > room) {
+        const qsizetype colon = text.indexOf(": ");
+        const QString head = colon >= 0 ? text.left(colon + 2) : QString();
+        const int left = room - metrics.horizontalAdvance(head);
+        if (!head.isEmpty() && left > 4 * metrics.horizontalAdvance(QChar(0x2026)))
+            shown = head + metrics.elidedText(text.mid(head.size()), Qt::ElideMiddle, left);
+        else
+            shown = metrics.elidedText(text, Qt::ElideMiddle, room);
+        if (!text.isEmpty() && Text1->document()->lastBlock().text() != text)
+            Text1->appendPlainText(text);
+    }
+    lblStatus->setText(shown);
+    lblStatus->setToolTip(shown == text ? QString() : text);
 }
 
 void frmHullforge::setBusy(bool busy)

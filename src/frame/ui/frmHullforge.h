@@ -283,6 +283,7 @@ private:
     void buildShipInfoTab(QWidget *page);
     void buildAnimationsTab(QWidget *page);
     void setBusy(bool busy);
+    void showStatus(const QString &text);
     void hostMeshTools();
 
     Ship &ship_;
@@ -305,6 +306,7 @@ private:
     std::unique_ptr<MeshToolsDeletion> meshDeletion_;
     // While a mesh tool runs the window stays busy across the busy spells of its steps.
     bool toolRunning_ = false;
+    QString statusText_; // lblStatus's whole text
     bool busy_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "model/ui/HierarchyTreeWidget.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TabPlacement.h"
+#include "platform/ui/TextFit.h"
 #include "platform/ui/Twips.h"
 
 #include <QCheckBox>
@@ -739,7 +740,7 @@ void ObjectsPage::ShowObjectMatrix(int objIndex)
     const ObjectMatrixTexts texts =
         MatrixTexts(ship_.model.objects[static_cast<std::size_t>(objIndex)].matrix);
     for (std::size_t k = 0; k < 16; ++k)
-        localmatrix[k]->setText(QString::fromStdString(texts.localmatrix[k]));
+        showWholeText(*localmatrix[k], QString::fromStdString(texts.localmatrix[k]));
     for (std::size_t i = 0; i < 3; ++i)
         txtPos[i]->setText(QString::fromStdString(texts.txtPos[i]));
     ShearX->setText(QString::fromStdString(texts.shear[0]));
@@ -776,7 +777,7 @@ void ObjectsPage::cmdApplyMatrix_Click()
         ship_.model.objects[static_cast<std::size_t>(selected)].matrix = *input.matrix;
         const ObjectMatrixTexts texts = MatrixTexts(*input.matrix);
         for (std::size_t k = 0; k < 16; ++k)
-            localmatrix[k]->setText(QString::fromStdString(texts.localmatrix[k]));
+            showWholeText(*localmatrix[k], QString::fromStdString(texts.localmatrix[k]));
         host_.preview().TransposeAndRotate(ship_, services_, selected, *input.matrix);
     });
 }

@@ -3,6 +3,7 @@
 #include "frame/ui/frmHullforge.h"
 #include "model/ui/HierarchyTreeWidget.h"
 #include "model/ui/MeshToolsPanel.h"
+#include "platform/ui/TextFit.h"
 
 #include "base/MemoryPrefsStore.h"
 #include "base/NumberRules.h"
@@ -387,6 +388,27 @@ TEST(ObjectTreeUi, CloneAndDeleteChangeTheTreeTheListsAndTheLinks)
     EXPECT_EQ(win.text("lblObjectName_0"), "GunL2");
 }
 
+TEST(ObjectTreeUi, EveryMatrixCellShowsItsWholeValue)
+{
+    Window win;
+    Matrix &m = win.ship.model.objects[4].matrix;
+    m[0] = -0.8660254f;
+    m[1] = -0.5000001f;
+    m[4] = 0.5000001f;
+    m[5] = -0.8660254f;
+    m[3] = -12345.68f;
+    m[7] = 1.0e-7f;
+    win.click(win.node(4));
+    const auto cells = win.w->objectsPage().localmatrix;
+    EXPECT_EQ(cells[0]->text(), "-0.8660254");
+    for (QLineEdit *cell : cells) {
+        const QString text = cell->text();
+        EXPECT_LE(QFontMetrics(cell->font()).horizontalAdvance(text), lineEditTextWidth(*cell))
+            << cell->objectName().toStdString() << " " << text.toStdString();
+        EXPECT_EQ(cell->cursorPosition(), 0);
+    }
+}
+
 TEST(ObjectTreeUi, AfterADeletionNoRowIsCurrentAndDeleteAgainDoesNothing)
 {
     Window win;
@@ -515,7 +537,7 @@ TEST(ObjectTreeUi, OpenEditSaveAllInTheOtherEditionAndReopen)
     win.find<QAction>("mnuSaveAll")->trigger();
     // No marker or animation writer is plugged in: the save says what it did not write.
     EXPECT_EQ(win.text("lblStatus").left(17), "Save incomplete: ");
-    EXPECT_TRUE(win.text("lblStatus").contains("ship.mex not written"));
+    EXPECT_TRUE(win.find<QLabel>("lblStatus")->toolTip().contains("ship.mex not written"));
     EXPECT_TRUE(win.t.errors.reported.empty());
 
     win.w->LoadThisFile(win.file);
