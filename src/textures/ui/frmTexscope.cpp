@@ -1,11 +1,11 @@
 #include "textures/ui/frmTexscope.h"
 
+#include "base/NumberRules.h"
 #include "base/Preferences.h"
 #include "base/Services.h"
-#include "ship/Ship.h"
-#include "base/NumberRules.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/Twips.h"
+#include "ship/Ship.h"
 #include "textures/BitmapWriter.h"
 #include "textures/LifDrawing.h"
 #include "textures/ui/QtImage.h"
@@ -232,10 +232,50 @@ void frmTexscope::ShowLif(const std::string &path)
         Refresh();
         return;
     }
-    LoadFile(ship_, services_, currentFolder(), path, true);
+    // The load's own error window is the one message; its text also becomes the status.
+    class Remembering : public ErrorReporter {
+    public:
+        explicit Remembering(ErrorReporter &inner)
+            : inner_(inner)
+        {}
+        void ReportError(const std::string &description) override
+        {
+            last = description;
+            inner_.ReportError(description);
+        }
+        std::string last;
+
+    private:
+        ErrorReporter &inner_;
+    } errors(services_.errors);
+    Services loading{services_.log,      services_.prompts, errors,
+                     services_.progress, services_.prefs,   services_.switches};
+    if (!LoadFile(ship_, loading, currentFolder(), path, true)) {
+        showNothing(errors.last.empty() ? "File not found: " + path : errors.last);
+        return;
+    }
     s.panel(4) = "1";
     drawLayer();
     s.mnuView = true;
+    Refresh();
+}
+
+void frmTexscope::showNothing(const std::string &reason)
+{
+    // Nothing is drawn from a texture that could not be read: the viewer keeps its size and
+    // shows an empty drawing, with the reason where the warning goes.
+    TexscopeState &s = state();
+    s.panel(2).clear();
+    s.panel(3).clear();
+    s.mnuView = false;
+    s.mnuFileExportBMP = false;
+    s.picTeam0Visible = false;
+    s.picTeam1Visible = false;
+    s.label1 = "Not shown: " + reason;
+    const QSize area = twipsRect(0, 0, 2295, 2295).size();
+    s.image1 = Image32(area.width(), area.height(), 0xFFFFFFFFu);
+    Image1->setPixmap(QPixmap::fromImage(ToQImage(s.image1)));
+    Image1->resize(area);
     Refresh();
 }
 
