@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <set>
 
 namespace hf {
@@ -106,6 +108,26 @@ void writeFixture(const std::string &file, test::TestServices &t)
     SavePEO(ship, t.services, PathFromText(file), false);
 }
 
+// The model as read, then damaged the way a broken file would leave it (the writer refuses
+// to write such a model).
+class DamagingModelPort : public PeoModelPort {
+public:
+    explicit DamagingModelPort(std::function<void(Ship &)> damage)
+        : PeoModelPort(std::make_shared<NullTexturePort>())
+        , damage_(std::move(damage))
+    {}
+    bool importPEO(Ship &ship, Services &services, const std::string &file) override
+    {
+        const bool read = PeoModelPort::importPEO(ship, services, file);
+        if (read && damage_)
+            damage_(ship);
+        return read;
+    }
+
+private:
+    std::function<void(Ship &)> damage_;
+};
+
 struct Window {
     test::TestServices t;
     test::ScratchFolder folder;
@@ -116,13 +138,13 @@ struct Window {
     double now = 1000;
     std::string file;
 
-    Window()
+    explicit Window(const std::function<void(Ship &)> &damage = {})
     {
         t.prefs.AlwaysShowBackup = false;
         t.prefs.CreateGunChunkOnClone = false;
         t.prefs.ObjectSharing = false; // no sharing questions while the fixture loads
         LoadPorts ports;
-        ports.model = std::make_shared<PeoModelPort>(std::make_shared<NullTexturePort>());
+        ports.model = std::make_shared<DamagingModelPort>(damage);
         ports.preview = preview;
         FrameEnvironment env{folder.path(), {}, {}, [] {}};
         env.prefsStore = &store;
@@ -386,6 +408,29 @@ TEST(ObjectTreeUi, CloneAndDeleteChangeTheTreeTheListsAndTheLinks)
     win.click(win.node(7));
     EXPECT_EQ(win.ship.frame.selectedObject, 7);
     EXPECT_EQ(win.text("lblObjectName_0"), "GunL2");
+}
+
+// A damaged model is reported once, naming the object and the fault, and is not loaded.
+TEST(ObjectTreeUi, ADamagedModelSaysWhatIsWrongOnce)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Ship &)> damage;
+        std::string fault;
+    };
+    const std::vector<Case> cases = {
+        {"vertex", [](Ship &s) { s.model.objects[2].polygons[1].vertex2 = 40; },
+         "object 2 'Wing': polygon 1 uses vertex 40, the object has 4"},
+        {"NaN", [](Ship &s) { s.model.objects[0].matrix[2] = std::nanf(""); },
+         "object 0 'Root': its matrix holds a value that is not a number"},
+    };
+    for (const Case &c : cases) {
+        Window win(c.damage);
+        ASSERT_EQ(win.t.errors.reported.size(), 1u) << c.what;
+        EXPECT_NE(win.t.errors.reported[0].description.find(c.fault), std::string::npos)
+            << c.what << ": " << win.t.errors.reported[0].description;
+        EXPECT_EQ(win.text("lblStatus").left(13), "Load failed: ") << c.what;
+    }
 }
 
 TEST(ObjectTreeUi, EveryMatrixCellShowsItsWholeValue)
