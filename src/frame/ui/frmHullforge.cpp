@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -181,9 +182,16 @@ void frmHullforge::build(LoadPorts ports)
             page = objects_ = new ObjectsPage(ship_, frameServices_, *this);
         else if (SSTab1->count() == kTexturesTab)
             page = textures_ = new TexturesPage(ship_, frameServices_, *this);
-        else if (SSTab1->count() == kMeshToolsTab)
-            page = meshTools_ = new MeshToolsPanel(ship_, frameServices_);
-        else
+        else if (SSTab1->count() == kMeshToolsTab) {
+            // The panel's frames stand side by side, wider than the tab set: it scrolls.
+            meshTools_ = new MeshToolsPanel(ship_, frameServices_);
+            const QRect used = meshTools_->childrenRect();
+            meshTools_->resize(used.right() + twips(120), used.bottom() + twips(120));
+            auto *scroll = new QScrollArea;
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidget(meshTools_);
+            page = scroll;
+        } else
             page = new QWidget;
         page->setObjectName(QString("SSTab1Page%1").arg(SSTab1->count()));
         SSTab1->addTab(page, caption);
@@ -362,13 +370,14 @@ void frmHullforge::buildToolsTab(QWidget *page)
 {
     int top = kPageTop;
     cmbObjectSize = named(new QComboBox(page), "cmbObjectSize");
-    placeOnPage(cmbObjectSize, SSTab1, kPageLeft, top, 2000, 315);
+    // The three check boxes are as wide as their captions in our font; the combo gives way.
+    placeOnPage(cmbObjectSize, SSTab1, kPageLeft, top, 1800, 315);
     chkScalePEO = named(new QCheckBox("PEO", page), "chkScalePEO");
-    placeOnPage(chkScalePEO, SSTab1, 2160, top, 700, kLineHeight);
+    placeOnPage(chkScalePEO, SSTab1, 1920, top, 810, kLineHeight);
     chkScaleMEX = named(new QCheckBox("MEX", page), "chkScaleMEX");
-    placeOnPage(chkScaleMEX, SSTab1, 2900, top, 700, kLineHeight);
+    placeOnPage(chkScaleMEX, SSTab1, 2740, top, 810, kLineHeight);
     chkScaleMAD = named(new QCheckBox("MAD", page), "chkScaleMAD");
-    placeOnPage(chkScaleMAD, SSTab1, 3640, top, 700, kLineHeight);
+    placeOnPage(chkScaleMAD, SSTab1, 3560, top, 810, kLineHeight);
 
     top += 480;
     const char *axes[] = {"X", "Y", "Z"};

@@ -46,7 +46,7 @@ MeshToolsPanel::MeshToolsPanel(Ship &ship, Services &services, QWidget *parent)
     place(checkDupes, 1500, 360, 1250, 600);
 
     Frame14 = named(new QGroupBox("Polygon tools", this), "Frame14");
-    place(Frame14, 120, 1440, 2900, 4200);
+    place(Frame14, 120, 1440, 2900, 4400);
     cmdWaterProof = named(new QPushButton("Watertightness", Frame14), "cmdWaterProof");
     place(cmdWaterProof, 120, 360, 2650, 500);
     Label26 = named(new QLabel("Test whether your mesh has 'holes'. LODing yields best results if "
@@ -64,10 +64,10 @@ MeshToolsPanel::MeshToolsPanel(Ship &ship, Services &services, QWidget *parent)
                                Frame14),
                     "Label20");
     Label20->setWordWrap(true);
-    place(Label20, 120, 2840, 2650, 1300);
+    place(Label20, 120, 2840, 2650, 1500);
 
     FrameLOD = named(new QGroupBox("Create Level of Detail mesh", this), "FrameLOD");
-    place(FrameLOD, 3140, 120, 3400, 5520);
+    place(FrameLOD, 3140, 120, 3520, 5720);
     static constexpr const char *kLodNames[4] = {"CreateLOD1", "CreateLOD2", "CreateLOD3",
                                                  "CreateLOD4"};
     for (int i = 0; i < 4; ++i) {
@@ -84,11 +84,11 @@ MeshToolsPanel::MeshToolsPanel(Ship &ship, Services &services, QWidget *parent)
     cmdGoLOD = named(new QPushButton("Go !", FrameLOD), "cmdGoLOD");
     place(cmdGoLOD, 1720, 2000, 1500, 480);
     xyCheck = named(new QCheckBox("Keep symmetry in the XY-plane", FrameLOD), "xyCheck");
-    place(xyCheck, 120, 2700, 3100, 400);
+    place(xyCheck, 120, 2700, 3300, 400);
     yzCheck = named(new QCheckBox("Keep symmetry in the YZ-plane", FrameLOD), "yzCheck");
-    place(yzCheck, 120, 3150, 3100, 400);
+    place(yzCheck, 120, 3150, 3300, 400);
     xzCheck = named(new QCheckBox("Keep symmetry in the XZ-plane", FrameLOD), "xzCheck");
-    place(xzCheck, 120, 3600, 3100, 400);
+    place(xzCheck, 120, 3600, 3300, 400);
 
     connect(remDupes, &QPushButton::clicked, this, &MeshToolsPanel::remDupes_Click);
     connect(checkDupes, &QPushButton::clicked, this, &MeshToolsPanel::checkDupes_Click);

@@ -306,7 +306,7 @@ void ObjectsPage::buildObjectPanel(QWidget *, QWidget *matrixPage, QWidget *keyf
     cmdApplyMatrix = named(new QPushButton("Apply", matrixPage), "cmdApplyMatrix");
     place(cmdApplyMatrix, SSTab2, kPageLeft, top, 1200, 400);
     chkShowRecoil = named(new QCheckBox("Show Gun Recoil", matrixPage), "chkShowRecoil");
-    place(chkShowRecoil, SSTab2, kPageLeft + 1320, top + 60, 1700, kLineHeight);
+    place(chkShowRecoil, SSTab2, kPageLeft + 1320, top + 60, 1950, kLineHeight);
     top += 480;
     cmdAdvancedObjProps =
         named(new QPushButton("Advanced Properties", matrixPage), "cmdAdvancedObjProps");

@@ -515,7 +515,7 @@ TEST(MeshToolsTab, TheCleanUpDeletesAnEmptyObjectAndItsChildrenMoveUp)
     Window win;
     auto *tabs = win.find<QTabWidget>("SSTab1");
     ASSERT_EQ(tabs->tabText(7), " Mesh Tools ");
-    EXPECT_EQ(tabs->widget(7), &win.w->meshTools());
+    EXPECT_TRUE(tabs->widget(7)->isAncestorOf(&win.w->meshTools()));
     win.click(win.node(4));
     PeoObject &turret = win.ship.model.objects[4];
     for (PeoPolygon &p : turret.polygons)
