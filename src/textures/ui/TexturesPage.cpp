@@ -103,10 +103,10 @@ void TexturesPage::buildLifHeaderBoxes(QWidget *page, int left, int top)
     txtImgCRC = box("ImageCRC:", "txtImgCRC", 2);
     cmdSaveCRCs = new QPushButton("Save changes", fraAdvancedLifOptions);
     cmdSaveCRCs->setObjectName("cmdSaveCRCs");
-    cmdSaveCRCs->setGeometry(twipsRect(2700, 260, 1500, 330));
+    cmdSaveCRCs->setGeometry(twipsRect(2580, 260, 1680, 330));
     cmdLifApplyToAll = new QPushButton("Apply to all LIFs", fraAdvancedLifOptions);
     cmdLifApplyToAll->setObjectName("cmdLifApplyToAll");
-    cmdLifApplyToAll->setGeometry(twipsRect(2640, 650, 1620, 330));
+    cmdLifApplyToAll->setGeometry(twipsRect(2580, 650, 1680, 330));
     cmdFixLif = new QPushButton("&Fix  all  Vexel  ( Quarrow )  LiFs", page);
     cmdFixLif->setObjectName("cmdFixLif");
     cmdFixLif->setGeometry(left, top + twips(1340 + 60), twips(4320), twips(315));

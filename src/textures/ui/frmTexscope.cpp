@@ -121,23 +121,23 @@ frmTexscope::frmTexscope(Ship &ship, Services &services, QWidget *parent)
     Label1->setGeometry(twipsRect(60, 3900, 6135, 255));
     cmdPrev = new QPushButton("<- Previous", client);
     cmdPrev->setObjectName("cmdPrev");
-    cmdPrev->setGeometry(twipsRect(60, 4200, 1095, 315));
+    cmdPrev->setGeometry(twipsRect(60, 4200, 1290, 315));
     cmdNext = new QPushButton("Next ->", client);
     cmdNext->setObjectName("cmdNext");
-    cmdNext->setGeometry(twipsRect(1200, 4200, 855, 315));
+    cmdNext->setGeometry(twipsRect(1395, 4200, 960, 315));
     picTeam0 = new Swatch(client);
     picTeam0->setObjectName("picTeam0");
-    picTeam0->setGeometry(twipsRect(2160, 4200, 315, 315));
+    picTeam0->setGeometry(twipsRect(2400, 4200, 315, 315));
     picTeam1 = new Swatch(client);
     picTeam1->setObjectName("picTeam1");
-    picTeam1->setGeometry(twipsRect(2520, 4200, 315, 315));
+    picTeam1->setGeometry(twipsRect(2760, 4200, 315, 315));
     for (QLabel *swatch : {static_cast<QLabel *>(picTeam0), static_cast<QLabel *>(picTeam1)}) {
         swatch->setAutoFillBackground(true);
         swatch->setFrameShape(QFrame::Box);
     }
     cmdZoom = new QPushButton("Zoom In", client);
     cmdZoom->setObjectName("cmdZoom");
-    cmdZoom->setGeometry(twipsRect(2940, 4200, 915, 315));
+    cmdZoom->setGeometry(twipsRect(3180, 4200, 1080, 315));
     cmdClose = new QPushButton("Close", client);
     cmdClose->setObjectName("cmdClose");
     cmdClose->setGeometry(twipsRect(5400, 4200, 795, 315));

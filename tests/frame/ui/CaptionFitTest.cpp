@@ -1,7 +1,10 @@
 #include "frame/ui/frmHullforge.h"
 
+#include "frame/ui/frmAbout.h"
+#include "frame/ui/frmOptions.h"
 #include "support/FakeFrame.h"
 #include "support/TestServices.h"
+#include "textures/ui/frmTexscope.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -10,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -39,16 +43,29 @@ std::string clipped(const QWidget *widget)
                        + std::to_string(room.height());
             return {};
         }
-        if (metrics.horizontalAdvance(text) > room.width())
+        // Lines of their own where the text breaks them.
+        const QSize needed = metrics.size(0, text);
+        if (needed.width() > room.width() || needed.height() > room.height())
             return "label " + name.toStdString() + " '" + text.toStdString() + "' needs "
-                   + std::to_string(metrics.horizontalAdvance(text)) + " px, has "
-                   + std::to_string(room.width());
+                   + std::to_string(needed.width()) + " x " + std::to_string(needed.height())
+                   + " px, has " + std::to_string(room.width()) + " x "
+                   + std::to_string(room.height());
         return {};
     }
     if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
         if (button->text().isEmpty())
             return {};
-        const QSize hint = button->sizeHint();
+        QSize hint = button->sizeHint();
+        if (qobject_cast<const QPushButton *>(button)) {
+            // A push button's hint holds the style's least width; what counts is its caption
+            // with the style's margins and frame.
+            const QStyle *style = button->style();
+            const int margins = 2 * style->pixelMetric(QStyle::PM_ButtonMargin)
+                                + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+            QString caption = button->text();
+            caption.replace("&&", "\x01").remove('&').replace("\x01", "&");
+            hint.setWidth(QFontMetrics(button->font()).horizontalAdvance(caption) + margins);
+        }
         if (hint.width() > button->width())
             return "button " + name.toStdString() + " '" + button->text().toStdString() + "' needs "
                    + std::to_string(hint.width()) + " px, has " + std::to_string(button->width());
@@ -117,6 +134,34 @@ TEST(CaptionFit, EveryCaptionOfTheMainWindowFitsItsControl)
         if (!known)
             ADD_FAILURE() << c;
     }
+}
+
+TEST(CaptionFit, EveryCaptionOfTheDialogsFitsItsControl)
+{
+    test::TestServices t;
+    test::FakePorts fakes;
+    Ship ship;
+    test::ScratchFolder folder;
+    FrameEnvironment env{folder.path(), {}, {}, [] {}};
+    frmHullforge w(ship, t.services, fakes.ports(), env);
+    w.Form_Load();
+    frmOptions &options = w.options();
+    options.show();
+    QTest::qWait(10);
+    for (const std::string &c : clippedCaptions(options))
+        ADD_FAILURE() << "options: " << c;
+    options.hide();
+    frmAbout about("2.0", &w);
+    about.Form_Load();
+    about.show();
+    QTest::qWait(10);
+    for (const std::string &c : clippedCaptions(about))
+        ADD_FAILURE() << "about: " << c;
+    frmTexscope viewer(ship, t.services);
+    viewer.show();
+    QTest::qWait(10);
+    for (const std::string &c : clippedCaptions(viewer))
+        ADD_FAILURE() << "texture viewer: " << c;
 }
 
 } // namespace
