@@ -108,7 +108,9 @@ struct Services {
 };
 
 // The shared failure handler: records the error context, runs the body and, when it throws,
-// shows the failure in the error window and returns false so that the caller carries on.
+// shows the failure in the error window and returns false so that the caller carries on. The
+// window names this handler's procedure and step: the inner steps the body ran have recorded
+// contexts of their own, which say nothing about what failed.
 template <class Body>
 bool Guarded(Services &services, const std::string &module, const std::string &procedure,
              const std::string &step, Body &&body)
@@ -118,8 +120,10 @@ bool Guarded(Services &services, const std::string &module, const std::string &p
         std::forward<Body>(body)();
         return true;
     } catch (const std::bad_alloc &) {
+        SetErrorContext(module, procedure, step);
         services.errors.ReportError("Out of memory");
     } catch (const std::exception &e) {
+        SetErrorContext(module, procedure, step);
         services.errors.ReportError(e.what());
     }
     return false;

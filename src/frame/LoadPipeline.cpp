@@ -4,6 +4,7 @@
 #include "base/OptionSwitches.h"
 #include "base/Preferences.h"
 #include "base/NumberRules.h"
+#include "model/ModelFaults.h"
 
 #include <ctime>
 #include <optional>
@@ -294,6 +295,18 @@ bool LoadPipeline::PEOand3Dmain(bool skipImport)
             // The context still names the last procedure that recorded one (Cleanup).
             SetErrorContext(kModule, "PEOand3Dmain", "");
             throw Error("The model holds no objects.");
+        }
+        // A damaged model is named once, fault by fault, before any step trips over it.
+        const std::vector<std::string> faults = ModelFaults(ship_.model);
+        if (!faults.empty()) {
+            SetErrorContext(kModule, "PEOand3Dmain", view_.CurrentFile());
+            std::string text = "The model cannot be shown:";
+            constexpr std::size_t kNamed = 20;
+            for (std::size_t i = 0; i < faults.size() && i < kNamed; ++i)
+                text += "\r\n" + faults[i];
+            if (faults.size() > kNamed)
+                text += "\r\n... and " + std::to_string(faults.size() - kNamed) + " more objects";
+            throw Error(text);
         }
         // Only a model that was read may be saved.
         view_.SetCommandEnabled(FrameCommand::FileSave, true);

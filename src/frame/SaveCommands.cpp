@@ -1,11 +1,11 @@
 #include "frame/SaveCommands.h"
 
+#include "base/NumberRules.h"
+#include "base/Paths.h"
+#include "base/Preferences.h"
 #include "frame/BackupOffer.h"
 #include "frame/HullforgePrefs.h"
 #include "frame/LoadPipeline.h"
-#include "base/Paths.h"
-#include "base/Preferences.h"
-#include "base/NumberRules.h"
 #include "model/Hierarchy.h"
 #include "model/PeoWriter.h"
 
@@ -123,7 +123,7 @@ bool SaveCommands::writePeo(const char *procedure, const std::string &target,
         return false;
     }
     bool copied = false;
-    const bool ok = Guarded(services_, kModule, procedure, "", [&] {
+    const bool ok = Guarded(services_, kModule, procedure, "SavePEO|" + target, [&] {
         if (!safetyCopy.empty() && exists(target)) {
             CopyReplacing(PathFromText(target), PathFromText(safetyCopy));
             copied = true;
@@ -277,10 +277,18 @@ SaveResult SaveCommands::mnuFileSaveAs_Click(bool isExpansion)
     FileChoice choice;
     choice.filter = LoadPipeline::kOpenFilter;
     choice.filterIndex = 1;
-    choice.fileName = view_.DialogFileName();
+    // The dialog starts on the ship being edited (after "Switch to..." that is no longer the
+    // file last opened), or on the name chosen here before for that same ship.
+    const std::string current = view_.CurrentFile();
+    FrameData &frame = ship_.frame;
+    choice.fileName = !frame.saveAsChosen.empty() && frame.saveAsChosenFor == current
+                          ? frame.saveAsChosen
+                          : current;
     const std::optional<std::string> chosen = services_.prompts.SaveFileName(choice);
     if (!chosen || chosen->empty())
         return result;
+    frame.saveAsChosenFor = current;
+    frame.saveAsChosen = *chosen;
     const std::string &file = *chosen;
     view_.SelectTab(TabSet::SSTab1, 0);
     begin(file);

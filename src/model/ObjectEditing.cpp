@@ -35,32 +35,6 @@ float toFloat(double value)
     return static_cast<float>(value);
 }
 
-// Tells every party of a deletion: the preview, the name lists, then the tree widget.
-class DeletionFanOut : public ObjectDeletionView {
-public:
-    DeletionFanOut(Ship &ship, ObjectPorts &ports, ObjectNameLists &names,
-                   ObjectDeletionView *extra)
-        : ship_(ship)
-        , ports_(ports)
-        , names_(names)
-        , extra_(extra)
-    {}
-    void ObjectDeleted(int objectIndex, const std::string &name) override
-    {
-        ports_.preview.RemoveObjectMesh(ship_, objectIndex);
-        ports_.preview.SetObjectViewName(ship_, objectIndex, kDeletedName);
-        names_.RemoveFirstName(name);
-        if (extra_)
-            extra_->ObjectDeleted(objectIndex, name);
-    }
-
-private:
-    Ship &ship_;
-    ObjectPorts &ports_;
-    ObjectNameLists &names_;
-    ObjectDeletionView *extra_;
-};
-
 // The objects of a sub-tree, the node first.
 std::vector<int> subtreeOf(const ObjectTree &tree, int object)
 {
@@ -77,6 +51,21 @@ std::vector<int> subtreeOf(const ObjectTree &tree, int object)
 }
 
 } // namespace
+
+void DeletionFanOut::ObjectDeleted(int objectIndex, const std::string &name)
+{
+    ports_.preview.RemoveObjectMesh(ship_, objectIndex);
+    ports_.preview.SetObjectViewName(ship_, objectIndex, kDeletedName);
+    names_.RemoveFirstName(name);
+    if (extra_)
+        extra_->ObjectDeleted(objectIndex, name);
+}
+
+void DeletionFanOut::ChildMovedUp(int objectIndex, int newMother)
+{
+    if (extra_)
+        extra_->ChildMovedUp(objectIndex, newMother);
+}
 
 int GetPositions(const std::string &name, int mode)
 {

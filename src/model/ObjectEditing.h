@@ -33,6 +33,27 @@ struct ObjectPorts {
     AnimationPort &animation;
 };
 
+// Tells every party of a deletion: the preview, the name lists, then extra (the tree widget),
+// which also hears of the children moved up to their grandmother.
+class DeletionFanOut : public ObjectDeletionView {
+public:
+    DeletionFanOut(Ship &ship, const ObjectPorts &ports, ObjectNameLists &names,
+                   ObjectDeletionView *extra)
+        : ship_(ship)
+        , ports_(ports)
+        , names_(names)
+        , extra_(extra)
+    {}
+    void ObjectDeleted(int objectIndex, const std::string &name) override;
+    void ChildMovedUp(int objectIndex, int newMother) override;
+
+private:
+    Ship &ship_;
+    ObjectPorts ports_;
+    ObjectNameLists &names_;
+    ObjectDeletionView *extra_;
+};
+
 // Positions around the last run of digits of a name: mode 1 the length of the text before the
 // run, 2 the run's length, 3 the 1-based position after it; 0 for any other mode.
 int GetPositions(const std::string &name, int mode);

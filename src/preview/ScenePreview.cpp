@@ -583,6 +583,7 @@ void ScenePreview::HitTest(float x, float y)
             selected = -1;
             view_->SetSelectionCaption("Nothing selected");
             view_->SetObjectButtonsEnabled(false);
+            view_->SelectObjectNode(-1);
             return;
         }
         // The deepest model-object frame over all picks: a daughter beats the mother it hangs

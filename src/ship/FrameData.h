@@ -21,6 +21,9 @@ struct FrameData {
     int selectedObject = -1;
     // The largest object extent; the preview raises it while it builds the objects.
     double modelExtent = 1.0;
+    // The name last chosen in the Save As dialog, and the current file it was chosen for.
+    std::string saveAsChosenFor;
+    std::string saveAsChosen;
 };
 
 } // namespace hf

@@ -1,8 +1,8 @@
 #include "frame/SaveCommands.h"
 
-#include "frame/HullforgePrefs.h"
 #include "base/MemoryPrefsStore.h"
 #include "base/Paths.h"
+#include "frame/HullforgePrefs.h"
 #include "model/Hierarchy.h"
 #include "model/PeoReader.h"
 #include "model/TexturePort.h"
@@ -245,7 +245,7 @@ TEST(SaveCommands, SaveAsWritesTheChosenFileAndLeavesTheCurrentPath)
     const SaveResult cancelled = s.saves.mnuFileSaveAs_Click(false);
     EXPECT_FALSE(cancelled.succeeded);
     EXPECT_TRUE(cancelled.problems.empty());
-    EXPECT_EQ(s.t.prompts.fileChoices.back().fileName, "ship.peo");
+    EXPECT_EQ(s.t.prompts.fileChoices.back().fileName, s.view.currentFile);
     EXPECT_EQ(contents(s.folder.text() + "ship.peo"), "old");
 
     // Saving over the loaded file itself: the copy is named after the whole file name.
@@ -259,6 +259,54 @@ TEST(SaveCommands, SaveAsWritesTheChosenFileAndLeavesTheCurrentPath)
     EXPECT_TRUE(s.saves.mnuFileSaveAs_Click(false).succeeded);
     EXPECT_EQ(s.readBack(other).model.peoVersion, 1026);
     EXPECT_EQ(s.view.currentFile, s.folder.text() + "ship.peo");
+}
+
+// The dialog proposes the ship being edited, not the file the open dialog last took, unless a
+// name was chosen in this dialog before for that same ship.
+TEST(SaveCommands, SaveAsProposesTheCurrentFileOrTheNameChosenForIt)
+{
+    Saving s;
+    const std::string lod0 = s.folder.write("lod0.peo", "zero");
+    const std::string lod1 = s.folder.write("lod1.peo", "one");
+    s.view.dialogFileName = lod0; // opened first, then switched to LOD1
+    s.view.currentFile = lod1;
+    s.t.prompts.files.push_back(std::nullopt);
+    s.saves.mnuFileSaveAs_Click(false);
+    EXPECT_EQ(s.t.prompts.fileChoices.back().fileName, lod1);
+
+    const std::string copy = s.folder.text() + "lod1_copy.peo";
+    s.t.prompts.files.push_back(copy);
+    EXPECT_TRUE(s.saves.mnuFileSaveAs_Click(false).succeeded);
+    s.t.prompts.files.push_back(std::nullopt);
+    s.saves.mnuFileSaveAs_Click(false);
+    EXPECT_EQ(s.t.prompts.fileChoices.back().fileName, copy);
+
+    // Another ship: its own file again.
+    s.view.currentFile = lod0;
+    s.t.prompts.files.push_back(std::nullopt);
+    s.saves.mnuFileSaveAs_Click(false);
+    EXPECT_EQ(s.t.prompts.fileChoices.back().fileName, lod0);
+    EXPECT_EQ(contents(lod0), "zero");
+}
+
+// A save onto a read-only file fails deep in the write; the error names the command and the
+// step that failed, not the last inner procedure the writer passed through.
+TEST(SaveCommands, AFailedSaveNamesItsCommandAndStep)
+{
+    Saving s;
+    const std::string file = s.folder.write("ship.peo", "old");
+    s.view.currentFile = file;
+    fs::permissions(PathFromText(file), fs::perms::owner_read);
+    s.t.prompts.files.push_back(file);
+    const SaveResult result = s.saves.mnuFileSaveAs_Click(false);
+    fs::permissions(PathFromText(file), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(result.succeeded);
+    ASSERT_EQ(s.t.errors.reported.size(), 1u);
+    const ErrorContext &context = s.t.errors.reported[0].context;
+    EXPECT_EQ(context.errModule, "frmHullforge");
+    EXPECT_EQ(context.errProcedure, "mnuFileSaveAs_Click");
+    EXPECT_EQ(context.errStep, "SavePEO|" + file);
+    EXPECT_EQ(contents(file), "old");
 }
 
 TEST(SaveCommands, ShpOnlySaysWhenThereIsNothingToUpdate)

@@ -45,12 +45,10 @@ public:
             node->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
         }
     }
-    void SelectObjectNode(int objIndex) override
+    void SelectObjectNode(int) override
     {
-        if (QTreeWidgetItem *node = ObjectNode(w_, objIndex)) {
-            const QSignalBlocker block(w_.objectsPage().treeHierarchy);
-            w_.objectsPage().treeHierarchy->setCurrentItem(node);
-        }
+        // The tree's row and the selection are one state: the pick has set the selection.
+        w_.objectsPage().ShowSelectionInTree();
     }
     void SetKeyCaption(const std::string &text) override { w_.SetKeyCaption(text); }
     void SetSelectionCaption(const std::string &text) override { w_.SetSelectionCaption(text); }
@@ -79,10 +77,7 @@ public:
         w_.prgStatus2->setMaximum(std::max(maximum, 0));
         w_.prgStatus2->setValue(std::clamp(value, 0, std::max(maximum, 0)));
     }
-    void SetStatus(const std::string &text) override
-    {
-        w_.lblStatus->setText(toQt(text));
-    }
+    void SetStatus(const std::string &text) override { w_.lblStatus->setText(toQt(text)); }
     void Yield() override { CatchUpWithEvents(); }
 
 private:

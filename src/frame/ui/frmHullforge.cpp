@@ -3,9 +3,11 @@
 #include "base/Paths.h"
 #include "base/Preferences.h"
 #include "frame/MainLayout.h"
+#include "frame/MeshToolsViews.h"
 #include "frame/ui/frmLoad.h"
 #include "hod/ui/HodReportCommand.h"
 #include "markers/ui/MexTreePage.h"
+#include "model/ui/MeshToolsPanel.h"
 #include "model/ui/ObjectsPage.h"
 #include "platform/ui/EventPump.h"
 #include "platform/ui/QtText.h"
@@ -31,10 +33,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -60,6 +65,7 @@ constexpr int kInnerTabSetWidth = 4380;
 // The tabs of SSTab1 that are pages of their own.
 constexpr int kObjectsTab = 2;
 constexpr int kTexturesTab = 4;
+constexpr int kMeshToolsTab = 7;
 constexpr int kPageLeft = 60;
 constexpr int kPageTop = 380;
 constexpr int kLineHeight = 285;
@@ -97,14 +103,18 @@ public:
         : window_(window)
     {}
     void SetBusy(bool busy) override { window_.setBusy(busy); }
-    void SetStatus(const std::string &text) override { window_.lblStatus->setText(toQt(text)); }
+    void SetStatus(const std::string &text) override { window_.showStatus(toQt(text)); }
     void SetProgress(int bar, int value, int maximum) override
     {
         QProgressBar *target = bar == 0 ? window_.prgLoadTextures : window_.prgStatus2;
         target->setMaximum(std::max(maximum, 0));
         target->setValue(std::clamp(value, 0, std::max(maximum, 0)));
     }
-    void SetStatus2(const std::string &text) override { window_.lblStatus2->setText(toQt(text)); }
+    void SetStatus2(const std::string &text) override
+    {
+        window_.lblStatus2->setText(toQt(text));
+        window_.showStatus(window_.statusText_);
+    }
     void SetStatusPanel(int panel, const std::string &text) override
     {
         if (panel >= 1 && panel <= static_cast<int>(std::size(window_.statusPanel)))
@@ -178,7 +188,16 @@ void frmHullforge::build(LoadPorts ports)
             page = objects_ = new ObjectsPage(ship_, frameServices_, *this);
         else if (SSTab1->count() == kTexturesTab)
             page = textures_ = new TexturesPage(ship_, frameServices_, *this);
-        else
+        else if (SSTab1->count() == kMeshToolsTab) {
+            // The panel's frames stand side by side, wider than the tab set: it scrolls.
+            meshTools_ = new MeshToolsPanel(ship_, frameServices_);
+            const QRect used = meshTools_->childrenRect();
+            meshTools_->resize(used.right() + twips(120), used.bottom() + twips(120));
+            auto *scroll = new QScrollArea;
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidget(meshTools_);
+            page = scroll;
+        } else
             page = new QWidget;
         page->setObjectName(QString("SSTab1Page%1").arg(SSTab1->count()));
         SSTab1->addTab(page, caption);
@@ -220,6 +239,25 @@ void frmHullforge::build(LoadPorts ports)
                                                withObjectPanels(std::move(ports)),
                                                environment_.programFolder);
     markers().setMarkerView(markerTree_);
+    hostMeshTools();
+}
+
+void frmHullforge::hostMeshTools()
+{
+    PreviewPort &preview = *pipeline_->ports().preview;
+    meshRebuild_ = std::make_unique<PortMeshRebuild>(preview, [] { CatchUpWithEvents(); });
+    meshDeletion_ = std::make_unique<MeshToolsDeletion>(preview, &objects_->deletionView());
+    meshTools_->setRebuildView(meshRebuild_.get());
+    meshTools_->setDeletionView(meshDeletion_.get());
+    meshTools_->modelChanged = [this] {
+        // The keys are recalculated by now: the moved children's frames follow them.
+        meshDeletion_->RehangMoved(ship_, frameServices_);
+        objects_->AfterModelChange();
+    };
+    meshTools_->toolRunning = [this](bool running) {
+        toolRunning_ = running;
+        setBusy(running);
+    };
 }
 
 void frmHullforge::buildMenus()
@@ -345,13 +383,14 @@ void frmHullforge::buildToolsTab(QWidget *page)
 {
     int top = kPageTop;
     cmbObjectSize = named(new QComboBox(page), "cmbObjectSize");
-    placeOnPage(cmbObjectSize, SSTab1, kPageLeft, top, 2000, 315);
+    // The three check boxes are as wide as their captions in our font; the combo gives way.
+    placeOnPage(cmbObjectSize, SSTab1, kPageLeft, top, 1800, 315);
     chkScalePEO = named(new QCheckBox("PEO", page), "chkScalePEO");
-    placeOnPage(chkScalePEO, SSTab1, 2160, top, 700, kLineHeight);
+    placeOnPage(chkScalePEO, SSTab1, 1920, top, 810, kLineHeight);
     chkScaleMEX = named(new QCheckBox("MEX", page), "chkScaleMEX");
-    placeOnPage(chkScaleMEX, SSTab1, 2900, top, 700, kLineHeight);
+    placeOnPage(chkScaleMEX, SSTab1, 2740, top, 810, kLineHeight);
     chkScaleMAD = named(new QCheckBox("MAD", page), "chkScaleMAD");
-    placeOnPage(chkScaleMAD, SSTab1, 3640, top, 700, kLineHeight);
+    placeOnPage(chkScaleMAD, SSTab1, 3560, top, 810, kLineHeight);
 
     top += 480;
     const char *axes[] = {"X", "Y", "Z"};
@@ -711,8 +750,39 @@ void frmHullforge::LogLine(const std::string &text)
     CatchUpWithEvents();
 }
 
+void frmHullforge::showStatus(const QString &text)
+{
+    // An outcome names its file after its first ": "; when the whole does not fit, the label
+    // keeps that head and elides the path in its middle, with the full text as tool tip and in
+    // the log box.
+    // While the second status line is empty the first has the width of both.
+    statusText_ = text;
+    setWidth(lblStatus, lblStatus2->text().isEmpty() ? 4320 : 2100);
+    const QFontMetrics metrics(lblStatus->font());
+    const int room = lblStatus->contentsRect().width();
+    QString shown = text;
+    if (metrics.horizontalAdvance(text) > room) {
+        const qsizetype colon = text.indexOf(": ");
+        const QString head = colon >= 0 ? text.left(colon + 2) : QString();
+        const int left = room - metrics.horizontalAdvance(head);
+        if (!head.isEmpty() && left > 4 * metrics.horizontalAdvance(QChar(0x2026)))
+            shown = head + metrics.elidedText(text.mid(head.size()), Qt::ElideMiddle, left);
+        else
+            shown = metrics.elidedText(text, Qt::ElideMiddle, room);
+        if (!text.isEmpty() && Text1->document()->lastBlock().text() != text)
+            Text1->appendPlainText(text);
+    }
+    lblStatus->setText(shown);
+    lblStatus->setToolTip(shown == text ? QString() : text);
+}
+
 void frmHullforge::setBusy(bool busy)
 {
+    if (!busy && toolRunning_)
+        return;
+    if (busy == busy_)
+        return;
+    busy_ = busy;
     // The menus and every tab's commands stay out of reach until the operation ends; the
     // window still repaints.
     menuBar()->setEnabled(!busy);

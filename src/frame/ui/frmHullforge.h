@@ -42,6 +42,9 @@ class RMCanvas;
 class ObjectsPage;
 class TexturesPage;
 class MexTreePage;
+class MeshToolsPanel;
+class PortMeshRebuild;
+class MeshToolsDeletion;
 class PrefsStore;
 class SaveCommands;
 
@@ -99,6 +102,7 @@ public:
     ObjectsPage &objectsPage() { return *objects_; }       // "Objects"
     TexturesPage &texturesPage() { return *textures_; }    // "Textures"
     MexTreePage &markerTreePage() { return *markerTree_; } // "Ship Info" > "Elements"
+    MeshToolsPanel &meshTools() { return *meshTools_; }    // " Mesh Tools "
 
     // File > "&Save" and "S&ave As...", and the save type.
     void mnuSaveAll_Click();
@@ -282,6 +286,8 @@ private:
     void buildShipInfoTab(QWidget *page);
     void buildAnimationsTab(QWidget *page);
     void setBusy(bool busy);
+    void showStatus(const QString &text);
+    void hostMeshTools();
 
     Ship &ship_;
     Services &outerServices_;
@@ -299,6 +305,13 @@ private:
     ObjectsPage *objects_ = nullptr;
     TexturesPage *textures_ = nullptr;
     MexTreePage *markerTree_ = nullptr;
+    MeshToolsPanel *meshTools_ = nullptr;
+    std::unique_ptr<PortMeshRebuild> meshRebuild_;
+    std::unique_ptr<MeshToolsDeletion> meshDeletion_;
+    // While a mesh tool runs the window stays busy across the busy spells of its steps.
+    bool toolRunning_ = false;
+    QString statusText_; // lblStatus's whole text
+    bool busy_ = false;
 };
 
 } // namespace hf

@@ -46,7 +46,7 @@ MeshToolsPanel::MeshToolsPanel(Ship &ship, Services &services, QWidget *parent)
     place(checkDupes, 1500, 360, 1250, 600);
 
     Frame14 = named(new QGroupBox("Polygon tools", this), "Frame14");
-    place(Frame14, 120, 1440, 2900, 4200);
+    place(Frame14, 120, 1440, 2900, 4400);
     cmdWaterProof = named(new QPushButton("Watertightness", Frame14), "cmdWaterProof");
     place(cmdWaterProof, 120, 360, 2650, 500);
     Label26 = named(new QLabel("Test whether your mesh has 'holes'. LODing yields best results if "
@@ -64,10 +64,10 @@ MeshToolsPanel::MeshToolsPanel(Ship &ship, Services &services, QWidget *parent)
                                Frame14),
                     "Label20");
     Label20->setWordWrap(true);
-    place(Label20, 120, 2840, 2650, 1300);
+    place(Label20, 120, 2840, 2650, 1500);
 
     FrameLOD = named(new QGroupBox("Create Level of Detail mesh", this), "FrameLOD");
-    place(FrameLOD, 3140, 120, 3400, 5520);
+    place(FrameLOD, 3140, 120, 3520, 5720);
     static constexpr const char *kLodNames[4] = {"CreateLOD1", "CreateLOD2", "CreateLOD3",
                                                  "CreateLOD4"};
     for (int i = 0; i < 4; ++i) {
@@ -84,11 +84,11 @@ MeshToolsPanel::MeshToolsPanel(Ship &ship, Services &services, QWidget *parent)
     cmdGoLOD = named(new QPushButton("Go !", FrameLOD), "cmdGoLOD");
     place(cmdGoLOD, 1720, 2000, 1500, 480);
     xyCheck = named(new QCheckBox("Keep symmetry in the XY-plane", FrameLOD), "xyCheck");
-    place(xyCheck, 120, 2700, 3100, 400);
+    place(xyCheck, 120, 2700, 3300, 400);
     yzCheck = named(new QCheckBox("Keep symmetry in the YZ-plane", FrameLOD), "yzCheck");
-    place(yzCheck, 120, 3150, 3100, 400);
+    place(yzCheck, 120, 3150, 3300, 400);
     xzCheck = named(new QCheckBox("Keep symmetry in the XZ-plane", FrameLOD), "xzCheck");
-    place(xzCheck, 120, 3600, 3100, 400);
+    place(xzCheck, 120, 3600, 3300, 400);
 
     connect(remDupes, &QPushButton::clicked, this, &MeshToolsPanel::remDupes_Click);
     connect(checkDupes, &QPushButton::clicked, this, &MeshToolsPanel::checkDupes_Click);
@@ -103,31 +103,59 @@ void MeshToolsPanel::changed()
         modelChanged();
 }
 
+void MeshToolsPanel::run(const std::function<void()> &tool)
+{
+    struct Running {
+        const std::function<void(bool)> &tell;
+        explicit Running(const std::function<void(bool)> &t)
+            : tell(t)
+        {
+            if (tell)
+                tell(true);
+        }
+        ~Running()
+        {
+            if (tell)
+                tell(false);
+        }
+    } running(toolRunning);
+    tool();
+}
+
 void MeshToolsPanel::remDupes_Click()
 {
-    const std::string report = RemoveDuplicateVertices(ship_, services_, true, deletionView_);
-    changed();
+    std::string report;
+    run([&] {
+        report = RemoveDuplicateVertices(ship_, services_, true, deletionView_);
+        changed();
+    });
     services_.prompts.MsgBox(report, MsgButtons::OK, MsgIcon::Information,
                              "Hullforge duplicate vertices check");
 }
 
 void MeshToolsPanel::checkDupes_Click()
 {
-    const std::string report = RemoveDuplicateVertices(ship_, services_, false, deletionView_);
+    std::string report;
+    run([&] { report = RemoveDuplicateVertices(ship_, services_, false, deletionView_); });
     services_.prompts.MsgBox(report, MsgButtons::OK, MsgIcon::Information,
                              "Hullforge duplicate vertices check");
 }
 
 void MeshToolsPanel::cmdWaterProof_Click()
 {
-    CheckClosedMesh(ship_, services_);
-    changed();
+    run([&] {
+        CheckClosedMesh(ship_, services_);
+        changed();
+    });
 }
 
 void MeshToolsPanel::cmdFixMesh_Click()
 {
-    const std::string report = FixMesh(ship_, services_, deletionView_);
-    changed();
+    std::string report;
+    run([&] {
+        report = FixMesh(ship_, services_, deletionView_);
+        changed();
+    });
     services_.prompts.MsgBox(report, MsgButtons::OK, MsgIcon::Information,
                              "Hullforge Loose End Fix");
 }
@@ -147,16 +175,20 @@ LodSymmetry symmetryOf(const QCheckBox *xy, const QCheckBox *yz, const QCheckBox
 
 void MeshToolsPanel::CreateLOD_Click(int level)
 {
-    MakeLOD(ship_, services_, level, symmetryOf(xyCheck, yzCheck, xzCheck), rebuildView_,
-            deletionView_);
-    changed();
+    run([&] {
+        MakeLOD(ship_, services_, level, symmetryOf(xyCheck, yzCheck, xzCheck), rebuildView_,
+                deletionView_);
+        changed();
+    });
 }
 
 void MeshToolsPanel::cmdGoLOD_Click()
 {
-    GoHighLod(ship_, services_, txtHighLOD->text().toStdString(),
-              symmetryOf(xyCheck, yzCheck, xzCheck), rebuildView_, deletionView_);
-    changed();
+    run([&] {
+        GoHighLod(ship_, services_, txtHighLOD->text().toStdString(),
+                  symmetryOf(xyCheck, yzCheck, xzCheck), rebuildView_, deletionView_);
+        changed();
+    });
 }
 
 } // namespace hf

@@ -34,6 +34,9 @@ public:
     // Runs after every tool that may have changed the model (the host refreshes its tree,
     // object count and lists).
     std::function<void()> modelChanged;
+    // Told true before a tool starts and false once it ended (the host keeps its commands out
+    // of reach in between, across the tool's own steps).
+    std::function<void(bool)> toolRunning;
 
     void remDupes_Click();
     void checkDupes_Click();
@@ -61,6 +64,7 @@ public:
 
 private:
     void changed();
+    void run(const std::function<void()> &tool);
 
     Ship &ship_;
     Services &services_;

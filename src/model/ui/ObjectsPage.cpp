@@ -7,6 +7,7 @@
 #include "model/ui/HierarchyTreeWidget.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TabPlacement.h"
+#include "platform/ui/TextFit.h"
 #include "platform/ui/Twips.h"
 
 #include <QCheckBox>
@@ -141,8 +142,22 @@ public:
         if (page_.dropHighlight_ == node)
             page_.dropHighlight_ = nullptr;
         const QSignalBlocker block(page_.treeHierarchy);
-        delete node; // its children went before it
+        delete node; // its children went before it, or moved up (below)
         page_.treeItems_[static_cast<std::size_t>(objectIndex)] = nullptr;
+    }
+    // The child's node moves before its old mother's node is deleted, which would take it along.
+    void ChildMovedUp(int objectIndex, int newMother) override
+    {
+        QTreeWidgetItem *node = page_.treeNode(objectIndex);
+        QTreeWidgetItem *mother = page_.treeNode(newMother);
+        if (!node || !mother)
+            return;
+        const QSignalBlocker block(page_.treeHierarchy);
+        if (QTreeWidgetItem *oldParent = node->parent())
+            oldParent->removeChild(node);
+        else
+            page_.treeHierarchy->takeTopLevelItem(page_.treeHierarchy->indexOfTopLevelItem(node));
+        mother->addChild(node);
     }
 
 private:
@@ -295,7 +310,7 @@ void ObjectsPage::buildObjectPanel(QWidget *, QWidget *matrixPage, QWidget *keyf
     cmdApplyMatrix = named(new QPushButton("Apply", matrixPage), "cmdApplyMatrix");
     place(cmdApplyMatrix, SSTab2, kPageLeft, top, 1200, 400);
     chkShowRecoil = named(new QCheckBox("Show Gun Recoil", matrixPage), "chkShowRecoil");
-    place(chkShowRecoil, SSTab2, kPageLeft + 1320, top + 60, 1700, kLineHeight);
+    place(chkShowRecoil, SSTab2, kPageLeft + 1320, top + 60, 1950, kLineHeight);
     top += 480;
     cmdAdvancedObjProps =
         named(new QPushButton("Advanced Properties", matrixPage), "cmdAdvancedObjProps");
@@ -330,6 +345,8 @@ void ObjectsPage::wireObjectTree()
     connect(cmdCloneObject, &QPushButton::clicked, this, [this] { cmdCloneObject_Click(); });
     connect(cmdDeleteObject, &QPushButton::clicked, this, [this] { cmdDeleteObject_Click(); });
     connect(cmdApplyMatrix, &QPushButton::clicked, this, [this] { cmdApplyMatrix_Click(); });
+    connect(cmdAdvancedObjProps, &QPushButton::clicked, this,
+            [this] { cmdAdvancedObjProps_Click(); });
 }
 
 bool ObjectsPage::eventFilter(QObject *watched, QEvent *event)
@@ -484,8 +501,13 @@ void ObjectsPage::treeItemChanged(QTreeWidgetItem *node, int column)
     if (column != 0 || !ship_.objectTree.Contains(object))
         return;
     const bool ticked = node->checkState(0) == Qt::Checked;
-    if (ticked != ship_.objectTree.Checked(object))
+    if (ticked != ship_.objectTree.Checked(object)) {
+        // A tick is a click on the node too: its object becomes the selection, its row the
+        // current one.
+        if (object != ship_.frame.selectedObject)
+            treeHierarchy_NodeClick(node);
         treeHierarchy_NodeCheck(node);
+    }
     const std::string text = fromQt(node->text(0));
     if (text != ship_.objectTree.Text(object))
         treeHierarchy_AfterLabelEdit(node, text);
@@ -503,6 +525,7 @@ void ObjectsPage::treeHierarchy_NodeClick(QTreeWidgetItem *node)
             preview.ResetPreviousObject(ship_, ship_.frame.selectedObject,
                                         host_.TexturedRendering());
         ship_.frame.selectedObject = object;
+        ShowSelectionInTree();
         lblKey->setText(QString::fromStdString(key));
         SetObjectDetails(object, false);
         const std::string name = static_cast<std::size_t>(object) < ship_.model.objects.size()
@@ -590,7 +613,7 @@ void ObjectsPage::treeHierarchy_DragDrop(QTreeWidgetItem *target)
 
 void ObjectsPage::cmdCloneObject_Click()
 {
-    const int selected = nodeObject(treeHierarchy->currentItem());
+    const int selected = ship_.frame.selectedObject;
     if (!ship_.objectTree.Contains(selected) || !ship_.objectTree.Parent(selected))
         return;
     cmdCloneObject->setEnabled(false);
@@ -614,7 +637,7 @@ void ObjectsPage::cmdCloneObject_Click()
 
 void ObjectsPage::cmdDeleteObject_Click()
 {
-    const int selected = nodeObject(treeHierarchy->currentItem());
+    const int selected = ship_.frame.selectedObject;
     if (!ship_.objectTree.Contains(selected) || !ship_.objectTree.Parent(selected))
         return;
     cmdDeleteObject->setEnabled(false);
@@ -625,15 +648,57 @@ void ObjectsPage::cmdDeleteObject_Click()
     DeleteObject(ship_, services_, ports, *nameLists_, &treeDeletion, selected);
     if (currentTreeNode_ && !ship_.objectTree.Contains(*currentTreeNode_))
         currentTreeNode_.reset();
-    if (selectedBefore >= 0 && ship_.frame.selectedObject < 0) {
-        // The selected object is gone: the window looks as after a pick of nothing.
-        lblKey->setText("");
-        host_.SetSelectionCaption("Nothing selected");
-        setSelectionButtonsEnabled(
-            *window(), {"cmdApplyMatrix", "cmdKeyfApply", "cmdAdvancedObjProps"}, false);
-    }
+    if (selectedBefore >= 0 && ship_.frame.selectedObject < 0)
+        showNothingSelected();
     syncTreeExpansion();
+    ShowSelectionInTree();
     cmdDeleteObject->setEnabled(true);
+}
+
+void ObjectsPage::showNothingSelected()
+{
+    // The selected object is gone: the window looks as after a pick of nothing.
+    lblKey->setText("");
+    host_.SetSelectionCaption("Nothing selected");
+    setSelectionButtonsEnabled(*window(), {"cmdApplyMatrix", "cmdKeyfApply", "cmdAdvancedObjProps"},
+                               false);
+}
+
+void ObjectsPage::ShowSelectionInTree()
+{
+    const QSignalBlocker block(treeHierarchy);
+    QTreeWidgetItem *node = treeNode(ship_.frame.selectedObject);
+    treeHierarchy->setCurrentItem(node);
+    if (!node) {
+        treeHierarchy->setCurrentIndex({});
+        treeHierarchy->clearSelection();
+    }
+}
+
+ObjectDeletionView &ObjectsPage::deletionView()
+{
+    if (!toolDeletion_) {
+        toolTreeDeletion_ = std::make_unique<TreeDeletion>(*this);
+        toolDeletion_ = std::make_unique<DeletionFanOut>(ship_, objectPorts(), *nameLists_,
+                                                         toolTreeDeletion_.get());
+    }
+    return *toolDeletion_;
+}
+
+void ObjectsPage::AfterModelChange()
+{
+    if (currentTreeNode_ && !ship_.objectTree.Contains(*currentTreeNode_))
+        currentTreeNode_.reset();
+    const int selected = ship_.frame.selectedObject;
+    if (selected >= 0
+        && (static_cast<std::size_t>(selected) >= ship_.model.objects.size()
+            || ship_.model.objects[static_cast<std::size_t>(selected)].deleted())) {
+        ship_.frame.selectedObject = -1;
+        showNothingSelected();
+    }
+    dropHighlight_ = nullptr;
+    rebuildTreeWidget();
+    ShowSelectionInTree();
 }
 
 int ObjectsPage::GetPositions(const std::string &name, int mode)
@@ -679,7 +744,7 @@ void ObjectsPage::ShowObjectMatrix(int objIndex)
     const ObjectMatrixTexts texts =
         MatrixTexts(ship_.model.objects[static_cast<std::size_t>(objIndex)].matrix);
     for (std::size_t k = 0; k < 16; ++k)
-        localmatrix[k]->setText(QString::fromStdString(texts.localmatrix[k]));
+        showWholeText(*localmatrix[k], QString::fromStdString(texts.localmatrix[k]));
     for (std::size_t i = 0; i < 3; ++i)
         txtPos[i]->setText(QString::fromStdString(texts.txtPos[i]));
     ShearX->setText(QString::fromStdString(texts.shear[0]));
@@ -716,9 +781,15 @@ void ObjectsPage::cmdApplyMatrix_Click()
         ship_.model.objects[static_cast<std::size_t>(selected)].matrix = *input.matrix;
         const ObjectMatrixTexts texts = MatrixTexts(*input.matrix);
         for (std::size_t k = 0; k < 16; ++k)
-            localmatrix[k]->setText(QString::fromStdString(texts.localmatrix[k]));
+            showWholeText(*localmatrix[k], QString::fromStdString(texts.localmatrix[k]));
         host_.preview().TransposeAndRotate(ship_, services_, selected, *input.matrix);
     });
+}
+
+void ObjectsPage::cmdAdvancedObjProps_Click()
+{
+    services_.prompts.MsgBox("\"Advanced Properties\" is not available yet.", MsgButtons::OK,
+                             MsgIcon::Information);
 }
 
 } // namespace hf

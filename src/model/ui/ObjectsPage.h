@@ -56,8 +56,17 @@ public:
     void treeHierarchy_MouseUp(int button, int shift, int x, int y);
     void treeHierarchy_DragOver(QTreeWidgetItem *target);
     void treeHierarchy_DragDrop(QTreeWidgetItem *target);
+    // Both act on the selected object (ship.frame.selectedObject), the one the tree highlights.
     void cmdCloneObject_Click();
     void cmdDeleteObject_Click();
+    // The tree's current row follows the selection: the selected object's node, or no row.
+    void ShowSelectionInTree();
+    // Where tools that delete objects outside the tree's own commands (the mesh tools) report
+    // each deletion: the preview, the name lists and the tree widget hear of it.
+    ObjectDeletionView &deletionView();
+    // After such a tool: the tree shows the objects as they stand, and a selected object the
+    // tool deleted is no longer selected.
+    void AfterModelChange();
     int GetPositions(const std::string &name, int mode);
     // The node of an object, or null.
     QTreeWidgetItem *treeNode(int objIndex) const;
@@ -75,6 +84,7 @@ public:
     void ShowObjectMatrix(int objIndex);
     void ShowObjectExtents(int objIndex);
     void cmdApplyMatrix_Click();
+    void cmdAdvancedObjProps_Click();
     void txtPos_GotFocus(int index);
     void rotX_GotFocus();
     void rotY_GotFocus();
@@ -135,6 +145,7 @@ private:
     QTreeWidgetItem *makeNode(int objIndex);
     void treeItemChanged(QTreeWidgetItem *node, int column);
     ObjectPorts objectPorts();
+    void showNothingSelected();
 
     Ship &ship_;
     Services &services_;
@@ -147,6 +158,8 @@ private:
     std::optional<int> currentTreeNode_;
     QTreeWidgetItem *dropHighlight_ = nullptr;
     std::array<std::string, 9> objectSizes_;
+    std::unique_ptr<TreeDeletion> toolTreeDeletion_;
+    std::unique_ptr<DeletionFanOut> toolDeletion_;
 };
 
 } // namespace hf

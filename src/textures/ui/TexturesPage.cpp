@@ -97,7 +97,7 @@ void TexturesPage::buildLifHeaderBoxes(QWidget *page, int left, int top)
     fraAdvancedLifOptions->setGeometry(left, top, twips(4320), twips(1340));
     const auto box = [this](const char *caption, const char *name, int row) {
         auto *label = new QLabel(caption, fraAdvancedLifOptions);
-        label->setGeometry(twipsRect(120, 260 + row * 345, 1100, 285));
+        label->setGeometry(twipsRect(120, 260 + row * 345, 1110, 285));
         auto *edit = new QLineEdit(fraAdvancedLifOptions);
         edit->setObjectName(name);
         edit->setGeometry(twipsRect(1240, 260 + row * 345, 1300, 285));
@@ -108,10 +108,10 @@ void TexturesPage::buildLifHeaderBoxes(QWidget *page, int left, int top)
     txtImgCRC = box("ImageCRC:", "txtImgCRC", 2);
     cmdSaveCRCs = new QPushButton("Save changes", fraAdvancedLifOptions);
     cmdSaveCRCs->setObjectName("cmdSaveCRCs");
-    cmdSaveCRCs->setGeometry(twipsRect(2700, 260, 1500, 330));
+    cmdSaveCRCs->setGeometry(twipsRect(2580, 260, 1680, 330));
     cmdLifApplyToAll = new QPushButton("Apply to all LIFs", fraAdvancedLifOptions);
     cmdLifApplyToAll->setObjectName("cmdLifApplyToAll");
-    cmdLifApplyToAll->setGeometry(twipsRect(2700, 650, 1500, 330));
+    cmdLifApplyToAll->setGeometry(twipsRect(2580, 650, 1680, 330));
     cmdFixLif = new QPushButton("&Fix  all  Vexel  ( Quarrow )  LiFs", page);
     cmdFixLif->setObjectName("cmdFixLif");
     cmdFixLif->setGeometry(left, top + twips(1340 + 60), twips(4320), twips(315));

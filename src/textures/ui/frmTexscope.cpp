@@ -123,23 +123,23 @@ frmTexscope::frmTexscope(Ship &ship, Services &services, QWidget *parent)
     Label1->setGeometry(twipsRect(60, 3900, 6135, 255));
     cmdPrev = new QPushButton("<- Previous", client);
     cmdPrev->setObjectName("cmdPrev");
-    cmdPrev->setGeometry(twipsRect(60, 4200, 1095, 315));
+    cmdPrev->setGeometry(twipsRect(60, 4200, 1290, 315));
     cmdNext = new QPushButton("Next ->", client);
     cmdNext->setObjectName("cmdNext");
-    cmdNext->setGeometry(twipsRect(1200, 4200, 855, 315));
+    cmdNext->setGeometry(twipsRect(1395, 4200, 960, 315));
     picTeam0 = new Swatch(client);
     picTeam0->setObjectName("picTeam0");
-    picTeam0->setGeometry(twipsRect(2160, 4200, 315, 315));
+    picTeam0->setGeometry(twipsRect(2400, 4200, 315, 315));
     picTeam1 = new Swatch(client);
     picTeam1->setObjectName("picTeam1");
-    picTeam1->setGeometry(twipsRect(2520, 4200, 315, 315));
+    picTeam1->setGeometry(twipsRect(2760, 4200, 315, 315));
     for (QLabel *swatch : {static_cast<QLabel *>(picTeam0), static_cast<QLabel *>(picTeam1)}) {
         swatch->setAutoFillBackground(true);
         swatch->setFrameShape(QFrame::Box);
     }
     cmdZoom = new QPushButton("Zoom In", client);
     cmdZoom->setObjectName("cmdZoom");
-    cmdZoom->setGeometry(twipsRect(2940, 4200, 915, 315));
+    cmdZoom->setGeometry(twipsRect(3180, 4200, 1080, 315));
     cmdClose = new QPushButton("Close", client);
     cmdClose->setObjectName("cmdClose");
     cmdClose->setGeometry(twipsRect(5400, 4200, 795, 315));
@@ -235,10 +235,51 @@ void frmTexscope::ShowLif(const std::string &path)
         Refresh();
         return;
     }
-    lastLoadOk_ = LoadFile(ship_, services_, currentFolder(), path, true);
+    // The load's own error window is the one message; its text also becomes the status.
+    class Remembering : public ErrorReporter {
+    public:
+        explicit Remembering(ErrorReporter &inner)
+            : inner_(inner)
+        {}
+        void ReportError(const std::string &description) override
+        {
+            last = description;
+            inner_.ReportError(description);
+        }
+        std::string last;
+
+    private:
+        ErrorReporter &inner_;
+    } errors(services_.errors);
+    Services loading{services_.log,      services_.prompts, errors,
+                     services_.progress, services_.prefs,   services_.switches};
+    lastLoadOk_ = LoadFile(ship_, loading, currentFolder(), path, true);
+    if (!lastLoadOk_) {
+        showNothing(errors.last.empty() ? "File not found: " + path : errors.last);
+        return;
+    }
     s.panel(4) = "1";
     drawLayer();
     s.mnuView = true;
+    Refresh();
+}
+
+void frmTexscope::showNothing(const std::string &reason)
+{
+    // Nothing is drawn from a texture that could not be read: the viewer keeps its size and
+    // shows an empty drawing, with the reason where the warning goes.
+    TexscopeState &s = state();
+    s.panel(2).clear();
+    s.panel(3).clear();
+    s.mnuView = false;
+    s.mnuFileExportBMP = false;
+    s.picTeam0Visible = false;
+    s.picTeam1Visible = false;
+    s.label1 = "Not shown: " + reason;
+    const QSize area = twipsRect(0, 0, 2295, 2295).size();
+    s.image1 = Image32(area.width(), area.height(), 0xFFFFFFFFu);
+    Image1->setPixmap(QPixmap::fromImage(ToQImage(s.image1)));
+    Image1->resize(area);
     Refresh();
 }
 

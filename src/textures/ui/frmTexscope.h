@@ -88,6 +88,7 @@ private:
     void swatchClick(bool stripe);
     void drawLayer();
     void showImage();
+    void showNothing(const std::string &reason);
     TexscopeState &state();
     const TexscopeState &state() const;
     fs::path currentFolder() const;

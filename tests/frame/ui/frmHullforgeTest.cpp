@@ -285,6 +285,27 @@ TEST(frmHullforge, CommandsNotBuiltYetSaySo)
     }
 }
 
+// An outcome naming a long path keeps its head, elides the path in the middle and holds the
+// whole text in its tool tip and in the log box; a short one shows as it is.
+TEST(frmHullforge, OutcomeMessagesAreNotCut)
+{
+    Window win;
+    auto *label = win.find<QLabel>("lblStatus");
+    const std::string full = "Load failed: /home/modder/Grenmarch/Data/R1/Ships/Destroyer/"
+                             "Version2/destroyer_long_name.peo";
+    win.w->services().progress.SetStatus(full);
+    const QString shown = label->text();
+    EXPECT_TRUE(shown.startsWith("Load failed: /")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(".peo")) << shown.toStdString();
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(shown), label->contentsRect().width());
+    EXPECT_EQ(label->toolTip().toStdString(), full);
+    EXPECT_EQ(win.w->logBox()->toPlainText().split('\n').last().toStdString(), full);
+
+    win.w->services().progress.SetStatus("Ship loaded");
+    EXPECT_EQ(label->text(), "Ship loaded");
+    EXPECT_TRUE(label->toolTip().isEmpty());
+}
+
 // The LOD list's command shows its "&" as text, not as an access key.
 TEST(frmHullforge, AnAmpersandInACaptionShowsAsText)
 {

@@ -2,6 +2,8 @@
 
 #include "frame/ui/frmHullforge.h"
 #include "model/ui/HierarchyTreeWidget.h"
+#include "model/ui/MeshToolsPanel.h"
+#include "platform/ui/TextFit.h"
 
 #include "base/MemoryPrefsStore.h"
 #include "base/NumberRules.h"
@@ -20,12 +22,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <set>
 
 namespace hf {
@@ -70,6 +76,13 @@ public:
     {
         calls.push_back("remove " + std::to_string(objIndex));
     }
+    void Add3Dobject(Ship &, Services &, int objIndex) override
+    {
+        calls.push_back("build " + std::to_string(objIndex));
+        if (onBuild)
+            onBuild();
+    }
+    std::function<void()> onBuild;
     std::set<int> hidden;
     std::vector<std::string> calls;
 };
@@ -95,6 +108,26 @@ void writeFixture(const std::string &file, test::TestServices &t)
     SavePEO(ship, t.services, PathFromText(file), false);
 }
 
+// The model as read, then damaged the way a broken file would leave it (the writer refuses
+// to write such a model).
+class DamagingModelPort : public PeoModelPort {
+public:
+    explicit DamagingModelPort(std::function<void(Ship &)> damage)
+        : PeoModelPort(std::make_shared<NullTexturePort>())
+        , damage_(std::move(damage))
+    {}
+    bool importPEO(Ship &ship, Services &services, const std::string &file) override
+    {
+        const bool read = PeoModelPort::importPEO(ship, services, file);
+        if (read && damage_)
+            damage_(ship);
+        return read;
+    }
+
+private:
+    std::function<void(Ship &)> damage_;
+};
+
 struct Window {
     test::TestServices t;
     test::ScratchFolder folder;
@@ -105,13 +138,13 @@ struct Window {
     double now = 1000;
     std::string file;
 
-    Window()
+    explicit Window(const std::function<void(Ship &)> &damage = {})
     {
         t.prefs.AlwaysShowBackup = false;
         t.prefs.CreateGunChunkOnClone = false;
         t.prefs.ObjectSharing = false; // no sharing questions while the fixture loads
         LoadPorts ports;
-        ports.model = std::make_shared<PeoModelPort>(std::make_shared<NullTexturePort>());
+        ports.model = std::make_shared<DamagingModelPort>(damage);
         ports.preview = preview;
         FrameEnvironment env{folder.path(), {}, {}, [] {}};
         env.prefsStore = &store;
@@ -379,6 +412,157 @@ TEST(ObjectTreeUi, CloneAndDeleteChangeTheTreeTheListsAndTheLinks)
     EXPECT_EQ(win.text("lblObjectName_0"), "GunL2");
 }
 
+// A damaged model is reported once, naming the object and the fault, and is not loaded.
+TEST(ObjectTreeUi, ADamagedModelSaysWhatIsWrongOnce)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Ship &)> damage;
+        std::string fault;
+    };
+    const std::vector<Case> cases = {
+        {"vertex", [](Ship &s) { s.model.objects[2].polygons[1].vertex2 = 40; },
+         "object 2 'Wing': polygon 1 uses vertex 40, the object has 4"},
+        {"NaN", [](Ship &s) { s.model.objects[0].matrix[2] = std::nanf(""); },
+         "object 0 'Root': its matrix holds a value that is not a number"},
+    };
+    for (const Case &c : cases) {
+        Window win(c.damage);
+        ASSERT_EQ(win.t.errors.reported.size(), 1u) << c.what;
+        EXPECT_NE(win.t.errors.reported[0].description.find(c.fault), std::string::npos)
+            << c.what << ": " << win.t.errors.reported[0].description;
+        EXPECT_EQ(win.text("lblStatus").left(13), "Load failed: ") << c.what;
+    }
+}
+
+TEST(ObjectTreeUi, EveryMatrixCellShowsItsWholeValue)
+{
+    Window win;
+    Matrix &m = win.ship.model.objects[4].matrix;
+    m[0] = -0.8660254f;
+    m[1] = -0.5000001f;
+    m[4] = 0.5000001f;
+    m[5] = -0.8660254f;
+    m[3] = -12345.68f;
+    m[7] = 1.0e-7f;
+    win.click(win.node(4));
+    const auto cells = win.w->objectsPage().localmatrix;
+    EXPECT_EQ(cells[0]->text(), "-0.8660254");
+    for (QLineEdit *cell : cells) {
+        const QString text = cell->text();
+        EXPECT_LE(QFontMetrics(cell->font()).horizontalAdvance(text), lineEditTextWidth(*cell))
+            << cell->objectName().toStdString() << " " << text.toStdString();
+        EXPECT_EQ(cell->cursorPosition(), 0);
+    }
+}
+
+TEST(ObjectTreeUi, AfterADeletionNoRowIsCurrentAndDeleteAgainDoesNothing)
+{
+    Window win;
+    win.click(win.node(2));
+    win.press("cmdDeleteObject");
+    ASSERT_EQ(win.node(2), nullptr);
+    EXPECT_EQ(win.ship.frame.selectedObject, -1);
+    EXPECT_EQ(win.tree()->currentItem(), nullptr);
+    EXPECT_TRUE(win.tree()->selectedItems().isEmpty());
+    win.press("cmdDeleteObject");
+    for (int object : {0, 1, 3, 4, 5})
+        EXPECT_FALSE(win.ship.model.objects[static_cast<std::size_t>(object)].deleted()) << object;
+    EXPECT_EQ(win.text("Dx_Label1"), "Nothing selected");
+}
+
+TEST(ObjectTreeUi, TheCommandsActOnTheSelectionAndItsRowIsCurrent)
+{
+    Window win;
+    win.click(win.node(2));
+    EXPECT_EQ(win.tree()->currentItem(), win.node(2));
+    // A pick in the preview of another object moves the row along; Delete takes that one.
+    win.ship.frame.selectedObject = 5;
+    win.w->objectsPage().ShowSelectionInTree();
+    EXPECT_EQ(win.tree()->currentItem(), win.node(5));
+    win.press("cmdDeleteObject");
+    EXPECT_TRUE(win.ship.model.objects[5].deleted());
+    EXPECT_FALSE(win.ship.model.objects[2].deleted());
+}
+
+TEST(ObjectTreeUi, TickingABoxSelectsItsObjectAndMakesItsRowCurrent)
+{
+    Window win;
+    win.click(win.node(1));
+    win.node(2)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(win.ship.frame.selectedObject, 2);
+    EXPECT_EQ(win.tree()->currentItem(), win.node(2));
+    EXPECT_EQ(win.text("lblKey"), "o2");
+    EXPECT_EQ(win.text("lblObjectName_0"), "Wing");
+    // The tick still hides the object.
+    EXPECT_EQ(win.preview->calls.back(), "hide 2");
+}
+
+TEST(ObjectTreeUi, AdvancedPropertiesSaysItIsNotAvailableYet)
+{
+    Window win;
+    win.click(win.node(1));
+    auto *button = win.find<QPushButton>("cmdAdvancedObjProps");
+    button->setEnabled(true);
+    button->click();
+    ASSERT_EQ(win.t.prompts.asked.size(), 1u);
+    EXPECT_EQ(win.t.prompts.asked[0].text, "\"Advanced Properties\" is not available yet.");
+}
+
+// The mesh tools on their tab: what the clean-up deletes leaves the tree, the lists and the
+// preview, and the children it moves up hang under their new mother in the tree and the
+// preview.
+TEST(MeshToolsTab, TheCleanUpDeletesAnEmptyObjectAndItsChildrenMoveUp)
+{
+    Window win;
+    auto *tabs = win.find<QTabWidget>("SSTab1");
+    ASSERT_EQ(tabs->tabText(7), " Mesh Tools ");
+    EXPECT_TRUE(tabs->widget(7)->isAncestorOf(&win.w->meshTools()));
+    win.click(win.node(4));
+    PeoObject &turret = win.ship.model.objects[4];
+    for (PeoPolygon &p : turret.polygons)
+        p.vertex1 = p.vertex0; // nothing valid left
+    win.preview->calls.clear();
+    tabs->setCurrentIndex(7);
+    QTest::mouseClick(win.find<QPushButton>("remDupes"), Qt::LeftButton);
+    EXPECT_TRUE(turret.deleted());
+    EXPECT_EQ(win.node(4), nullptr);
+    ASSERT_NE(win.node(3), nullptr);
+    ASSERT_NE(win.node(5), nullptr);
+    EXPECT_EQ(win.children(win.tree()->topLevelItem(0)), (QStringList{"o1", "o3", "o5"}));
+    EXPECT_EQ(win.objectList(), (QStringList{"Root", "Hull", "Wing", "GunL", "GunR"}));
+    const auto &calls = win.preview->calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "remove 4"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "rehang 3"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "rehang 5"), calls.end());
+    // The deleted object was selected: nothing is now.
+    EXPECT_EQ(win.ship.frame.selectedObject, -1);
+    EXPECT_EQ(win.tree()->currentItem(), nullptr);
+    EXPECT_EQ(win.text("Dx_Label1"), "Nothing selected");
+    EXPECT_TRUE(tabs->isEnabled());
+    EXPECT_TRUE(win.w->menuBar()->isEnabled());
+}
+
+TEST(MeshToolsTab, TheWindowIsBusyWhileAToolRunsAndTheLodRebuildsThePreview)
+{
+    Window win;
+    auto *tabs = win.find<QTabWidget>("SSTab1");
+    std::vector<std::pair<bool, bool>> seen; // tabs and menus enabled, per rebuilt object
+    win.preview->onBuild = [&] {
+        seen.emplace_back(tabs->isEnabled(), win.w->menuBar()->isEnabled());
+    };
+    for (PeoObject &object : win.ship.model.objects)
+        object.vertices.push_back(object.vertices.back()); // something for the merge to take
+    win.w->meshTools().CreateLOD_Click(4);
+    ASSERT_FALSE(seen.empty());
+    for (const auto &[tabsOn, menusOn] : seen) {
+        EXPECT_FALSE(tabsOn);
+        EXPECT_FALSE(menusOn);
+    }
+    EXPECT_TRUE(tabs->isEnabled());
+    EXPECT_TRUE(win.w->menuBar()->isEnabled());
+}
+
 TEST(ObjectTreeUi, OpenEditSaveAllInTheOtherEditionAndReopen)
 {
     Window win;
@@ -400,7 +584,7 @@ TEST(ObjectTreeUi, OpenEditSaveAllInTheOtherEditionAndReopen)
     win.find<QAction>("mnuSaveAll")->trigger();
     // No marker or animation writer is plugged in: the save says what it did not write.
     EXPECT_EQ(win.text("lblStatus").left(17), "Save incomplete: ");
-    EXPECT_TRUE(win.text("lblStatus").contains("ship.mex not written"));
+    EXPECT_TRUE(win.find<QLabel>("lblStatus")->toolTip().contains("ship.mex not written"));
     EXPECT_TRUE(win.t.errors.reported.empty());
 
     win.w->LoadThisFile(win.file);

@@ -217,7 +217,12 @@ struct RealWindow {
     int modelFrames() const { return framesBelow(preview->modelFrame); }
     int modelVisuals() const { return objectMeshes(*preview); }
     int strays() const { return strayFrames(*preview); }
-    std::string status() const { return w->lblStatus->text().toStdString(); }
+    // The whole outcome: a text too long for the label is elided there and whole in its tool tip.
+    std::string status() const
+    {
+        const QString whole = w->lblStatus->toolTip();
+        return (whole.isEmpty() ? w->lblStatus->text() : whole).toStdString();
+    }
     std::vector<std::string> errors() const
     {
         std::vector<std::string> texts;

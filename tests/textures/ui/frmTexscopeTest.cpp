@@ -1,5 +1,7 @@
 #include "textures/ui/frmTexscope.h"
 
+#include "base/Paths.h"
+#include "platform/ui/Twips.h"
 #include "ship/Ship.h"
 #include "support/TestServices.h"
 #include "textures/LifBuilder.h"
@@ -138,6 +140,50 @@ TEST_F(Viewer, FixLifRepairsTheShownFileAndKeepsShowingIt)
     EXPECT_EQ(viewer.panelText(1), "bad.LiF");
     EXPECT_EQ(child<QLabel>("Label1")->text(), "");
     EXPECT_EQ(shown().pixel(0, 0), qRgb(9, 9, 9));
+}
+
+// A texture that cannot be read: one error, the window keeps its size, the drawing is empty
+// and the status names the reason; the next good texture shows as usual.
+TEST_F(Viewer, ABadTextureKeepsTheWindowAndSaysWhy)
+{
+    skin(4, 2).write(dir.path / "good.LiF");
+    open((dir.path / "good.LiF").string());
+    const QSize size = viewer.size();
+    ASSERT_TRUE(ts.errors.reported.empty());
+
+    LifBuilder negativeWidth = skin(4, 2);
+    negativeWidth.width = -64;
+    LifBuilder negativeOffset = skin(4, 2);
+    negativeOffset.dataOffset = -100;
+    // A side no texture has (a texture merely cut short reads with zeros instead).
+    LifBuilder hugeSide = skin(4, 2);
+    hugeSide.width = 8192;
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> bad = {
+        {"huge.LiF", hugeSide.bytes()},
+        {"width.LiF", negativeWidth.bytes()},
+        {"offset.LiF", negativeOffset.bytes()}};
+    for (const auto &[name, bytes] : bad) {
+        LifBuilder::WriteBytes(dir.path / name, bytes);
+        ts.errors.reported.clear();
+        viewer.setShownPath((dir.path / name).string());
+        viewer.ShowLif((dir.path / name).string());
+        EXPECT_EQ(ts.errors.reported.size(), 1u) << name;
+        EXPECT_EQ(viewer.size(), size) << name;
+        const QString status = child<QLabel>("Label1")->text();
+        ASSERT_FALSE(ts.errors.reported.empty()) << name;
+        EXPECT_TRUE(status.contains(QString::fromStdString(ts.errors.reported[0].description)))
+            << name << ": " << status.toStdString();
+        EXPECT_FALSE(child<QMenu>("mnuView")->isEnabled()) << name;
+        EXPECT_FALSE(action("mnuFileExportBMP")->isEnabled()) << name;
+        const QImage empty = shown();
+        EXPECT_FALSE(empty.isNull()) << name;
+        EXPECT_EQ(child<QLabel>("Image1")->size(), QSize(twips(2295), twips(2295))) << name;
+    }
+    ts.errors.reported.clear();
+    viewer.ShowLif((dir.path / "good.LiF").string());
+    EXPECT_TRUE(ts.errors.reported.empty());
+    EXPECT_EQ(shown().size(), QSize(4, 2));
+    EXPECT_TRUE(child<QMenu>("mnuView")->isEnabled());
 }
 
 TEST_F(Viewer, SwatchPicksATeamColourAndRedraws)

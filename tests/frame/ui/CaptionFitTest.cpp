@@ -1,0 +1,168 @@
+#include "frame/ui/frmHullforge.h"
+
+#include "frame/ui/frmAbout.h"
+#include "frame/ui/frmOptions.h"
+#include "support/FakeFrame.h"
+#include "support/TestServices.h"
+#include "textures/ui/frmTexscope.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace hf {
+namespace {
+
+// What of a caption does not fit its control, or nothing.
+std::string clipped(const QWidget *widget)
+{
+    const QString name = widget->objectName();
+    if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+        const QString text = label->text();
+        if (text.isEmpty() || label->textFormat() == Qt::RichText)
+            return {};
+        const QFontMetrics metrics(label->font());
+        const QRect room = label->contentsRect();
+        if (label->wordWrap()) {
+            const QRect needed = metrics.boundingRect(room, Qt::TextWordWrap, text);
+            if (needed.height() > room.height())
+                return "label " + name.toStdString() + " '" + text.toStdString() + "' needs "
+                       + std::to_string(needed.height()) + " px high, has "
+                       + std::to_string(room.height());
+            return {};
+        }
+        // Lines of their own where the text breaks them.
+        const QSize needed = metrics.size(0, text);
+        if (needed.width() > room.width() || needed.height() > room.height())
+            return "label " + name.toStdString() + " '" + text.toStdString() + "' needs "
+                   + std::to_string(needed.width()) + " x " + std::to_string(needed.height())
+                   + " px, has " + std::to_string(room.width()) + " x "
+                   + std::to_string(room.height());
+        return {};
+    }
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+        if (button->text().isEmpty())
+            return {};
+        QSize hint = button->sizeHint();
+        if (qobject_cast<const QPushButton *>(button)) {
+            // A push button's hint holds the style's least width; what counts is its caption
+            // with the style's margins and frame.
+            const QStyle *style = button->style();
+            const int margins = 2 * style->pixelMetric(QStyle::PM_ButtonMargin)
+                                + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+            QString caption = button->text();
+            caption.replace("&&", "\x01").remove('&').replace("\x01", "&");
+            hint.setWidth(QFontMetrics(button->font()).horizontalAdvance(caption) + margins);
+        }
+        if (hint.width() > button->width())
+            return "button " + name.toStdString() + " '" + button->text().toStdString() + "' needs "
+                   + std::to_string(hint.width()) + " px, has " + std::to_string(button->width());
+        return {};
+    }
+    if (const auto *box = qobject_cast<const QGroupBox *>(widget)) {
+        const QFontMetrics metrics(box->font());
+        if (metrics.horizontalAdvance(box->title()) + 16 > box->width())
+            return "group " + name.toStdString() + " '" + box->title().toStdString() + "'";
+        return {};
+    }
+    if (const auto *tabs = qobject_cast<const QTabWidget *>(widget)) {
+        const int needed = tabs->tabBar()->sizeHint().width();
+        if (needed > tabs->width())
+            return "tabs " + name.toStdString() + " need " + std::to_string(needed) + " px, have "
+                   + std::to_string(tabs->width());
+        return {};
+    }
+    return {};
+}
+
+// Every visible caption of a window, each tab page shown in turn.
+std::vector<std::string> clippedCaptions(QWidget &window)
+{
+    std::vector<std::string> found;
+    const auto walk = [&] {
+        for (const QWidget *widget : window.findChildren<QWidget *>())
+            if (widget->isVisible()) {
+                const std::string what = clipped(widget);
+                if (!what.empty() && std::find(found.begin(), found.end(), what) == found.end())
+                    found.push_back(what);
+            }
+    };
+    walk();
+    for (QTabWidget *tabs : window.findChildren<QTabWidget *>())
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            walk();
+            // The inner tab sets of this page.
+            for (QTabWidget *inner : tabs->widget(i)->findChildren<QTabWidget *>())
+                for (int j = 0; j < inner->count(); ++j) {
+                    inner->setCurrentIndex(j);
+                    walk();
+                }
+        }
+    return found;
+}
+
+TEST(CaptionFit, EveryCaptionOfTheMainWindowFitsItsControl)
+{
+    test::TestServices t;
+    test::FakePorts fakes;
+    Ship ship;
+    test::ScratchFolder folder;
+    FrameEnvironment env{folder.path(), {}, {}, [] {}};
+    frmHullforge w(ship, t.services, fakes.ports(), env);
+    w.Form_Load();
+    w.EnableAllMainTabs();
+    QTest::qWait(10);
+    // Still too narrow: the row of eight main tabs and the texture hint need a tab set wider
+    // than the designed 4500 twips (the pages' controls are placed in that width).
+    const std::vector<std::string> waiting = {"tabs SSTab1", "label Label27"};
+    for (const std::string &c : clippedCaptions(w)) {
+        const bool known = std::any_of(waiting.begin(), waiting.end(),
+                                       [&](const std::string &k) { return c.rfind(k, 0) == 0; });
+        if (!known)
+            ADD_FAILURE() << c;
+    }
+}
+
+TEST(CaptionFit, EveryCaptionOfTheDialogsFitsItsControl)
+{
+    test::TestServices t;
+    test::FakePorts fakes;
+    Ship ship;
+    test::ScratchFolder folder;
+    FrameEnvironment env{folder.path(), {}, {}, [] {}};
+    frmHullforge w(ship, t.services, fakes.ports(), env);
+    w.Form_Load();
+    frmOptions &options = w.options();
+    options.show();
+    QTest::qWait(10);
+    for (const std::string &c : clippedCaptions(options))
+        ADD_FAILURE() << "options: " << c;
+    options.hide();
+    frmAbout about("2.0", &w);
+    about.Form_Load();
+    about.show();
+    QTest::qWait(10);
+    for (const std::string &c : clippedCaptions(about))
+        ADD_FAILURE() << "about: " << c;
+    frmTexscope viewer(ship, t.services);
+    viewer.show();
+    QTest::qWait(10);
+    for (const std::string &c : clippedCaptions(viewer))
+        ADD_FAILURE() << "texture viewer: " << c;
+}
+
+} // namespace
+} // namespace hf
