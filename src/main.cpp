@@ -19,6 +19,7 @@
 #include "frame/LifTexturePort.h"
 #include "frame/MadAnimationPort.h"
 #include "frame/ShipDataPort.h"
+#include "frame/ObjImportAdapter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -99,6 +100,7 @@ int main(int argc, char **argv)
     ports.markers = std::make_shared<hf::ShipDataPort>(ports.markers);
     auto animation = std::make_shared<hf::MadAnimationPort>();
     ports.animation = animation;
+    ports.objImport = std::make_shared<hf::ObjImportAdapter>(textures);
 
     hf::FrameEnvironment environment;
     environment.programFolder = programFolder;
