@@ -98,6 +98,7 @@ bool ReadMtlText(std::string_view text, const std::string &libraryPath,
         sep == std::string::npos ? std::string() : libraryPath.substr(0, sep + 1);
     MapCounts counts;
     std::string error;
+    int reportsLeft = 10;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size() && error.empty(); ++i) {
         if (i < text.size() && text[i] != '\n' && text[i] != '\r')
@@ -118,7 +119,7 @@ bool ReadMtlText(std::string_view text, const std::string &libraryPath,
         } else if (key == "Ka" || key == "Kd" || key == "Ks") {
             if (materials.empty())
                 continue;
-            const Vec3 c = Validate3Dvector(line, services);
+            const Vec3 c = Validate3Dvector(line, services, reportsLeft);
             ObjMaterial &m = materials.back();
             ObjColour &colour = key == "Ka" ? m.Ka : key == "Kd" ? m.Kd : m.Ks;
             colour.r = c.x;

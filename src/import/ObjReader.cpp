@@ -6,6 +6,7 @@
 #include "import/MtlReader.h"
 #include "import/ObjText.h"
 
+#include <algorithm>
 #include <fstream>
 #include <unordered_map>
 
@@ -37,6 +38,8 @@ public:
         SetErrorContext(kModule, procedure, std::string(step));
         services_.errors.ReportError("Overflow");
     }
+
+    int shown() const { return shown_; }
 
 private:
     Services &services_;
@@ -491,6 +494,14 @@ Vec3 Validate3Dvector(std::string_view line, Services &services)
 {
     NumberReports reports(services);
     return validate3Dvector(line, reports);
+}
+
+Vec3 Validate3Dvector(std::string_view line, Services &services, int &reportsLeft)
+{
+    NumberReports reports(services, std::max(reportsLeft, 0));
+    const Vec3 v = validate3Dvector(line, reports);
+    reportsLeft -= reports.shown();
+    return v;
 }
 
 ObjFace ValidateFace(std::string_view line, std::vector<ObjCorner> &corners, Services &services)

@@ -29,6 +29,9 @@ ObjReadResult ReadObjText(std::string_view text, const std::string &objPath, Ser
 // The validators of one line or word.
 ObjTexCoord ValidateTexCo(std::string_view line, Services &services);
 Vec3 Validate3Dvector(std::string_view line, Services &services);
+// The same within a read: reportsLeft bounds how many number failures are still shown (a
+// hostile file may hold one on every line); it counts down.
+Vec3 Validate3Dvector(std::string_view line, Services &services, int &reportsLeft);
 // The face of an "f" line: its valid corners up to the first empty word or "#" word.
 ObjFace ValidateFace(std::string_view line, std::vector<ObjCorner> &corners, Services &services);
 ObjCorner ValidateTriplet(std::string_view word, Services &services);

@@ -116,6 +116,18 @@ TEST(MtlReader, ADiffuseMapBeforeAnyMaterialEndsTheRead)
     EXPECT_EQ(r.t.errors.reported[0].context.errStep, kLib);
 }
 
+TEST(MtlReader, BadColourNumbersAreReportedAFewTimesOnly)
+{
+    Read r;
+    std::string text = "newmtl a\n";
+    for (int i = 0; i < 50; ++i)
+        text += "Kd 0.5 1e40 1\n";
+    r.run(text);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.materials[0].Kd, (ObjColour{0.5f, 0, 0, ""}));
+    EXPECT_EQ(r.t.errors.reported.size(), 10u);
+}
+
 TEST(MtlReader, AnEmptyLibraryIsAFailure)
 {
     Read r;
