@@ -343,9 +343,13 @@ private:
 
 // Feeds the lines of a buffer to the parser; a line ends at LF, CR LF or a lone CR. Returns
 // the offset of the unfinished last line (the whole rest when atEnd), or npos on failure.
-std::size_t feedLines(ObjParser &parser, std::string_view text, bool atEnd)
+std::size_t feedLines(ObjParser &parser, std::string_view text, bool atEnd, bool atStart)
 {
     std::size_t start = 0;
+    // Some tools start their text files with a UTF-8 byte-order mark; it is no part of the
+    // first line's keyword.
+    if (atStart && text.substr(0, 3) == "\xEF\xBB\xBF")
+        start = 3;
     const char *data = text.data();
     const std::size_t size = text.size();
     for (std::size_t i = 0; i < size; ++i) {
@@ -433,7 +437,7 @@ ObjReadResult ReadObjText(std::string_view text, const std::string &objPath, Ser
         services.errors.ReportError("Input past end of file");
         return {};
     }
-    if (feedLines(parser, text, true) == std::string_view::npos && parser.error.empty())
+    if (feedLines(parser, text, true, true) == std::string_view::npos && parser.error.empty())
         parser.error = "The read stopped";
     return finishRead(parser, objPath, services, files);
 }
@@ -461,6 +465,7 @@ ObjReadResult ImportObj(const std::string &objPath, Services &services, ObjFiles
     std::string buffer;
     std::size_t carried = 0;
     bool any = false;
+    bool first = true;
     ObjParser parser(objPath, services, files);
     for (;;) {
         buffer.resize(carried + kBlock);
@@ -469,7 +474,8 @@ ObjReadResult ImportObj(const std::string &objPath, Services &services, ObjFiles
         any = any || got > 0;
         buffer.resize(carried + got);
         const bool atEnd = got == 0 || !in;
-        const std::size_t rest = feedLines(parser, buffer, atEnd);
+        const std::size_t rest = feedLines(parser, buffer, atEnd, first);
+        first = false;
         if (rest == std::string_view::npos)
             break;
         buffer.erase(0, rest);

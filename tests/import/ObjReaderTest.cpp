@@ -236,6 +236,14 @@ TEST(ObjReader, TheLaterLibraryLineWinsAndUnnamedMaterialsAreNumbered)
     EXPECT_EQ(m.nObjMaterials(), 1);
 }
 
+TEST(ObjReader, AByteOrderMarkIsNoPartOfTheFirstLine)
+{
+    Read r;
+    r.run("\xEF\xBB\xBFv 1 2 3\nv 4 5 6\n");
+    ASSERT_EQ(r.result.model.nVertices(), 2);
+    EXPECT_EQ(r.result.model.vertices[0], (Vec3{1, 2, 3}));
+}
+
 TEST(ObjReader, AnEmptyFileIsAFailure)
 {
     Read r;

@@ -7,7 +7,11 @@
 #include "frame/LifTexturePort.h"
 #include "frame/ObjImportAdapter.h"
 #include "frame/PeoModelPort.h"
+#include "model/Hierarchy.h"
+#include "model/PeoLayoutChecker.h"
+#include "model/PeoWriter.h"
 #include "support/FakeFrame.h"
+#include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 #include "textures/LifBuilder.h"
 
@@ -19,6 +23,70 @@
 
 namespace hf {
 namespace {
+
+struct MainWindow {
+    test::TestServices t;
+    test::ScratchFolder folder;
+    MemoryPrefsStore store;
+    Ship ship;
+    std::shared_ptr<LifTexturePort> textures = std::make_shared<LifTexturePort>(ship);
+    std::unique_ptr<frmHullforge> w;
+
+    MainWindow()
+    {
+        t.prefs.AlwaysShowBackup = false;
+        LoadPorts ports;
+        ports.model = std::make_shared<PeoModelPort>(textures);
+        ports.objImport = std::make_shared<ObjImportAdapter>(textures);
+        FrameEnvironment env{folder.path(), {}, {}, [] {}};
+        env.prefsStore = &store;
+        w = std::make_unique<frmHullforge>(ship, t.services, std::move(ports), env);
+        textures->setSinks(w->textureSinks());
+        w->pipeline().now = [] { return "today"; };
+        w->Form_Load();
+        t.prompts.asked.clear();
+    }
+};
+
+TEST(ObjImportMenu, AnObjOpenedWhileAShipIsLoadedIsAddedToIt)
+{
+    MainWindow m;
+    {
+        test::TestServices t;
+        Ship base;
+        base.model.objects = {test::makeObject("hull", 2), test::makeObject("turret", 1)};
+        base.model.objects[1].motherKey = 1;
+        base.model.materials = {test::makeMaterial(0)};
+        base.model.textures = {{"hull", false, nullptr}};
+        test::finishTables(base);
+        BuildObjectTree(base);
+        RecalcHierarchyKeys(base.model, base.objectTree);
+        SavePEO(base, t.services, m.folder.path() / "base.peo", true);
+    }
+    m.folder.write("parts/pod.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\ng pod\nf 1 2 3\ng fin\nf 3 2 1\n");
+    m.t.prompts.files = {m.folder.text() + "base.peo", m.folder.text() + "parts/pod.obj"};
+    m.w->mnuFileOpen->trigger();
+    m.w->mnuFileOpen->trigger();
+
+    EXPECT_TRUE(m.t.errors.reported.empty())
+        << (m.t.errors.reported.empty() ? "" : m.t.errors.reported[0].description);
+    EXPECT_EQ(m.w->currentFilePath(), m.folder.text() + "base.peo");
+    const ShipModel &model = m.ship.model;
+    ASSERT_EQ(model.nObjects, 4);
+    EXPECT_EQ(model.objects[2].name, "pod");
+    EXPECT_EQ(model.objects[3].motherKey, 1);
+    // The OBJ's faces use the plain material added after the ship's own.
+    ASSERT_EQ(model.nMaterials, 2);
+    EXPECT_EQ(model.objects[2].polygons[0].material, 1);
+    EXPECT_EQ(m.w->lblStatus->text(), "Ship loaded");
+
+    // The grown ship saves as a PEO the independent checker accepts.
+    ASSERT_TRUE(HierarchyRecalc(m.ship, m.t.services));
+    const auto bytes = BuildPEO(m.ship, m.t.services, true);
+    const auto checked = test::PeoLayoutChecker::check(bytes, model.nMaterials);
+    EXPECT_TRUE(checked.ok()) << checked.report();
+    EXPECT_EQ(checked.records.size(), 4u);
+}
 
 TEST(ObjImportMenu, AnImportedObjIsLoadedTextured)
 {
