@@ -9,6 +9,7 @@
 #include "frame/LifTexturePort.h"
 #include "frame/MadAnimationPort.h"
 #include "frame/MexMarkerPort.h"
+#include "frame/ObjImportAdapter.h"
 #include "frame/PeoModelPort.h"
 #include "frame/ScenePreviewPort.h"
 #include "frame/ShipDataPort.h"
@@ -101,6 +102,7 @@ int main(int argc, char **argv)
     ports.markers = std::make_shared<hf::ShipDataPort>(markers);
     auto animation = std::make_shared<hf::MadAnimationPort>();
     ports.animation = animation;
+    ports.objImport = std::make_shared<hf::ObjImportAdapter>(textures);
 
     hf::FrameEnvironment environment;
     environment.programFolder = programFolder;

@@ -1,9 +1,9 @@
 #include "frame/LoadPipeline.h"
 
-#include "frame/BackupOffer.h"
+#include "base/NumberRules.h"
 #include "base/OptionSwitches.h"
 #include "base/Preferences.h"
-#include "base/NumberRules.h"
+#include "frame/BackupOffer.h"
 #include "model/ModelFaults.h"
 
 #include <ctime>
@@ -182,7 +182,7 @@ void LoadPipeline::loadThisFile(const std::string &fileName)
         }
     } else if (extension == ".obj") {
         forgetSelection();
-        ports_.objImport->StartObjProcess(ship_, services_, fileName);
+        startObjProcess(fileName);
     } else {
         services_.prompts.MsgBox("Sorry this file type is not supported!");
     }
@@ -242,22 +242,7 @@ bool LoadPipeline::startProcess()
             ship_.frame.modelFiles.madFile.empty() ? base + "mad" : ship_.frame.modelFiles.madFile;
         ports_.animation->checkForMad(ship_, services_, madFile);
 
-        const double e = ship_.frame.modelExtent;
-        ports_.preview->AddPointLight(200, 200, 200, -e, -e, 0);
-        lightAdded_ = true;
-
-        ship_.frame.selectedObject = -1;
-        view_.SetMexKeyCaption("");
-        ports_.preview->mnuRenderReset_Click();
-        ports_.preview->view3d_Click(0);
-        view_.EnableAllMainTabs();
-        view_.ResetObjectSize();
-        view_.SetCommandEnabled(FrameCommand::AddToLod, true);
-        view_.SetKeyCaption("");
-
-        view_.ShowProgressBars(false);
-        services_.progress.SetStatus("Ship loaded");
-        shipLoaded_ = true;
+        closeLoad("Ship loaded");
         loaded = true;
         view_.Yield();
 
@@ -271,6 +256,90 @@ bool LoadPipeline::startProcess()
         }
     });
     return loaded;
+}
+
+void LoadPipeline::closeLoad(const std::string &status)
+{
+    const double e = ship_.frame.modelExtent;
+    ports_.preview->AddPointLight(200, 200, 200, -e, -e, 0);
+    lightAdded_ = true;
+
+    ship_.frame.selectedObject = -1;
+    view_.SetMexKeyCaption("");
+    ports_.preview->mnuRenderReset_Click();
+    ports_.preview->view3d_Click(0);
+    view_.EnableAllMainTabs();
+    view_.ResetObjectSize();
+    view_.SetCommandEnabled(FrameCommand::AddToLod, true);
+    view_.SetKeyCaption("");
+
+    view_.ShowProgressBars(false);
+    services_.progress.SetStatus(status);
+    shipLoaded_ = true;
+}
+
+void LoadPipeline::mnuImportFromObj_Click()
+{
+    if (busy())
+        return;
+    const std::string current = view_.CurrentFile();
+    const std::string remembered = view_.DialogFileName();
+    FileChoice choice;
+    choice.filter = "Wavefront Object files (*.obj)|*.obj";
+    choice.filterIndex = 1;
+    choice.initialDir = TextFromPath(programFolder_);
+    if (services_.prefs.UseCustomStartDir)
+        choice.initialDir = services_.prefs.CustomStartDir;
+    else if (!current.empty())
+        choice.initialDir = FolderOf(current);
+    const std::optional<std::string> chosen = services_.prompts.OpenFileName(choice);
+    if (!chosen || chosen->empty() || LCase(Right(*chosen, 4)) != ".obj")
+        return;
+    view_.SetCurrentFile(*chosen);
+    StartObjProcess(*chosen);
+    view_.SetDialogFileName(remembered);
+    view_.Refresh();
+}
+
+void LoadPipeline::StartObjProcess(const std::string &objFile)
+{
+    if (busy())
+        return;
+    BusyScope busy(*this);
+    startObjProcess(objFile);
+}
+
+void LoadPipeline::startObjProcess(const std::string &objFile)
+{
+    view_.ClearLogBox();
+    const ObjImportOutcome outcome =
+        ports_.objImport->ImportObjFile(ship_, services_, objFile, view_.CurrentFile());
+    if (outcome == ObjImportOutcome::Unavailable)
+        return;
+    // The model tables are kept: the OBJ was added to them.
+    if (!PEOand3Dmain(true)) {
+        view_.ShowProgressBars(false);
+        services_.progress.SetStatus("Load failed: " + objFile);
+        view_.Yield();
+        return;
+    }
+    Guarded(services_, kModule, "StartObjProcess", objFile, [&] {
+        // The material list of an OBJ load always merges materials whose fields all match.
+        const std::int16_t kept = services_.prefs.DuplicateMaterials;
+        services_.prefs.DuplicateMaterials = 1;
+        ports_.panels->ShowMaterials(ship_, services_);
+        services_.prefs.DuplicateMaterials = kept;
+        const auto [publicCount, localCount] = ports_.panels->MaterialCounts(ship_);
+        view_.SetMaterialCounts(publicCount, localCount);
+
+        ports_.markers->checkForMex(ship_, services_);
+        if (ship_.frame.modelFiles.madFile.empty())
+            ports_.animation->checkForMad(ship_, services_, currentBase() + "mad");
+        // A load that a failure cut short is not reported as a loaded ship.
+        closeLoad(outcome == ObjImportOutcome::Complete ? "Ship loaded"
+                                                        : "Load incomplete: " + objFile);
+        view_.Yield();
+    });
 }
 
 bool LoadPipeline::PEOand3Dmain(bool skipImport)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frame/LoadPorts.h"
 #include "base/Paths.h"
+#include "frame/LoadPorts.h"
 
 #include <functional>
 #include <string>
@@ -23,6 +23,13 @@ public:
     // Opens a file by its extension (".peo"/".geo", ".shp", ".obj"). The road and the file
     // type are decided before anything of the loaded ship changes. Ignored while a load runs.
     void LoadThisFile(const std::string &fileName);
+    // File > "&Import" > "Wavefront &OBJ file": asks for an OBJ file, makes it the current
+    // file and loads it through StartObjProcess.
+    void mnuImportFromObj_Click();
+    // The OBJ road: reads and converts the file into the model tables as they stand (adding to
+    // a loaded ship), then rebuilds the tree, the 3D view and the material list and closes as
+    // a PEO load does. Never changes the current file.
+    void StartObjProcess(const std::string &objFile);
     // Loads the current file (status-bar panel 1). True when the ship was read and shown.
     // Ignored (false) while a load runs.
     bool StartProcess();
@@ -61,6 +68,9 @@ private:
 
     void loadThisFile(const std::string &fileName);
     bool startProcess();
+    void startObjProcess(const std::string &objFile);
+    // The closing steps of a load: the light, the view, the tabs, the status text.
+    void closeLoad(const std::string &status);
     void forgetSelection();
     std::string currentBase() const;
 

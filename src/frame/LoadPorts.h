@@ -129,15 +129,26 @@ public:
     virtual void ClearThumbnails() {}
 };
 
-// The Wavefront OBJ road.
+// How reading and converting an OBJ file went.
+enum class ObjImportOutcome {
+    Unavailable, // nothing was read; the pipeline stops
+    Complete,
+    Incomplete, // a failure (already shown) ended the read or the conversion part way
+};
+
+// The Wavefront OBJ road: reads the file with its material library and adds it to the model
+// tables. shipPath is the current file (status-bar panel 1), beside which textures are put.
 class ObjImportPort {
 public:
     virtual ~ObjImportPort() = default;
     // Until OBJ import is plugged in, opening an OBJ file says so and loads nothing.
-    virtual void StartObjProcess(Ship &, Services &services, const std::string & /*objFile*/)
+    virtual ObjImportOutcome ImportObjFile(Ship &, Services &services,
+                                           const std::string & /*objFile*/,
+                                           const std::string & /*shipPath*/)
     {
         services.prompts.MsgBox("Opening Wavefront OBJ files is not available yet.", MsgButtons::OK,
                                 MsgIcon::Information);
+        return ObjImportOutcome::Unavailable;
     }
 };
 

@@ -152,7 +152,7 @@ TEST(LoadPipeline, ExtensionDecidesTheRoad)
     };
     const std::vector<Case> cases = {
         {"ship.peo", "importPEO"}, {"SHIP.PEO", "importPEO"},
-        {"ship.geo", "importPEO"}, {"ship.obj", "StartObjProcess"},
+        {"ship.geo", "importPEO"}, {"ship.obj", "ImportObjFile"},
         {"ship.peo ", ""},         {"ship", ""},
         {"\"ship.peo\"", ""},      {"ship.mex", ""},
     };

@@ -259,11 +259,14 @@ public:
     explicit FakeObjImport(Trace &trace)
         : trace(trace)
     {}
-    void StartObjProcess(Ship &, Services &, const std::string &file) override
+    ObjImportOutcome ImportObjFile(Ship &, Services &, const std::string &file,
+                                   const std::string &shipPath) override
     {
-        trace.push_back("StartObjProcess " + file);
+        trace.push_back("ImportObjFile " + file + " | " + shipPath);
+        return outcome;
     }
     Trace &trace;
+    ObjImportOutcome outcome = ObjImportOutcome::Complete;
 };
 
 // Every fake port, wired into a LoadPorts bundle.

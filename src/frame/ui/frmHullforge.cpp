@@ -344,6 +344,8 @@ void frmHullforge::buildMenus()
     connect(mnuFileSaveAs, &QAction::triggered, this, [this] { mnuFileSaveAs_Click(); });
     connect(mnuSaveTypeGM, &QAction::triggered, this, [this] { mnuSaveTypeGM_Click(); });
     connect(mnuSaveTypeGMS, &QAction::triggered, this, [this] { mnuSaveTypeGMS_Click(); });
+    connect(mnuImportFromObj, &QAction::triggered, this,
+            [this] { pipeline_->mnuImportFromObj_Click(); });
 
     auto *hodReport = new HodReportCommand(frameServices_, environment_.programFolder, this);
     connect(mnuOpenHOD, &QAction::triggered, hodReport,
@@ -351,7 +353,7 @@ void frmHullforge::buildMenus()
 
     // Commands whose work is still to come say so instead of doing nothing.
     for (QAction *later :
-         {mnuImportFromObj, mnuImportFromPEO, mnuImportFromSMD, mnuToolsRepair,
+         {mnuImportFromPEO, mnuImportFromSMD, mnuToolsRepair,
           mnuMovetoHOD[0], mnuMovetoHOD[1], mnuMovetoHOD[2], mnuMovetoHOD[3]})
         connect(later, &QAction::triggered, this,
                 [this, later] { sayNotAvailableYet(later->iconText()); });

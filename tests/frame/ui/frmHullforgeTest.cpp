@@ -271,7 +271,6 @@ TEST(frmHullforge, CommandsNotBuiltYetSaySo)
 {
     Window win;
     const std::vector<std::pair<const char *, std::string>> commands = {
-        {"mnuImportFromObj", "\"Wavefront OBJ file\" is not available yet."},
         {"mnuImportFromPEO", "\"Grenmarch PEO file\" is not available yet."},
         {"mnuImportFromSMD", "\"Milkshape SMD file\" is not available yet."},
         {"mnuToolsRepair", "\"Repair PEO file\" is not available yet."},
