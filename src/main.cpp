@@ -1,19 +1,19 @@
-#include "frame/CommandLine.h"
-#include "frame/FileLog.h"
-#include "frame/HullforgePrefs.h"
+#include "base/NumberRules.h"
 #include "base/OptionSwitches.h"
 #include "base/Paths.h"
 #include "base/Preferences.h"
 #include "base/QuietServices.h"
-#include "base/NumberRules.h"
-#include "frame/ui/UiErrorReporter.h"
-#include "frame/ui/frmHullforge.h"
+#include "frame/CommandLine.h"
+#include "frame/FileLog.h"
+#include "frame/HullforgePrefs.h"
+#include "frame/LifTexturePort.h"
 #include "frame/PeoModelPort.h"
-#include "platform/ui/QtPrompts.h"
-#include "platform/ui/SettingsStore.h"
 #include "frame/ScenePreviewPort.h"
 #include "frame/ui/PreviewBinding.h"
-#include "frame/LifTexturePort.h"
+#include "frame/ui/UiErrorReporter.h"
+#include "frame/ui/frmHullforge.h"
+#include "platform/ui/QtPrompts.h"
+#include "platform/ui/SettingsStore.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -67,9 +67,10 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName("Hullforge");
 
     // Decided once: the executable's folder when it is writable, else the per-user data folder.
+    const hf::fs::path userDataFolder =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
     const hf::fs::path programFolder = hf::ChooseProgramFolder(
-        QCoreApplication::applicationDirPath().toStdString(),
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
+        QCoreApplication::applicationDirPath().toStdString(), userDataFolder);
     takeSystemNumberLocale();
 
     hf::Preferences prefs;
@@ -109,6 +110,9 @@ int main(int argc, char **argv)
     // The ship log follows the current file; every progress line lets the windows repaint
     // (the window's own LogLine adds the line to its log box first).
     log.setCurrentFileProvider([&window] { return window.currentFilePath(); });
+    // A ship opened from a read-only place logs to the per-user data folder, and says so.
+    log.setFallbackFolder(userDataFolder);
+    log.setNoticeSink([&window](const std::string &text) { window.LogLine(text); });
     textures->setSinks(window.textureSinks());
     // The preview draws on the window's canvas; Form_Load starts it.
     new hf::PreviewBinding(window, *preview);

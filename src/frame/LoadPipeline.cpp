@@ -1,9 +1,9 @@
 #include "frame/LoadPipeline.h"
 
-#include "frame/BackupOffer.h"
+#include "base/NumberRules.h"
 #include "base/OptionSwitches.h"
 #include "base/Preferences.h"
-#include "base/NumberRules.h"
+#include "frame/BackupOffer.h"
 
 #include <ctime>
 #include <optional>
@@ -255,12 +255,17 @@ bool LoadPipeline::startProcess()
         view_.SetKeyCaption("");
 
         view_.ShowProgressBars(false);
-        services_.progress.SetStatus("Ship loaded");
+        const std::size_t damagedLists = ship_.model.damagedLists.size();
+        services_.progress.SetStatus(
+            damagedLists == 0 ? std::string("Ship loaded")
+                              : "Ship opened with damage: " + std::to_string(damagedLists)
+                                    + (damagedLists == 1 ? " list" : " lists")
+                                    + " could not be read (save it under a new name)");
         shipLoaded_ = true;
         loaded = true;
         view_.Yield();
 
-        if (ports_.model->peoVersion(ship_) == 1280 && !ship_.frame.peoOnly
+        if (((ports_.model->peoVersion(ship_) == 1280 && !ship_.frame.peoOnly) || damagedLists > 0)
             && !summary_.NotesEmpty()) {
             // The load is over: the summary is read with the normal pointer. It is modal, so
             // the window stays out of reach until it is closed.
@@ -295,9 +300,13 @@ bool LoadPipeline::PEOand3Dmain(bool skipImport)
             SetErrorContext(kModule, "PEOand3Dmain", "");
             throw Error("The model holds no objects.");
         }
-        // Only a model that was read may be saved.
-        view_.SetCommandEnabled(FrameCommand::FileSave, true);
+        // Only a model that was read may be saved, and one read with damaged lists only
+        // under another name: a save over its file would write the lost lists as empty.
+        const std::vector<std::string> &damaged = ship_.model.damagedLists;
+        view_.SetCommandEnabled(FrameCommand::FileSave, damaged.empty());
         view_.SetCommandEnabled(FrameCommand::FileSaveAs, true);
+        for (const std::string &list : damaged)
+            summary_.AddLoadMessage(list);
         modelRead = true;
 
         ship_.frame.modelExtent = 0;

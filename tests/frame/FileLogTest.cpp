@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <unistd.h>
 
 namespace hf {
 namespace {
@@ -105,6 +106,34 @@ TEST_F(FileLogTest, AnUnwritableShipLogFailsToTheCaller)
     log.setCurrentFileProvider([this] { return TextFromPath(folder / "missing" / "ship.peo"); });
     EXPECT_THROW(log.WriteLog("x", 1), Error);
     EXPECT_THROW(log.WriteLog("x", 9), Error);
+}
+
+TEST_F(FileLogTest, AShipInAFolderThatCannotBeWrittenLogsToTheFallbackFolder)
+{
+    // A folder this process cannot write to: /proc refuses new files even to the superuser.
+    fs::path readOnly = "/proc/self";
+    if (::geteuid() != 0) {
+        readOnly = folder / "installed";
+        fs::create_directories(readOnly);
+        fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    FileLog log(folder, prefs);
+    std::vector<std::string> notices;
+    log.setFallbackFolder(folder / "data");
+    log.setNoticeSink([&](const std::string &text) { notices.push_back(text); });
+    log.setCurrentFileProvider([&] { return TextFromPath(readOnly / "sample.peo"); });
+
+    log.WriteLog("first", 1);
+    log.WriteLog("hidden", 2);
+    log.WriteLog("second", 1);
+    const fs::path moved = folder / "data" / "sample.log";
+    EXPECT_EQ(read(moved), "[1] first\r\n[1] second\r\n");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "The ship's folder cannot be written: its log is " + TextFromPath(moved));
+    EXPECT_EQ(log.ShipLogPath(readOnly / "sample.log"), moved);
+    EXPECT_EQ(log.ShipLogPath(folder / "other.log"), folder / "other.log");
+    if (readOnly != "/proc/self")
+        fs::permissions(readOnly, fs::perms::owner_all);
 }
 
 } // namespace
