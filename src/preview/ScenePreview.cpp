@@ -1,13 +1,14 @@
 #include "preview/ScenePreview.h"
 
-#include "base/Preferences.h"
 #include "base/NumberRules.h"
+#include "base/Preferences.h"
 #include "preview/MarkerShapes.h"
 #include "preview/ObjectMath.h"
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <unordered_map>
 
 namespace hf {
 
@@ -585,11 +586,14 @@ void ScenePreview::HitTest(float x, float y)
         // The deepest model-object frame over all picks: a daughter beats the mother it hangs
         // under; at equal depth the nearer pick keeps it. Frames are matched to their objects
         // by identity, since object names can repeat.
+        // A pick through a deep chain carries every frame above it: one lookup each.
+        std::unordered_map<const rm::Frame *, int> objectOfFrame;
+        for (std::size_t k = peo3Dobjects.size(); k-- > 0;)
+            if (peo3Dobjects[k].frame)
+                objectOfFrame[peo3Dobjects[k].frame.get()] = static_cast<int>(k);
         const auto objectOf = [&](const rm::FramePtr &frame) {
-            for (std::size_t k = 0; k < peo3Dobjects.size(); ++k)
-                if (peo3Dobjects[k].frame == frame)
-                    return static_cast<int>(k);
-            return -1;
+            const auto found = objectOfFrame.find(frame.get());
+            return found == objectOfFrame.end() ? -1 : found->second;
         };
         std::size_t best = 0;
         int k = -1;

@@ -74,6 +74,22 @@ void Frame::DeleteChild(const FramePtr &child)
     children_.erase(it);
 }
 
+Frame::~Frame()
+{
+    std::vector<FramePtr> pending = std::move(children_);
+    while (!pending.empty()) {
+        FramePtr frame = std::move(pending.back());
+        pending.pop_back();
+        // Only a frame that dies here hands its children over; one still held elsewhere keeps
+        // them.
+        if (frame.use_count() == 1) {
+            for (FramePtr &child : frame->children_)
+                pending.push_back(std::move(child));
+            frame->children_.clear();
+        }
+    }
+}
+
 FramePtr Frame::GetScene()
 {
     FramePtr f = shared_from_this();
