@@ -2,6 +2,7 @@
 
 #include "base/NumberRules.h"
 #include "base/Preferences.h"
+#include "base/TextRoutines.h"
 #include "preview/MarkerShapes.h"
 #include "preview/ObjectMath.h"
 
@@ -209,7 +210,7 @@ void ScenePreview::Add3Dobject(int objIndex)
 
         const int polygonCount = static_cast<int>(o.polygons.size());
         view_->SetBuildProgress(0, polygonCount);
-        view_->SetStatus("Creating 3D view for object " + o.name);
+        view_->SetStatus("Creating 3D view for object " + ShownName(o.name));
 
         // A rebuild keeps the frame with its daughters, markers and axes; only its mesh is
         // replaced.
@@ -220,7 +221,7 @@ void ScenePreview::Add3Dobject(int objIndex)
         Log &log = services().log;
         log.LogLine(std::string(kLineBreak) + " Statistics for object " + std::to_string(objIndex)
                     + " :");
-        log.LogLine("  - name = ' " + o.name + " '");
+        log.LogLine("  - name = ' " + ShownName(o.name) + " '");
         log.LogLine("  - " + std::to_string(o.nVertices) + " vertices");
         log.LogLine("  - " + std::to_string(o.nPolygons) + " polygons");
         log.LogLine("  - " + std::to_string(o.nFaceNormals) + " face normals");
@@ -614,8 +615,9 @@ void ScenePreview::HitTest(float x, float y)
             return;
         const Object3D &r = peo3Dobjects[static_cast<std::size_t>(k)];
         const Matrix &m = object(k).matrix;
-        view_->SetSelectionCaption("Selected object: " + r.name + " (X: " + FloatText(m[3])
-                                   + " Y: " + FloatText(m[7]) + " Z: " + FloatText(m[11]) + ")");
+        view_->SetSelectionCaption("Selected object: " + ShownName(r.name)
+                                   + " (X: " + FloatText(m[3]) + " Y: " + FloatText(m[7])
+                                   + " Z: " + FloatText(m[11]) + ")");
         if (selected >= 0)
             ResetPreviousObject(selected);
         view_->SetKeyCaption("o" + std::to_string(k));
