@@ -40,6 +40,13 @@ bool sameFloat(float a, float b)
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
+// Both names of "no texture" are written as none and read back as the newer one.
+std::string textureName(const hf::ShipModel &model, const hf::PeoMaterial &material)
+{
+    const std::string &name = model.textures.at(std::size_t(material.textureIndex)).name;
+    return name == hf::kNoTextureNameOld ? std::string(hf::kNoTextureName) : name;
+}
+
 void expectSame(const hf::ShipModel &first, const hf::ShipModel &second)
 {
     const auto check = [](bool ok) {
@@ -73,8 +80,7 @@ void expectSame(const hf::ShipModel &first, const hf::ShipModel &second)
     for (std::size_t m = 0; m < first.materials.size(); ++m) {
         const hf::PeoMaterial &a = first.materials[m];
         const hf::PeoMaterial &b = second.materials[m];
-        check(first.textures.at(std::size_t(a.textureIndex)).name
-              == second.textures.at(std::size_t(b.textureIndex)).name);
+        check(textureName(first, a) == textureName(second, b));
         check(a.smoothing == b.smoothing && a.twoSided == b.twoSided
               && a.selfIlluminated == b.selfIlluminated);
     }
