@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <span>
 #include <unistd.h>
 
@@ -36,7 +37,9 @@ const hf::fs::path &folder()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const hf::fs::path list = folder() / "ship.lod";
-    hf::WriteFileAtomically(list, std::span<const std::uint8_t>(data, size));
+    // A plain write: the atomic writer's sync to disk would slow every input to a crawl.
+    std::ofstream(list, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
     for (const bool setCurrent : {true, false}) {
         hf::QuietServices quiet;
         hf::LodListEntries entries;
