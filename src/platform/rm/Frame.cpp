@@ -55,7 +55,10 @@ void Frame::AddChild(const FramePtr &child)
 {
     if (!child)
         throw Error("No frame to add.");
-    for (const Frame *f = this; f; f = f->parent_.lock().get())
+    // Only a frame with children of its own can be an ancestor of another frame: a new frame
+    // (the usual case, and every level of a deep chain) needs no walk up the tree.
+    const bool mayBeAncestor = child.get() == this || !child->children_.empty();
+    for (const Frame *f = this; mayBeAncestor && f; f = f->parent_.lock().get())
         if (f == child.get())
             throw Error("A frame cannot become a child of itself or of its own children.");
     FramePtr keep = child;
