@@ -9,7 +9,9 @@
 #include "model/TexturePort.h"
 #include "ship/Ship.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -54,21 +56,21 @@ std::string readTextureName(BinaryReader &reader, std::int32_t nameOffset, std::
     if (nameOffset < 0 || static_cast<std::size_t>(nameOffset) >= reader.size())
         throw Error("The texture name of material " + std::to_string(material) + " (offset "
                     + std::to_string(nameOffset) + ") lies outside the file");
-    const std::size_t here = reader.pos();
-    reader.seek(static_cast<std::size_t>(nameOffset));
-    std::string name;
-    while (!reader.atEnd()) {
-        const std::uint8_t b = reader.u8();
-        if (b == 0)
-            break;
-        if (name.size() == kPeoMaxNameLength)
-            throw Error("The texture name of material " + std::to_string(material)
-                        + " is longer than " + std::to_string(kPeoMaxNameLength)
-                        + " bytes (it starts \"" + ShownName(name) + "\")");
-        name.push_back(static_cast<char>(b));
-    }
-    reader.seek(here);
-    return name;
+    // Up to the 0 byte, looked for in at most one byte more than a name may hold, and the name
+    // made once (thousands of materials may name one texture).
+    BinaryReader at = reader;
+    at.seek(static_cast<std::size_t>(nameOffset));
+    const auto rest = at.rest();
+    const auto scanned = rest.first(std::min(rest.size(), kPeoMaxNameLength + 1));
+    const auto zero = std::find(scanned.begin(), scanned.end(), std::uint8_t{0});
+    const auto length = static_cast<std::size_t>(zero - scanned.begin());
+    if (length > kPeoMaxNameLength)
+        throw Error("The texture name of material " + std::to_string(material) + " is longer than "
+                    + std::to_string(kPeoMaxNameLength) + " bytes (it starts \""
+                    + ShownName(std::string_view(reinterpret_cast<const char *>(scanned.data()),
+                                                 kPeoMaxNameLength))
+                    + "\")");
+    return std::string(reinterpret_cast<const char *>(scanned.data()), length);
 }
 
 void readMaterials(ShipModel &model, Services &services, BinaryReader &reader, std::int32_t count,

@@ -4,6 +4,7 @@
 
 #include "model/PeoReader.h"
 
+#include "base/QuietServices.h"
 #include "model/TexturePort.h"
 #include "ship/Ship.h"
 #include "support/PeakMemory.h"
@@ -36,20 +37,28 @@ struct ReadOutcome {
 ReadOutcome readWithin(Ship &ship, TestServices &ts, const std::vector<std::uint8_t> &bytes)
 {
     NullTexturePort port;
-    // The recording log keeps every line in memory, which the ship log on disk does not.
-    ts.log.logLevel = 1;
+    // Measured with a log that keeps nothing: the recording log holds every line in memory,
+    // which the ship log on disk does not.
+    QuietLog quiet(1);
+    Services measured{quiet, ts.prompts, ts.errors, ts.progress, ts.prefs, ts.switches};
     ReadOutcome out;
     out.peakGrowth = test::PeakMemoryGrowth(
-        [&] { out.ok = importPEO(ship, ts.services, port, bytes, "/nowhere/ship.peo"); });
+        [&] { out.ok = importPEO(ship, measured, port, bytes, "/nowhere/ship.peo"); });
     EXPECT_LE(out.peakGrowth, memoryGoal(bytes.size())) << bytes.size() << " byte file";
+    // The lines it logs, from a second read that keeps them.
+    TestServices again;
+    again.prefs = ts.prefs;
+    again.log.logLevel = 1;
+    Ship scratch;
+    importPEO(scratch, again.services, port, bytes, "/nowhere/ship.peo");
+    for (const auto &line : again.log.lines)
+        EXPECT_LE(line.text.size(), 300u);
     return out;
 }
 
 // No log line or error text carries more than the shown part of a name.
 void expectShortTexts(const TestServices &ts)
 {
-    for (const auto &line : ts.log.lines)
-        EXPECT_LE(line.text.size(), 300u);
     for (const auto &status : ts.progress.statuses)
         EXPECT_LE(status.size(), 300u);
     for (const auto &error : ts.errors.reported)
