@@ -76,9 +76,10 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName("Hullforge");
 
     // Decided once: the executable's folder when it is writable, else the per-user data folder.
+    const hf::fs::path userDataFolder =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
     const hf::fs::path programFolder = hf::ChooseProgramFolder(
-        QCoreApplication::applicationDirPath().toStdString(),
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
+        QCoreApplication::applicationDirPath().toStdString(), userDataFolder);
     takeSystemNumberLocale();
 
     hf::Preferences prefs;
@@ -124,6 +125,9 @@ int main(int argc, char **argv)
     // The ship log follows the current file; progress lines let the windows catch up (the
     // window's own LogLine adds the line to its log box first).
     log.setCurrentFileProvider([&window] { return window.currentFilePath(); });
+    // A ship opened from a read-only place logs to the per-user data folder, and says so.
+    log.setFallbackFolder(userDataFolder);
+    log.setNoticeSink([&window](const std::string &text) { window.LogLine(text); });
     textures->setSinks(window.textureSinks());
     // The MEX step reads the current file and the backup commands of the window.
     markers->setFrameView(&window);

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace hf {
 
@@ -53,20 +55,63 @@ char byteForCodePoint(char32_t cp)
     return '?';
 }
 
+// The next code point of UTF-8 text from at (which it advances); a byte that starts no valid
+// sequence stands for itself.
+char32_t nextCodePoint(std::string_view text, std::size_t &at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length > 1 && at + length <= text.size()) {
+        char32_t cp = lead & (0x3F >> (length - 1));
+        bool valid = true;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[at + k]);
+            valid = valid && (next & 0xC0) == 0x80;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        if (valid) {
+            at += length;
+            return cp;
+        }
+    }
+    ++at;
+    return lead;
+}
+
+// The lower-case letter of a CP1252 letter (as a code point), the code point itself otherwise.
+char32_t foldCp1252(char32_t cp)
+{
+    if ((cp >= 'A' && cp <= 'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7))
+        return cp + 0x20;
+    switch (cp) {
+    case 0x0160: // S caron
+    case 0x0152: // OE
+    case 0x017D: // Z caron
+        return cp + 1;
+    case 0x0178: // Y diaeresis
+        return 0xFF;
+    default:
+        return cp;
+    }
+}
+
+// The name with every CP1252 letter in lower case, as UTF-8.
+std::string foldedName(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t at = 0; at < name.size();)
+        appendUtf8(out, foldCp1252(nextCodePoint(name, at)));
+    return out;
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size())
+        if (foldCp1252(nextCodePoint(a, i)) != foldCp1252(nextCodePoint(b, j)))
             return false;
-    }
-    return true;
+    return i == a.size() && j == b.size();
 }
 
 std::optional<fs::path> matchInFolder(const fs::path &folder, const std::string &name)
@@ -83,9 +128,62 @@ std::optional<fs::path> matchInFolder(const fs::path &folder, const std::string 
     return std::nullopt;
 }
 
+// Failures of file operations end with the system's reason.
+[[noreturn]] void failFile(const std::string &what, const fs::path &path, std::error_code reason)
+{
+    throw Error(what + " " + TextFromPath(path) + ": " + reason.message());
+}
+
+// The same with the reason errno holds (a stream that failed without one: an I/O error).
 [[noreturn]] void failFile(const std::string &what, const fs::path &path)
 {
-    throw Error(what + " " + TextFromPath(path));
+    const int reason = errno;
+    failFile(what, path, std::error_code(reason != 0 ? reason : EIO, std::generic_category()));
+}
+
+// A file descriptor closed on every road out.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd)
+        : fd_(fd)
+    {}
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now; false (errno set) when the close reports a failed write.
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// The file a path names once its symbolic links are followed; a link to a missing file names
+// the file it would create. More than 40 links in a row fail as the system would.
+fs::path followLinks(const fs::path &path)
+{
+    fs::path at = path;
+    for (int hops = 0;; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec)) || ec)
+            return at;
+        if (hops == 40)
+            failFile("Cannot write", path,
+                     std::make_error_code(std::errc::too_many_symbolic_link_levels));
+        const fs::path next = fs::read_symlink(at, ec);
+        if (ec)
+            failFile("Cannot write", path, ec);
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
 }
 
 } // namespace
@@ -184,6 +282,68 @@ std::optional<fs::path> ResolveExisting(const fs::path &folder, std::string_view
     return at;
 }
 
+const FolderLookup::Listing &FolderLookup::listingOf(const fs::path &folder)
+{
+    const auto [it, added] = listings_.try_emplace(folder.string());
+    Listing &listing = it->second;
+    if (!added)
+        return listing;
+    std::error_code ec;
+    const fs::path searched = folder.empty() ? fs::path(".") : folder;
+    fs::directory_iterator entries(searched, ec);
+    listing.listed = !ec;
+    for (fs::directory_iterator end; !ec && entries != end; entries.increment(ec)) {
+        std::string name = entries->path().filename().string();
+        listing.folded.try_emplace(foldedName(name), name);
+        listing.names.insert(std::move(name));
+    }
+    return listing;
+}
+
+std::optional<fs::path> FolderLookup::Resolve(const fs::path &folder, std::string_view text)
+{
+    std::string key = folder.string();
+    key.push_back('\0');
+    key.append(text);
+    const auto [it, added] = answers_.try_emplace(std::move(key));
+    if (added)
+        it->second = resolve(folder, text);
+    return it->second;
+}
+
+std::optional<fs::path> FolderLookup::resolve(const fs::path &folder, std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    const fs::path wanted = PathFromText(text);
+    fs::path at = wanted.is_absolute() ? wanted.root_path() : folder;
+    for (const fs::path &part : wanted.relative_path()) {
+        const std::string name = part.string();
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            at /= "..";
+            continue;
+        }
+        const Listing &listing = listingOf(at);
+        std::error_code ec;
+        if (!listing.listed) {
+            // A folder we may pass but not list: only the exact name can be found.
+            if (!fs::exists(at / name, ec))
+                return std::nullopt;
+            at /= name;
+        } else if (listing.names.count(name) != 0) {
+            at /= name;
+        } else if (const auto match = listing.folded.find(foldedName(name));
+                   match != listing.folded.end()) {
+            at /= match->second;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return at;
+}
+
 std::string BaseName(std::string_view pathText)
 {
     const std::size_t dot = pathText.rfind('.');
@@ -201,8 +361,14 @@ namespace {
 template <class Allocate> void readWholeFile(const fs::path &path, Allocate &&allocate)
 {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
-        failFile("Cannot open", path);
+    const fs::file_status status = fs::status(path, ec);
+    if (ec)
+        failFile("Cannot open", path, ec);
+    if (fs::is_directory(status))
+        failFile("Cannot open", path, std::make_error_code(std::errc::is_a_directory));
+    if (!fs::is_regular_file(status))
+        throw Error("Cannot open " + TextFromPath(path) + ": not a plain file");
+    errno = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         failFile("Cannot open", path);
@@ -254,45 +420,71 @@ FileBuffer ReadFileBuffer(const fs::path &path)
 
 void WriteFileAtomically(const fs::path &path, std::span<const std::uint8_t> bytes)
 {
+    // Through a symbolic link the file it points at is replaced; the link stays a link.
+    const fs::path target = followLinks(path);
     // A fresh draw for every write: no generator state is shared between writes (or threads).
     std::random_device device;
     const std::uint64_t token = std::uint64_t{device()} << 32 | device();
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const fs::path temporary =
-        folder / ("." + path.filename().string() + "." + std::to_string(token) + ".tmp");
+        folder / ("." + target.filename().string() + "." + std::to_string(token) + ".tmp");
     // The rename would replace a read-only file as readily as any other (and the superuser
     // may write it anyway): the file's own write bits decide, as they do for a direct write.
-    std::error_code statusError;
-    const fs::file_status existing = fs::status(path, statusError);
-    const bool replacing = !statusError && fs::is_regular_file(existing);
-    constexpr fs::perms kWriteBits =
-        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    if (replacing && (existing.permissions() & kWriteBits) == fs::perms::none)
+    struct stat existing {};
+    const bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+    if (replacing && (existing.st_mode & kWriteBits) == 0)
         throw Error("Cannot write " + TextFromPath(path) + ": the file is read-only");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            failFile("Cannot write", path);
-        out.write(reinterpret_cast<const char *>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
+    // The new file has the mode of the one it replaces from its creation on, so its contents
+    // are never readable by more users than the old file's were.
+    const mode_t mode = replacing ? (existing.st_mode & 07777) : 0666;
+    FileDescriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (out.get() < 0)
+        failFile("Cannot write", path);
+    bool created = true;
+    const auto fail = [&](std::error_code reason) {
+        if (created) {
             out.close();
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            failFile("Cannot write", path);
+            ::unlink(temporary.c_str());
         }
+        failFile("Cannot write", path, reason);
+    };
+    const auto lastError = [] { return std::error_code(errno, std::generic_category()); };
+    if (replacing) {
+        // The creation mask may have taken bits away; the owner is kept where we may keep it.
+        if (::fchmod(out.get(), existing.st_mode & 07777) != 0)
+            fail(lastError());
+        [[maybe_unused]] const int ignored = ::fchown(out.get(), existing.st_uid, existing.st_gid);
     }
-    std::error_code ec;
-    // The new file keeps the permissions of the one it replaces.
-    if (replacing)
-        fs::permissions(temporary, existing.permissions() & fs::perms::mask, ec);
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        failFile("Cannot replace", path);
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(out.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(n < 0 ? lastError() : std::make_error_code(std::errc::io_error));
+        done += static_cast<std::size_t>(n);
     }
+    // On the disk before the rename: a power cut after it must find the new contents, not an
+    // empty file.
+    if (::fsync(out.get()) != 0)
+        fail(lastError());
+    if (!out.close()) {
+        const std::error_code reason = lastError();
+        ::unlink(temporary.c_str());
+        created = false;
+        fail(reason);
+    }
+    created = false;
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const std::error_code reason = lastError();
+        ::unlink(temporary.c_str());
+        failFile("Cannot replace", path, reason);
+    }
+    // And the rename itself on the disk. File systems that cannot sync a folder say so with
+    // EINVAL; the file is in place then as far as they can tell.
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0 && ::fsync(dir.get()) != 0 && errno != EINVAL && errno != ENOTSUP)
+        failFile("Cannot write", path);
 }
 
 void WriteFileAtomically(const fs::path &path, std::string_view text)
@@ -303,11 +495,13 @@ void WriteFileAtomically(const fs::path &path, std::string_view text)
 
 void AppendLine(const fs::path &path, std::string_view text)
 {
+    errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::app);
     if (!out)
         failFile("Cannot open for appending", path);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.write("\r\n", 2);
+    out.flush();
     if (!out)
         failFile("Cannot write", path);
 }

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // Paths and files as the game's files name them: "\" and "/" alike, names from a
@@ -32,6 +34,27 @@ bool IsPlainName(std::string_view name);
 // An existing file: the exact path first, then each part matched case-insensitively within
 // its folder. A relative text is taken relative to folder. Nothing when no such file exists.
 std::optional<fs::path> ResolveExisting(const fs::path &folder, std::string_view text);
+
+// ResolveExisting for many names in few folders, as a list file names them: each folder is
+// listed once, on its first use, and its listing kept for the lookup's lifetime (a file made
+// meanwhile is not seen).
+class FolderLookup {
+public:
+    std::optional<fs::path> Resolve(const fs::path &folder, std::string_view text);
+
+private:
+    struct Listing {
+        bool listed = false;                                 // false: the folder cannot be read
+        std::unordered_set<std::string> names;               // as on disk
+        std::unordered_map<std::string, std::string> folded; // first name of each folded form
+    };
+    const Listing &listingOf(const fs::path &folder);
+    std::optional<fs::path> resolve(const fs::path &folder, std::string_view text);
+
+    std::unordered_map<std::string, Listing> listings_;
+    // Answers by folder and text: a long list names the same few files again and again.
+    std::unordered_map<std::string, std::optional<fs::path>> answers_;
+};
 
 // The base of a path: its text up to and including its last "." ("" when it has none, so that
 // its companions are then bare names in the current directory).

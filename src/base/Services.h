@@ -36,10 +36,23 @@ enum class MsgButtons {
     AbortRetryIgnore = 2,
     YesNoCancel = 3,
     YesNo = 4,
-    RetryCancel = 5
+    RetryCancel = 5,
+    // Yes, "Yes to All", No, "No to All": one question of a series the user may answer for
+    // every one still to come.
+    YesNoToAll = 100
 };
 enum class MsgIcon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
-enum class MsgResult { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+enum class MsgResult {
+    OK = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7,
+    YesToAll = 100,
+    NoToAll = 101
+};
 
 // A file dialog request. filter is in the "Text|*.ext|Other|*.a;*.b" form, filterIndex 1-based.
 struct FileChoice {

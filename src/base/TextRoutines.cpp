@@ -83,4 +83,11 @@ std::int32_t SwapEndian(std::int32_t value)
     return static_cast<std::int32_t>(swapped);
 }
 
+std::string ShownName(std::string_view name)
+{
+    if (name.size() <= kShownNameLength)
+        return std::string(name);
+    return std::string(name.substr(0, kShownNameLength)) + "...";
+}
+
 } // namespace hf

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Small text and byte routines shared by the ship-data, OBJ, material-library and HOD readers,
 // the material editor and the colour swatches.
@@ -19,6 +21,14 @@ void GetSeprPOSi(std::string &s, int n, int &pos);
 
 // The text without its leading blanks and tabs; trailing ones remain.
 std::string StripLeading(std::string text);
+
+// How much of a name taken from a file a log line or an error text shows: a long name costs
+// the log box its layout time, and the start of a name identifies it.
+inline constexpr std::size_t kShownNameLength = 200;
+
+// The name as a log line or a message shows it: whole up to kShownNameLength characters, else
+// its first kShownNameLength characters followed by "...".
+std::string ShownName(std::string_view name);
 
 // The four bytes of the value in reverse order (the big-endian fields of HOD files).
 std::int32_t SwapEndian(std::int32_t value);

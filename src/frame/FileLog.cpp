@@ -2,7 +2,9 @@
 
 #include "base/Preferences.h"
 
+#include <cerrno>
 #include <fstream>
+#include <system_error>
 
 namespace hf {
 
@@ -20,34 +22,57 @@ FileLog::FileLog(fs::path programFolder, const Preferences &prefs)
 
 void FileLog::WriteLog(const std::string &text, int level)
 {
-    // The log of the current file stays open between lines; it is opened again only when the
-    // current file changes (or the last open failed). So a line the level filters out costs
-    // no more than the look at the current file, and still leaves the log in existence.
-    std::string current = currentFile_ ? currentFile_() : std::string();
-    if (!stream_.is_open() || current != streamFile_) {
-        const fs::path target = WriteLogTarget(programFolder_, current);
-        stream_.close();
-        stream_.clear();
-        stream_.open(target, std::ios::binary | std::ios::app);
-        if (!stream_) {
-            stream_.close();
-            throw Error("Cannot open for appending " + TextFromPath(target));
-        }
-        streamFile_ = std::move(current);
-        streamPath_ = target;
-    }
-    if (!admits(level))
+    const std::string current = currentFile_ ? currentFile_() : std::string();
+    const fs::path target = WriteLogTarget(programFolder_, current);
+    // A filtered line still leaves the log in existence, as every call opens the file.
+    const std::string line = "[" + std::to_string(level) + "] " + text;
+    if (current.empty()) {
+        append(target, admits(level) ? &line : nullptr);
         return;
-    const std::string prefix = "[" + std::to_string(level) + "] ";
-    stream_.write(prefix.data(), static_cast<std::streamsize>(prefix.size()));
-    stream_.write(text.data(), static_cast<std::streamsize>(text.size()));
-    stream_.write("\r\n", 2);
-    // Flushed per line: nothing is lost when the program ends abruptly.
-    stream_.flush();
-    if (!stream_) {
-        stream_.close();
-        throw Error("Cannot write " + TextFromPath(streamPath_));
     }
+    if (const auto moved = moved_.find(target); moved != moved_.end()) {
+        append(moved->second, admits(level) ? &line : nullptr);
+        return;
+    }
+    try {
+        append(target, admits(level) ? &line : nullptr);
+        return;
+    } catch (const Error &) {
+        // A ship from a folder we may not write (an installed game, a mounted archive) still
+        // loads; its log goes to the fallback folder, under the ship's name.
+        // Not for a folder that is missing, nor for a log that is there but cannot be
+        // written: those are failures of their own, not a read-only place.
+        std::error_code ec;
+        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+        if (fallbackFolder_.empty() || !fs::is_directory(folder, ec) || fs::exists(target, ec))
+            throw;
+    }
+    std::error_code ec;
+    fs::create_directories(fallbackFolder_, ec);
+    const fs::path moved = fallbackFolder_ / target.filename();
+    append(moved, admits(level) ? &line : nullptr);
+    moved_[target] = moved;
+    if (notice_)
+        notice_("The ship's folder cannot be written: its log is " + TextFromPath(moved));
+}
+
+fs::path FileLog::ShipLogPath(const fs::path &target) const
+{
+    const auto moved = moved_.find(target);
+    return moved == moved_.end() ? target : moved->second;
+}
+
+void FileLog::append(const fs::path &target, const std::string *line)
+{
+    if (line) {
+        AppendLine(target, *line);
+        return;
+    }
+    errno = 0;
+    std::ofstream out(target, std::ios::binary | std::ios::app);
+    if (!out)
+        throw Error("Cannot open for appending " + TextFromPath(target) + ": "
+                    + std::error_code(errno != 0 ? errno : EIO, std::generic_category()).message());
 }
 
 void FileLog::WriteMainLog(const std::string &text)
@@ -77,6 +102,16 @@ void FileLog::setCurrentFileProvider(std::function<std::string()> provider)
 void FileLog::setLineSink(std::function<void(const std::string &)> sink)
 {
     lineSink_ = std::move(sink);
+}
+
+void FileLog::setFallbackFolder(fs::path folder)
+{
+    fallbackFolder_ = std::move(folder);
+}
+
+void FileLog::setNoticeSink(std::function<void(const std::string &)> sink)
+{
+    notice_ = std::move(sink);
 }
 
 void FileLog::setYield(std::function<void()> yield)

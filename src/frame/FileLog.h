@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace hf {
@@ -19,9 +20,10 @@ inline constexpr const char *kProgramLogName = "hullforge.log";
 // in the current directory.
 fs::path WriteLogTarget(const fs::path &programFolder, const std::string &currentFile);
 
-// The program log and the ship logs as plain files. The log of the current file stays open and
-// every line is flushed as it is written, so nothing is lost when the program ends abruptly.
-// Write failures throw hf::Error and reach the caller's failure handler.
+// The program log and the ship logs as plain files. Every line opens and closes its file, so
+// nothing is lost when the program ends abruptly. A ship log that cannot be made beside its
+// ship is made in the fallback folder instead; other write failures throw hf::Error and reach
+// the caller's failure handler.
 class FileLog : public Log {
 public:
     FileLog(fs::path programFolder, const Preferences &prefs);
@@ -38,6 +40,13 @@ public:
     void setLineSink(std::function<void(const std::string &)> sink);
     // Runs after every LogLine so the window repaints and handles user events.
     void setYield(std::function<void()> yield);
+    // Where a ship log goes when the ship's own folder cannot take it (a read-only place such
+    // as an installed game): this folder, under the ship's name. The notice sink shows, once
+    // per ship log, where it went (the main window's log box).
+    void setFallbackFolder(fs::path folder);
+    void setNoticeSink(std::function<void(const std::string &)> sink);
+    // The file a line for this ship log goes to: the log itself, or where it was moved.
+    fs::path ShipLogPath(const fs::path &target) const;
 
     const fs::path &programFolder() const { return programFolder_; }
     fs::path programLogPath() const { return programFolder_ / kProgramLogName; }
@@ -48,9 +57,11 @@ private:
     std::function<std::string()> currentFile_;
     std::function<void(const std::string &)> lineSink_;
     std::function<void()> yield_;
-    std::ofstream stream_;   // the WriteLog target of streamFile_, while open
-    std::string streamFile_; // the current file the open log belongs to
-    fs::path streamPath_;
+    fs::path fallbackFolder_;
+    std::function<void(const std::string &)> notice_;
+    std::map<fs::path, fs::path> moved_; // ship logs that could not be made, and where they went
+
+    void append(const fs::path &target, const std::string *line);
 };
 
 } // namespace hf

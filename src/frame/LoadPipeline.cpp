@@ -242,11 +242,16 @@ bool LoadPipeline::startProcess()
             ship_.frame.modelFiles.madFile.empty() ? base + "mad" : ship_.frame.modelFiles.madFile;
         ports_.animation->checkForMad(ship_, services_, madFile);
 
-        closeLoad("Ship loaded");
+        const std::size_t damagedLists = ship_.model.damagedLists.size();
+        closeLoad(damagedLists == 0
+                      ? std::string("Ship loaded")
+                      : "Ship opened with damage: " + std::to_string(damagedLists)
+                            + (damagedLists == 1 ? " list" : " lists")
+                            + " could not be read (save it under a new name)");
         loaded = true;
         view_.Yield();
 
-        if (ports_.model->peoVersion(ship_) == 1280 && !ship_.frame.peoOnly
+        if (((ports_.model->peoVersion(ship_) == 1280 && !ship_.frame.peoOnly) || damagedLists > 0)
             && !summary_.NotesEmpty()) {
             // The load is over: the summary is read with the normal pointer. It is modal, so
             // the window stays out of reach until it is closed.
@@ -377,9 +382,13 @@ bool LoadPipeline::PEOand3Dmain(bool skipImport)
                 text += "\r\n... and " + std::to_string(faults.size() - kNamed) + " more objects";
             throw Error(text);
         }
-        // Only a model that was read may be saved.
-        view_.SetCommandEnabled(FrameCommand::FileSave, true);
+        // Only a model that was read may be saved, and one read with damaged lists only
+        // under another name: a save over its file would write the lost lists as empty.
+        const std::vector<std::string> &damaged = ship_.model.damagedLists;
+        view_.SetCommandEnabled(FrameCommand::FileSave, damaged.empty());
         view_.SetCommandEnabled(FrameCommand::FileSaveAs, true);
+        for (const std::string &list : damaged)
+            summary_.AddLoadMessage(list);
         modelRead = true;
 
         ship_.frame.modelExtent = 0;

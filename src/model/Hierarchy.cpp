@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace hf {
 
@@ -210,26 +211,37 @@ bool SetObjectDeleted(Ship &ship, Services &services, std::int32_t objIndex,
 bool RecursiveNodeDelete(Ship &ship, Services &services, std::int32_t objIndex,
                          ObjectDeletionView *view)
 {
-    bool childFailed = false;
-    const bool ok =
-        Guarded(services, "modPeo", "RecursiveNodeDelete", std::to_string(objIndex), [&] {
-            if (!ship.objectTree.Contains(objIndex))
-                throw Error("Object " + std::to_string(objIndex)
-                            + " has no node in the object tree");
-            const std::size_t count = ship.objectTree.Children(objIndex).size();
-            for (std::size_t c = 0; c < count; ++c) {
-                const int child = ship.objectTree.Children(objIndex).front();
-                if (!RecursiveNodeDelete(ship, services, child, view)) {
-                    // The child's failure has been shown; the parent keeps its node and
-                    // stays an object rather than losing a node with children under it.
-                    childFailed = true;
-                    return;
-                }
-            }
-        });
-    if (!ok || childFailed)
-        return false;
-    return SetObjectDeleted(ship, services, objIndex, view);
+    // Children before their parent, always the present first child, with a stack of our own
+    // so that a chain of thousands of objects does not exhaust the call stack. A failure is
+    // shown once; every node above the failing one keeps its node and stays an object rather
+    // than losing a node with children under it.
+    std::vector<std::int32_t> pending{objIndex};
+    bool entered = false; // the node on top has had its check
+    while (!pending.empty()) {
+        const std::int32_t node = pending.back();
+        if (!entered) {
+            const bool known =
+                Guarded(services, "modPeo", "RecursiveNodeDelete", std::to_string(node), [&] {
+                    if (!ship.objectTree.Contains(node))
+                        throw Error("Object " + std::to_string(node)
+                                    + " has no node in the object tree");
+                });
+            if (!known)
+                return false;
+        }
+        const std::vector<int> &children = ship.objectTree.Children(node);
+        if (!children.empty()) {
+            pending.push_back(children.front());
+            entered = false;
+            continue;
+        }
+        if (!SetObjectDeleted(ship, services, node, view))
+            return false;
+        pending.pop_back();
+        // The parent below has had its check already.
+        entered = true;
+    }
+    return true;
 }
 
 bool remLowPolObject(Ship &ship, Services &services, std::int32_t objIndex,

@@ -4,6 +4,10 @@
 #include "base/NumberRules.h"
 #include "base/Paths.h"
 #include "base/Services.h"
+#include "base/TextRoutines.h"
+
+#include <optional>
+#include <unordered_map>
 
 #include <string_view>
 
@@ -35,34 +39,46 @@ std::vector<std::string> splitLines(const std::vector<std::uint8_t> &bytes)
 
 // The path a mesh line names, with ".geo" (or any ending) turned into ".peo" when the file
 // does not exist as named.
-std::string meshPath(const std::string &line, const std::string &folder)
+std::string meshPath(const std::string &line, const std::string &folder, FolderLookup &lookup)
 {
     const std::size_t blank = line.rfind(' ');
     std::string path = blank == std::string::npos ? line : line.substr(blank + 1);
-    if (ResolveExisting({}, folder + path))
+    if (lookup.Resolve({}, folder + path))
         return path;
     if (path.size() < 4)
-        throw Error("The LOD list names a mesh file that does not exist: " + path);
+        throw Error("The LOD list names a mesh file that does not exist: " + ShownName(path));
     return path.substr(0, path.size() - 4) + ".peo";
+}
+
+std::string normalName(std::string text)
+{
+    for (char &c : text)
+        if (c == '\\')
+            c = '/';
+    return LCase(text);
 }
 
 // The same file as the current one: the texts equal without regard to letter case or to "\"
 // against "/" (a list names meshes with "\", the current file may be the path found on disk),
 // or both naming one existing file.
-bool sameFile(const std::string &listed, const std::string &currentFile)
+bool sameFile(const std::string &listed, const std::string &currentNormal,
+              const std::optional<fs::path> &current, FolderLookup &lookup,
+              std::unordered_map<std::string, bool> &known)
 {
-    auto normal = [](std::string text) {
-        for (char &c : text)
-            if (c == '\\')
-                c = '/';
-        return LCase(text);
-    };
-    if (normal(listed) == normal(currentFile))
+    if (normalName(listed) == currentNormal)
         return true;
-    const auto a = ResolveExisting({}, listed);
-    const auto b = ResolveExisting({}, currentFile);
-    std::error_code ec;
-    return a && b && fs::equivalent(*a, *b, ec);
+    if (!current)
+        return false;
+    const auto a = lookup.Resolve({}, listed);
+    if (!a)
+        return false;
+    // A long list names the same few files over and over: each is compared once.
+    const auto [it, added] = known.try_emplace(a->string(), false);
+    if (added) {
+        std::error_code ec;
+        it->second = fs::equivalent(*a, *current, ec);
+    }
+    return it->second;
 }
 
 } // namespace
@@ -84,19 +100,44 @@ void loadLodFile(Services &services, const std::string &lodFile, bool setCurrent
         const auto lines = splitLines(ReadFileBytes(*found));
         if (lines.empty())
             throw Error("Input past end of file");
+        // Every folder the list names is listed once for the whole read, however many lines
+        // name it.
+        FolderLookup lookup;
+        const std::string currentNormal = normalName(currentFile);
+        const std::optional<fs::path> current =
+            setCurrent ? std::nullopt : lookup.Resolve({}, currentFile);
+        std::unordered_map<std::string, bool> sameAsCurrent;
         int meshNumber = 0;
-        for (const std::string &line : lines) {
+        int skipped = 0;
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            const std::string &line = lines[n];
             if (line.size() <= kMeshTag.size() || line.compare(0, kMeshTag.size(), kMeshTag) != 0)
                 continue;
+            // A line that names no usable file is logged and skipped; the lines after it
+            // still count.
+            std::string path;
+            try {
+                path = meshPath(line, folder, lookup);
+            } catch (const Error &e) {
+                ++skipped;
+                services.log.WriteLog("Skipped line " + std::to_string(n + 1) + " of the LOD list "
+                                          + lodFile + ": " + e.what(),
+                                      1);
+                continue;
+            }
             ++meshNumber;
-            const std::string path = meshPath(line, folder);
             if (setCurrent && meshNumber == 1) {
-                const auto existing = ResolveExisting({}, folder + path);
+                const auto existing = lookup.Resolve({}, folder + path);
                 entries.currentFile = existing ? TextFromPath(*existing) : folder + path;
-            } else if (setCurrent || !sameFile(folder + path, currentFile)) {
+            } else if (setCurrent
+                       || !sameFile(folder + path, currentNormal, current, lookup, sameAsCurrent)) {
                 entries.added.push_back(path);
             }
         }
+        if (skipped > 0)
+            services.log.LogLine("The LOD list " + lodFile + " has " + std::to_string(skipped)
+                                 + (skipped == 1 ? " line" : " lines")
+                                 + " naming no mesh file; skipped (see the ship log).");
     });
 }
 

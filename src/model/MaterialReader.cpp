@@ -5,10 +5,14 @@
 #include "base/OptionSwitches.h"
 #include "base/Preferences.h"
 #include "base/Services.h"
+#include "base/TextRoutines.h"
 #include "model/TexturePort.h"
 #include "ship/Ship.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace hf {
@@ -52,17 +56,21 @@ std::string readTextureName(BinaryReader &reader, std::int32_t nameOffset, std::
     if (nameOffset < 0 || static_cast<std::size_t>(nameOffset) >= reader.size())
         throw Error("The texture name of material " + std::to_string(material) + " (offset "
                     + std::to_string(nameOffset) + ") lies outside the file");
-    const std::size_t here = reader.pos();
-    reader.seek(static_cast<std::size_t>(nameOffset));
-    std::string name;
-    while (!reader.atEnd()) {
-        const std::uint8_t b = reader.u8();
-        if (b == 0)
-            break;
-        name.push_back(static_cast<char>(b));
-    }
-    reader.seek(here);
-    return name;
+    // Up to the 0 byte, looked for in at most one byte more than a name may hold, and the name
+    // made once (thousands of materials may name one texture).
+    BinaryReader at = reader;
+    at.seek(static_cast<std::size_t>(nameOffset));
+    const auto rest = at.rest();
+    const auto scanned = rest.first(std::min(rest.size(), kPeoMaxNameLength + 1));
+    const auto zero = std::find(scanned.begin(), scanned.end(), std::uint8_t{0});
+    const auto length = static_cast<std::size_t>(zero - scanned.begin());
+    if (length > kPeoMaxNameLength)
+        throw Error("The texture name of material " + std::to_string(material) + " is longer than "
+                    + std::to_string(kPeoMaxNameLength) + " bytes (it starts \""
+                    + ShownName(std::string_view(reinterpret_cast<const char *>(scanned.data()),
+                                                 kPeoMaxNameLength))
+                    + "\")");
+    return std::string(reinterpret_cast<const char *>(scanned.data()), length);
 }
 
 void readMaterials(ShipModel &model, Services &services, BinaryReader &reader, std::int32_t count,
@@ -86,6 +94,10 @@ void readMaterials(ShipModel &model, Services &services, BinaryReader &reader, s
     services.progress.SetStatus("Getting materials");
     services.progress.SetProgress(kPrgLoadTextures, 0, count);
 
+    // Each texture once, in the order of first use; found by name without a scan per material.
+    std::unordered_map<std::string, std::size_t> textureOf;
+    for (std::size_t t = 0; t < model.textures.size(); ++t)
+        textureOf.try_emplace(model.textures[t].name, t);
     for (std::size_t i = 0; i < model.materials.size(); ++i) {
         PeoMaterial &m = model.materials[i];
         reader.i32(); // name offset, always 0
@@ -123,15 +135,14 @@ void readMaterials(ShipModel &model, Services &services, BinaryReader &reader, s
         }
 
         const std::string name = readTextureName(reader, nameOffset, i);
-        std::size_t t = 0;
-        while (t < model.textures.size() && model.textures[t].name != name)
-            ++t;
-        if (t == model.textures.size())
+        const auto [known, added] = textureOf.try_emplace(name, model.textures.size());
+        const std::size_t t = known->second;
+        if (added)
             model.textures.push_back(PeoTexture{name, false, nullptr});
         m.textureIndex = static_cast<std::int32_t>(t);
 
-        services.log.LogLine("- ' " + name + " '      ( #" + std::to_string(i) + " & texture #"
-                             + std::to_string(t) + " )");
+        services.log.LogLine("- ' " + ShownName(name) + " '      ( #" + std::to_string(i)
+                             + " & texture #" + std::to_string(t) + " )");
         services.progress.SetProgress(kPrgLoadTextures, static_cast<int>(i) + 1, count);
     }
 }
@@ -146,7 +157,7 @@ void loadTextures(ShipModel &model, Services &services, TexturePort &port,
     for (int k = 0; k < total; ++k) {
         PeoTexture &texture = model.textures[static_cast<std::size_t>(k)];
         const std::string fileName = texture.name + ".LiF";
-        services.progress.SetStatus("Getting Texture " + fileName);
+        services.progress.SetStatus("Getting Texture " + ShownName(texture.name) + ".LiF");
 
         // Only a plain name may name a file: anything else counts as not found and is never
         // looked up, so a name from a hostile file cannot reach outside the model's folder.

@@ -274,13 +274,20 @@ void ObjectTree::RemoveLeaf(int object)
 std::vector<int> ObjectTree::RemoveSubtree(int object)
 {
     std::vector<int> removed;
-    // Children first, each with its own sub-tree, always taking the current first child.
-    while (!node(object).children.empty()) {
-        auto sub = RemoveSubtree(node(object).children.front());
-        removed.insert(removed.end(), sub.begin(), sub.end());
+    // Children first, each with its own sub-tree, always taking the current first child; a
+    // stack of our own keeps a deep chain off the call stack.
+    node(object);
+    std::vector<int> pending{object};
+    while (!pending.empty()) {
+        const Node &n = node(pending.back());
+        if (!n.children.empty()) {
+            pending.push_back(n.children.front());
+            continue;
+        }
+        RemoveLeaf(pending.back());
+        removed.push_back(pending.back());
+        pending.pop_back();
     }
-    RemoveLeaf(object);
-    removed.push_back(object);
     return removed;
 }
 
@@ -386,23 +393,30 @@ void ObjectTree::cloneInto(int source, int parent,
                            const std::function<void(int, int)> &beforeCopy,
                            std::vector<ClonedNode> &done)
 {
-    int copy = -1;
-    try {
-        if (beforeCopy)
-            beforeCopy(source, parent);
-        const std::string name = CloneName(source);
-        copy = addObject(source, name);
-        AddNode(copy, name, parent);
-        node(copy).checked = true;
-        done.push_back({source, copy, name});
-    } catch (const std::exception &e) {
-        onFailure(e);
-        return;
+    // Pre-order with a stack of our own, so a deep chain does not exhaust the call stack: each
+    // copy, then its children in sibling order, each with its own descendants.
+    std::vector<std::pair<int, int>> pending{{source, parent}}; // source node, parent of its copy
+    while (!pending.empty()) {
+        const auto [from, under] = pending.back();
+        pending.pop_back();
+        int copy = -1;
+        try {
+            if (beforeCopy)
+                beforeCopy(from, under);
+            const std::string name = CloneName(from);
+            copy = addObject(from, name);
+            AddNode(copy, name, under);
+            node(copy).checked = true;
+            done.push_back({from, copy, name});
+        } catch (const std::exception &e) {
+            onFailure(e);
+            continue;
+        }
+        // The children as they stand now; copies land under the new node, never under source.
+        const std::vector<int> &children = node(from).children;
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.emplace_back(*child, copy);
     }
-    // The children as they stand now; copies land under the new node, never under source.
-    const std::vector<int> children = node(source).children;
-    for (int child : children)
-        cloneInto(child, copy, addObject, onFailure, beforeCopy, done);
 }
 
 std::vector<ObjectTree::ClonedNode>

@@ -5,6 +5,7 @@
 #include "base/NumberRules.h"
 #include "base/Preferences.h"
 #include "base/Services.h"
+#include "base/TextRoutines.h"
 #include "model/MaterialReader.h"
 #include "model/TexturePort.h"
 #include "ship/Ship.h"
@@ -15,7 +16,10 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -38,18 +42,24 @@ std::string padLeft(const std::string &text, std::size_t width)
 }
 
 // A 0-terminated text read from offset up to its 0 byte or the end of the file. The offset
-// must lie inside the file.
-std::string readName(const BinaryReader &reader, std::int64_t offset, const char *what)
+// must lie inside the file, and the name may not be longer than kPeoMaxNameLength bytes: no
+// name of the game comes near it, and a megabyte-long one would only stall the log box.
+std::string readName(const BinaryReader &reader, std::int64_t offset, const std::string &what)
 {
     if (offset < 0 || offset >= static_cast<std::int64_t>(reader.size()))
-        throw Error(std::string(what) + " offset " + str(offset) + " lies outside the file ("
+        throw Error(what + " offset " + str(offset) + " lies outside the file ("
                     + str(static_cast<std::int64_t>(reader.size())) + " bytes)");
     BinaryReader whole = reader;
     whole.seek(static_cast<std::size_t>(offset));
     const auto rest = whole.rest();
-    const auto end = std::find(rest.begin(), rest.end(), std::uint8_t{0});
-    return std::string(reinterpret_cast<const char *>(rest.data()),
-                       static_cast<std::size_t>(end - rest.begin()));
+    const auto scanned = rest.first(std::min(rest.size(), kPeoMaxNameLength + 1));
+    const auto end = std::find(scanned.begin(), scanned.end(), std::uint8_t{0});
+    std::string name(reinterpret_cast<const char *>(scanned.data()),
+                     static_cast<std::size_t>(end - scanned.begin()));
+    if (name.size() > kPeoMaxNameLength)
+        throw Error(what + " is longer than " + str(kPeoMaxNameLength) + " bytes (it starts \""
+                    + ShownName(name) + "\")");
+    return name;
 }
 
 // Fails unless count records of recordSize bytes lie within the file from the 0-based offset.
@@ -276,6 +286,139 @@ void readNormals(const BinaryReader &reader, Services &services, const char *lab
     }
 }
 
+// Where an object's four lists lie in the file, as its record gives them.
+struct ListSpans {
+    std::int32_t vertexOffset, nVertices, normalOffset, nFaceNormals, nVertexNormals, polygonOffset,
+        nPolygons;
+
+    static ListSpans Of(const PeoFileObject &r)
+    {
+        return {r.vertexOffset,   r.nVertices,     r.normalOffset, r.nFaceNormals,
+                r.nVertexNormals, r.polygonOffset, r.nPolygons};
+    }
+};
+
+// The bytes of count records of recordSize at offset; nothing when they do not lie in the file.
+std::optional<std::span<const std::uint8_t>> listBytes(std::span<const std::uint8_t> file,
+                                                       std::int64_t offset, std::int64_t count,
+                                                       std::int64_t recordSize)
+{
+    if (count < 0 || offset < 0)
+        return std::nullopt;
+    if (count == 0)
+        return std::span<const std::uint8_t>();
+    const auto size = static_cast<std::int64_t>(file.size());
+    if (offset > size || count > (size - offset) / recordSize)
+        return std::nullopt;
+    return file.subspan(static_cast<std::size_t>(offset),
+                        static_cast<std::size_t>(count * recordSize));
+}
+
+// The vertex, normal (face normals, then vertex normals) and polygon bytes of an object.
+std::optional<std::array<std::span<const std::uint8_t>, 3>>
+contentOf(const ListSpans &s, std::span<const std::uint8_t> file)
+{
+    const auto v = listBytes(file, s.vertexOffset, s.nVertices, 16);
+    const auto n = listBytes(file, s.normalOffset,
+                             std::int64_t{s.nFaceNormals} + std::max(s.nVertexNormals, 0), 16);
+    const auto p = listBytes(file, s.polygonOffset, s.nPolygons, 40);
+    if (!v || !n || !p || s.nFaceNormals < 0 || s.nVertexNormals < 0)
+        return std::nullopt;
+    return std::array{*v, *n, *p};
+}
+
+// How many bytes of lists one read may turn into tables: lists may overlap, so thousands of
+// records could each name the same megabyte. Real ships read each list once or a few times.
+class ListBudget {
+public:
+    static constexpr std::int64_t kTimesFileSize = 8;
+    static constexpr std::int64_t kExtra = 32 << 20;
+
+    explicit ListBudget(std::size_t fileSize)
+        : fileSize_(static_cast<std::int64_t>(fileSize))
+        , left_(kTimesFileSize * fileSize_ + kExtra)
+    {}
+    // Takes a list's bytes from the budget; false when they exceed what is left. A list that
+    // cannot lie in the file costs nothing: its reader refuses it.
+    bool take(std::int64_t count, std::int64_t recordSize)
+    {
+        if (count <= 0 || count > fileSize_ / recordSize)
+            return true;
+        return takeBytes(count * recordSize);
+    }
+    bool takeBytes(std::int64_t bytes)
+    {
+        if (bytes > left_)
+            return false;
+        left_ -= bytes;
+        return true;
+    }
+    [[noreturn]] void fail(const char *what, std::int32_t objIndex) const
+    {
+        throw Error("The " + std::string(what) + " list of object " + str(objIndex)
+                    + " is not read: the lists of this file add up to more than "
+                    + str(kTimesFileSize) + " times its size");
+    }
+
+private:
+    std::int64_t fileSize_;
+    std::int64_t left_;
+};
+
+std::uint64_t contentHash(const ListSpans &s,
+                          const std::array<std::span<const std::uint8_t>, 3> &content)
+{
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    const auto mix = [&h](std::uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    };
+    for (std::int32_t count : {s.nVertices, s.nFaceNormals, s.nVertexNormals, s.nPolygons})
+        mix(static_cast<std::uint32_t>(count));
+    for (const auto &part : content)
+        mix(std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char *>(part.data()), part.size())));
+    return h;
+}
+
+// The first earlier object, before firstSameOffset, whose four lists hold exactly what object
+// i's hold (-1 when there is none); registers object i for the objects after it.
+std::int32_t identicalCandidate(const std::vector<ListSpans> &spans,
+                                std::unordered_map<std::uint64_t, std::vector<std::int32_t>> &index,
+                                std::span<const std::uint8_t> file, ListBudget &budget,
+                                std::int32_t i, std::int32_t firstSameOffset)
+{
+    const ListSpans &mine = spans[static_cast<std::size_t>(i)];
+    const auto content = contentOf(mine, file);
+    if (!content)
+        return -1;
+    std::int64_t cost = 0;
+    for (const auto &part : *content)
+        cost += static_cast<std::int64_t>(part.size());
+    if (!budget.takeBytes(cost))
+        return -1;
+    const auto same = [](std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    };
+    std::vector<std::int32_t> &bucket = index[contentHash(mine, *content)];
+    std::int32_t found = -1;
+    for (const std::int32_t j : bucket) {
+        if (j >= firstSameOffset)
+            break;
+        const ListSpans &theirs = spans[static_cast<std::size_t>(j)];
+        if (theirs.nVertices != mine.nVertices || theirs.nFaceNormals != mine.nFaceNormals
+            || theirs.nVertexNormals != mine.nVertexNormals || theirs.nPolygons != mine.nPolygons)
+            continue;
+        const auto other = contentOf(theirs, file);
+        if (other && same((*other)[0], (*content)[0]) && same((*other)[1], (*content)[1])
+            && same((*other)[2], (*content)[2])) {
+            found = j;
+            break;
+        }
+    }
+    bucket.push_back(i);
+    return found;
+}
+
 } // namespace
 
 bool GetVertices(Ship &ship, Services &services, BinaryReader &reader, std::int32_t position,
@@ -441,7 +584,7 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures,
 {
     const std::string pathText = TextFromPath(path);
     ShipModel &model = ship.model;
-    bool listFailed = false;
+    model.damagedLists.clear();
     const bool ok = Guarded(services, "modPeo", "importPEO", pathText, [&] {
         Log &log = services.log;
         BinaryReader reader(bytes);
@@ -482,7 +625,8 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures,
         // The model keeps these counts in 16 bits.
         auto check16 = [](std::int32_t value, const char *what) {
             if (value > 32767)
-                throw Error("Overflow");
+                throw Error(std::string("Overflow: the ") + what + " of the file header ("
+                            + str(value) + ") is above 32767");
             if (value < 0)
                 throw Error(std::string("The ") + what + " of the file header is negative ("
                             + str(value) + ")");
@@ -520,10 +664,16 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures,
         log.LogLine(kCrLf + "-> NOTE: object sharing is switched " + (sharing ? "ON" : "OFF")
                     + kCrLf);
 
-        // Earlier objects by polygon list offset and by their four counts, in index order,
-        // so the detection finds the first candidate without scanning every earlier object.
+        // Earlier objects by polygon list offset, and by the content of their four lists, in
+        // index order, so the detection finds the first candidate without scanning every
+        // earlier object.
         std::unordered_map<std::int32_t, std::int32_t> firstByOffset;
-        std::map<std::array<std::int32_t, 4>, std::vector<std::int32_t>> byCounts;
+        std::unordered_map<std::uint64_t, std::vector<std::int32_t>> byContent;
+        std::vector<ListSpans> spans;
+        spans.reserve(static_cast<std::size_t>(objectCount));
+        ListBudget budget(bytes.size());
+        bool askAll = true;    // false after "No to All"
+        bool shareAll = false; // true after "Yes to All"
 
         reader.seek(kPeoHeaderSize);
         for (std::int32_t i = 0; i < objectCount; ++i) {
@@ -539,9 +689,9 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures,
                 record.vertexNormalOffset = reader.i32();
             record.normalOffset = reader.i32();
             record.polygonOffset = reader.i32();
-            record.name = readName(reader, record.nameOffset, "The name");
+            record.name = readName(reader, record.nameOffset, "The name of object " + str(i));
 
-            services.progress.SetStatus("Getting object " + record.name);
+            services.progress.SetStatus("Getting object " + ShownName(record.name));
             model.objects.emplace_back();
             PeoObject &object = model.objects.back();
             object.name = record.name;
@@ -549,41 +699,48 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures,
             object.animIndex = -1;
             object.sharedWith = -1;
 
-            const std::array<std::int32_t, 4> counts{record.nPolygons, record.nVertices,
-                                                     record.nFaceNormals, record.nVertexNormals};
-            if (i > 0 && sharing) {
+            spans.push_back(ListSpans::Of(record));
+            if (sharing) {
                 const auto same = firstByOffset.find(record.polygonOffset);
                 const std::int32_t sameOffset = same == firstByOffset.end() ? i : same->second;
                 std::int32_t chosen = -1;
-                if (const auto candidates = byCounts.find(counts); candidates != byCounts.end())
-                    for (const std::int32_t j : candidates->second) {
-                        if (j >= sameOffset)
-                            break;
-                        const std::string &nameJ = model.objects[static_cast<std::size_t>(j)].name;
-                        const MsgResult answer = services.prompts.MsgBox(
+                // Only an object whose lists hold what an earlier one's hold can share them
+                // (the writer writes a share for identical lists only), and the question is
+                // asked once per object at most.
+                const std::int32_t candidate =
+                    identicalCandidate(spans, byContent, bytes, budget, i, sameOffset);
+                if (candidate >= 0 && (askAll || shareAll)) {
+                    const std::string &nameJ =
+                        model.objects[static_cast<std::size_t>(candidate)].name;
+                    MsgResult answer = MsgResult::Yes;
+                    if (!shareAll)
+                        answer = services.prompts.MsgBox(
                             "Hullforge thinks that " + record.name
                                 + " can be made a 'shared copy' of " + nameJ + " ," + kCrLf
                                 + " -> do you wish to share " + record.name + " as a clone of "
                                 + nameJ + " ?" + kCrLf + kCrLf
                                 + "(Objects that are in fact MIRRORED copies of each other should "
                                   "NOT be shared!).",
-                            MsgButtons::YesNo, MsgIcon::Question,
+                            MsgButtons::YesNoToAll, MsgIcon::Question,
                             "Hullforge shared object detection");
-                        if (answer == MsgResult::Yes) {
-                            chosen = j;
-                            log.LogLine("-> ** Detected Shared Object with " + nameJ + "**");
-                            break;
-                        }
+                    if (answer == MsgResult::YesToAll)
+                        shareAll = true;
+                    else if (answer == MsgResult::NoToAll)
+                        askAll = false;
+                    if (answer == MsgResult::Yes || answer == MsgResult::YesToAll) {
+                        chosen = candidate;
+                        log.LogLine("-> ** Detected Shared Object with " + ShownName(nameJ) + "**");
                     }
+                }
                 if (chosen < 0 && sameOffset < i) {
                     chosen = sameOffset;
                     log.LogLine("-> ** Shared Object with "
-                                + model.objects[static_cast<std::size_t>(chosen)].name + "**");
+                                + ShownName(model.objects[static_cast<std::size_t>(chosen)].name)
+                                + "**");
                 }
                 object.sharedWith = chosen;
             }
             firstByOffset.emplace(record.polygonOffset, i);
-            byCounts[counts].push_back(i);
 
             polygonOffsets.push_back(record.polygonOffset);
             object.nPolygons = record.nPolygons;
@@ -614,34 +771,63 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures,
             const auto listStart = [&](std::int32_t offset) {
                 return i32(std::int64_t{offset} + 1);
             };
+            // A list that cannot be read stays empty and the read goes on with the next one:
+            // a file with one damaged list still opens, to be mended. Each failure has been
+            // shown by its reader; the model notes it so the ship opens as damaged.
+            std::vector<const char *> failed;
+            const auto readList = [&](const char *what, std::int32_t count, std::int64_t recordSize,
+                                      auto &&reader) {
+                // Past the budget the file is no damaged ship but a hostile one: the read
+                // ends here.
+                if (!budget.take(count, recordSize))
+                    budget.fail(what, i);
+                if (!reader())
+                    failed.push_back(what);
+            };
             log.WriteLog("-> Vertices: " + str(record.nVertices) + " @ " + str(record.vertexOffset),
                          2);
-            bool listsOk = GetVertices(ship, services, reader, listStart(record.vertexOffset),
-                                       record.nVertices, i);
-            if (listsOk) {
-                log.WriteLog("-> FaceNormals: " + str(record.nFaceNormals) + " @ "
-                                 + str(record.normalOffset),
-                             2);
-                listsOk = GetFaceNormals(ship, services, reader, listStart(record.normalOffset),
-                                         record.nFaceNormals, i);
-            }
-            if (listsOk) {
-                log.WriteLog("-> VertexNormals: " + str(record.nVertexNormals) + " @ "
-                                 + str(record.vertexNormalOffset),
-                             2);
-                listsOk = GetVertNormals(ship, services, reader, listStart(record.normalOffset),
-                                         record.nVertexNormals, i);
-            }
-            if (listsOk) {
-                log.WriteLog(
-                    "-> Polygons: " + str(record.nPolygons) + " @ " + str(record.polygonOffset), 2);
-                listsOk = GetFaces(ship, services, reader, listStart(record.polygonOffset),
-                                   record.nPolygons, i);
-            }
-            if (!listsOk) {
-                // Already shown by the list reader: one report per damaged file is enough.
-                listFailed = true;
-                return;
+            readList("vertex", record.nVertices, 16, [&] {
+                return GetVertices(ship, services, reader, listStart(record.vertexOffset),
+                                   record.nVertices, i);
+            });
+            log.WriteLog("-> FaceNormals: " + str(record.nFaceNormals) + " @ "
+                             + str(record.normalOffset),
+                         2);
+            readList("face normal", record.nFaceNormals, 16, [&] {
+                return GetFaceNormals(ship, services, reader, listStart(record.normalOffset),
+                                      record.nFaceNormals, i);
+            });
+            log.WriteLog("-> VertexNormals: " + str(record.nVertexNormals) + " @ "
+                             + str(record.vertexNormalOffset),
+                         2);
+            readList("vertex normal", record.nVertexNormals, 16, [&] {
+                return GetVertNormals(ship, services, reader, listStart(record.normalOffset),
+                                      record.nVertexNormals, i);
+            });
+            log.WriteLog(
+                "-> Polygons: " + str(record.nPolygons) + " @ " + str(record.polygonOffset), 2);
+            readList("polygon", record.nPolygons, 40, [&] {
+                return GetFaces(ship, services, reader, listStart(record.polygonOffset),
+                                record.nPolygons, i);
+            });
+            if (!failed.empty()) {
+                PeoObject &damaged = model.objects.back();
+                for (const char *what : failed) {
+                    model.damagedLists.push_back("The " + std::string(what) + " list of object "
+                                                 + str(i) + " (" + ShownName(damaged.name)
+                                                 + ") could not be read; it is left empty.");
+                    // The counts follow the lists that were kept, so the rest of the editor
+                    // never indexes past them.
+                    const std::string_view list(what);
+                    if (list == "vertex")
+                        damaged.nVertices = 0;
+                    else if (list == "face normal")
+                        damaged.nFaceNormals = 0;
+                    else if (list == "vertex normal")
+                        damaged.nVertexNormals = 0;
+                    else
+                        damaged.nPolygons = 0;
+                }
             }
             SetErrorContext("modPeo", "importPEO", pathText);
 
@@ -665,7 +851,7 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures,
         }
         services.progress.SetStatus2("");
     });
-    return ok && !listFailed;
+    return ok;
 }
 
 } // namespace hf

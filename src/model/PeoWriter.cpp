@@ -4,6 +4,7 @@
 #include "base/Error.h"
 #include "base/OptionSwitches.h"
 #include "base/Services.h"
+#include "base/TextRoutines.h"
 #include "model/Normals.h"
 #include "ship/Ship.h"
 
@@ -50,8 +51,12 @@ std::int16_t field16(std::int32_t value, const PeoObject &object, std::size_t po
 void checkName(const std::string &name, const char *what)
 {
     if (name.find('\0') != std::string::npos)
-        throw Error(std::string("The ") + what + " name \"" + name.c_str()
+        throw Error(std::string("The ") + what + " name \"" + ShownName(name.c_str())
                     + "...\" holds a zero byte and cannot be written");
+    // The reader refuses longer names: a file written with one could not be opened again.
+    if (name.size() > kPeoMaxNameLength)
+        throw Error(std::string("The ") + what + " name \"" + ShownName(name) + "\" is longer than "
+                    + std::to_string(kPeoMaxNameLength) + " bytes and cannot be written");
 }
 
 bool sameFloat(float a, float b)

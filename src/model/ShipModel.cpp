@@ -17,6 +17,7 @@ void ShipModel::clear()
     textures.clear();
     nPublicMaterials = 0;
     nLocalMaterials = 0;
+    damagedLists.clear();
 }
 
 std::int32_t ConvertKey(std::int32_t key, bool isExpansion)

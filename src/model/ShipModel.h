@@ -3,6 +3,7 @@
 #include "platform/gdi/Image32.h"
 #include "preview/Math3D.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@ inline constexpr std::int32_t kPeoRecordSize1026 = 112;
 inline constexpr std::int32_t kPeoRecordSize1280 = 116;
 inline constexpr std::int32_t kPeoVersion1026 = 1026;
 inline constexpr std::int32_t kPeoVersion1280 = 1280;
+// The longest object or texture name a PEO may hold; a longer one fails the read.
+inline constexpr std::size_t kPeoMaxNameLength = 1024;
 
 // One triangle.
 struct PeoPolygon {
@@ -163,6 +166,9 @@ struct ShipModel {
     std::int32_t nPublicMaterials = 0; // header counts, kept for the writer and the list
     std::int32_t nLocalMaterials = 0;
     std::int32_t peoVersion = 0; // 1026 or 1280 of the last file read; 0 before the first
+    // The lists the last read could not read (they stay empty), one text each naming the
+    // object and the list; a ship read with any is damaged and must not be saved over its file.
+    std::vector<std::string> damagedLists;
 
     // Empties the tables for a new load; peoVersion keeps the edition last recognised.
     void clear();

@@ -3,6 +3,7 @@
 #include "base/NumberRules.h"
 #include "base/Preferences.h"
 #include "model/Hierarchy.h"
+#include "base/TextRoutines.h"
 #include "preview/MarkerShapes.h"
 #include "preview/SceneBackground.h"
 #include "preview/ObjectMath.h"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <unordered_map>
 
 namespace hf {
 
@@ -212,7 +214,7 @@ void ScenePreview::Add3Dobject(int objIndex)
 
         const int polygonCount = static_cast<int>(o.polygons.size());
         view_->SetBuildProgress(0, polygonCount);
-        view_->SetStatus("Creating 3D view for object " + o.name);
+        view_->SetStatus("Creating 3D view for object " + ShownName(o.name));
 
         // A rebuild keeps the frame with its daughters, markers and axes; only its mesh is
         // replaced.
@@ -223,7 +225,7 @@ void ScenePreview::Add3Dobject(int objIndex)
         Log &log = services().log;
         log.LogLine(std::string(kLineBreak) + " Statistics for object " + std::to_string(objIndex)
                     + " :");
-        log.LogLine("  - name = ' " + o.name + " '");
+        log.LogLine("  - name = ' " + ShownName(o.name) + " '");
         log.LogLine("  - " + std::to_string(o.nVertices) + " vertices");
         log.LogLine("  - " + std::to_string(o.nPolygons) + " polygons");
         log.LogLine("  - " + std::to_string(o.nFaceNormals) + " face normals");
@@ -589,11 +591,14 @@ void ScenePreview::HitTest(float x, float y)
         // The deepest model-object frame over all picks: a daughter beats the mother it hangs
         // under; at equal depth the nearer pick keeps it. Frames are matched to their objects
         // by identity, since object names can repeat.
+        // A pick through a deep chain carries every frame above it: one lookup each.
+        std::unordered_map<const rm::Frame *, int> objectOfFrame;
+        for (std::size_t k = peo3Dobjects.size(); k-- > 0;)
+            if (peo3Dobjects[k].frame)
+                objectOfFrame[peo3Dobjects[k].frame.get()] = static_cast<int>(k);
         const auto objectOf = [&](const rm::FramePtr &frame) {
-            for (std::size_t k = 0; k < peo3Dobjects.size(); ++k)
-                if (peo3Dobjects[k].frame == frame)
-                    return static_cast<int>(k);
-            return -1;
+            const auto found = objectOfFrame.find(frame.get());
+            return found == objectOfFrame.end() ? -1 : found->second;
         };
         std::size_t best = 0;
         int k = -1;
@@ -614,8 +619,9 @@ void ScenePreview::HitTest(float x, float y)
             return;
         const Object3D &r = peo3Dobjects[static_cast<std::size_t>(k)];
         const Matrix &m = object(k).matrix;
-        view_->SetSelectionCaption("Selected object: " + r.name + " (X: " + FloatText(m[3])
-                                   + " Y: " + FloatText(m[7]) + " Z: " + FloatText(m[11]) + ")");
+        view_->SetSelectionCaption("Selected object: " + ShownName(r.name)
+                                   + " (X: " + FloatText(m[3]) + " Y: " + FloatText(m[7])
+                                   + " Z: " + FloatText(m[11]) + ")");
         if (selected >= 0)
             ResetPreviousObject(selected);
         view_->SetKeyCaption("o" + std::to_string(k));

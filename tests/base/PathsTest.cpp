@@ -145,6 +145,129 @@ TEST_F(PathsTest, AFailedWriteKeepsWhatWasThereAndLeavesNoTemporaryFile)
     EXPECT_EQ(left, std::vector<fs::path>{"target.peo"});
 }
 
+TEST_F(PathsTest, LetterCaseIsIgnoredForCp1252LettersToo)
+{
+    // Names on disk are UTF-8; names from the game's files are CP1252.
+    write(folder / "caf\xC3\xA9.LiF", "e acute");
+    write(folder / "\xC5\xA0koda.lif", "s caron");
+    write(folder / "\xC5\x92uvre.lif", "oe");
+    write(folder / "\xC3\xBF.lif", "y diaeresis");
+    const struct {
+        std::string cp1252;
+        std::string found; // UTF-8, "" for none
+    } cases[] = {
+        {"CAF\xC9.lif", "caf\xC3\xA9.LiF"},
+        {"caf\xE9.LIF", "caf\xC3\xA9.LiF"},
+        {"CAFE.lif", ""},
+        {"\x9Akoda.LIF", "\xC5\xA0koda.lif"},
+        {"\x9Cuvre.lif", "\xC5\x92uvre.lif"},
+        {"\x9F.lif", "\xC3\xBF.lif"},
+        {"\xD7.lif", ""}, // the multiplication sign is no letter: it does not fold to 0xF7
+    };
+    FolderLookup lookup;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.found);
+        const auto resolved = ResolveExisting(folder, c.cp1252);
+        const auto looked = lookup.Resolve(folder, c.cp1252);
+        if (c.found.empty()) {
+            EXPECT_FALSE(resolved);
+            EXPECT_FALSE(looked);
+        } else {
+            EXPECT_EQ(resolved, folder / c.found);
+            EXPECT_EQ(looked, folder / c.found);
+        }
+    }
+}
+
+TEST_F(PathsTest, AFolderLookupListsEachFolderOnce)
+{
+    write(folder / "Meshes" / "Hull.peo", "1");
+    FolderLookup lookup;
+    EXPECT_EQ(lookup.Resolve(folder, "meshes\\HULL.PEO"), folder / "Meshes" / "Hull.peo");
+    EXPECT_EQ(lookup.Resolve({}, TextFromPath(folder / "MESHES" / "hull.peo")),
+              folder / "Meshes" / "Hull.peo");
+    EXPECT_FALSE(lookup.Resolve(folder, "meshes\\gun.peo"));
+    EXPECT_FALSE(lookup.Resolve(folder, ""));
+    // Made after the folder was listed: this lookup does not see it, a fresh one does.
+    write(folder / "Meshes" / "Gun.peo", "2");
+    EXPECT_FALSE(lookup.Resolve(folder, "meshes\\gun.peo"));
+    EXPECT_EQ(FolderLookup().Resolve(folder, "meshes\\gun.peo"), folder / "Meshes" / "Gun.peo");
+}
+
+TEST_F(PathsTest, FailedFileOperationsEndWithTheSystemsReason)
+{
+    const auto failure = [](auto &&operation) -> std::string {
+        try {
+            operation();
+        } catch (const Error &e) {
+            return e.what();
+        }
+        return "no failure";
+    };
+    const std::string missing = TextFromPath(folder / "no" / "such.peo");
+    EXPECT_EQ(failure([&] { WriteFileAtomically(folder / "no" / "such.peo", std::string("x")); }),
+              "Cannot write " + missing + ": No such file or directory");
+    EXPECT_EQ(failure([&] { ReadFileBytes(folder / "no" / "such.peo"); }),
+              "Cannot open " + missing + ": No such file or directory");
+    EXPECT_EQ(failure([&] { ReadFileBytes(folder); }),
+              "Cannot open " + TextFromPath(folder) + ": Is a directory");
+    EXPECT_EQ(failure([&] { AppendLine(folder / "no" / "such.peo", "x"); }),
+              "Cannot open for appending " + missing + ": No such file or directory");
+    fs::create_directories(folder / "target.peo");
+    EXPECT_EQ(failure([&] { WriteFileAtomically(folder / "target.peo", std::string("x")); }),
+              "Cannot replace " + TextFromPath(folder / "target.peo") + ": Is a directory");
+}
+
+TEST_F(PathsTest, WritingThroughALinkReplacesItsTargetWithTheTargetsMode)
+{
+    fs::create_directories(folder / "real");
+    const fs::path file = folder / "real" / "ship.peo";
+    write(file, "old");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    // A relative link, and a link to that link.
+    fs::create_symlink(fs::path("real") / "ship.peo", folder / "link.peo");
+    fs::create_symlink("link.peo", folder / "second.peo");
+
+    WriteFileAtomically(folder / "second.peo", std::string("new"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "link.peo")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "second.peo")));
+    EXPECT_EQ(read(file), "new");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // The temporary was made beside the real file and is gone.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "real"), fs::directory_iterator()), 1);
+
+    // A link to a file not yet there makes that file.
+    fs::create_symlink(fs::path("real") / "new.peo", folder / "dangling.peo");
+    WriteFileAtomically(folder / "dangling.peo", std::string("made"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "dangling.peo")));
+    EXPECT_EQ(read(folder / "real" / "new.peo"), "made");
+
+    // A loop of links fails as the system says.
+    fs::create_symlink("loop2.peo", folder / "loop1.peo");
+    fs::create_symlink("loop1.peo", folder / "loop2.peo");
+    try {
+        WriteFileAtomically(folder / "loop1.peo", std::string("x"));
+        ADD_FAILURE() << "a loop of links was written";
+    } catch (const Error &e) {
+        EXPECT_NE(std::string(e.what()).find("Too many levels of symbolic links"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+TEST_F(PathsTest, AReplacedFileKeepsItsUnusualMode)
+{
+    const fs::path file = folder / "shared.peo";
+    write(file, "old");
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                           | fs::perms::group_write | fs::perms::others_read;
+    fs::permissions(file, mode);
+    WriteFileAtomically(file, std::string("new"));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::mask, mode);
+    EXPECT_EQ(read(file), "new");
+}
+
 TEST_F(PathsTest, TheProgramFolderIsTheExecutablesWhenWritable)
 {
     EXPECT_EQ(ChooseProgramFolder(folder, folder / "data"), folder);

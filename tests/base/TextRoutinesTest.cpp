@@ -109,5 +109,13 @@ TEST(TextRoutines, ColourPartsKeepTheSignOfTheDividend)
     EXPECT_EQ(GetBlue(-1), 0);
 }
 
+TEST(TextRoutines, ShownNameKeepsTheFirst200Characters)
+{
+    EXPECT_EQ(ShownName(""), "");
+    EXPECT_EQ(ShownName(std::string(200, 'a')), std::string(200, 'a'));
+    EXPECT_EQ(ShownName(std::string(200, 'a') + "b"), std::string(200, 'a') + "...");
+    EXPECT_EQ(ShownName(std::string(1 << 20, 'A')).size(), 203u);
+}
+
 } // namespace
 } // namespace hf

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <unistd.h>
 
 namespace hf {
 namespace {
@@ -125,6 +126,34 @@ TEST_F(FileLogTest, TheOpenLogFollowsTheCurrentFileAndRetriesAfterAFailure)
 
     EXPECT_EQ(read(folder / "ships" / "ship.log"), "[1] found\r\n[1] again\r\n");
     EXPECT_EQ(read(folder / "hullforge.log"), "[1] program\r\nmain\r\n");
+}
+
+TEST_F(FileLogTest, AShipInAFolderThatCannotBeWrittenLogsToTheFallbackFolder)
+{
+    // A folder this process cannot write to: /proc refuses new files even to the superuser.
+    fs::path readOnly = "/proc/self";
+    if (::geteuid() != 0) {
+        readOnly = folder / "installed";
+        fs::create_directories(readOnly);
+        fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    FileLog log(folder, prefs);
+    std::vector<std::string> notices;
+    log.setFallbackFolder(folder / "data");
+    log.setNoticeSink([&](const std::string &text) { notices.push_back(text); });
+    log.setCurrentFileProvider([&] { return TextFromPath(readOnly / "sample.peo"); });
+
+    log.WriteLog("first", 1);
+    log.WriteLog("hidden", 2);
+    log.WriteLog("second", 1);
+    const fs::path moved = folder / "data" / "sample.log";
+    EXPECT_EQ(read(moved), "[1] first\r\n[1] second\r\n");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "The ship's folder cannot be written: its log is " + TextFromPath(moved));
+    EXPECT_EQ(log.ShipLogPath(readOnly / "sample.log"), moved);
+    EXPECT_EQ(log.ShipLogPath(folder / "other.log"), folder / "other.log");
+    if (readOnly != "/proc/self")
+        fs::permissions(readOnly, fs::perms::owner_all);
 }
 
 } // namespace

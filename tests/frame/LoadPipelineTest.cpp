@@ -285,6 +285,32 @@ TEST(LoadPipeline, AFailedReadAfterALoadLeavesNothingToSave)
     EXPECT_TRUE(rig.statusShown("Load failed: " + rig.folder.text() + "broken.peo"));
 }
 
+TEST(LoadPipeline, ADamagedShipOpensForSaveAsOnly)
+{
+    Rig rig;
+    rig.fakes.model->duringImport = [&] {
+        rig.ship.model.damagedLists = {"The polygon list of object 1 (Hull) could not be read; "
+                                       "it is left empty."};
+    };
+    rig.pipeline.LoadThisFile(rig.folder.text() + "damaged.peo");
+
+    EXPECT_TRUE(rig.pipeline.shipLoaded());
+    EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSave));
+    EXPECT_TRUE(rig.view.enabled(FrameCommand::FileSaveAs));
+    EXPECT_TRUE(rig.statusShown(
+        "Ship opened with damage: 1 list could not be read (save it under a new name)"));
+    EXPECT_FALSE(rig.statusShown("Ship loaded"));
+    ASSERT_EQ(rig.summary.shownWith.size(), 1u);
+    EXPECT_EQ(rig.summary.shownWith[0],
+              "The polygon list of object 1 (Hull) could not be read; it is left empty.\n");
+
+    // The next ship read whole may be saved again.
+    rig.fakes.model->duringImport = [&] { rig.ship.model.damagedLists.clear(); };
+    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+    EXPECT_TRUE(rig.view.enabled(FrameCommand::FileSave));
+    EXPECT_TRUE(rig.statusShown("Ship loaded"));
+}
+
 TEST(LoadPipeline, AModelWithoutObjectsIsReportedAndNotALoad)
 {
     Rig rig;

@@ -3,9 +3,9 @@
 #include "../support/TestServices.h"
 
 #include "base/BinaryReader.h"
-#include "ship/Ship.h"
 #include "model/MaterialReader.h"
 #include "model/TexturePort.h"
+#include "ship/Ship.h"
 
 #include <cstddef>
 #include <cstdint>

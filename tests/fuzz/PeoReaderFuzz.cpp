@@ -3,9 +3,9 @@
 #include "base/OptionSwitches.h"
 #include "base/Preferences.h"
 #include "base/QuietServices.h"
-#include "ship/Ship.h"
 #include "model/PeoReader.h"
 #include "model/TexturePort.h"
+#include "ship/Ship.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,18 +13,19 @@
 
 namespace {
 
-// Alternates its answers so both roads of the shared-object question are taken.
+// Cycles through its answers so every road of the shared-object question is taken.
 class AlternatingPrompts : public hf::QuietPrompts {
 public:
     hf::MsgResult MsgBox(const std::string &, hf::MsgButtons, hf::MsgIcon,
                          const std::string &) override
     {
-        yes_ = !yes_;
-        return yes_ ? hf::MsgResult::Yes : hf::MsgResult::No;
+        static constexpr hf::MsgResult kAnswers[] = {
+            hf::MsgResult::Yes, hf::MsgResult::No, hf::MsgResult::YesToAll, hf::MsgResult::NoToAll};
+        return kAnswers[next_++ % 4];
     }
 
 private:
-    bool yes_ = false;
+    unsigned next_ = 0;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "base/Paths.h"
 #include "support/TestServices.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -85,10 +86,41 @@ TEST_F(LodListTest, MissingListIsIgnoredAndBrokenListsReportButKeepWhatWasRead)
     ASSERT_EQ(t.errors.reported.size(), 1u);
     EXPECT_EQ(t.errors.reported[0].context.errProcedure, "loadLodFile");
 
+    // A line naming no usable file is logged and skipped; the lines after it still count.
     write(dir / "short.lod", "pMeshFile one.geo\npMeshFile x\npMeshFile two.geo\n");
     loadLodFile(t.services, folder() + "short.lod", false, "", entries);
-    EXPECT_EQ(t.errors.reported.size(), 2u);
-    EXPECT_EQ(entries.added, std::vector<std::string>{"one.peo"});
+    EXPECT_EQ(t.errors.reported.size(), 1u);
+    EXPECT_EQ(entries.added, (std::vector<std::string>{"one.peo", "two.peo"}));
+    const auto logged = [&](const std::string &text) {
+        return std::any_of(t.log.lines.begin(), t.log.lines.end(),
+                           [&](const test::LoggedLine &l) { return l.text == text; });
+    };
+    EXPECT_TRUE(logged("Skipped line 2 of the LOD list " + folder()
+                       + "short.lod: The LOD list names a mesh file that does not exist: x"));
+    EXPECT_EQ(t.log.boxLines.back(), "The LOD list " + folder()
+                                         + "short.lod has 1 line naming no mesh file; skipped "
+                                           "(see the ship log).");
+}
+
+TEST_F(LodListTest, ALongListIsReadWithoutScanningTheFolderPerLine)
+{
+    // Many meshes, missing and present under another letter case, in a folder of many files.
+    for (int i = 0; i < 300; ++i)
+        write(dir / "lods" / ("Mesh" + std::to_string(i) + ".PEO"), "x");
+    std::string list;
+    const int lines = 300000;
+    for (int i = 0; i < lines; ++i)
+        list += i % 3 == 2 ? "pMeshFile ?\r\n"
+                           : "pMeshFile lods\\mesh" + std::to_string(i % 600) + ".geo\r\n";
+    write(dir / "long.lod", list);
+    LodListEntries entries;
+    t.log.logLevel = 0;
+    loadLodFile(t.services, folder() + "long.lod", false, folder() + "lods/MESH7.peo", entries);
+    EXPECT_TRUE(t.errors.reported.empty());
+    // Every good line but those naming the current file.
+    EXPECT_EQ(entries.added.size(), static_cast<std::size_t>(lines / 3 * 2 - lines / 600));
+    EXPECT_EQ(entries.added[0], "lods\\mesh0.peo");
+    EXPECT_EQ(entries.added[300], "lods\\mesh451.peo");
 }
 
 TEST_F(LodListTest, RelativePathsMayClimbOutOfTheListFolder)

@@ -155,7 +155,7 @@ TEST(PeoReader, SharingDetectionFollowsThePreference)
         EXPECT_NE(std::find(rs.log.boxLines.begin(), rs.log.boxLines.end(),
                             "-> ** Detected Shared Object with turret**"),
                   rs.log.boxLines.end());
-        EXPECT_EQ(rs.prompts.asked[0].buttons, MsgButtons::YesNo);
+        EXPECT_EQ(rs.prompts.asked[0].buttons, MsgButtons::YesNoToAll);
         EXPECT_EQ(back.model.objects[3].sharedWith, 1);
     }
     {
@@ -328,7 +328,9 @@ TEST(PeoReader, AFailedListLineLeavesTheListsAsReadUpToIt)
         Services services{log, rs.prompts, rs.errors, rs.progress, rs.prefs, rs.switches};
         Ship back;
         NullTexturePort port;
-        EXPECT_FALSE(importPEO(back, services, port, bytes, "ship.peo")) << failingLine;
+        // A list the read could not finish is a damaged list: the read goes on.
+        EXPECT_TRUE(importPEO(back, services, port, bytes, "ship.peo")) << failingLine;
+        EXPECT_FALSE(back.model.damagedLists.empty()) << failingLine;
         return back;
     };
     {
@@ -391,7 +393,10 @@ TEST(PeoReader, EveryPrefixIsRejectedOrReadWithoutFault)
     }
 }
 
-// Patches one 32-bit field of a valid file and expects a clean failure naming the problem.
+// Patches one 32-bit field of a valid file and expects a clean failure naming the problem: a
+// header or record field that is wrong fails the read, a list that cannot be read is left
+// empty and the ship opens as damaged (a damaged face normal list takes the vertex normals
+// behind it along).
 TEST(PeoReader, HostileCountsAndOffsetsFailCleanly)
 {
     Ship ship = sampleShip();
@@ -401,21 +406,22 @@ TEST(PeoReader, HostileCountsAndOffsetsFailCleanly)
         std::size_t offset;
         std::int32_t value;
         const char *message;
+        std::size_t damagedLists; // 0: the read fails
     };
     const std::size_t rec = 68; // first object record
     const Case cases[] = {
-        {40, -1, "object count of the file header is negative"},
-        {40, 32768, "Overflow"},
-        {40, 30000, "objects of 116 bytes"},
-        {24, 40000, "Overflow"},
-        {rec + 0, 1 << 30, "name offset"},
-        {rec + 8, -5, "vertex count of object 0 is negative"},
-        {rec + 8, 0x7FFFFFFF, "vertex list of object 0"},
-        {rec + 24, -100, "vertex list of object 0"},
-        {rec + 12, 0x7FFFFFF0, "face normal list of object 0"},
-        {rec + 16, 0x10000000, "normal list of object 0"},
-        {rec + 20, 0x0FFFFFFF, "polygon list of object 0"},
-        {rec + 36, 0x7FFFFFFF, "polygon list of object 0"},
+        {40, -1, "object count of the file header is negative", 0},
+        {40, 32768, "Overflow: the object count of the file header (32768) is above 32767", 0},
+        {40, 30000, "objects of 116 bytes", 0},
+        {24, 40000, "Overflow: the public material count", 0},
+        {rec + 0, 1 << 30, "The name of object 0 offset", 0},
+        {rec + 8, -5, "vertex count of object 0 is negative", 1},
+        {rec + 8, 0x7FFFFFFF, "vertex list of object 0", 1},
+        {rec + 24, -100, "vertex list of object 0", 1},
+        {rec + 12, 0x7FFFFFF0, "face normal list of object 0", 2},
+        {rec + 16, 0x10000000, "normal list of object 0", 1},
+        {rec + 20, 0x0FFFFFFF, "polygon list of object 0", 1},
+        {rec + 36, 0x7FFFFFFF, "polygon list of object 0", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
@@ -423,10 +429,21 @@ TEST(PeoReader, HostileCountsAndOffsetsFailCleanly)
         std::memcpy(bytes.data() + c.offset, &c.value, 4);
         Ship back;
         TestServices rs;
-        EXPECT_FALSE(read(back, rs, bytes));
-        ASSERT_EQ(rs.errors.reported.size(), 1u);
+        EXPECT_EQ(read(back, rs, bytes), c.damagedLists > 0);
+        ASSERT_EQ(rs.errors.reported.size(), std::max<std::size_t>(c.damagedLists, 1));
         EXPECT_NE(rs.errors.reported[0].description.find(c.message), std::string::npos)
             << rs.errors.reported[0].description;
+        EXPECT_EQ(back.model.damagedLists.size(), c.damagedLists);
+        if (c.damagedLists > 0) {
+            // Read on: every object is there, and the counts follow the lists kept.
+            ASSERT_EQ(back.model.objects.size(), 4u);
+            const PeoObject &o = back.model.objects[0];
+            EXPECT_EQ(o.nVertices, static_cast<std::int32_t>(o.vertices.size()));
+            EXPECT_EQ(o.nFaceNormals, static_cast<std::int32_t>(o.faceNormals.size()));
+            EXPECT_EQ(o.nVertexNormals, static_cast<std::int32_t>(o.vertexNormals.size()));
+            EXPECT_EQ(o.nPolygons, static_cast<std::int32_t>(o.polygons.size()));
+            EXPECT_EQ(back.model.objects[3].polygons, ship.model.objects[4].polygons);
+        }
     }
 }
 

@@ -417,6 +417,26 @@ TEST(PeoWriter, SixteenBitFieldsAreChecked)
     }
 }
 
+TEST(PeoWriter, NamesTheReaderWouldRefuseAreNotWritten)
+{
+    for (const bool texture : {false, true}) {
+        Ship ship = oneObjectShip();
+        std::string &name = texture ? ship.model.textures.back().name : ship.model.objects[0].name;
+        name = std::string(kPeoMaxNameLength, 'n');
+        TestServices ts;
+        EXPECT_NO_THROW(BuildPEO(ship, ts.services, true)) << texture;
+        name += "n";
+        try {
+            BuildPEO(ship, ts.services, true);
+            ADD_FAILURE() << "a name of 1025 bytes was written";
+        } catch (const Error &e) {
+            EXPECT_NE(std::string(e.what()).find("is longer than 1024 bytes"), std::string::npos)
+                << e.what();
+            EXPECT_LT(std::string(e.what()).size(), 300u);
+        }
+    }
+}
+
 TEST(PeoWriter, AFailedSaveLeavesTheOldFile)
 {
     const auto dir = fs::temp_directory_path() / ("hf_peo_writer_" + std::to_string(::getpid()));

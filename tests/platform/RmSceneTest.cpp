@@ -54,7 +54,8 @@ TEST_F(SceneFixture, PositionsRelativeToParentSceneAndAnotherFrame)
 {
     auto a = rm.CreateFrame(c.scene);
     a->SetPosition(c.scene, 10, 0, 0);
-    a->SetQuaternion(c.scene, {std::cos(0.25 * kPi), 0, 0, std::sin(0.25 * kPi)}); // 90 deg, Z
+    a->SetQuaternion(c.scene, {static_cast<float>(std::cos(0.25 * kPi)), 0, 0,
+                               static_cast<float>(std::sin(0.25 * kPi))}); // 90 deg, Z
     auto b = rm.CreateFrame(a);
     b->SetPosition(a, 1, 2, 3);
     ExpectVec(b->GetPosition(a), {1, 2, 3});

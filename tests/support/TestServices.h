@@ -3,10 +3,10 @@
 // Scripted stand-ins for the world outside the core: a log that records its lines, prompts that
 // give queued answers (and record the questions), an error reporter that records failures.
 
-#include "frame/HullforgePrefs.h"
 #include "base/OptionSwitches.h"
 #include "base/Preferences.h"
 #include "base/Services.h"
+#include "frame/HullforgePrefs.h"
 
 #include <deque>
 #include <optional>
@@ -53,6 +53,7 @@ public:
         asked.push_back({text, buttons, icon, title});
         if (answers.empty())
             return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel
+                           || buttons == MsgButtons::YesNoToAll
                        ? MsgResult::No
                        : MsgResult::OK;
         const MsgResult answer = answers.front();

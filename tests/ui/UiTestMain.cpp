@@ -1,3 +1,6 @@
+#include <dlfcn.h>
+#include <link.h>
+
 #include <QApplication>
 #include <QSettings>
 #include <QStandardPaths>
@@ -5,6 +8,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Keeps every library loaded so far in memory until the process ends: the GL driver is
+// unloaded at exit, and the leak check then could not tell its leaks (which the suppression
+// file names by library) from ours.
+void keepLoadedLibraries()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, std::size_t, void *) {
+            if (info->dlpi_name && *info->dlpi_name)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -19,5 +40,7 @@ int main(int argc, char **argv)
     QTemporaryDir settingsDir;
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    keepLoadedLibraries();
+    return result;
 }

@@ -60,7 +60,10 @@ void Frame::AddChild(const FramePtr &child)
     ChangeClock::Tick();
     if (!child)
         throw Error("No frame to add.");
-    for (const Frame *f = this; f; f = f->parent_.lock().get())
+    // Only a frame with children of its own can be an ancestor of another frame: a new frame
+    // (the usual case, and every level of a deep chain) needs no walk up the tree.
+    const bool mayBeAncestor = child.get() == this || !child->children_.empty();
+    for (const Frame *f = this; mayBeAncestor && f; f = f->parent_.lock().get())
         if (f == child.get())
             throw Error("A frame cannot become a child of itself or of its own children.");
     FramePtr keep = child;
@@ -78,6 +81,22 @@ void Frame::DeleteChild(const FramePtr &child)
         return;
     (*it)->parent_.reset();
     children_.erase(it);
+}
+
+Frame::~Frame()
+{
+    std::vector<FramePtr> pending = std::move(children_);
+    while (!pending.empty()) {
+        FramePtr frame = std::move(pending.back());
+        pending.pop_back();
+        // Only a frame that dies here hands its children over; one still held elsewhere keeps
+        // them.
+        if (frame.use_count() == 1) {
+            for (FramePtr &child : frame->children_)
+                pending.push_back(std::move(child));
+            frame->children_.clear();
+        }
+    }
 }
 
 FramePtr Frame::GetScene()

@@ -33,6 +33,9 @@ enum class Combine { Replace, Before, After };
 class Frame : public std::enable_shared_from_this<Frame> {
 public:
     Frame() = default;
+    // Releases the frames below one at a time: a chain of thousands of frames, each owning the
+    // next, would otherwise be destroyed by as many nested destructor calls.
+    ~Frame();
     Frame(const Frame &) = delete;
     Frame &operator=(const Frame &) = delete;
 

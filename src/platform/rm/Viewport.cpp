@@ -41,20 +41,34 @@ struct PickWalk {
     std::vector<FramePtr> path;
     std::vector<PickRecord> picks;
 
-    void Visit(const FramePtr &frame, const Transform &parentWorld)
+    // Depth first in child order with a stack of our own (a chain of thousands of frames must
+    // not exhaust the call stack); path holds the frames from the scene down to the one at hand.
+    void Visit(const FramePtr &scene, const Transform &sceneParent)
     {
-        const Transform world = parentWorld * frame->GetLocal();
-        path.push_back(frame);
-        if (!frame->GetVisuals().empty()) {
-            const Transform inv = world.Inverse();
-            const Vec3d o = inv.Apply(origin);
-            const Vec3d d = inv.r * dir;
-            for (const auto &mesh : frame->GetVisuals())
-                HitMesh(*mesh, mesh, o, d, world);
+        struct Pending {
+            FramePtr frame;
+            Transform parentWorld;
+            std::size_t depth;
+        };
+        std::vector<Pending> pending{{scene, sceneParent, 0}};
+        while (!pending.empty()) {
+            Pending at = std::move(pending.back());
+            pending.pop_back();
+            path.resize(at.depth);
+            path.push_back(at.frame);
+            const Transform world = at.parentWorld * at.frame->GetLocal();
+            if (!at.frame->GetVisuals().empty()) {
+                const Transform inv = world.Inverse();
+                const Vec3d o = inv.Apply(origin);
+                const Vec3d d = inv.r * dir;
+                for (const auto &mesh : at.frame->GetVisuals())
+                    HitMesh(*mesh, mesh, o, d, world);
+            }
+            const auto &children = at.frame->GetChildren();
+            for (auto child = children.rbegin(); child != children.rend(); ++child)
+                pending.push_back({*child, world, at.depth + 1});
         }
-        for (const auto &child : frame->GetChildren())
-            Visit(child, world);
-        path.pop_back();
+        path.clear();
     }
 
     void HitMesh(const MeshBuilder &mesh, const std::shared_ptr<MeshBuilder> &ptr, Vec3d o, Vec3d d,

@@ -30,6 +30,8 @@ QMessageBox::StandardButtons standardButtons(MsgButtons buttons)
         return QMessageBox::Yes | QMessageBox::No;
     case MsgButtons::RetryCancel:
         return QMessageBox::Retry | QMessageBox::Cancel;
+    case MsgButtons::YesNoToAll:
+        return QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll;
     }
     return QMessageBox::Ok;
 }
@@ -45,6 +47,7 @@ QMessageBox::StandardButton firstButton(MsgButtons buttons)
         return QMessageBox::Abort;
     case MsgButtons::YesNoCancel:
     case MsgButtons::YesNo:
+    case MsgButtons::YesNoToAll:
         return QMessageBox::Yes;
     case MsgButtons::RetryCancel:
         return QMessageBox::Retry;
@@ -86,6 +89,10 @@ MsgResult resultOf(QMessageBox::StandardButton button, MsgButtons buttons)
         return MsgResult::Yes;
     case QMessageBox::No:
         return MsgResult::No;
+    case QMessageBox::YesToAll:
+        return MsgResult::YesToAll;
+    case QMessageBox::NoToAll:
+        return MsgResult::NoToAll;
     default:
         break;
     }
@@ -94,6 +101,7 @@ MsgResult resultOf(QMessageBox::StandardButton button, MsgButtons buttons)
     case MsgButtons::OK:
         return MsgResult::OK;
     case MsgButtons::YesNo:
+    case MsgButtons::YesNoToAll:
         return MsgResult::No;
     case MsgButtons::AbortRetryIgnore:
         return MsgResult::Abort;

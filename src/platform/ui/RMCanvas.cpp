@@ -376,36 +376,44 @@ private:
         canvas_->GlFailed(why);
     }
 
-    void Collect(const FramePtr &frame, const Transform &parentWorld, std::vector<DrawItem> &items,
+    // Depth first in child order, with a stack of our own: a chain of thousands of frames
+    // must not exhaust the call stack.
+    void Collect(const FramePtr &scene, const Transform &sceneParent, std::vector<DrawItem> &items,
                  SceneLights &lights)
     {
-        const Transform world = parentWorld * frame->GetLocal();
-        for (const auto &mesh : frame->GetVisuals())
-            items.push_back({mesh.get(), world});
-        for (const auto &light : frame->GetLights()) {
-            const ColorF c = light->GetColor();
-            const QVector3D colour(c.r, c.g, c.b);
-            switch (light->GetType()) {
-            case LightType::Ambient:
-                lights.ambient.r += c.r;
-                lights.ambient.g += c.g;
-                lights.ambient.b += c.b;
-                break;
-            case LightType::Point:
-            case LightType::Spot:
-                lights.pointPos.push_back(world.t);
-                lights.pointColor.push_back(colour);
-                break;
-            case LightType::Directional:
-            case LightType::ParallelPoint: {
-                lights.dirDir.push_back(world.r * Vec3d{0, 0, 1});
-                lights.dirColor.push_back(colour);
-                break;
+        std::vector<std::pair<const Frame *, Transform>> pending{{scene.get(), sceneParent}};
+        while (!pending.empty()) {
+            const auto [frame, parentWorld] = pending.back();
+            pending.pop_back();
+            const Transform world = parentWorld * frame->GetLocal();
+            for (const auto &mesh : frame->GetVisuals())
+                items.push_back({mesh.get(), world});
+            for (const auto &light : frame->GetLights()) {
+                const ColorF c = light->GetColor();
+                const QVector3D colour(c.r, c.g, c.b);
+                switch (light->GetType()) {
+                case LightType::Ambient:
+                    lights.ambient.r += c.r;
+                    lights.ambient.g += c.g;
+                    lights.ambient.b += c.b;
+                    break;
+                case LightType::Point:
+                case LightType::Spot:
+                    lights.pointPos.push_back(world.t);
+                    lights.pointColor.push_back(colour);
+                    break;
+                case LightType::Directional:
+                case LightType::ParallelPoint: {
+                    lights.dirDir.push_back(world.r * Vec3d{0, 0, 1});
+                    lights.dirColor.push_back(colour);
+                    break;
+                }
+                }
             }
-            }
+            const auto &children = frame->GetChildren();
+            for (auto child = children.rbegin(); child != children.rend(); ++child)
+                pending.emplace_back(child->get(), world);
         }
-        for (const auto &child : frame->GetChildren())
-            Collect(child, world, items, lights);
     }
 
     MeshBuffers &BuffersFor(MeshBuilder &mesh)

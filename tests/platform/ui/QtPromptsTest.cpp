@@ -63,6 +63,31 @@ TEST(QtPrompts, MessageBoxShowsTheProgramTitleAndReturnsTheAnswer)
     EXPECT_EQ(caption, "Own title");
 }
 
+TEST(QtPrompts, ToAllButtonsGiveTheirOwnAnswers)
+{
+    const Preferences prefs = test::TestServices::defaultPrefs();
+    QtPrompts prompts(prefs);
+    const struct {
+        QMessageBox::StandardButton button;
+        MsgResult result;
+    } cases[] = {{QMessageBox::Yes, MsgResult::Yes},
+                 {QMessageBox::YesToAll, MsgResult::YesToAll},
+                 {QMessageBox::No, MsgResult::No},
+                 {QMessageBox::NoToAll, MsgResult::NoToAll}};
+    for (const auto &c : cases) {
+        int buttons = 0;
+        test::WhenModal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            ASSERT_NE(box, nullptr);
+            buttons = static_cast<int>(box->buttons().size());
+            box->button(c.button)->click();
+        });
+        EXPECT_EQ(prompts.MsgBox("Share?", MsgButtons::YesNoToAll, MsgIcon::Question, "t"),
+                  c.result);
+        EXPECT_EQ(buttons, 4);
+    }
+}
+
 TEST(QtPrompts, InputBoxGivesTheTextOrNothingOnCancel)
 {
     const Preferences prefs = test::TestServices::defaultPrefs();

@@ -276,6 +276,31 @@ TEST_F(GlCanvas, PickingHitsWhatIsDrawn)
     EXPECT_GT(checked, 1000);
 }
 
+TEST_F(GlCanvas, ADeepChainOfFramesIsDrawnAndPicked)
+{
+    // Thousands of frames, each the child of the one before; the last one shows a square.
+    FramePtr at = world;
+    constexpr int kDepth = 8000;
+    for (int i = 0; i < kDepth; ++i)
+        at = rm->CreateFrame(at);
+    auto mesh = rm->CreateMeshBuilder();
+    Square(*mesh, 0, 0, 1, 0);
+    mesh->SetColorRGB(1, 1, 1);
+    mesh->SetQuality(kQualitySolid);
+    at->AddVisual(mesh);
+    at->SetName("tip");
+    const QImage img = Draw();
+    EXPECT_EQ(qRed(At(img, kWidth / 2.0, kHeight / 2.0)), 255);
+    const auto picks = canvas->GetViewport()->Pick(kWidth / 2.0f, kHeight / 2.0f);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0].GetPickFrame().size(), std::size_t{kDepth} + 2);
+    EXPECT_EQ(picks[0].GetPickFrame().back()->GetName(), "tip");
+    // The chain goes with its scene, one frame at a time.
+    world->GetParent()->DeleteChild(world);
+    world.reset();
+    at.reset();
+}
+
 TEST_F(GlCanvas, MouseEventsInDeviceIndependentPixels)
 {
     QSignalSpy down(canvas.get(), &RMCanvas::MouseDown);

@@ -24,12 +24,14 @@
 #include "textures/LifBuilder.h"
 #include "textures/ui/TexturesPage.h"
 #include "textures/ui/ctlThumbs.h"
+#include "ui/ModalHelpers.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -355,16 +357,74 @@ TEST(MainWindowQa, HostileCountsAndOffsetsFailCleanly)
         putI32(hostile, c.at, c.value);
         const fs::path file = win.folder.path() / "hostile.peo";
         writeBytes(file, hostile);
+        // A ship opened with damage shows its load summary.
+        std::string summary;
+        test::WhenModal([&](QWidget *modal) {
+            if (auto *box = modal->findChild<QPlainTextEdit *>("AdequateNotes"))
+                summary = box->toPlainText().toStdString();
+            modal->close();
+        });
         win.open(win.path("hostile.peo"));
-        // Either a clean failure or a ship that loaded; never a crash, never a changed file.
+        // A clean failure, a ship that loaded or one opened with damage; never a crash, never
+        // a changed file.
         EXPECT_EQ(fileBytes(file), hostile) << c.what;
         if (win.status() == "Ship loaded") {
             EXPECT_GE(win.treeNodes(), 1) << c.what;
             EXPECT_EQ(win.preview->peo3Dobjects.size(), win.ship.model.objects.size()) << c.what;
+        } else if (win.status().rfind("Ship opened with damage", 0) == 0) {
+            EXPECT_FALSE(win.w->mnuFileSave->isEnabled()) << c.what;
+            EXPECT_TRUE(win.w->mnuFileSaveAs->isEnabled()) << c.what;
+            EXPECT_EQ(win.treeNodes(), 5) << c.what;
+            EXPECT_EQ(win.preview->peo3Dobjects.size(), win.ship.model.objects.size()) << c.what;
+            EXPECT_NE(summary.find("could not be read"), std::string::npos) << c.what;
         } else {
             expectCleanFailure(win, file, hostile, c.what);
         }
     }
+}
+
+TEST(MainWindowQa, ADamagedShipOpensForRepairUnderANewName)
+{
+    RealWindow win;
+    const fs::path file = win.folder.path() / "damaged.peo";
+    writeShip(file, {});
+    Bytes bytes = fileBytes(file);
+    // Object 2's polygon list far past the end of the file.
+    putI32(bytes, kPeoHeaderSize + 2 * kPeoRecordSize1026 + 32, 0x7FFFFF00);
+    writeBytes(file, bytes);
+    std::string summary;
+    test::WhenModal([&](QWidget *modal) {
+        if (auto *box = modal->findChild<QPlainTextEdit *>("AdequateNotes"))
+            summary = box->toPlainText().toStdString();
+        modal->close();
+    });
+    win.open(win.path("damaged.peo"));
+
+    ASSERT_EQ(win.t.errors.reported.size(), 1u) << win.errors()[0];
+    EXPECT_EQ(win.t.errors.reported[0].context.errProcedure, "GetFaces");
+    EXPECT_EQ(win.status(),
+              "Ship opened with damage: 1 list could not be read (save it under a new name)");
+    EXPECT_EQ(summary,
+              "The polygon list of object 2 (Wing) could not be read; it is left empty.\n");
+    EXPECT_EQ(win.treeNodes(), 5);
+    EXPECT_FALSE(win.w->mnuFileSave->isEnabled());
+    EXPECT_FALSE(win.w->mnuFileSave->menu()->isEnabled());
+    EXPECT_TRUE(win.w->mnuFileSaveAs->isEnabled());
+
+    // Saved under a new name, the repaired ship opens whole; the damaged file is untouched.
+    const std::string target = win.path("mended.peo");
+    win.t.prompts.files.push_back(target);
+    win.w->mnuFileSaveAs->trigger();
+    EXPECT_EQ(win.status(), "Save done!");
+    EXPECT_EQ(fileBytes(file), bytes);
+    Ship copy;
+    test::TestServices t;
+    NullTexturePort none;
+    ASSERT_TRUE(importPEO(copy, t.services, none, PathFromText(target)));
+    EXPECT_TRUE(copy.model.damagedLists.empty());
+    ASSERT_EQ(copy.model.objects.size(), 5u);
+    EXPECT_TRUE(copy.model.objects[2].polygons.empty());
+    EXPECT_EQ(copy.model.objects[4].name, "Gun");
 }
 
 TEST(MainWindowQa, AnEmptyFileAndAFolderNamedLikeAShipFailCleanly)
@@ -379,7 +439,8 @@ TEST(MainWindowQa, AnEmptyFileAndAFolderNamedLikeAShipFailCleanly)
     win.t.errors.reported.clear();
     win.open(win.path("x.peo"));
     ASSERT_FALSE(win.errors().empty());
-    EXPECT_EQ(win.t.errors.reported[0].description, "Cannot open " + win.path("x.peo"));
+    EXPECT_EQ(win.t.errors.reported[0].description,
+              "Cannot open " + win.path("x.peo") + ": Is a directory");
     EXPECT_FALSE(win.w->mnuFileSave->isEnabled());
     EXPECT_TRUE(fs::is_directory(win.folder.path() / "x.peo"));
 
@@ -388,7 +449,8 @@ TEST(MainWindowQa, AnEmptyFileAndAFolderNamedLikeAShipFailCleanly)
     win.t.errors.reported.clear();
     win.open(win.path("pipe.peo"));
     ASSERT_FALSE(win.errors().empty());
-    EXPECT_EQ(win.t.errors.reported[0].description, "Cannot open " + win.path("pipe.peo"));
+    EXPECT_EQ(win.t.errors.reported[0].description,
+              "Cannot open " + win.path("pipe.peo") + ": not a plain file");
 }
 
 TEST(MainWindowQa, TextureNamesWithPathsCountAsMissing)

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Writes the seed corpus of every fuzz target into tests/fuzz/corpus/<Target>/ from our own
+# sample makers and a few hand-made LOD lists. Run after a build: make_corpus.sh BUILD_DIR
+set -euo pipefail
+HF_ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+BUILD=${1:?usage: make_corpus.sh BUILD_DIR}
+OUT="$HF_ROOT/tests/fuzz/corpus"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+"$BUILD/make_sample_ship" "$WORK"
+"$BUILD/make_sample_textures" "$WORK"
+
+seed() { # seed TARGET FILE...
+    local target=$1
+    shift
+    mkdir -p "$OUT/$target"
+    cp "$@" "$OUT/$target/"
+}
+rm -rf "$OUT"
+for target in PeoReaderFuzz WholeRoadFuzz MaterialReaderFuzz; do
+    seed "$target" "$WORK/sample.peo" "$WORK/sample_1026.peo"
+done
+for target in LifFileFuzz ThumbDecoderFuzz; do
+    seed "$target" "$WORK/sample_hull.LiF"
+done
+mkdir -p "$OUT/LodListFuzz"
+printf 'NUMBER_OF_LODS 3\r\npMeshFile  lods\\ship_l1.peo\r\npMeshFile lods\\ship_l2.geo\r\npMeshFile ship.peo\r\n' \
+    >"$OUT/LodListFuzz/three_lods.lod"
+printf 'pMeshFile ship.peo\npmeshfile other.peo\npMeshFile\npMeshFile\tlods\\missing.geo\npMeshFile x\npMeshFile ..\\ship.peo\n' \
+    >"$OUT/LodListFuzz/odd_lines.lod"
