@@ -1,8 +1,10 @@
 #include "markers/MexShipChecks.h"
 
 #include "base/Error.h"
+#include "base/NumberRules.h"
 #include "base/Services.h"
 #include "markers/Markers.h"
+#include "markers/MexFile.h"
 #include "markers/ShipData.h"
 #include "ship/Ship.h"
 
@@ -13,23 +15,11 @@
 namespace hf {
 namespace {
 
-constexpr int kExpansionEdition = 262;
 const std::string kBreak = "\n";
-
-// Names in these files are plain ASCII; other bytes compare as they are.
-char upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool sameNoCase(const std::string &a, const std::string &b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t k = 0; k < a.size(); ++k)
-        if (upper(a[k]) != upper(b[k]))
-            return false;
-    return true;
+    return a.size() == b.size() && UCase(a) == UCase(b);
 }
 
 template <typename List> bool listed(const List &list, const std::string &name)
@@ -44,7 +34,7 @@ bool towOrPoi(const std::string &name)
 {
     if (name.size() < 3)
         return false;
-    const std::string head{upper(name[0]), upper(name[1]), upper(name[2])};
+    const std::string head = UCase(name.substr(0, 3));
     return head == "TOW" || head == "POI";
 }
 
@@ -101,7 +91,7 @@ void MexShipChecks::PointNameRead(Ship &ship, Services &services, const std::str
                     + num(static_cast<int>(m.mexChunks.size()) - 1) + ").");
     // A copy: the TOW/POI rule writes into the table while the name is in use.
     const std::string name = m.mexChunks[static_cast<std::size_t>(slot)].pointName;
-    const bool expansion = edition == kExpansionEdition;
+    const bool expansion = edition == kMexEdition262;
     if (type == "Nav") {
         if (!expansion && !CheckShpPointName(ship, "light", name))
             services.prompts.MsgBox("Navlight " + name + " not found in SHP-file");
@@ -126,7 +116,7 @@ void MexShipChecks::EndOfRead(Ship &ship, Services &services, int edition)
 {
     if (ship.frame.peoOnly)
         return;
-    const bool expansion = edition == kExpansionEdition;
+    const bool expansion = edition == kMexEdition262;
     const ShipData &d = ship.shipData;
     const Markers &m = ship.markers;
     const int mexGuns = m.nMexGuns;

@@ -130,6 +130,23 @@ TEST(MexShipChecks, FindingsGoToTheirEditionsPlace)
     }
 }
 
+TEST(MexShipChecks, AnUnknownEditionReportsLikeTheBaseGame)
+{
+    CheckRig rig;
+    rig.shp("NUMBER_OF_GUNS 2\nNUMBER_OF_NAV_LIGHTS 1\nNUMBER_OF_SALVAGE_POINTS 1\n"
+            "NUMBER_OF_DOCK_POINTS 1\nGUN 0\nGUN 1\nNavLight NavLightRed\n"
+            "SalvagePoint TowPoint,Latch\nDockPoint Other\n");
+    auto mex = everyKindMex(false);
+    mex[8] = 44; // edition 300
+    mex[9] = 1;
+    rig.read(mex);
+    const auto boxes = rig.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[0].starts_with("Unknown MEX file version detected: 300"));
+    EXPECT_EQ(boxes[1], "Dock point Latch1 not found in SHP-file.");
+    EXPECT_EQ(rig.notes, std::vector<std::string>{kDockSum258});
+}
+
 TEST(MexShipChecks, AShipFromItsGeometryFileIsNotChecked)
 {
     CheckRig rig;
