@@ -100,10 +100,10 @@ int main(int argc, char **argv)
     ports.model = std::make_shared<hf::PeoModelPort>(textures);
     auto preview = std::make_shared<hf::ScenePreview>(ship, services);
     ports.preview = std::make_shared<hf::ScenePreviewPort>(preview);
-    // The SHP reader and gun writer in front of the marker points' own port.
     // The MEX reader checks the points against the ship data; expansion findings go to the
     // load summary once the window exists.
     hf::MexShipChecks mexChecks;
+    // The SHP reader and gun writer in front of the marker points' own port.
     auto markers = std::make_shared<hf::MexMarkerPort>(preview);
     markers->setChecks(&mexChecks);
     ports.markers = std::make_shared<hf::ShipDataPort>(markers);
