@@ -16,6 +16,8 @@
 #include "frame/ui/PreviewBinding.h"
 #include "frame/ui/UiErrorReporter.h"
 #include "frame/ui/frmHullforge.h"
+#include "frame/ui/frmLoad.h"
+#include "markers/MexShipChecks.h"
 #include "model/ui/ObjectsPage.h"
 #include "platform/ui/EventPump.h"
 #include "platform/ui/QtPrompts.h"
@@ -98,8 +100,12 @@ int main(int argc, char **argv)
     ports.model = std::make_shared<hf::PeoModelPort>(textures);
     auto preview = std::make_shared<hf::ScenePreview>(ship, services);
     ports.preview = std::make_shared<hf::ScenePreviewPort>(preview);
+    // The MEX reader checks the points against the ship data; expansion findings go to the
+    // load summary once the window exists.
+    hf::MexShipChecks mexChecks;
     // The SHP reader and gun writer in front of the marker points' own port.
     auto markers = std::make_shared<hf::MexMarkerPort>(preview);
+    markers->setChecks(&mexChecks);
     ports.markers = std::make_shared<hf::ShipDataPort>(markers);
     auto animation = std::make_shared<hf::MadAnimationPort>();
     ports.animation = animation;
@@ -131,6 +137,8 @@ int main(int argc, char **argv)
     textures->setSinks(window.textureSinks());
     // The MEX step reads the current file and the backup commands of the window.
     markers->setFrameView(&window);
+    mexChecks.setLoadMessageSink(
+        [&window](const std::string &text) { window.loadSummary().AddLoadMessage(text); });
     animation->setView(&window);
     animation->setNameSink([&window](const std::string &name) {
         window.lstAnimations->addItem(hf::toQt(name));
