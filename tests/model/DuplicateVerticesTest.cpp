@@ -15,18 +15,7 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 
-bool sameVertices(const std::vector<PeoVertex> &a, const std::vector<PeoVertex> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::bit_cast<std::uint32_t>(a[i].x) != std::bit_cast<std::uint32_t>(b[i].x)
-            || std::bit_cast<std::uint32_t>(a[i].y) != std::bit_cast<std::uint32_t>(b[i].y)
-            || std::bit_cast<std::uint32_t>(a[i].z) != std::bit_cast<std::uint32_t>(b[i].z)
-            || a[i].normal != b[i].normal || a[i].work != b[i].work)
-            return false;
-    return true;
-}
+using test::sameVertices;
 
 PeoVertex at(float x, float y = 0, float z = 0)
 {

@@ -7,6 +7,8 @@
 
 #include "model/ShipModel.h"
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <random>
 
@@ -83,6 +85,21 @@ inline PeoObject randomMesh(std::mt19937 &rng, const RandomMeshShape &shape)
     o.nVertices = shape.vertices;
     o.nPolygons = shape.polygons;
     return o;
+}
+
+// Bit for bit the same vertices, normal numbers and merge marks: what a fast tool and its
+// pairwise oracle must both leave.
+inline bool sameVertices(const std::vector<PeoVertex> &a, const std::vector<PeoVertex> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::bit_cast<std::uint32_t>(a[i].x) != std::bit_cast<std::uint32_t>(b[i].x)
+            || std::bit_cast<std::uint32_t>(a[i].y) != std::bit_cast<std::uint32_t>(b[i].y)
+            || std::bit_cast<std::uint32_t>(a[i].z) != std::bit_cast<std::uint32_t>(b[i].z)
+            || a[i].normal != b[i].normal || a[i].work != b[i].work)
+            return false;
+    return true;
 }
 
 } // namespace hf::test
