@@ -503,13 +503,18 @@ std::optional<ShpGunDisplay> displayShpGunInfo(const ShipData &data, Services &s
     return shown;
 }
 
-std::int32_t FindObjectByName(const Ship &ship, const std::string &name)
+std::optional<std::int32_t> ObjectNamed(const Ship &ship, const std::string &name)
 {
     const std::string wanted = LCase(name);
     for (std::size_t i = 0; i < ship.model.objects.size(); ++i)
         if (LCase(ship.model.objects[i].name) == wanted)
             return static_cast<std::int32_t>(i);
-    return 0;
+    return std::nullopt;
+}
+
+std::int32_t FindObjectByName(const Ship &ship, const std::string &name)
+{
+    return ObjectNamed(ship, name).value_or(0);
 }
 
 } // namespace hf

@@ -91,8 +91,9 @@ struct ShpGunDisplay {
 std::optional<ShpGunDisplay> displayShpGunInfo(const ShipData &data, Services &services,
                                                std::int32_t gun);
 
-// The first model object whose name equals `name` without regard to letter case; 0 (the first
-// object) when none does.
+// The first model object whose name equals `name` without regard to letter case, if any.
+std::optional<std::int32_t> ObjectNamed(const Ship &ship, const std::string &name);
+// The same, with 0 (the first object) when none does.
 std::int32_t FindObjectByName(const Ship &ship, const std::string &name);
 
 } // namespace hf

@@ -1,6 +1,7 @@
 #include "preview/GunArcs.h"
 
 #include "base/NumberRules.h"
+#include "markers/ShpFile.h"
 
 #include <cmath>
 
@@ -71,12 +72,7 @@ void add(Vec3 &sum, const Vec3 &e)
 
 int indexOfName(const Ship &ship, const std::string &name, int none)
 {
-    const std::string wanted = LCase(name);
-    const auto &objects = ship.model.objects;
-    for (std::size_t i = 0; i < objects.size(); ++i)
-        if (LCase(objects[i].name) == wanted)
-            return static_cast<int>(i);
-    return none;
+    return ObjectNamed(ship, name).value_or(none);
 }
 
 void checkGun(const GunRecords &guns, int gun)
