@@ -123,6 +123,9 @@ public:
     {}
     // The marker page the marker code shows its tree and buttons through.
     virtual void setMarkerView(MarkerView * /*page*/) {}
+    // Multiplies every marker's position and size by factor and rebuilds their shapes; the
+    // object tools' Scale calls it once when "MEX" is ticked.
+    virtual void ScaleMexChunks(Ship &, Services &, float /*factor*/) {}
 };
 
 // Animations.
@@ -141,6 +144,9 @@ public:
     virtual void CheckForAnim(Ship &, Services &, int /*objIndex*/) {}
     // The animated-object entry animIndex takes the object's new name.
     virtual void RenameAnimatedObject(Ship &, int /*animIndex*/, const std::string & /*name*/) {}
+    // Multiplies the keyframe positions of animated-object entry `entry` by factor; the object
+    // tools' Scale calls it for each model object with an entry when "MAD" is ticked.
+    virtual void ScaleMADkeyfPos(Ship &, Services &, int /*entry*/, float /*factor*/) {}
 };
 
 } // namespace hf
