@@ -4,6 +4,7 @@
 #include "base/OptionSwitches.h"
 #include "base/Preferences.h"
 #include "frame/BackupOffer.h"
+#include "model/Hierarchy.h"
 #include "model/ModelFaults.h"
 
 #include <ctime>
@@ -420,6 +421,7 @@ void LoadPipeline::RecursivelyCreate3Dobjects(int objIndex, bool first)
     // stack, and a node reached twice (a damaged tree) is built only once.
     std::vector<int> pending{objIndex};
     std::unordered_set<int> visited;
+    const RecordScope records(ship_.model);
     while (!pending.empty()) {
         const int index = pending.back();
         pending.pop_back();

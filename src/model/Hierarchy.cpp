@@ -34,6 +34,64 @@ std::vector<std::int32_t> RecordNumbers(const ShipModel &model)
     return numbers;
 }
 
+struct RecordIndex {
+    const ShipModel *model = nullptr;
+    std::size_t size = 0;               // of the table when it was numbered
+    bool stale = true;                  // an object was deleted since
+    std::vector<std::int32_t> objectOf; // record number - 1 -> object
+};
+
+namespace {
+
+thread_local RecordIndex *activeRecords = nullptr;
+
+void numberTable(RecordIndex &index)
+{
+    const ShipModel &model = *index.model;
+    index.objectOf.clear();
+    for (std::size_t i = 0; i < model.objects.size(); ++i)
+        if (!model.objects[i].deleted())
+            index.objectOf.push_back(static_cast<std::int32_t>(i));
+    index.size = model.objects.size();
+    index.stale = false;
+}
+
+} // namespace
+
+RecordScope::RecordScope(const ShipModel &model)
+{
+    if (activeRecords && activeRecords->model == &model)
+        return;
+    index_ = std::make_unique<RecordIndex>();
+    index_->model = &model;
+    previous_ = activeRecords;
+    activeRecords = index_.get();
+}
+
+RecordScope::~RecordScope()
+{
+    if (index_)
+        activeRecords = previous_;
+}
+
+int ObjectOfRecord(const ShipModel &model, std::int32_t record)
+{
+    if (record <= 0)
+        return -1;
+    if (activeRecords && activeRecords->model == &model) {
+        RecordIndex &index = *activeRecords;
+        if (index.stale || index.size != model.objects.size())
+            numberTable(index);
+        const auto at = static_cast<std::size_t>(record - 1);
+        return at < index.objectOf.size() ? index.objectOf[at] : -1;
+    }
+    std::int32_t counted = 0;
+    for (std::size_t i = 0; i < model.objects.size(); ++i)
+        if (!model.objects[i].deleted() && ++counted == record)
+            return static_cast<int>(i);
+    return -1;
+}
+
 void BuildObjectTree(Ship &ship)
 {
     std::vector<ObjectTree::BuildEntry> entries;
@@ -204,6 +262,8 @@ bool SetObjectDeleted(Ship &ship, Services &services, std::int32_t objIndex,
         // pointing at lists that are no longer written.
         HandOverSharing(ship.model, objIndex);
         object.isDeleted = true;
+        if (activeRecords && activeRecords->model == &ship.model)
+            activeRecords->stale = true;
         object.name = kDeletedName;
     });
 }
@@ -215,6 +275,7 @@ bool RecursiveNodeDelete(Ship &ship, Services &services, std::int32_t objIndex,
     // so that a chain of thousands of objects does not exhaust the call stack. A failure is
     // shown once; every node above the failing one keeps its node and stays an object rather
     // than losing a node with children under it.
+    const SharingScope sharing(ship.model);
     std::vector<std::int32_t> pending{objIndex};
     bool entered = false; // the node on top has had its check
     while (!pending.empty()) {

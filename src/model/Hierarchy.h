@@ -32,6 +32,26 @@ public:
 // object's record under.
 std::vector<std::int32_t> RecordNumbers(const ShipModel &model);
 
+// The object the record number names (the inverse of RecordNumbers); -1 when none has it.
+int ObjectOfRecord(const ShipModel &model, std::int32_t record);
+
+// While one is open (on this thread), ObjectOfRecord answers from one numbering of the table
+// instead of counting through it for every question: the loops that build the preview of
+// every object, each finding its mother by her record number, open one. A deletion while it
+// is open, or a table that grew, makes it number the table anew at the next question.
+struct RecordIndex;
+class RecordScope {
+public:
+    explicit RecordScope(const ShipModel &model);
+    ~RecordScope();
+    RecordScope(const RecordScope &) = delete;
+    RecordScope &operator=(const RecordScope &) = delete;
+
+private:
+    std::unique_ptr<RecordIndex> index_;
+    RecordIndex *previous_ = nullptr;
+};
+
 // Builds ship.objectTree from the objects' mother keys after a load. Throws hf::Error on a
 // mother key that names no object or makes a cycle (see ObjectTree::BuildFromMotherKeys).
 void BuildObjectTree(Ship &ship);

@@ -217,6 +217,7 @@ void MakeLOD(Ship &ship, Services &services, std::int32_t level, const LodSymmet
     HierarchyRecalc(ship, services);
     const int count = static_cast<int>(ship.model.objects.size());
     services.progress.SetProgress(kPrgLoadTextures, 0, count);
+    const RecordScope records(ship.model);
     for (int i = 0; i < count; ++i) {
         if (preview)
             preview->Add3Dobject(ship, services, i);

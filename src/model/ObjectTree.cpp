@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 
 namespace hf {
 
@@ -310,15 +311,22 @@ void ObjectTree::BuildFromMotherKeys(const std::vector<BuildEntry> &objects)
     // Each node's parent is decided in ascending object order, as if every node started under
     // the root and moved to its mother in turn (so the cycle check sees the nodes not yet
     // handled under the root); the children lists are filled once at the end, each in
-    // ascending object order, which is the order those moves would have left. The check walks
-    // a compact list of parents rather than the nodes.
-    std::vector<int> parent(objects.size(), 0);
-    parent[0] = -1;
-    const auto inSubtree = [&](int node, int ancestor) {
-        for (int at = node; at >= 0; at = parent[static_cast<std::size_t>(at)])
-            if (at == ancestor)
-                return true;
-        return false;
+    // ascending object order, which is the order those moves would have left.
+    // When node i moves, the nodes before it have their final mothers and those after it still
+    // hang under the root, so the walk up from its new mother passes nodes before i until it
+    // meets the first one not yet handled or one under the root: i itself makes a cycle, any
+    // other node does not. `top` leads from a node towards that end of its walk, with the
+    // paths halved as they are walked, so a deep chain is checked in near-linear time.
+    std::vector<int> top(objects.size());
+    for (int i = 0; i < count; ++i)
+        top[static_cast<std::size_t>(i)] = i;
+    const auto firstUnhandledAbove = [&](int node) {
+        while (top[static_cast<std::size_t>(node)] != node) {
+            int &next = top[static_cast<std::size_t>(node)];
+            next = top[static_cast<std::size_t>(next)];
+            node = next;
+        }
+        return node;
     };
     std::optional<Error> failure;
     for (int i = 1; i < count; ++i) {
@@ -329,14 +337,14 @@ void ObjectTree::BuildFromMotherKeys(const std::vector<BuildEntry> &objects)
                                 + std::to_string(k) + ", which is no object");
                 break;
             }
-            if (inSubtree(k - 1, i)) {
+            if (firstUnhandledAbove(k - 1) == i) {
                 failure = Error("Object " + std::to_string(i)
                                 + " would become a child of its own "
                                   "children (mother "
                                 + std::to_string(k) + ")");
                 break;
             }
-            parent[static_cast<std::size_t>(i)] = k - 1;
+            top[static_cast<std::size_t>(i)] = k - 1;
             nodes_[i].parent = k - 1;
             nodes_[k - 1].expanded = true;
         }
@@ -350,31 +358,81 @@ void ObjectTree::BuildFromMotherKeys(const std::vector<BuildEntry> &objects)
     nodes_[0].checked = true;
 }
 
+// The highest number the tree's names carry behind each prefix (folded to lower case), so that
+// a clone of many nodes names each copy without a pass over the whole tree per copy. A name
+// counts only for the prefix it has once its trailing digits are taken off: a prefix never
+// ends in a digit, so no name carries a number behind two prefixes.
+struct ObjectTree::CloneNumbers {
+    struct Highest {
+        std::int32_t value = -1;
+        std::size_t width = 0; // of the first name in creation order that carries value
+        bool overflow = false; // a name behind this prefix carries a number beyond 32 bits
+    };
+    std::unordered_map<std::string, Highest> byPrefix;
+
+    static std::size_t digitRunStart(const std::string &name)
+    {
+        std::size_t start = name.size();
+        while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9')
+            --start;
+        return start;
+    }
+    static std::string folded(std::string_view text)
+    {
+        std::string out(text);
+        for (char &c : out)
+            c = lowerAscii(c);
+        return out;
+    }
+    void note(const std::string &name)
+    {
+        const std::size_t start = digitRunStart(name);
+        if (start == name.size())
+            return;
+        Highest &h = byPrefix[folded(std::string_view(name).substr(0, start))];
+        try {
+            const std::int32_t value = digitsValue(std::string_view(name).substr(start));
+            if (value > h.value) {
+                h.value = value;
+                h.width = name.size() - start;
+            }
+        } catch (const Error &) {
+            h.overflow = true;
+        }
+    }
+};
+
+ObjectTree::CloneNumbers ObjectTree::cloneNumbers() const
+{
+    CloneNumbers numbers;
+    for (int other : creation_)
+        if (other != kRemoved)
+            numbers.note(nodes_[other].text);
+    return numbers;
+}
+
 std::string ObjectTree::CloneName(int object) const
 {
+    return CloneName(object, cloneNumbers());
+}
+
+std::string ObjectTree::CloneName(int object, const CloneNumbers &numbers) const
+{
     const std::string &name = Text(object);
-    std::size_t runStart = name.size();
-    while (runStart > 0 && name[runStart - 1] >= '0' && name[runStart - 1] <= '9')
-        --runStart;
+    const std::size_t runStart = CloneNumbers::digitRunStart(name);
     const std::string prefix = name.substr(0, runStart);
     std::size_t width = name.size() - runStart;
     std::int32_t highest = width ? digitsValue(std::string_view(name).substr(runStart)) : 0;
 
-    for (int other : creation_) {
-        if (other == kRemoved)
-            continue;
-        const std::string &text = nodes_[other].text;
-        if (text == prefix || !startsWithIgnoringCase(text, prefix))
-            continue;
-        const std::string_view rest = std::string_view(text).substr(prefix.size());
-        // Only a plain run of digits counts as the number of a sibling name ("Gun7.5" and
-        // "Gun5b" carry none).
-        if (!allDigits(rest))
-            continue;
-        const std::int32_t value = digitsValue(rest);
-        if (value > highest) {
-            highest = value;
-            width = rest.size();
+    // Only a plain run of digits counts as the number of a sibling name ("Gun7.5" and "Gun5b"
+    // carry none).
+    const auto found = numbers.byPrefix.find(CloneNumbers::folded(prefix));
+    if (found != numbers.byPrefix.end()) {
+        if (found->second.overflow)
+            throw Error("Overflow");
+        if (found->second.value > highest) {
+            highest = found->second.value;
+            width = found->second.width;
         }
     }
     if (width == 0)
@@ -396,6 +454,7 @@ void ObjectTree::cloneInto(int source, int parent,
     // Pre-order with a stack of our own, so a deep chain does not exhaust the call stack: each
     // copy, then its children in sibling order, each with its own descendants.
     std::vector<std::pair<int, int>> pending{{source, parent}}; // source node, parent of its copy
+    CloneNumbers numbers = cloneNumbers();
     while (!pending.empty()) {
         const auto [from, under] = pending.back();
         pending.pop_back();
@@ -403,9 +462,10 @@ void ObjectTree::cloneInto(int source, int parent,
         try {
             if (beforeCopy)
                 beforeCopy(from, under);
-            const std::string name = CloneName(from);
+            const std::string name = CloneName(from, numbers);
             copy = addObject(from, name);
             AddNode(copy, name, under);
+            numbers.note(name);
             node(copy).checked = true;
             done.push_back({from, copy, name});
         } catch (const std::exception &e) {

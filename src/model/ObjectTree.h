@@ -121,6 +121,10 @@ public:
     std::string CloneName(int object) const;
 
 private:
+    struct CloneNumbers;
+    CloneNumbers cloneNumbers() const;
+    std::string CloneName(int object, const CloneNumbers &numbers) const;
+
     struct Node {
         bool present = false;
         int parent = -1;

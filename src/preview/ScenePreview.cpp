@@ -69,11 +69,10 @@ Object3D &ScenePreview::record(int objIndex)
 int ScenePreview::motherIndex(std::int32_t motherKey) const
 {
     // Keys are record numbers: once an object is deleted they no longer match table indexes.
-    const std::vector<std::int32_t> records = RecordNumbers(ship_.model);
-    const auto found = std::find(records.begin(), records.end(), motherKey);
-    if (motherKey <= 0 || found == records.end())
+    const int found = ObjectOfRecord(ship_.model, motherKey);
+    if (found < 0)
         throw Error("The mother record " + std::to_string(motherKey) + " names no object");
-    return static_cast<int>(found - records.begin());
+    return found;
 }
 
 const PeoObject &ScenePreview::object(int objIndex) const

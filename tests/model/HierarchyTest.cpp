@@ -90,6 +90,31 @@ TEST(HierarchyTest, DeletingAnObjectRenumbersTheRecordsBehindIt)
     EXPECT_EQ(view.names, (std::vector<std::string>{"obj1"}));
 }
 
+// Record numbers name objects past the deleted ones, with or without a scope open, and a
+// deletion inside the scope is seen at the next question.
+TEST(HierarchyTest, RecordNumbersLeadBackToTheirObjects)
+{
+    Ship ship = shipWithMothers({0, 1, 1, 1});
+    test::TestServices t;
+    ASSERT_TRUE(SetObjectDeleted(ship, t.services, 1));
+    const auto lookups = [&] {
+        std::vector<int> found;
+        for (std::int32_t record = -1; record <= 4; ++record)
+            found.push_back(ObjectOfRecord(ship.model, record));
+        return found;
+    };
+    EXPECT_EQ(lookups(), (std::vector<int>{-1, -1, 0, 2, 3, -1}));
+    {
+        const RecordScope scope(ship.model);
+        EXPECT_EQ(lookups(), (std::vector<int>{-1, -1, 0, 2, 3, -1}));
+        ASSERT_TRUE(SetObjectDeleted(ship, t.services, 3));
+        EXPECT_EQ(lookups(), (std::vector<int>{-1, -1, 0, 2, -1, -1}));
+        ship.model.objects.push_back(ship.model.objects[0]);
+        EXPECT_EQ(ObjectOfRecord(ship.model, 3), 4);
+    }
+    EXPECT_EQ(ObjectOfRecord(ship.model, 3), 4);
+}
+
 TEST(HierarchyTest, DeleteRemovesEveryDescendantChildrenFirst)
 {
     // 0 -> {1, 5}, 1 -> {2, 4}, 2 -> {3}

@@ -162,10 +162,15 @@ TEST(ObjectTreeTest, CloneNamesCountUpPastEveryNumberOfThePrefix)
             tree.AddNode(next++, other, 0);
         EXPECT_EQ(tree.CloneName(1), c.copy) << c.name;
     }
-    ObjectTree tree;
-    tree.AddNode(0, "Root", std::nullopt);
-    tree.AddNode(1, "Gun99999999999", 0);
-    EXPECT_THROW(tree.CloneName(1), Error);
+    // A number beyond 32 bits fails the copy, in the name itself or in a name of its prefix.
+    for (const char *overflowing : {"Gun99999999999", "gun99999999999"}) {
+        ObjectTree tree;
+        tree.AddNode(0, "Root", std::nullopt);
+        tree.AddNode(1, "Gun1", 0);
+        tree.AddNode(2, overflowing, 0);
+        EXPECT_THROW(tree.CloneName(2), Error) << overflowing;
+        EXPECT_THROW(tree.CloneName(1), Error) << overflowing;
+    }
 }
 
 TEST(ObjectTreeTest, CloneCopiesTheSubTreeInPreOrderAndSkipsFailedBranches)

@@ -1,8 +1,9 @@
 // A hierarchy far deeper than the call stack would take with one frame per level, each object
 // the child of the one before. Every walk over it (building the preview, picking, cloning,
 // deleting, letting the frames go) must run in a bounded stack, also in the sanitizer build.
-// The test runs on a thread with a small stack, so a few thousand levels stand for the
-// 32,767 the format allows on the main thread's stack.
+// The test takes the 32,767 levels the format allows on a thread with a small stack (a
+// 32nd of the main thread's), and in linear time: placing, naming, numbering and deleting
+// objects never walk the whole chain once per object.
 
 #include "model/Hierarchy.h"
 #include "preview/PreviewFixture.h"
@@ -14,7 +15,7 @@
 namespace hf::test {
 namespace {
 
-constexpr int kDepth = 3000;
+constexpr int kDepth = 32767;
 constexpr std::size_t kStackBytes = 256 * 1024;
 
 // The chain; the deepest object is a box in the middle of the view.
@@ -23,8 +24,11 @@ void chainShip(Ship &ship)
     auto &o = ship.model.objects;
     o.reserve(kDepth);
     for (int i = 0; i < kDepth; ++i) {
-        // One small triangle each, so every object has its frame.
+        // One small triangle each, so every object has its frame; off the click's ray, so
+        // that the pick meets the tip alone.
         PeoObject object = makeObject("link", 1, 0.5f);
+        for (auto &v : object.vertices)
+            v.x += 3;
         object.motherKey = i; // record i is object i - 1; the root's 0 means none
         object.minCorner = {0, 0, 0};
         object.maxCorner = {2, 0.5f, 0.5f};

@@ -3,6 +3,7 @@
 // A preview on a scene without drawing, with a window that records what the preview sets,
 // and ship builders for objects the tests can look at and click on.
 
+#include "model/Hierarchy.h"
 #include "preview/ScenePreview.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
@@ -115,6 +116,7 @@ struct PreviewFixture {
         finishTables(ship);
         ship.frame.modelExtent = 0;
         preview->SizeObjectViews(ship.model.nObjects);
+        const RecordScope records(ship.model); // as the load pipeline builds the objects
         for (int i = 0; i < ship.model.nObjects; ++i)
             preview->Add3Dobject(i);
         preview->PlaceCamera(0, 0, 2 * ship.frame.modelExtent);

@@ -120,8 +120,18 @@ Transform Frame::WorldOf(const FramePtr &reference) const
     return reference ? reference->GetWorld() : Transform{};
 }
 
+// Placing a frame within its own parent is the usual case (every object under its mother): the
+// values are then the local transform itself, with no walk up the chain above the frame, which
+// a deep hierarchy would pay once per frame, and no round trip through the world's rounding.
+bool Frame::IsParent(const FramePtr &reference) const
+{
+    return reference == GetParent();
+}
+
 Vec3 Frame::GetPosition(const FramePtr &reference) const
 {
+    if (IsParent(reference))
+        return ToVec3(local_.t);
     const Vec3d world = GetWorld().t;
     return ToVec3(WorldOf(reference).Inverse().Apply(world));
 }
@@ -129,6 +139,10 @@ Vec3 Frame::GetPosition(const FramePtr &reference) const
 void Frame::SetPosition(const FramePtr &reference, float x, float y, float z)
 {
     ChangeClock::Tick();
+    if (IsParent(reference)) {
+        local_.t = {x, y, z};
+        return;
+    }
     const Vec3d world = WorldOf(reference).Apply({x, y, z});
     const FramePtr parent = GetParent();
     local_.t = parent ? parent->GetWorld().Inverse().Apply(world) : world;
@@ -137,6 +151,10 @@ void Frame::SetPosition(const FramePtr &reference, float x, float y, float z)
 void Frame::SetRotationRelative(const FramePtr &reference, const Mat3d &rotation)
 {
     ChangeClock::Tick();
+    if (IsParent(reference)) {
+        local_.r = rotation;
+        return;
+    }
     const Mat3d world = WorldOf(reference).r * rotation;
     const FramePtr parent = GetParent();
     local_.r = parent ? Transposed(parent->GetWorld().r) * world : world;
@@ -176,7 +194,8 @@ void Frame::SetQuaternion(const FramePtr &reference, const Quaternion &q)
 Quaternion Frame::GetQuaternion(const FramePtr &reference) const
 {
     // The column rotation relative to reference is R(q)^T = R(conj q): read conj q off it.
-    const Mat3d r = Transposed(WorldOf(reference).r) * GetWorld().r;
+    const Mat3d r =
+        IsParent(reference) ? local_.r : Transposed(WorldOf(reference).r) * GetWorld().r;
     const Mat3d m = Transposed(r); // R(q)
     double s, x, y, z;
     const double trace = m(0, 0) + m(1, 1) + m(2, 2);
@@ -235,7 +254,7 @@ void Frame::AddRotation(Combine combine, float x, float y, float z, float theta)
 
 Matrix Frame::GetTransform(const FramePtr &reference) const
 {
-    const Transform t = WorldOf(reference).Inverse() * GetWorld();
+    const Transform t = IsParent(reference) ? local_ : WorldOf(reference).Inverse() * GetWorld();
     Matrix m{};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)

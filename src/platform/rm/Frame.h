@@ -104,6 +104,7 @@ public:
 
 private:
     Transform WorldOf(const FramePtr &reference) const;
+    bool IsParent(const FramePtr &reference) const;
     void SetRotationRelative(const FramePtr &reference, const Mat3d &rotation);
 
     std::string name_;

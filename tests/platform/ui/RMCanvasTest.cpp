@@ -278,9 +278,10 @@ TEST_F(GlCanvas, PickingHitsWhatIsDrawn)
 
 TEST_F(GlCanvas, ADeepChainOfFramesIsDrawnAndPicked)
 {
-    // Thousands of frames, each the child of the one before; the last one shows a square.
+    // As many frames as a ship holds objects at most, each the child of the one before; the
+    // last one shows a square.
     FramePtr at = world;
-    constexpr int kDepth = 8000;
+    constexpr int kDepth = 32767;
     for (int i = 0; i < kDepth; ++i)
         at = rm->CreateFrame(at);
     auto mesh = rm->CreateMeshBuilder();
