@@ -155,14 +155,19 @@ struct NormalRecord {
 };
 struct PolygonRecord {
     static constexpr std::size_t kSize = 40;
+    // Counts the polygons with a repeated corner while they are decoded: a second pass over
+    // the list would read it all back from memory.
+    std::int32_t *degenerate = nullptr;
     // One prvalue in the order of the members (the fields lie elsewhere in the record), so
     // the entry is built where it lands: a polygon assembled in a temporary would have its
     // narrow stores read back wide by the copy, which stalls.
-    static PeoPolygon decode(const std::uint8_t *p)
+    PeoPolygon decode(const std::uint8_t *p) const
     {
-        return PeoPolygon{.vertex0 = loadI16(p + 4),
-                          .vertex1 = loadI16(p + 6),
-                          .vertex2 = loadI16(p + 8),
+        const std::int32_t v0 = loadI16(p + 4), v1 = loadI16(p + 6), v2 = loadI16(p + 8);
+        *degenerate += (v0 == v1) | (v1 == v2) | (v0 == v2);
+        return PeoPolygon{.vertex0 = v0,
+                          .vertex1 = v1,
+                          .vertex2 = v2,
                           .material = loadI16(p + 10),
                           .faceNormal = loadI32(p),
                           .flags = loadI16(p + 36),
@@ -184,15 +189,17 @@ struct PolygonRecord {
 template <class Record> class RecordIterator {
 public:
     using iterator_category = std::random_access_iterator_tag;
-    using value_type = decltype(Record::decode(nullptr));
+    using value_type = decltype(std::declval<const Record &>().decode(nullptr));
     using difference_type = std::ptrdiff_t;
     using pointer = void;
     using reference = value_type;
 
-    explicit RecordIterator(const std::uint8_t *p)
+    explicit RecordIterator(const std::uint8_t *p, Record record = {})
         : p_(p)
+        , record_(record)
     {}
-    value_type operator*() const { return Record::decode(p_); }
+    // vector's range functions take each entry once.
+    value_type operator*() const { return record_.decode(p_); }
     RecordIterator &operator++()
     {
         p_ += Record::kSize;
@@ -222,15 +229,17 @@ public:
 
 private:
     const std::uint8_t *p_;
+    Record record_;
 };
 
 template <class Record>
-std::pair<RecordIterator<Record>, RecordIterator<Record>> recordsAt(const BinaryReader &reader,
-                                                                    std::int32_t count)
+std::pair<RecordIterator<Record>, RecordIterator<Record>>
+recordsAt(const BinaryReader &reader, std::int32_t count, Record record = {})
 {
     const std::uint8_t *first = reader.rest().data();
-    return {RecordIterator<Record>(first),
-            RecordIterator<Record>(first + Record::kSize * static_cast<std::size_t>(count))};
+    return {
+        RecordIterator<Record>(first, record),
+        RecordIterator<Record>(first + Record::kSize * static_cast<std::size_t>(count), record)};
 }
 
 // The bounding box of a vertex list.
@@ -525,38 +534,26 @@ bool GetFaces(Ship &ship, Services &services, BinaryReader &reader, std::int32_t
             return;
         reader.seek(static_cast<std::size_t>(position - 1));
         const bool logEach = services.log.admits(3);
-        const auto [first, last] = recordsAt<PolygonRecord>(reader, count);
-        object.polygons.assign(first, last);
         std::int32_t degenerate = 0;
-        const auto corrupt = [](const PeoPolygon &p) {
-            return p.vertex0 == p.vertex1 || p.vertex1 == p.vertex2 || p.vertex0 == p.vertex2;
-        };
-        std::int32_t i = 0;
-        if (!logEach) {
-            for (const PeoPolygon &p : object.polygons)
-                degenerate += corrupt(p) ? 1 : 0;
-            i = count;
-        }
+        const auto [first, last] = recordsAt(reader, count, PolygonRecord{&degenerate});
+        object.polygons.assign(first, last);
+        std::int32_t i = logEach ? 0 : count;
         try {
             for (; i < count; ++i) {
                 const PeoPolygon &p = object.polygons[static_cast<std::size_t>(i)];
-                if (p.vertex0 == p.vertex1 || p.vertex1 == p.vertex2 || p.vertex0 == p.vertex2)
-                    ++degenerate;
-                if (logEach) {
-                    const std::string bits = Long2Bin(p.flags);
-                    std::string line =
-                        "   " + padLeft(str(i), 4) + ": vert: " + padLeft(str(p.vertex0), 4) + "/"
-                        + padLeft(str(p.vertex1), 4) + "/" + padLeft(str(p.vertex2), 4) + " mat: "
-                        + padLeft(str(p.material), 3) + " normal: " + padLeft(str(p.faceNormal), 3)
-                        + " flags: " + padLeft(str(p.flags), 4) + " ";
-                    for (int group = 0; group < 3; ++group) {
-                        const std::string four = bits.substr(2 + 4 * group, 4);
-                        line += four + " (" + str(Bin2Long(four)) + ")";
-                        if (group < 2)
-                            line += " ";
-                    }
-                    services.log.WriteLog(line, 3);
+                const std::string bits = Long2Bin(p.flags);
+                std::string line =
+                    "   " + padLeft(str(i), 4) + ": vert: " + padLeft(str(p.vertex0), 4) + "/"
+                    + padLeft(str(p.vertex1), 4) + "/" + padLeft(str(p.vertex2), 4) + " mat: "
+                    + padLeft(str(p.material), 3) + " normal: " + padLeft(str(p.faceNormal), 3)
+                    + " flags: " + padLeft(str(p.flags), 4) + " ";
+                for (int group = 0; group < 3; ++group) {
+                    const std::string four = bits.substr(2 + 4 * group, 4);
+                    line += four + " (" + str(Bin2Long(four)) + ")";
+                    if (group < 2)
+                        line += " ";
                 }
+                services.log.WriteLog(line, 3);
             }
         } catch (...) {
             // As when each polygon is read just before its line: the ones after are empty.
