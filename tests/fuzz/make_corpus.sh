@@ -29,3 +29,6 @@ printf 'NUMBER_OF_LODS 3\r\npMeshFile  lods\\ship_l1.peo\r\npMeshFile lods\\ship
     >"$OUT/LodListFuzz/three_lods.lod"
 printf 'pMeshFile ship.peo\npmeshfile other.peo\npMeshFile\npMeshFile\tlods\\missing.geo\npMeshFile x\npMeshFile ..\\ship.peo\n' \
     >"$OUT/LodListFuzz/odd_lines.lod"
+mkdir -p "$OUT/SmdSequenceFuzz"
+printf 'version 1\nnodes\n  0 "root" -1\n  1 "Turret" 0\n  2 "Barrel" 1\nend\nskeleton\ntime 0\n  0 0 0 0 0 0 0\n  1 1.5 -2 3 0.5 0 0\n  2 0,1 2 0.1 0.2 0.3\ntime 1\n  0 1 0 0 0 0 0\n  1 1.5 -2 3 0 0 2.0\n  2\t0\t1\t2\t0.1\t1.5707964\t0\nend\ntriangles\nend\n' \
+    >"$OUT/SmdSequenceFuzz/turret.smd"
