@@ -187,6 +187,10 @@ void ImportPeoObjects(PeoImportSource &source, std::span<const std::uint8_t> byt
     const std::int32_t recordSize = source.isExpansion ? kPeoRecordSize1280 : kPeoRecordSize1026;
     if (count <= 0)
         throw Error("The file holds no objects (its header names " + str(count) + ")");
+    // The ship model, like the file's readers, holds at most 32767 objects.
+    if (count > kMaxEntries)
+        throw Error("The file header names " + str(count) + " objects, more than the "
+                    + str(kMaxEntries) + " a PEO file can hold");
     reader.seek(static_cast<std::size_t>(kPeoHeaderSize));
     if (static_cast<std::int64_t>(count)
         > static_cast<std::int64_t>(reader.remaining()) / recordSize)

@@ -284,6 +284,13 @@ TEST(PeoImport, DamagedHeadersAndRecordsAreRefusedClearly)
              return b.finish();
          },
          "names 1000000 objects"},
+        {"more objects than a file may hold",
+         [] {
+             test::PeoBytes b;
+             b.reserveRecords(32768);
+             return b.finish();
+         },
+         "more than the 32767"},
         {"name outside", [&] { return oneRecord({.nameOffset = 999999}); }, "outside the file"},
         {"name negative", [&] { return oneRecord({.nameOffset = -4}); }, "outside the file"},
     };
@@ -390,6 +397,34 @@ TEST(PeoImport, TruncatedFilesAddWholeObjectsOrNothing)
                 ASSERT_LT(p.material, m.nMaterials) << size;
         EXPECT_GE(m.materials.size(), materialsBefore);
     }
+}
+
+} // namespace
+} // namespace hf
+
+namespace hf {
+namespace {
+
+TEST(PeoImport, ShipTextureNamesBeginWithTheFilesBaseName)
+{
+    EXPECT_EQ(ImportTextureName("C:\\ships\\scout.peo", "hull"), "scouthull");
+    EXPECT_EQ(ImportTextureName("/mods/ships/raider.v2.peo", "gun"), "raider.v2gun");
+    EXPECT_EQ(ImportTextureName("plain", "x"), "plainx");
+    EXPECT_EQ(ImportTextureName("/a.b/noext", "x"), "noextx");
+}
+
+// A texture file of the ship's name for it is replaced by the second file's texture.
+TEST(PeoImport, TheCopyReplacesAShipTextureOfTheSameName)
+{
+    ScratchFolder scratch;
+    ImportScene s(scratch.path(), false);
+    std::ofstream(s.folder / "ship" / "secondhull.LiF") << "an older file of that name";
+    PeoImportTarget target = s.target();
+    PeoImportSource source;
+    ImportPeoObjects(source, s.bytes);
+    ASSERT_TRUE(ImportCheckedObjects(target, source, s.secondPath, {0}));
+    EXPECT_EQ(ReadFileBytes(s.folder / "ship" / "secondhull.LiF"),
+              ReadFileBytes(s.folder / "second" / "hull.LiF"));
 }
 
 } // namespace

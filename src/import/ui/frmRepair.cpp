@@ -49,7 +49,7 @@ frmRepair::frmRepair(Services &services, std::function<void(const std::string &)
 {
     setObjectName("frmRepair");
     setWindowTitle("Repair PEO tool");
-    resize(twips(9600), twips(7200));
+    resize(twips(9600), twips(9600));
 
     menuBar = new QMenuBar(this);
     menuBar->setObjectName("menuBar");
@@ -119,6 +119,7 @@ frmRepair::frmRepair(Services &services, std::function<void(const std::string &)
     ListView1->setHeaderLabels({"#", "X", "Y", "Z", "X", "Y", "Z"});
     ListView1->setUniformRowHeights(true);
     object->addWidget(ListView1, 4, 0, 1, 4);
+    object->setRowStretch(4, 1);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName("StatusBar1");
@@ -132,8 +133,8 @@ frmRepair::frmRepair(Services &services, std::function<void(const std::string &)
     top->addWidget(lstObjects, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar);
-    layout->addLayout(top);
-    layout->addWidget(fraObject, 1);
+    layout->addLayout(top, 1);
+    layout->addWidget(fraObject, 2);
     layout->addWidget(StatusBar1);
 
     connect(mnuFileOpen, &QAction::triggered, this, [this] { mnuFileOpen_Click(); });
