@@ -217,7 +217,20 @@ void frmImport::cmdImport_Click()
         }
     PeoImportTarget target{ship_,           services_, textures_,
                            host_.preview(), view_,     host_.CurrentFile()};
-    if (ImportCheckedObjects(target, source_, statusText(), records))
+    // The import lets the windows repaint as it logs: while it runs, neither this window's
+    // commands nor the main window's may start another.
+    // (A refusal is only a message, shown with the normal pointer.)
+    const bool busy = !ImportRefusal(ship_, target.shipPath);
+    cmdImport->setEnabled(false);
+    menuBar->setEnabled(false);
+    if (busy)
+        services_.progress.SetBusy(true);
+    const bool imported = ImportCheckedObjects(target, source_, statusText(), records);
+    if (busy)
+        services_.progress.SetBusy(false);
+    menuBar->setEnabled(true);
+    cmdImport->setEnabled(true);
+    if (imported)
         hide();
 }
 
