@@ -18,7 +18,7 @@ seed() { # seed TARGET FILE...
     cp "$@" "$OUT/$target/"
 }
 rm -rf "$OUT"
-for target in PeoReaderFuzz WholeRoadFuzz MaterialReaderFuzz; do
+for target in PeoReaderFuzz WholeRoadFuzz MaterialReaderFuzz PeoImportFuzz PeoRepairFuzz; do
     seed "$target" "$WORK/sample.peo" "$WORK/sample_1026.peo"
 done
 for target in LifFileFuzz ThumbDecoderFuzz; do

@@ -351,9 +351,12 @@ void frmHullforge::buildMenus()
     connect(mnuOpenHOD, &QAction::triggered, hodReport,
             [hodReport] { hodReport->mnuOpenHOD_Click(); });
 
+    connect(mnuImportFromPEO, &QAction::triggered, this, [this] { mnuImportFromPEO_Click(); });
+    connect(mnuToolsRepair, &QAction::triggered, this, [this] { mnuToolsRepair_Click(); });
+
     // Commands whose work is still to come say so instead of doing nothing.
     for (QAction *later :
-         {mnuImportFromPEO, mnuImportFromSMD, mnuToolsRepair,
+         {mnuImportFromSMD,
           mnuMovetoHOD[0], mnuMovetoHOD[1], mnuMovetoHOD[2], mnuMovetoHOD[3]})
         connect(later, &QAction::triggered, this,
                 [this, later] { sayNotAvailableYet(later->iconText()); });

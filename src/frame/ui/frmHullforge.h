@@ -36,8 +36,11 @@ class QTreeWidgetItem;
 
 namespace hf {
 
+class frmImport;
 class frmLoad;
 class frmOptions;
+class frmRepair;
+class PeoImportView;
 class RMCanvas;
 class ObjectsPage;
 class TexturesPage;
@@ -129,6 +132,12 @@ public:
     bool RestoreBackup(const std::string &file);
     // Help > "&About": shows a fresh about box modally.
     void mnuHelpAbout_Click();
+    // File > "&Import" > "Grenmarch &PEO file" and Tools > "&Repair PEO file": the object
+    // import and the repair window, each made on first use and shown modally.
+    void mnuImportFromPEO_Click();
+    void mnuToolsRepair_Click();
+    frmImport &importWindow();
+    frmRepair &repairWindow();
 
     // For the integrator and the other subsystems.
     Services &services() { return frameServices_; }
@@ -299,6 +308,10 @@ private:
     std::unique_ptr<LoadPipeline> pipeline_;
     frmLoad *frmLoad_ = nullptr;
     frmOptions *frmOptions_ = nullptr;
+    frmImport *frmImport_ = nullptr;
+    frmRepair *frmRepair_ = nullptr;
+    std::shared_ptr<PeoImportView> importView_;
+    std::shared_ptr<LifTexturePort> importTextures_;
     std::string dialogFileName_;
     bool unloaded_ = false;
 

@@ -271,9 +271,7 @@ TEST(frmHullforge, CommandsNotBuiltYetSaySo)
 {
     Window win;
     const std::vector<std::pair<const char *, std::string>> commands = {
-        {"mnuImportFromPEO", "\"Grenmarch PEO file\" is not available yet."},
         {"mnuImportFromSMD", "\"Milkshape SMD file\" is not available yet."},
-        {"mnuToolsRepair", "\"Repair PEO file\" is not available yet."},
         {"mnuMovetoHOD_0", "\"move LOD0 PEO to HOD\" is not available yet."},
     };
     for (const auto &[name, message] : commands) {
