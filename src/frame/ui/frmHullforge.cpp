@@ -117,7 +117,10 @@ public:
     }
     void SetStatusPanel(int panel, const std::string &text) override
     {
-        if (panel >= 1 && panel <= static_cast<int>(std::size(window_.statusPanel)))
+        // Panel 1 holds the current file's path.
+        if (panel == 1)
+            window_.SetCurrentFile(text);
+        else if (panel >= 1 && panel <= static_cast<int>(std::size(window_.statusPanel)))
             window_.statusPanel[panel - 1]->setText(toQt(text));
     }
     void SetObjectCount(int count) override
@@ -801,17 +804,20 @@ void frmHullforge::setBusy(bool busy)
 
 std::string frmHullforge::CurrentFile() const
 {
-    return fromQt(statusPanel[0]->text());
+    return currentFile_;
 }
 
 void frmHullforge::SetCurrentFile(const std::string &path)
 {
-    statusPanel[0]->setText(toQt(path));
+    currentFile_ = path;
+    statusPanel[0]->setText(pathToQt(path));
 }
 
 void frmHullforge::AddLodFile(const std::string &entry)
 {
-    lstLodFiles->addItem(toQt(entry));
+    // The entry is a path: the row shows it and keeps its exact bytes.
+    auto *row = new QListWidgetItem(pathToQt(entry), lstLodFiles);
+    row->setData(Qt::UserRole, QByteArray::fromStdString(entry));
 }
 
 void frmHullforge::ClearLodFiles()
@@ -821,12 +827,13 @@ void frmHullforge::ClearLodFiles()
 
 std::string frmHullforge::LodPath() const
 {
-    return fromQt(lblLodPath->text());
+    return lodPath_;
 }
 
 void frmHullforge::SetLodPath(const std::string &folder)
 {
-    lblLodPath->setText(toQt(folder));
+    lodPath_ = folder;
+    lblLodPath->setText(pathToQt(folder));
 }
 
 void frmHullforge::SetCommandEnabled(FrameCommand command, bool enabled)

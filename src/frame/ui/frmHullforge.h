@@ -300,6 +300,10 @@ private:
     frmLoad *frmLoad_ = nullptr;
     frmOptions *frmOptions_ = nullptr;
     std::string dialogFileName_;
+    // Panel 1 and the LOD path label show these paths; the program keeps their exact bytes
+    // (a name on disk need not be valid UTF-8, which a label's text could not carry back).
+    std::string currentFile_;
+    std::string lodPath_;
     bool unloaded_ = false;
 
     ObjectsPage *objects_ = nullptr;
