@@ -113,8 +113,8 @@ int main(int argc, char **argv)
 
     hf::FrameEnvironment environment;
     environment.programFolder = programFolder;
-    environment.commandLine =
-        hf::Utf8ToCp1252(QString::fromLocal8Bit(commandLine.c_str()).toStdString());
+    // A path on the command line is the file system's own: its bytes are kept exactly.
+    environment.commandLine = commandLine;
     environment.checkForHullforgePrefs = [&] {
         hf::CheckForHullforgePrefs(prefs, store, log, errors, systemDateTimeText);
         try {

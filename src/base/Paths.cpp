@@ -228,16 +228,51 @@ std::string Utf8ToCp1252(std::string_view text)
     return out;
 }
 
+std::string ShownUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t from = at;
+        const char32_t cp = nextCodePoint(text, at);
+        // Only a sequence that is UTF-8 by the rules (shortest form, no surrogate, at most
+        // U+10FFFF) is taken as such.
+        const std::size_t length = at - from;
+        const bool utf8 = length > 1
+                          && (length == 2   ? cp >= 0x80
+                              : length == 3 ? cp >= 0x800
+                                            : cp >= 0x10000)
+                          && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        if (utf8) {
+            out.append(text.substr(from, length));
+        } else {
+            at = from + 1;
+            appendUtf8(out, cp1252CodePoint(static_cast<unsigned char>(text[from])));
+        }
+    }
+    return out;
+}
+
 fs::path PathFromText(std::string_view text)
 {
-    std::string utf8 = Cp1252ToUtf8(text);
-    for (char &c : utf8)
+    std::string bytes(text);
+    for (char &c : bytes)
         if (c == '\\')
             c = '/';
-    return fs::path(utf8);
+    return fs::path(bytes);
 }
 
 std::string TextFromPath(const fs::path &path)
+{
+    return path.string();
+}
+
+fs::path PathFromGameText(std::string_view text)
+{
+    return PathFromText(Cp1252ToUtf8(text));
+}
+
+std::string GameTextFromPath(const fs::path &path)
 {
     return Utf8ToCp1252(path.string());
 }

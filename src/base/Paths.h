@@ -11,8 +11,10 @@
 #include <unordered_set>
 #include <vector>
 
-// Paths and files as the game's files name them: "\" and "/" alike, names from a
-// case-insensitive platform, raw 8-bit (CP1252) text.
+// Paths and files. Paths on this machine are the file system's own: the program holds a path
+// as text in its bytes (UTF-8 from the dialogs and the command line), exactly. The game's files
+// come from a case-insensitive platform, use "\" and "/" alike and hold CP1252 text: a name
+// read from one is converted from CP1252 when it becomes part of a path.
 namespace hf {
 
 namespace fs = std::filesystem;
@@ -21,18 +23,31 @@ namespace fs = std::filesystem;
 std::string Cp1252ToUtf8(std::string_view text);
 std::string Utf8ToCp1252(std::string_view text);
 
-// A path held as 8-bit text (as the game files and the status bar hold it) as a filesystem
-// path, with "\" taken as a separator.
+// The program's texts hold both: CP1252 names from the game's files and the file system's
+// UTF-8 paths. As UTF-8 for a widget, each valid UTF-8 sequence of two or more bytes stays as
+// it is (a path's letters) and every other byte is read as CP1252. (A CP1252 text that happens
+// to form such a sequence, a capital letter of 0xC2..0xF4 followed by 0x80..0xBF symbols, is
+// not a name a modder gives.)
+std::string ShownUtf8(std::string_view text);
+
+// A path the program holds as text (a dialog's or the command line's, the status bar's) as a
+// filesystem path: its bytes exactly, with "\" taken as a separator.
 fs::path PathFromText(std::string_view text);
-// A filesystem path as the program's 8-bit text.
+// A filesystem path as the program's path text, its bytes exactly.
 std::string TextFromPath(const fs::path &path);
+// A path or name as a game's file holds it (CP1252, "\" or "/") as a filesystem path.
+fs::path PathFromGameText(std::string_view text);
+// A path's name as a game's file holds it (CP1252; letters outside it become '?').
+std::string GameTextFromPath(const fs::path &path);
 
 // True for one plain file name: not empty, no "\" or "/", not "." or "..", no control
 // character, no drive colon. Only such a name read from a file may become a file we touch.
 bool IsPlainName(std::string_view name);
 
 // An existing file: the exact path first, then each part matched case-insensitively within
-// its folder. A relative text is taken relative to folder. Nothing when no such file exists.
+// its folder. The text is a path text (a name from a game's file is converted from CP1252
+// first, Cp1252ToUtf8); a relative one is taken relative to folder. Nothing when no such file
+// exists.
 std::optional<fs::path> ResolveExisting(const fs::path &folder, std::string_view text);
 
 // ResolveExisting for many names in few folders, as a list file names them: each folder is

@@ -55,6 +55,7 @@ enum class MsgResult {
 };
 
 // A file dialog request. filter is in the "Text|*.ext|Other|*.a;*.b" form, filterIndex 1-based.
+// initialDir and fileName, like the chosen name, are path texts: the file system's bytes.
 struct FileChoice {
     std::string title;
     std::string filter;

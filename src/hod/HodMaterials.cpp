@@ -196,7 +196,7 @@ void MakeLMIP(HodFile &hodOut, const std::string &textureName, int lmipNumber,
     // Only a plain name may become a file the export reads.
     std::optional<fs::path> file;
     if ((diffuse || paramName == "$glow") && IsPlainName(wanted))
-        file = ResolveExisting(workFolder, wanted);
+        file = ResolveExisting(workFolder, Cp1252ToUtf8(wanted));
     if (!file || !fs::is_regular_file(*file)) {
         prompts.MsgBox(missing + " could not be found (!) -> exiting..");
         setEmptyLmip(lmip, wanted);

@@ -114,7 +114,8 @@ bool IsDumpName(const std::string &name)
 HodDumpSink DumpsInto(const fs::path &folder)
 {
     return [folder](const std::string &name, const std::string &text) {
-        WriteFileAtomically(folder / name, text);
+        // The name comes from the HOD file (CP1252) and becomes a file beside it.
+        WriteFileAtomically(folder / PathFromGameText(name), text);
     };
 }
 

@@ -24,14 +24,17 @@ struct MapCounts {
 };
 
 // A map_Kd line. False (with error set) when it has no material to belong to.
-bool diffuseMap(std::string_view name, const std::string &folder,
+bool diffuseMap(std::string_view text, const std::string &folder,
                 std::vector<ObjMaterial> &materials, MapCounts &counts, ObjFiles &files,
                 std::string &error)
 {
-    if (LCase(Right(name, 3)) != "lif") {
+    if (LCase(Right(text, 3)) != "lif") {
         ++counts.foreign;
         return true;
     }
+    // The name the file holds becomes a path beside it.
+    const std::string converted = Cp1252ToUtf8(text);
+    const std::string_view name = converted;
     const std::size_t sep = objtext::LastSeparator(name);
     const std::string first = folder + std::string(sep == 0 ? name.substr(1) : name);
     const std::string second =

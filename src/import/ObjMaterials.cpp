@@ -104,7 +104,9 @@ std::int32_t ConvertObjMaterials(Ship &ship, Services &services, TexturePort &te
         lifName = placeTexture(source, lifName, target, shipPathSet);
 
         PeoTexture &texture = m.textures[static_cast<std::size_t>(t)];
-        texture.name = lifName.substr(0, lifName.size() >= 4 ? lifName.size() - 4 : 0);
+        // The ship's tables hold the name as its own files do.
+        texture.name =
+            Utf8ToCp1252(lifName.substr(0, lifName.size() >= 4 ? lifName.size() - 4 : 0));
         const fs::path lifPath = PathFromText(target + lifName);
         std::optional<LoadedTexture> loaded =
             textures.LoadTexture(lifPath, services.prefs.DrawTeamColours, services);

@@ -210,7 +210,7 @@ public:
             libraryPath = name.empty() ? libraryBeside(objPath_)
                                        : (sep == std::string::npos ? std::string()
                                                                    : objPath_.substr(0, sep + 1))
-                                             + std::string(name);
+                                             + Cp1252ToUtf8(name);
             libraryFound = files_.Exists(libraryPath);
         }
         return true;

@@ -159,10 +159,11 @@ void readLine(Ship &ship, Services &services, const std::string &file, const std
     // The word routine records a context of its own; a failure of this line names the file.
     SetErrorContext(kModule, "loadShpFile", file);
     const std::int32_t latest = data.nShpGuns() - 1;
+    // The names the file holds become paths beside it.
     if (key == "LODFile") {
-        ship.frame.modelFiles.lodFile = folder + w2;
+        ship.frame.modelFiles.lodFile = folder + Cp1252ToUtf8(w2);
     } else if (key == "pMexData") {
-        ship.frame.modelFiles.mexFile = folder + w2;
+        ship.frame.modelFiles.mexFile = folder + Cp1252ToUtf8(w2);
     } else if (key == "NUMBER_OF_GUNS") {
         data.shpNumberOfGuns = wholeNumber(w2);
     } else if (key == "NUMBER_OF_NAV_LIGHTS") {

@@ -41,8 +41,9 @@ std::vector<std::string> splitLines(const std::vector<std::uint8_t> &bytes)
 // does not exist as named.
 std::string meshPath(const std::string &line, const std::string &folder, FolderLookup &lookup)
 {
+    // The name the list holds becomes a path beside it.
     const std::size_t blank = line.rfind(' ');
-    std::string path = blank == std::string::npos ? line : line.substr(blank + 1);
+    std::string path = Cp1252ToUtf8(blank == std::string::npos ? line : line.substr(blank + 1));
     if (lookup.Resolve({}, folder + path))
         return path;
     if (path.size() < 4)

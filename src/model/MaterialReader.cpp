@@ -163,7 +163,7 @@ void loadTextures(ShipModel &model, Services &services, TexturePort &port,
         // looked up, so a name from a hostile file cannot reach outside the model's folder.
         const bool plain = IsPlainName(texture.name);
         const std::optional<fs::path> found =
-            plain ? ResolveExisting(modelFolder, fileName) : std::nullopt;
+            plain ? ResolveExisting(modelFolder, Cp1252ToUtf8(fileName)) : std::nullopt;
         if (found) {
             const std::optional<LoadedTexture> loaded =
                 port.LoadTexture(*found, services.prefs.DrawTeamColours, services);
@@ -178,7 +178,8 @@ void loadTextures(ShipModel &model, Services &services, TexturePort &port,
         } else {
             port.AddTextureRow(texture.name, nullptr);
             port.AddThumbnail(texture.name,
-                              plain ? modelFolder / PathFromText(fileName) : fs::path(), nullptr);
+                              plain ? modelFolder / PathFromGameText(fileName) : fs::path(),
+                              nullptr);
             texture.lifFound = false;
         }
         services.progress.SetProgress(kPrgLoadTextures, k + 1, total);

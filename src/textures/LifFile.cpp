@@ -229,7 +229,7 @@ std::optional<fs::path> FindLifFile(const fs::path &folder, const std::string &t
 {
     if (!IsPlainName(textureName))
         return std::nullopt;
-    auto path = ResolveExisting(folder, textureName + ".LiF");
+    auto path = ResolveExisting(folder, Cp1252ToUtf8(textureName) + ".LiF");
     if (!path || !fs::is_regular_file(*path))
         return std::nullopt;
     return path;

@@ -21,7 +21,7 @@ fs::path existingLif(const fs::path &folder, const std::string &name)
     if (!IsPlainName(name))
         throw Error(name.empty() ? std::string("No texture is selected")
                                  : "\"" + name + "\" is not a plain file name");
-    const auto path = ResolveExisting(folder, name + ".LiF");
+    const auto path = ResolveExisting(folder, Cp1252ToUtf8(name) + ".LiF");
     if (!path || !fs::is_regular_file(*path))
         throw Error("File not found: " + name + ".LiF");
     return *path;
@@ -90,9 +90,9 @@ TextureRenameResult RenameTexture(Ship &ship, Services &services, const fs::path
                 for (const std::string *name : {&oldName, &newName})
                     if (!IsPlainName(*name))
                         throw Error("\"" + *name + "\" is not a plain file name");
-                if (!ResolveExisting(folder, newName + ".LiF")) {
+                if (!ResolveExisting(folder, Cp1252ToUtf8(newName) + ".LiF")) {
                     const fs::path from = existingLif(folder, oldName);
-                    CopyReplacing(from, folder / PathFromText(newName + ".LiF"));
+                    CopyReplacing(from, folder / PathFromGameText(newName + ".LiF"));
                     const MsgResult answer = services.prompts.MsgBox(
                         "A material was renamed, do you want to copy (Yes) or move (No) the LiF "
                         "to its new name?",
@@ -106,7 +106,7 @@ TextureRenameResult RenameTexture(Ship &ship, Services &services, const fs::path
                 result.taken = true;
             });
     if (result.taken)
-        result.headerRead = LoadFile(ship, services, folder, newName + ".LiF", false);
+        result.headerRead = LoadFile(ship, services, folder, Cp1252ToUtf8(newName) + ".LiF", false);
     return result;
 }
 

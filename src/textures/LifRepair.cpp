@@ -131,11 +131,11 @@ LifRepairResult fixVexelLif(Ship &ship, Services &services, const fs::path &fold
     bool drawnByIdleViewer = false;
     services.progress.SetBusy(true);
     Guarded(services, "modLifFunctions", "fixVexelLif", name, [&] {
-        const auto found = ResolveExisting(folder, name + ".LiF");
+        const auto found = ResolveExisting(folder, Cp1252ToUtf8(name) + ".LiF");
         if (!found || !fs::is_regular_file(*found))
             throw Error("File not found: " + name + ".LiF");
         const fs::path source = *found;
-        const std::string base = TextFromPath(PathFromText(name).filename());
+        const std::string base = TextFromPath(PathFromGameText(name).filename());
         newPath = source.parent_path() / PathFromText(base + ".new");
         const fs::path oldPath = source.parent_path() / PathFromText(base + ".old");
 
@@ -191,7 +191,7 @@ LifRepairResult fixVexelLif(Ship &ship, Services &services, const fs::path &fold
             const bool idle = state.panel(1).empty();
             if (!idle && viewer.restart)
                 viewer.restart();
-            state.panel(1) = ship.thumbSelection.caption + ".LiF";
+            state.panel(1) = Cp1252ToUtf8(ship.thumbSelection.caption) + ".LiF";
             state.panel(4) = "1";
             result.viewerWasIdle = drawnByIdleViewer = idle;
             const bool loaded = viewer.show ? viewer.show() : showOnState(ship, services, folder);
@@ -303,7 +303,7 @@ LifRepairResult fixVexelLif(Ship &ship, Services &services, const fs::path &fold
         state.label1.clear();
         if (viewer.refresh)
             viewer.refresh();
-        LoadFile(ship, services, folder, name + ".LiF", false);
+        LoadFile(ship, services, folder, Cp1252ToUtf8(name) + ".LiF", false);
         ship.lifControls.headerBoxes.cmdFixLif = false;
         if (result.viewerWasIdle) {
             state.panel(1).clear();
@@ -355,7 +355,7 @@ void FixSelectedLif(Ship &ship, Services &services, const fs::path &folder,
         return;
     }
     repairRow(ship, services, folder, name, viewer, rowFlags);
-    LoadFile(ship, services, folder, name + ".LiF", false);
+    LoadFile(ship, services, folder, Cp1252ToUtf8(name) + ".LiF", false);
 }
 
 void FixAllLifs(Ship &ship, Services &services, const fs::path &folder, const TextureListView &rows,
@@ -366,7 +366,7 @@ void FixAllLifs(Ship &ship, Services &services, const fs::path &folder, const Te
         const std::string name = rows.ItemText(i);
         if (!FindLifFile(folder, name))
             continue;
-        LoadFile(ship, services, folder, name + ".LiF", false);
+        LoadFile(ship, services, folder, Cp1252ToUtf8(name) + ".LiF", false);
         repairRow(ship, services, folder, name, viewer, rowFlags);
     }
 }

@@ -56,6 +56,43 @@ TEST(Paths, EightBitTextConvertsToUtf8AndBack)
     EXPECT_EQ(Utf8ToCp1252("a\xc3"), "a?");
 }
 
+// Folder and file names in Cyrillic, CJK and Latin-1 letters, as UTF-8.
+const std::string kCyrillic = "\xD0\x9A\xD0\xBE\xD1\x80\xD0\xB0\xD0\xB1\xD0\xBB\xD1\x8C"; // Korabl
+const std::string kCjk = "\xE8\x88\xB9";                                                  // ship
+const std::string kLatin1 = "B\xC3\xA2timent";
+
+TEST(Paths, PathTextsAreTheFileSystemsBytesExactly)
+{
+    const std::string text = "/tmp/" + kCyrillic + "/" + kCjk + "/" + kLatin1 + ".peo";
+    EXPECT_EQ(PathFromText(text).native(), text);
+    EXPECT_EQ(TextFromPath(PathFromText(text)), text);
+    // A name on disk need not be UTF-8 at all: its bytes still go through unchanged.
+    EXPECT_EQ(TextFromPath(PathFromText("caf\xE9.peo")), "caf\xE9.peo");
+    // Names from the game's files are CP1252 and become UTF-8 where they join a path.
+    EXPECT_EQ(PathFromGameText("ships\\B\xE2timent.peo"), fs::path("ships/" + kLatin1 + ".peo"));
+    EXPECT_EQ(GameTextFromPath(fs::path(kLatin1 + ".peo")), "B\xE2timent.peo");
+}
+
+TEST(Paths, ShownTextKeepsUtf8LettersAndReadsOtherBytesAsCp1252)
+{
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"plain", "plain"},
+        {"Cannot open /" + kCyrillic + "/" + kCjk + ".log",
+         "Cannot open /" + kCyrillic + "/" + kCjk + ".log"},
+        {"B\xE2timent", kLatin1}, // a CP1252 name
+        {"/" + kCyrillic + "/ 'B\xE2timent'", "/" + kCyrillic + "/ 'B\xC3\xA2timent'"}, // both
+        {"\x80 \xC3", "\xE2\x82\xAC \xC3\x83"},           // euro; a lead byte cut off
+        {"\xC0\x80", "\xC3\x80\xE2\x82\xAC"},             // an overlong form is no UTF-8
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"}, // nor a surrogate
+        {"\xF0\x9F\x9A\xA2", "\xF0\x9F\x9A\xA2"},         // four bytes
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ShownUtf8(c.text), c.shown) << c.text;
+}
+
 TEST(Paths, NamesAndBasesFollowTheGameFiles)
 {
     EXPECT_EQ(PathFromText("ships\\kav/hull.peo"), fs::path("ships/kav/hull.peo"));
@@ -167,8 +204,9 @@ TEST_F(PathsTest, LetterCaseIsIgnoredForCp1252LettersToo)
     FolderLookup lookup;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.found);
-        const auto resolved = ResolveExisting(folder, c.cp1252);
-        const auto looked = lookup.Resolve(folder, c.cp1252);
+        // A name from a file is converted where it joins a path.
+        const auto resolved = ResolveExisting(folder, Cp1252ToUtf8(c.cp1252));
+        const auto looked = lookup.Resolve(folder, Cp1252ToUtf8(c.cp1252));
         if (c.found.empty()) {
             EXPECT_FALSE(resolved);
             EXPECT_FALSE(looked);

@@ -68,6 +68,23 @@ TEST_F(FileLogTest, TheCurrentFileSelectsItsShipLog)
     EXPECT_EQ(read(folder / "ships" / "kav.frigate.log"), "[1] ship\r\n");
 }
 
+TEST_F(FileLogTest, AShipInAFolderOfAnyScriptLogsBesideIt)
+{
+    // Cyrillic, CJK and Latin-1 letters, as the file system and the dialogs hold them (UTF-8).
+    const std::string name =
+        "\xD0\x9A\xD0\xBE\xD1\x80\xD0\xB0\xD0\xB1\xD0\xBB\xD1\x8C \xE8\x88\xB9";
+    const fs::path shipFolder = folder / name;
+    fs::create_directories(shipFolder);
+    currentFile = TextFromPath(shipFolder / "B\xC3\xA2timent.peo");
+    FileLog log(folder, prefs);
+    log.setCurrentFileProvider([this] { return currentFile; });
+    log.WriteLog("Opening " + currentFile + "...", 1);
+    const fs::path shipLog = shipFolder / "B\xC3\xA2timent.log";
+    EXPECT_EQ(WriteLogTarget(folder, currentFile), shipLog);
+    ASSERT_TRUE(fs::exists(shipLog));
+    EXPECT_EQ(read(shipLog), "[1] Opening " + currentFile + "...\r\n");
+}
+
 TEST_F(FileLogTest, TargetFollowsTheLastDotOfTheCurrentPath)
 {
     const struct {

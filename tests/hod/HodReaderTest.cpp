@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
+#include <unistd.h>
 
 namespace hf::test {
 namespace {
@@ -699,3 +700,22 @@ TEST(HodReportCommandTest, AReportThatCannotBeWrittenSaysSo)
 
 } // namespace
 } // namespace hf::test
+
+namespace hf {
+namespace {
+
+TEST(HodReaderTest, ADumpNamedInTheFileIsWrittenBesideItUnderItsLetters)
+{
+    const fs::path folder = fs::temp_directory_path()
+                            / ("hf-hod-dump-" + std::to_string(::getpid()) + "-"
+                               + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
+    fs::create_directories(folder);
+    // The name is CP1252 as the file holds it; the file system's name is UTF-8.
+    hod::DumpsInto(folder)("B\xE2timent.txt", "dump");
+    std::ifstream in(folder / "B\xC3\xA2timent.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "dump");
+    fs::remove_all(folder);
+}
+
+} // namespace
+} // namespace hf

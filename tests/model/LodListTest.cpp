@@ -33,6 +33,34 @@ protected:
     test::TestServices t;
 };
 
+TEST_F(LodListTest, NamesInTheListBecomePathsInAFolderOfAnyScript)
+{
+    // The folder is the file system's (UTF-8, Cyrillic and CJK); the list holds CP1252 names,
+    // which are UTF-8 on disk.
+    const fs::path ships =
+        dir / "\xD0\x9A\xD0\xBE\xD1\x80\xD0\xB0\xD0\xB1\xD0\xBB\xD1\x8C" / "\xE8\x88\xB9";
+    fs::create_directories(ships / "B\xC3\xA2timent");
+    write(ships / "B\xC3\xA2timent" / "Coque.peo", "x");
+    write(ships / "\xC3\xA9paule_l1.peo", "x");
+    write(ships / "ship.lod",
+          "pMeshFile B\xE2timent\\coque.peo\r\npMeshFile \xC9PAULE_L1.peo\r\npMeshFile "
+          "\xE9paule_l2.geo\r\n");
+    const std::string list = TextFromPath(ships / "ship.lod");
+    LodListEntries entries;
+    loadLodFile(t.services, list, true, "", entries);
+    EXPECT_TRUE(t.errors.reported.empty());
+    EXPECT_EQ(entries.currentFile, TextFromPath(ships / "B\xC3\xA2timent" / "Coque.peo"));
+    const std::vector<std::string> added = {"\xC3\x89PAULE_L1.peo", "\xC3\xA9paule_l2.peo"};
+    EXPECT_EQ(entries.added, added);
+
+    // Without setting the current file, the current one (found through its letters in any
+    // case) is left out.
+    LodListEntries listed;
+    loadLodFile(t.services, list, false, TextFromPath(ships / "\xC3\xA9paule_l1.peo"), listed);
+    const std::vector<std::string> others = {"B\xC3\xA2timent\\coque.peo", "\xC3\xA9paule_l2.peo"};
+    EXPECT_EQ(listed.added, others);
+}
+
 TEST_F(LodListTest, FirstMeshBecomesCurrentAndTheRestAreListed)
 {
     write(dir / "lods" / "Ship_L1.peo", "x");

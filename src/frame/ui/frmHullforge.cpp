@@ -37,6 +37,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -117,7 +119,10 @@ public:
     }
     void SetStatusPanel(int panel, const std::string &text) override
     {
-        if (panel >= 1 && panel <= static_cast<int>(std::size(window_.statusPanel)))
+        // Panel 1 holds the current file's path.
+        if (panel == 1)
+            window_.SetCurrentFile(text);
+        else if (panel >= 1 && panel <= static_cast<int>(std::size(window_.statusPanel)))
             window_.statusPanel[panel - 1]->setText(toQt(text));
     }
     void SetObjectCount(int count) override
@@ -202,6 +207,14 @@ void frmHullforge::build(LoadPorts ports)
         page->setObjectName(QString("SSTab1Page%1").arg(SSTab1->count()));
         SSTab1->addTab(page, caption);
     }
+    // Our fonts are wider than the designed tab set: it grows until its whole row of tabs
+    // shows (a scrolling row hid half of them), and the canvas and the window grow by as much.
+    const QStyle *style = SSTab1->style();
+    const int row = SSTab1->tabBar()->sizeHint().width()
+                    + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, SSTab1);
+    tabRowExtra_ = std::max(0, pixelsToTwips(row) + 15 - kTabSetWidth);
+    setWidth(SSTab1, kTabSetWidth + tabRowExtra_);
+    resize(twips(kDesignWidth + tabRowExtra_), twips(kDesignHeight));
     buildGeneralTab(SSTab1->widget(0));
     buildToolsTab(SSTab1->widget(1));
     objects_->build(*SSTab1);
@@ -211,10 +224,10 @@ void frmHullforge::build(LoadPorts ports)
     buildAnimationsTab(SSTab1->widget(6));
 
     RMCanvas1 = named(new RMCanvas(central), "RMCanvas1");
-    RMCanvas1->setGeometry(twips(kCanvasLeft), twips(kCanvasTop), twips(kDesignWidth - 4700),
-                           twips(kDesignHeight - 1600));
+    RMCanvas1->setGeometry(twips(kCanvasLeft + tabRowExtra_), twips(kCanvasTop),
+                           twips(kDesignWidth - 4700), twips(kDesignHeight - 1600));
     Dx_Label1 = named(new QLabel(central), "Dx_Label1");
-    Dx_Label1->setGeometry(twips(kCanvasLeft), twips(kDesignHeight - 1200),
+    Dx_Label1->setGeometry(twips(kCanvasLeft + tabRowExtra_), twips(kDesignHeight - 1200),
                            twips(kDesignWidth - kCanvasLeft - 350), twips(kLineHeight));
 
     StatusBar1 = named(new QStatusBar(this), "StatusBar1");
@@ -540,7 +553,7 @@ void frmHullforge::Form_Load()
         setHeight(SSTab1, outerHeight - 1100);
         Dx_Label1->move(Dx_Label1->x(), twips(outerHeight - 1200));
         Dx_Label1->setText("");
-        RMCanvas1->resize(twips(std::max(outerWidth - 4800, 0)),
+        RMCanvas1->resize(twips(std::max(outerWidth - 4800 - tabRowExtra_, 0)),
                           twips(std::max(outerHeight - 1600, 0)));
 
         // The program log covers one run.
@@ -647,7 +660,7 @@ void frmHullforge::Form_Resize()
             Dx_Label1->move(Dx_Label1->x(), twips(l.Dx_Label1Top));
             setWidth(Dx_Label1, l.Dx_Label1Width);
             Dx_Label1->setText("");
-            setWidth(RMCanvas1, l.RMCanvas1Width);
+            setWidth(RMCanvas1, l.RMCanvas1Width - tabRowExtra_);
             setHeight(RMCanvas1, l.RMCanvas1Height);
             objects_->Form_Resize(l.SSTab2Height, l.Frame4Top, l.Label11Top, l.treeHierarchyHeight);
             setHeight(SSTab3, l.SSTab3Height);
@@ -804,17 +817,20 @@ void frmHullforge::setBusy(bool busy)
 
 std::string frmHullforge::CurrentFile() const
 {
-    return fromQt(statusPanel[0]->text());
+    return currentFile_;
 }
 
 void frmHullforge::SetCurrentFile(const std::string &path)
 {
-    statusPanel[0]->setText(toQt(path));
+    currentFile_ = path;
+    statusPanel[0]->setText(pathToQt(path));
 }
 
 void frmHullforge::AddLodFile(const std::string &entry)
 {
-    lstLodFiles->addItem(toQt(entry));
+    // The entry is a path: the row shows it and keeps its exact bytes.
+    auto *row = new QListWidgetItem(pathToQt(entry), lstLodFiles);
+    row->setData(Qt::UserRole, QByteArray::fromStdString(entry));
 }
 
 void frmHullforge::ClearLodFiles()
@@ -824,12 +840,13 @@ void frmHullforge::ClearLodFiles()
 
 std::string frmHullforge::LodPath() const
 {
-    return fromQt(lblLodPath->text());
+    return lodPath_;
 }
 
 void frmHullforge::SetLodPath(const std::string &folder)
 {
-    lblLodPath->setText(toQt(folder));
+    lodPath_ = folder;
+    lblLodPath->setText(pathToQt(folder));
 }
 
 void frmHullforge::SetCommandEnabled(FrameCommand command, bool enabled)

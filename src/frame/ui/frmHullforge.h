@@ -313,6 +313,13 @@ private:
     std::shared_ptr<PeoImportView> importView_;
     std::shared_ptr<LifTexturePort> importTextures_;
     std::string dialogFileName_;
+    // Panel 1 and the LOD path label show these paths; the program keeps their exact bytes
+    // (a name on disk need not be valid UTF-8, which a label's text could not carry back).
+    std::string currentFile_;
+    std::string lodPath_;
+    // Twips the main tab set is wider than designed, so that its row of tabs shows whole; the
+    // canvas and the window are moved over and widened by as much.
+    int tabRowExtra_ = 0;
     bool unloaded_ = false;
 
     ObjectsPage *objects_ = nullptr;

@@ -45,6 +45,13 @@ private:
     frmHullforge &window_;
 };
 
+// A row's entry: the path it was added with (a row added by hand shows its path only).
+std::string lodEntryOf(const QListWidgetItem &row)
+{
+    const QVariant bytes = row.data(Qt::UserRole);
+    return bytes.isValid() ? bytes.toByteArray().toStdString() : pathFromQt(row.text());
+}
+
 // Adds the entries through a LOD list view, so that meshes of a list outside the LOD path
 // folder are listed by their full path.
 class ListedFromList : public LodListView {
@@ -145,7 +152,10 @@ void frmHullforge::mnuLodFileSwitch_Click()
     QListWidgetItem *entry = lstLodFiles->currentItem();
     if (!entry || !entry->isSelected())
         return;
-    SetCurrentFile(LodEntryPath(LodPath(), fromQt(entry->text())));
+    // The list names its meshes as the game's platform does, in any letter case.
+    const std::string listed = LodEntryPath(LodPath(), lodEntryOf(*entry));
+    const auto found = ResolveExisting({}, listed);
+    SetCurrentFile(found ? TextFromPath(*found) : listed);
     StartProcess();
 }
 
@@ -167,7 +177,7 @@ void frmHullforge::mnuLodCommandsMatrix_Click()
     int patched = 0;
     std::vector<LodApplySkip> skipped;
     for (int i = 0; i < lstLodFiles->count(); ++i) {
-        const std::string file = LodEntryPath(lodPath, fromQt(lstLodFiles->item(i)->text()));
+        const std::string file = LodEntryPath(lodPath, lodEntryOf(*lstLodFiles->item(i)));
         // After a switch the file being edited may be listed too; it is written by the save
         // commands, never behind them from here.
         if (SameLodFile(file, current)) {

@@ -215,9 +215,10 @@ std::optional<std::string> QtPrompts::fileName(const FileChoice &choice, bool sa
         if (choice.filterIndex >= 1 && choice.filterIndex <= filters.size())
             dialog.selectNameFilter(filters[choice.filterIndex - 1]);
     }
-    dialog.setDirectory(choice.initialDir.empty() ? QDir::currentPath() : toQt(choice.initialDir));
+    dialog.setDirectory(choice.initialDir.empty() ? QDir::currentPath()
+                                                  : pathToQt(choice.initialDir));
     if (!choice.fileName.empty())
-        dialog.selectFile(toQt(choice.fileName));
+        dialog.selectFile(pathToQt(choice.fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().first();
@@ -229,7 +230,7 @@ std::optional<std::string> QtPrompts::fileName(const FileChoice &choice, bool sa
     // Files named without a folder are looked for in the current directory, which an
     // accepted choice makes the folder of the file chosen.
     QDir::setCurrent(QFileInfo(chosen).absolutePath());
-    return fromQt(chosen);
+    return pathFromQt(chosen);
 }
 
 } // namespace hf

@@ -37,6 +37,8 @@ public:
     {
         if (!settings_->isWritable())
             return false;
+        // The one text value is a folder, a path text (UTF-8); an 8-bit text is stored as
+        // the letters it shows.
         settings_->setValue(toQt(name), toQt(value));
         settings_->sync();
         return settings_->status() == QSettings::NoError;
@@ -52,7 +54,7 @@ public:
         switch (value.typeId()) {
         case QMetaType::QString:
             result.type = PrefsValueType::Text;
-            result.text = fromQt(value.toString());
+            result.text = pathFromQt(value.toString());
             if (QueryBytes(result.text) > bufferBytes)
                 return std::nullopt;
             return result;

@@ -180,7 +180,7 @@ TextureSinks TexturesPage::textureSinks()
             // Named after the texture as its material names it, whatever the case of the file
             // found, so the caption is the texture's name.
             std::string fileName =
-                TextFromPath(lifPath.parent_path() / PathFromText(name + ".LiF"));
+                TextFromPath(lifPath.parent_path() / PathFromGameText(name + ".LiF"));
             ctlThumbs1->AddPicture(fileName, *loaded->image, true);
         } else if (!lifPath.empty()) {
             std::string fileName = TextFromPath(lifPath);
@@ -188,7 +188,7 @@ TextureSinks TexturesPage::textureSinks()
         } else {
             // A name that is no plain file name was never looked up: a blank entry, and
             // nothing is read for it.
-            std::string fileName = name + ".LiF";
+            std::string fileName = Cp1252ToUtf8(name) + ".LiF";
             ctlThumbs1->AddPicture(fileName, Image32{}, true);
         }
     };
@@ -278,7 +278,7 @@ void TexturesPage::lstTextures_DblClick()
 void TexturesPage::ctlThumbs_DblClick()
 {
     const std::string name = ship_.thumbSelection.caption;
-    const fs::path wanted = modelFolder() / PathFromText(name + ".LiF");
+    const fs::path wanted = modelFolder() / PathFromGameText(name + ".LiF");
     services_.log.LogLine(TextFromPath(wanted));
     if (const auto lif = lifInFolder(modelFolder(), name))
         openInTexscope(*lif, window());

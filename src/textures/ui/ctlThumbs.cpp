@@ -199,8 +199,7 @@ bool ctlThumbs::loadThumbnail(const std::string &Filename)
             return false;
         QImage picture;
         // A ".dib" is a bitmap file under another name.
-        if (!picture.load(QString::fromStdString(path->string()),
-                          ending == ".dib" ? "BMP" : nullptr))
+        if (!picture.load(pathToQt(path->string()), ending == ".dib" ? "BMP" : nullptr))
             throw Error("Invalid picture: " + Filename);
         // The surface takes the picture's size, so the whole picture reaches the thumbnail.
         picDrawer_ = picture.convertToFormat(QImage::Format_ARGB32);

@@ -346,7 +346,7 @@ void frmTexscope::step(int d)
     const std::string mex = mexFile_ ? mexFile_() : std::string();
     const std::string folder =
         !mex.empty() ? folderPart(mex) : folderPart(lastChosenFile_ ? lastChosenFile_() : "");
-    const std::string path = folder + list_->ItemText(i) + ".LiF";
+    const std::string path = folder + Cp1252ToUtf8(list_->ItemText(i)) + ".LiF";
     state().panel(1) = path;
     ShowLif(path);
 }
@@ -467,10 +467,14 @@ void frmTexscope::mnuFixLif_Click()
     const std::string shown = state().panel(1);
     if (shown.size() <= 4)
         return;
-    const std::string name = shown.substr(0, shown.size() - 4);
+    // The shown path is the file system's; the repair takes the texture's name as its
+    // material holds it, in the shown file's folder.
+    const fs::path shownPath = PathFromText(shown.substr(0, shown.size() - 4));
+    const fs::path folder =
+        shownPath.has_parent_path() ? currentFolder() / shownPath.parent_path() : currentFolder();
+    const std::string name = GameTextFromPath(shownPath.filename());
     ship_.thumbSelection.caption = name;
-    const LifRepairResult result =
-        fixVexelLif(ship_, services_, currentFolder(), name, repairHooks());
+    const LifRepairResult result = fixVexelLif(ship_, services_, folder, name, repairHooks());
     if (result.fixed && repairDone_)
         repairDone_(name, result.flags);
     Refresh();

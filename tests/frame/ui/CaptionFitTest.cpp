@@ -2,6 +2,7 @@
 
 #include "frame/ui/frmAbout.h"
 #include "frame/ui/frmOptions.h"
+#include "platform/ui/RMCanvas.h"
 #include "support/FakeFrame.h"
 #include "support/TestServices.h"
 #include "textures/ui/frmTexscope.h"
@@ -17,6 +18,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -78,10 +80,24 @@ std::string clipped(const QWidget *widget)
         return {};
     }
     if (const auto *tabs = qobject_cast<const QTabWidget *>(widget)) {
-        const int needed = tabs->tabBar()->sizeHint().width();
+        const QTabBar *bar = tabs->tabBar();
+        const int needed = bar->sizeHint().width();
         if (needed > tabs->width())
             return "tabs " + name.toStdString() + " need " + std::to_string(needed) + " px, have "
                    + std::to_string(tabs->width());
+        // A row that scrolls hides tabs behind its arrows: every tab lies within the bar, whole,
+        // and the arrows are not shown.
+        for (const QToolButton *arrow : bar->findChildren<QToolButton *>())
+            if (arrow->isVisible())
+                return "tabs " + name.toStdString() + " scroll";
+        const QFontMetrics metrics(bar->font());
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            const int caption = metrics.horizontalAdvance(bar->tabText(i));
+            if (tab.left() < 0 || tab.right() >= bar->width() || caption > tab.width())
+                return "tabs " + name.toStdString() + " hide tab '" + bar->tabText(i).toStdString()
+                       + "'";
+        }
         return {};
     }
     return {};
@@ -125,15 +141,18 @@ TEST(CaptionFit, EveryCaptionOfTheMainWindowFitsItsControl)
     w.Form_Load();
     w.EnableAllMainTabs();
     QTest::qWait(10);
-    // Still too narrow: the row of eight main tabs and the texture hint need a tab set wider
-    // than the designed 4500 twips (the pages' controls are placed in that width).
-    const std::vector<std::string> waiting = {"tabs SSTab1", "label Label27"};
+    // Still too narrow: the texture hint (the pages' controls are placed in the designed
+    // 4500 twips of the tab set).
+    const std::vector<std::string> waiting = {"label Label27"};
     for (const std::string &c : clippedCaptions(w)) {
         const bool known = std::any_of(waiting.begin(), waiting.end(),
                                        [&](const std::string &k) { return c.rfind(k, 0) == 0; });
         if (!known)
             ADD_FAILURE() << c;
     }
+    // The tab set grew for its row: the canvas beside it moved over and kept its designed width.
+    EXPECT_LT(w.SSTab1->geometry().right(), w.RMCanvas1->x());
+    EXPECT_GE(w.RMCanvas1->width(), (12000 - 4800) / 15);
 }
 
 TEST(CaptionFit, EveryCaptionOfTheDialogsFitsItsControl)

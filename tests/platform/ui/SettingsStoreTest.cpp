@@ -65,7 +65,7 @@ TEST_F(SettingsStoreTest, ValuesKeepTheirKindAndTheBufferLimit)
     settings().setValue("Software/Grenmarch Tools/Hullforge/RenderBackground", QRect(1, 2, 3, 4));
     settings().setValue("Software/Grenmarch Tools/Hullforge/LongText", QString(1023, 'a'));
     settings().setValue("Software/Grenmarch Tools/Hullforge/TooLong", QString(1024, 'a'));
-    // 511 characters of two UTF-8 bytes each are 511 bytes of 8-bit text: they fit.
+    // 511 characters of two UTF-8 bytes each are 1022 bytes of path text: they fit.
     settings().setValue("Software/Grenmarch Tools/Hullforge/Accents", QString(511, QChar(0xE4)));
     settings().sync();
 
@@ -73,7 +73,10 @@ TEST_F(SettingsStoreTest, ValuesKeepTheirKindAndTheBufferLimit)
     EXPECT_EQ(GetRegString(store, kKey, "RenderBackground"), "");
     EXPECT_EQ(GetRegString(store, kKey, "LongText").size(), 1023u);
     EXPECT_EQ(GetRegString(store, kKey, "TooLong"), "");
-    EXPECT_EQ(GetRegString(store, kKey, "Accents"), std::string(511, '\xe4'));
+    std::string accents;
+    for (int i = 0; i < 511; ++i)
+        accents += "\xc3\xa4";
+    EXPECT_EQ(GetRegString(store, kKey, "Accents"), accents);
     EXPECT_EQ(GetRegString(store, kKey, "Missing"), "");
     EXPECT_EQ(GetRegString(store, "Software\\Nobody", "DefaultFileFormat"), "");
 
@@ -82,14 +85,20 @@ TEST_F(SettingsStoreTest, ValuesKeepTheirKindAndTheBufferLimit)
     EXPECT_EQ(key->QueryValue("RenderBackground", 1024)->type, PrefsValueType::Other);
 }
 
-TEST_F(SettingsStoreTest, EightBitTextRoundTrips)
+TEST_F(SettingsStoreTest, AFolderInAnyScriptRoundTrips)
 {
     SettingsStore store;
-    std::string folder = "C:\\Sch\xe4tze \x80 & more";
+    // The start folder is a path text: the file system's UTF-8, Cyrillic, CJK and Latin-1.
+    std::string folder = "/home/\xd0\x9a\xd0\xbe\xd1\x80\xd0\xb0\xd0\xb1\xd0\xbb\xd1\x8c/"
+                         "\xe8\x88\xb9/B\xc3\xa2timent \xe2\x82\xac & more";
     ASSERT_TRUE(SetRegString(store, kKey, "CustomStartDir", folder));
     EXPECT_EQ(GetRegString(store, kKey, "CustomStartDir"), folder);
     EXPECT_EQ(settings().value("Software/Grenmarch Tools/Hullforge/CustomStartDir").toString(),
-              QString::fromUtf8("C:\\Sch\xc3\xa4tze \xe2\x82\xac & more"));
+              QString::fromUtf8(folder));
+    // An 8-bit text is stored as the letters it shows and comes back as a path text.
+    std::string eightBit = "C:\\Sch\xe4tze \x80";
+    ASSERT_TRUE(SetRegString(store, kKey, "CustomStartDir", eightBit));
+    EXPECT_EQ(GetRegString(store, kKey, "CustomStartDir"), "C:\\Sch\xc3\xa4tze \xe2\x82\xac");
 }
 
 TEST_F(SettingsStoreTest, TextsTheSettingsFileTreatsSpeciallyComeBackAsStored)
