@@ -113,14 +113,15 @@ void placeNewTexture(PeoImportTarget &target, const FileMaterial &fm, std::int32
     }
     const fs::path fileFolder = ModelFolderFromPath(filePath);
     const fs::path shipFolder = ModelFolderFromPath(target.shipPath);
-    const std::optional<fs::path> source = ResolveExisting(fileFolder, fm.textureName + ".LiF");
+    const std::optional<fs::path> source =
+        ResolveExisting(fileFolder, Cp1252ToUtf8(fm.textureName + ".LiF"));
     std::error_code ec;
     if (!source || !fs::is_regular_file(*source, ec)) {
         port.AddTextureRow(shipName, nullptr);
-        port.AddThumbnail(shipName, fileFolder / PathFromText(shipName + ".LiF"), nullptr);
+        port.AddThumbnail(shipName, fileFolder / PathFromGameText(shipName + ".LiF"), nullptr);
         return;
     }
-    const fs::path copy = shipFolder / PathFromText(shipName + ".LiF");
+    const fs::path copy = shipFolder / PathFromGameText(shipName + ".LiF");
     try {
         CopyReplacing(*source, copy);
     } catch (const std::exception &e) {

@@ -114,12 +114,12 @@ void frmImport::Form_Activate()
 
 std::string frmImport::statusText() const
 {
-    return fromQt(statusLabel_->text());
+    return pathFromQt(statusLabel_->text());
 }
 
 void frmImport::setStatusText(const std::string &text)
 {
-    statusLabel_->setText(toQt(text));
+    statusLabel_->setText(pathToQt(text));
 }
 
 QTreeWidgetItem *frmImport::recordNode(int record) const

@@ -148,7 +148,7 @@ frmRepair::frmRepair(Services &services, std::function<void(const std::string &)
 
 std::string frmRepair::statusText() const
 {
-    return fromQt(statusLabel_->text());
+    return pathFromQt(statusLabel_->text());
 }
 
 void frmRepair::reset()
@@ -184,7 +184,7 @@ void frmRepair::GetPeoInfo(const std::string &path)
     Guarded(services_, "frmRepair", "GetPeoInfo", path, [&] {
         // Nothing of a file shown before may be taken for this one's.
         reset();
-        statusLabel_->setText(toQt(path));
+        statusLabel_->setText(pathToQt(path));
         // Read only: the file is opened for writing by the repair alone.
         const FileBuffer file = ReadFileBuffer(PathFromText(path));
         const PeoRepairInfo info = ReadPeoRepairInfo(file.bytes());
