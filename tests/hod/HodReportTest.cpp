@@ -412,6 +412,20 @@ TEST(HodReportTest, ShipWithEveryDtrmKindEqualsTheGoldenDocument)
     expectSaneRtf(doc);
 }
 
+// A read cut short leaves records half filled; the report on them stays a sound document.
+TEST(HodReportTest, EveryPrefixOfTheShipGivesAWellFormedReport)
+{
+    const std::vector<std::uint8_t> file = shipFixture();
+    for (std::size_t n = 0; n < file.size(); ++n) {
+        const HodReaderState state =
+            readState({file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)});
+        SCOPED_TRACE(n);
+        expectSaneRtf(MakeHODreport(state, "ship"));
+        if (::testing::Test::HasFailure())
+            break;
+    }
+}
+
 // ---- (b) A background file ----
 
 std::vector<std::uint8_t> backgroundFixture()
