@@ -149,11 +149,12 @@ void ReadGLOW(HodInput &in, GlowChunk &glow)
 
 void ReadBMSH(HodInput &in, BmshBody &mesh)
 {
-    // The strip tally of this chunk: the flag stays on from the first strip list on, and the
-    // process-wide count restarts with every chunk.
+    // The strip tally of this chunk: the flag stays on from the first strip list on. The count
+    // is the file's: each chunk with strips adds its faces to what earlier chunks left, so that
+    // the report's "overall" total and its face checks see every strip mesh, not the last one.
     bool strips = false;
     std::int64_t faces = 0;
-    in.seen.stripFaceCount = 0;
+    const std::int64_t earlierChunks = in.seen.stripFaceCount;
 
     mesh.tag = in.chars4();
     mesh.version = in.be32();
@@ -218,7 +219,7 @@ void ReadBMSH(HodInput &in, BmshBody &mesh)
         // The count is 16 bits wide: a larger total stays at its limit.
         if (strips)
             in.seen.stripFaceCount =
-                static_cast<std::int16_t>(std::min<std::int64_t>(faces, 32767));
+                static_cast<std::int16_t>(std::min<std::int64_t>(earlierChunks + faces, 32767));
     }
 }
 

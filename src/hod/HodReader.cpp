@@ -565,6 +565,7 @@ void ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const H
 {
     state.hodChunkSeen.bgsg = false;
     state.hodChunkSeen.strf = false;
+    state.hodChunkSeen.stripFaceCount = 0; // the tally runs over one whole file
     HodInput in(bytes, state, dumps, prompts, baseName);
     try {
         walk(in);

@@ -1,17 +1,12 @@
 #include "hod/HodReport.h"
 
+#include "hod/HodReportSections.h"
+
 #include <cstdint>
 
 namespace hf::hod {
 
 namespace {
-
-constexpr const char *kLineEnd = "\\par\r\n";
-
-std::string number(std::int64_t n)
-{
-    return std::to_string(n);
-}
 
 // The head of the document: the RTF header, the title with its remarks, the INFO lines and
 // the start of the absent-chunk line.
@@ -26,7 +21,7 @@ std::string reportHead(const HodReaderState &state, const std::string &baseName)
     // The VERS form holds only its type and the version: 8 bytes.
     if (f.versForm.size != 8)
         head += std::string(kLineEnd) + "Unusual HOD file length ! (Long, reversed): "
-                + number(f.versForm.size) + kLineEnd;
+                + Number(f.versForm.size) + kLineEnd;
     const std::int32_t version = f.vers.size;
     if (version == 1000)
         head += "this is a BACKGROUND HOD";
@@ -35,12 +30,12 @@ std::string reportHead(const HodReaderState &state, const std::string &baseName)
             head += "this is a Background (Lighting) HOD";
     } else
         head +=
-            std::string(kLineEnd) + "Unusual HOD version ! (Long): " + number(version) + kLineEnd;
+            std::string(kLineEnd) + "Unusual HOD version ! (Long): " + Number(version) + kLineEnd;
     const std::int32_t joints = f.dtrm.hier.jointCount;
     if (joints == 0)
         head += std::string(" without hierarchy objects.") + kLineEnd + kLineEnd;
     else
-        head += "containing " + number(joints) + " hierarchy objects." + kLineEnd + kLineEnd;
+        head += "containing " + Number(joints) + " hierarchy objects." + kLineEnd + kLineEnd;
     if (seen.warn)
         head +=
             "HOD contains warning:  '" + RtfText(f.info.warning.text) + "'." + kLineEnd + kLineEnd;
@@ -59,23 +54,23 @@ std::string reportHead(const HodReaderState &state, const std::string &baseName)
     return head;
 }
 
-std::string reportBody(const HodReaderState &state)
+// The background-light check and the star maps.
+void addFileSummary(HodReportRun &run)
 {
-    const HodFile &f = state.hodIn;
-    const HodChunkSeen &seen = state.hodChunkSeen;
-    std::string body;
+    const HodFile &f = run.state.hodIn;
+    const HodChunkSeen &seen = run.state.hodChunkSeen;
+    std::string &body = run.body;
     if (seen.lite && f.hvmd.lite.lightCount != 3)
         body += std::string(kLineEnd) + "Number of background lights ( "
-                + number(f.hvmd.lite.lightCount) + " ) is unequal to three." + kLineEnd;
+                + Number(f.hvmd.lite.lightCount) + " ) is unequal to three." + kLineEnd;
     if (seen.bgsg) {
         body += std::string(kLineEnd) + "BGSG reporting:" + kLineEnd;
         body += std::string("=-------------------=") + kLineEnd;
         std::int64_t g = 0;
         for (const BgsgChunk &bgsg : f.bgsg)
-            body += "BGSG chunk " + number(++g) + " contains " + number(bgsg.positionCount)
+            body += "BGSG chunk " + Number(++g) + " contains " + Number(bgsg.positionCount)
                     + " star-map positions ( " + RtfText(bgsg.name) + " ):" + kLineEnd;
     }
-    return body;
 }
 
 } // namespace
@@ -103,9 +98,14 @@ std::string RtfText(const std::string &text)
 
 std::string MakeHODreport(const HodReaderState &state, const std::string &baseName)
 {
-    const std::string faceSumWarning; // set by the collision checks
-    return reportHead(state, baseName) + kLineEnd + reportBody(state) + faceSumWarning + kLineEnd
-           + "}" + kLineEnd;
+    HodReportRun run{state, {}, {}, {}};
+    addFileSummary(run);
+    AddStarFieldsToMeshTotals(run);
+    AddMeshesToMarkers(run);
+    AddNavlightsToColdMeshes(run);
+    AddCollisionChecks(run);
+    return reportHead(state, baseName) + kLineEnd + run.body + run.faceSumWarning + kLineEnd + "}"
+           + kLineEnd;
 }
 
 } // namespace hf::hod

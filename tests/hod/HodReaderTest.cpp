@@ -582,6 +582,7 @@ TEST(HodReportTest, ReportOnAShipEqualsTheGoldenDocument)
         "Report on hu\\{ll\\} HOD file: containing 1 hierarchy objects.\\par\r\n\\par\r\n"
         "HOD contains warning:  'a\\\\b\\{c\\}\\'e9'.\\par\r\n\\par\r\n"
         "Absent chunks: GOBG; ETSH; GLOW; BURN; MRKR; NAVL; DOCK; ANIM; COLD; \\par\r\n"
+        "\\par\r\nHOD without STAT headers ( ! )\\par\r\n Number of textures = 1\\par\r\n"
         "\\par\r\n}\\par\r\n";
     EXPECT_EQ(doc, golden);
     expectSaneRtf(doc);
@@ -597,19 +598,16 @@ TEST(HodReportTest, BackgroundRemarksLengthLineAndStarMaps)
     state.hodChunkSeen.bgsg = true;
     state.hodIn.bgsg = {BgsgChunk{{}, "BGSG", 1, "a", 12, {}},
                         BgsgChunk{{}, "BGSG", 1, "b", 0, {}}};
-    state.hodChunkSeen.lmip = state.hodChunkSeen.gobg = state.hodChunkSeen.etsh = true;
-    state.hodChunkSeen.glow = state.hodChunkSeen.burn = state.hodChunkSeen.mrkr = true;
-    state.hodChunkSeen.navl = state.hodChunkSeen.dock = state.hodChunkSeen.anim = true;
-    state.hodChunkSeen.cold = true;
     const std::string doc = MakeHODreport(state, "sky");
     const std::string expected =
         "Report on sky HOD file: \\par\r\nUnusual HOD file length ! (Long, reversed): 12\\par\r\n"
         "this is a BACKGROUND HOD without hierarchy objects.\\par\r\n\\par\r\n"
-        "Absent chunks: \\par\r\n"
+        "Absent chunks: LMIP; GOBG; ETSH; GLOW; BURN; MRKR; NAVL; DOCK; ANIM; COLD; \\par\r\n"
         "\\par\r\nNumber of background lights ( 2 ) is unequal to three.\\par\r\n"
         "\\par\r\nBGSG reporting:\\par\r\n=-------------------=\\par\r\n"
         "BGSG chunk 1 contains 12 star-map positions ( a ):\\par\r\n"
         "BGSG chunk 2 contains 0 star-map positions ( b ):\\par\r\n"
+        "\\par\r\n" // the texture check's empty line: no textures
         "\\par\r\n}\\par\r\n";
     ASSERT_NE(doc.find("Report on"), std::string::npos);
     EXPECT_EQ(doc.substr(doc.find("Report on")), expected);
