@@ -40,6 +40,7 @@ class frmLoad;
 class frmOptions;
 class RMCanvas;
 class ObjectsPage;
+class MaterialsPage;
 class TexturesPage;
 class MexTreePage;
 class MeshToolsPanel;
@@ -100,6 +101,7 @@ public:
 
     // The pages on the tabs of SSTab1.
     ObjectsPage &objectsPage() { return *objects_; }       // "Objects"
+    MaterialsPage &materialsPage() { return *materials_; } // "Materials"
     TexturesPage &texturesPage() { return *textures_; }    // "Textures"
     MexTreePage &markerTreePage() { return *markerTree_; } // "Ship Info" > "Elements"
     MeshToolsPanel &meshTools() { return *meshTools_; }    // " Mesh Tools "
@@ -204,7 +206,7 @@ public:
     QAction *mnuLodFileSwitch;
     QMenu *mnuLodCommands;
     QAction *mnuLodCommandsMatrix;
-    // "Materials"
+    // "Materials" (the materials page's controls)
     QListWidget *lstMaterial;
     QLineEdit *txtPublic;
     QLineEdit *txtLocal;
@@ -282,7 +284,6 @@ private:
     void buildGeneralTab(QWidget *page);
     void buildToolsTab(QWidget *page);
     void buildLodList();
-    void buildMaterialsTab(QWidget *page);
     void buildShipInfoTab(QWidget *page);
     void buildAnimationsTab(QWidget *page);
     void setBusy(bool busy);
@@ -303,6 +304,7 @@ private:
     bool unloaded_ = false;
 
     ObjectsPage *objects_ = nullptr;
+    MaterialsPage *materials_ = nullptr;
     TexturesPage *textures_ = nullptr;
     MexTreePage *markerTree_ = nullptr;
     MeshToolsPanel *meshTools_ = nullptr;
