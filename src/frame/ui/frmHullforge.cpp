@@ -7,6 +7,7 @@
 #include "frame/ui/frmLoad.h"
 #include "hod/ui/HodReportCommand.h"
 #include "markers/ui/MexTreePage.h"
+#include "model/ui/MaterialsPage.h"
 #include "model/ui/MeshToolsPanel.h"
 #include "model/ui/ObjectsPage.h"
 #include "platform/ui/EventPump.h"
@@ -66,6 +67,7 @@ constexpr int kInnerTabSetTop = 380;
 constexpr int kInnerTabSetWidth = 4380;
 // The tabs of SSTab1 that are pages of their own.
 constexpr int kObjectsTab = 2;
+constexpr int kMaterialsTab = 3;
 constexpr int kTexturesTab = 4;
 constexpr int kMeshToolsTab = 7;
 constexpr int kPageLeft = 60;
@@ -191,6 +193,8 @@ void frmHullforge::build(LoadPorts ports)
         QWidget *page = nullptr;
         if (SSTab1->count() == kObjectsTab)
             page = objects_ = new ObjectsPage(ship_, frameServices_, *this);
+        else if (SSTab1->count() == kMaterialsTab)
+            page = materials_ = new MaterialsPage(ship_, frameServices_, *this);
         else if (SSTab1->count() == kTexturesTab)
             page = textures_ = new TexturesPage(ship_, frameServices_, *this);
         else if (SSTab1->count() == kMeshToolsTab) {
@@ -218,7 +222,10 @@ void frmHullforge::build(LoadPorts ports)
     buildGeneralTab(SSTab1->widget(0));
     buildToolsTab(SSTab1->widget(1));
     objects_->build(*SSTab1);
-    buildMaterialsTab(SSTab1->widget(3));
+    materials_->build(*SSTab1);
+    lstMaterial = materials_->lstMaterial;
+    txtPublic = materials_->txtPublic;
+    txtLocal = materials_->txtLocal;
     textures_->build(*SSTab1);
     buildShipInfoTab(SSTab1->widget(5));
     buildAnimationsTab(SSTab1->widget(6));
@@ -443,20 +450,6 @@ void frmHullforge::buildToolsTab(QWidget *page)
     cmdMultiFile = named(new QPushButton("Multi-file menu", fraMultiFile), "cmdMultiFile");
     cmdMultiFile->setGeometry(twips(2220), twips(2140), twips(1980), twips(360));
     buildLodList();
-}
-
-void frmHullforge::buildMaterialsTab(QWidget *page)
-{
-    lstMaterial = named(new QListWidget(page), "lstMaterial");
-    placeOnPage(lstMaterial, SSTab1, kPageLeft, kPageTop, 4320, 4000);
-    auto *publicCaption = named(new QLabel("Public:", page), "lblPublic");
-    placeOnPage(publicCaption, SSTab1, kPageLeft, kPageTop + 4100, 800, kLineHeight);
-    txtPublic = named(new QLineEdit(page), "txtPublic");
-    placeOnPage(txtPublic, SSTab1, 900, kPageTop + 4100, 800, kLineHeight);
-    auto *localCaption = named(new QLabel("Local:", page), "lblLocal");
-    placeOnPage(localCaption, SSTab1, 1900, kPageTop + 4100, 800, kLineHeight);
-    txtLocal = named(new QLineEdit(page), "txtLocal");
-    placeOnPage(txtLocal, SSTab1, 2740, kPageTop + 4100, 800, kLineHeight);
 }
 
 void frmHullforge::buildShipInfoTab(QWidget *page)
@@ -954,8 +947,7 @@ void frmHullforge::SetTimerEnabled(bool enabled)
 
 void frmHullforge::SetMaterialCounts(int publicCount, int localCount)
 {
-    txtPublic->setText(QString::number(publicCount));
-    txtLocal->setText(QString::number(localCount));
+    materials_->SetMaterialCounts(publicCount, localCount);
 }
 
 void frmHullforge::ResetObjectSize()

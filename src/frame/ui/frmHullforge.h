@@ -43,6 +43,7 @@ class frmRepair;
 class PeoImportView;
 class RMCanvas;
 class ObjectsPage;
+class MaterialsPage;
 class TexturesPage;
 class MexTreePage;
 class MeshToolsPanel;
@@ -103,6 +104,7 @@ public:
 
     // The pages on the tabs of SSTab1.
     ObjectsPage &objectsPage() { return *objects_; }       // "Objects"
+    MaterialsPage &materialsPage() { return *materials_; } // "Materials"
     TexturesPage &texturesPage() { return *textures_; }    // "Textures"
     MexTreePage &markerTreePage() { return *markerTree_; } // "Ship Info" > "Elements"
     MeshToolsPanel &meshTools() { return *meshTools_; }    // " Mesh Tools "
@@ -213,7 +215,7 @@ public:
     QAction *mnuLodFileSwitch;
     QMenu *mnuLodCommands;
     QAction *mnuLodCommandsMatrix;
-    // "Materials"
+    // "Materials" (the materials page's controls)
     QListWidget *lstMaterial;
     QLineEdit *txtPublic;
     QLineEdit *txtLocal;
@@ -291,7 +293,6 @@ private:
     void buildGeneralTab(QWidget *page);
     void buildToolsTab(QWidget *page);
     void buildLodList();
-    void buildMaterialsTab(QWidget *page);
     void buildShipInfoTab(QWidget *page);
     void buildAnimationsTab(QWidget *page);
     void setBusy(bool busy);
@@ -323,6 +324,7 @@ private:
     bool unloaded_ = false;
 
     ObjectsPage *objects_ = nullptr;
+    MaterialsPage *materials_ = nullptr;
     TexturesPage *textures_ = nullptr;
     MexTreePage *markerTree_ = nullptr;
     MeshToolsPanel *meshTools_ = nullptr;

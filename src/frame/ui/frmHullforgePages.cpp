@@ -4,6 +4,7 @@
 
 #include "frame/ui/frmHullforge.h"
 
+#include "model/ui/MaterialsPage.h"
 #include "model/ui/ObjectsPage.h"
 #include "textures/ui/TexturesPage.h"
 
@@ -12,8 +13,8 @@
 namespace hf {
 
 // The window's own side of the panels port: the object tree and the object panel are the
-// objects page's; the material list and the thumbnail strip stay with the port the window was
-// given.
+// objects page's, the material list the materials page's; the thumbnail strip stays with the
+// port the window was given.
 class frmHullforge::TreePanels : public ShipPanelsPort {
 public:
     TreePanels(frmHullforge &window, std::shared_ptr<ShipPanelsPort> others)
@@ -31,15 +32,8 @@ public:
     {
         window_.objects_->SetObjectDetails(objIndex, keepColour);
     }
-    void ClearMaterialList() override { others_->ClearMaterialList(); }
-    void ShowMaterials(Ship &ship, Services &services) override
-    {
-        others_->ShowMaterials(ship, services);
-    }
-    std::pair<int, int> MaterialCounts(const Ship &ship) const override
-    {
-        return others_->MaterialCounts(ship);
-    }
+    void ClearMaterialList() override { window_.materials_->ClearMaterialList(); }
+    void ShowMaterials(Ship &, Services &) override { window_.materials_->ShowMaterials(); }
     void ClearThumbnails() override { others_->ClearThumbnails(); }
 
 private:

@@ -2,6 +2,8 @@
 
 #include "frame/ui/frmAbout.h"
 #include "frame/ui/frmOptions.h"
+#include "model/ui/frmGeometry.h"
+#include "model/ui/frmMaterials.h"
 #include "platform/ui/RMCanvas.h"
 #include "support/FakeFrame.h"
 #include "support/TestServices.h"
@@ -12,6 +14,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -181,6 +184,18 @@ TEST(CaptionFit, EveryCaptionOfTheDialogsFitsItsControl)
     QTest::qWait(10);
     for (const std::string &c : clippedCaptions(viewer))
         ADD_FAILURE() << "texture viewer: " << c;
+    QListWidget materials;
+    frmMaterials editor(ship, t.services, materials, &w);
+    editor.show();
+    QTest::qWait(10);
+    for (const std::string &c : clippedCaptions(editor))
+        ADD_FAILURE() << "material editor: " << c;
+    editor.hide();
+    frmGeometry geometry(ship, t.services);
+    geometry.show();
+    QTest::qWait(10);
+    for (const std::string &c : clippedCaptions(geometry))
+        ADD_FAILURE() << "face geometry: " << c;
 }
 
 } // namespace

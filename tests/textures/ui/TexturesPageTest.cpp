@@ -269,6 +269,7 @@ TEST(TexturesTab, EditingARowsNameRenamesTheTextureAndItsFile)
     page.setCurrentFolder(win.folder.path());
     auto *materials = win.w->findChild<QListWidget *>("lstMaterial");
     ASSERT_NE(materials, nullptr);
+    materials->clear();
     materials->addItem("hull_tex");
     materials->addItem("hull_tex");
     auto *list = win.w->findChild<QTreeWidget *>("lstTextures");
