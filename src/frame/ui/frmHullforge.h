@@ -40,6 +40,7 @@ class frmLoad;
 class frmOptions;
 class RMCanvas;
 class ObjectsPage;
+class ObjectToolsPage;
 class TexturesPage;
 class MexTreePage;
 class MeshToolsPanel;
@@ -100,6 +101,7 @@ public:
 
     // The pages on the tabs of SSTab1.
     ObjectsPage &objectsPage() { return *objects_; }       // "Objects"
+    ObjectToolsPage &objectTools() { return *tools_; }    // "Tools" (rotation and scaling)
     TexturesPage &texturesPage() { return *textures_; }    // "Textures"
     MexTreePage &markerTreePage() { return *markerTree_; } // "Ship Info" > "Elements"
     MeshToolsPanel &meshTools() { return *meshTools_; }    // " Mesh Tools "
@@ -303,6 +305,7 @@ private:
     bool unloaded_ = false;
 
     ObjectsPage *objects_ = nullptr;
+    ObjectToolsPage *tools_ = nullptr;
     TexturesPage *textures_ = nullptr;
     MexTreePage *markerTree_ = nullptr;
     MeshToolsPanel *meshTools_ = nullptr;
