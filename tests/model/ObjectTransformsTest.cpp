@@ -347,11 +347,11 @@ TEST(ObjectTools, SizePresetsShowTheirPercentageInTheLocalForm)
         systemNumberLocale().decimalPoint = c.decimalPoint;
         systemNumberLocale().groupSeparator = c.decimalPoint == ',' ? '.' : ',';
         EXPECT_EQ(PresetPercentText(c.preset, c.extent), c.expected) << c.preset << " " << c.extent;
-        if (c.expected)
-            EXPECT_EQ(
-                ScalePercent(*c.expected),
-                std::stod(DoubleText(
-                    RoundHalfEven(kObjectSizePresets[c.preset] / c.extent * 100000.0) / 1000.0)));
+        if (c.expected) {
+            // What the box shows reads back as the rounded percentage.
+            const double percent = kObjectSizePresets[c.preset] / c.extent * 100.0;
+            EXPECT_EQ(ScalePercent(*c.expected), RoundHalfEven(percent * 1000.0) / 1000.0);
+        }
     }
     systemNumberLocale() = saved;
 }
@@ -364,6 +364,8 @@ TEST(ObjectTools, ThePercentageIsReadInTheLocaleItIsShownIn)
     EXPECT_EQ(ScalePercent("1.250"), 1250.0);
     systemNumberLocale() = NumberLocale{'.', ','};
     EXPECT_EQ(ScalePercent("12.5"), 12.5);
+    // The comma groups digits here: the whole text is read, not its leading 12.
+    EXPECT_EQ(ScalePercent("12,5"), 125.0);
     EXPECT_EQ(ScalePercent(" 150 "), 150.0);
     for (const char *bad : {"", "abc", "12%", "1e999"})
         EXPECT_EQ(ScalePercent(bad), std::nullopt) << bad;
