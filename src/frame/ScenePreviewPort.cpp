@@ -97,6 +97,17 @@ void ScenePreviewPort::ResetPeoObject(Ship &, Services &services, int objIndex)
     preview_->ResetPeoObject(objIndex);
 }
 
+void ScenePreviewPort::SetFramePosition(Ship &, Services &services, int objIndex,
+                                        const Vec3 &pos)
+{
+    Object3D *record = view(objIndex);
+    if (!record)
+        return;
+    preview_->UseServices(services);
+    preview_->SetFramePosition(*record, pos);
+    preview_->canvas().Render();
+}
+
 void ScenePreviewPort::RehangFrame(Ship &, Services &services, int objIndex)
 {
     // A rebuild keeps the object's frame with everything below it and hangs it under the

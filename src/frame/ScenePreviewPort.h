@@ -52,6 +52,7 @@ public:
     void ResetPeoObject(Ship &, Services &services, int objIndex) override;
     void RehangFrame(Ship &, Services &services, int objIndex) override;
     void RemoveObjectMesh(Ship &, int objIndex) override { preview_->HideObject(objIndex); }
+    void SetFramePosition(Ship &, Services &services, int objIndex, const Vec3 &pos) override;
 
     ScenePreview &preview() { return *preview_; }
 

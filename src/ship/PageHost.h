@@ -19,6 +19,7 @@
 //   - what the page needs of the frame that is not here yet becomes one more function here,
 //     implemented by frmHullforge. Keep it small: the frame's state, not its controls.
 
+#include "base/TabSet.h"
 #include "ship/SubsystemPorts.h"
 
 #include <string>
@@ -44,6 +45,12 @@ public:
     virtual std::string DialogFileName() const = 0;
     // Lets the window repaint and handle pending events once.
     virtual void Yield() = 0;
+
+    // The look of a long operation a page runs (the object tools' Scale): the log box
+    // emptied, the "General" tab in front and the two progress bars shown, then hidden.
+    virtual void ClearLogBox() = 0;
+    virtual void SelectTab(TabSet set, int index) = 0;
+    virtual void ShowProgressBars(bool shown) = 0;
 };
 
 } // namespace hf

@@ -77,6 +77,9 @@ public:
     virtual void RehangFrame(Ship &, Services &, int /*objIndex*/) {}
     // Takes a deleted object's mesh off its frame.
     virtual void RemoveObjectMesh(Ship &, int /*objIndex*/) {}
+    // Places the object's frame at pos relative to its mother's frame, leaving the stored matrix
+    // and the view record's copy as they are (the gun recoil preview), and redraws once.
+    virtual void SetFramePosition(Ship &, Services &, int /*objIndex*/, const Vec3 & /*pos*/) {}
 };
 
 // Marker points and ship data.

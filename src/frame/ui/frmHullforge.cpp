@@ -9,6 +9,7 @@
 #include "markers/ui/MexTreePage.h"
 #include "model/ui/MaterialsPage.h"
 #include "model/ui/MeshToolsPanel.h"
+#include "model/ui/ObjectToolsPage.h"
 #include "model/ui/ObjectsPage.h"
 #include "platform/ui/EventPump.h"
 #include "platform/ui/QtText.h"
@@ -66,6 +67,7 @@ constexpr int kCanvasTop = 60;
 constexpr int kInnerTabSetTop = 380;
 constexpr int kInnerTabSetWidth = 4380;
 // The tabs of SSTab1 that are pages of their own.
+constexpr int kToolsTab = 1;
 constexpr int kObjectsTab = 2;
 constexpr int kMaterialsTab = 3;
 constexpr int kTexturesTab = 4;
@@ -191,7 +193,9 @@ void frmHullforge::build(LoadPorts ports)
                               "Textures", "Ship Info", "Animations", " Mesh Tools "};
     for (const char *caption : captions) {
         QWidget *page = nullptr;
-        if (SSTab1->count() == kObjectsTab)
+        if (SSTab1->count() == kToolsTab)
+            page = tools_ = new ObjectToolsPage(ship_, frameServices_, *this);
+        else if (SSTab1->count() == kObjectsTab)
             page = objects_ = new ObjectsPage(ship_, frameServices_, *this);
         else if (SSTab1->count() == kMaterialsTab)
             page = materials_ = new MaterialsPage(ship_, frameServices_, *this);
@@ -406,27 +410,18 @@ void frmHullforge::buildGeneralTab(QWidget *page)
 
 void frmHullforge::buildToolsTab(QWidget *page)
 {
-    int top = kPageTop;
-    cmbObjectSize = named(new QComboBox(page), "cmbObjectSize");
-    // The three check boxes are as wide as their captions in our font; the combo gives way.
-    placeOnPage(cmbObjectSize, SSTab1, kPageLeft, top, 1800, 315);
-    chkScalePEO = named(new QCheckBox("PEO", page), "chkScalePEO");
-    placeOnPage(chkScalePEO, SSTab1, 1920, top, 810, kLineHeight);
-    chkScaleMEX = named(new QCheckBox("MEX", page), "chkScaleMEX");
-    placeOnPage(chkScaleMEX, SSTab1, 2740, top, 810, kLineHeight);
-    chkScaleMAD = named(new QCheckBox("MAD", page), "chkScaleMAD");
-    placeOnPage(chkScaleMAD, SSTab1, 3560, top, 810, kLineHeight);
+    // The rotation and scaling frames are the object tools' page; the view presets and the
+    // LOD file list stand below them.
+    tools_->build(*SSTab1);
+    cmbObjectSize = tools_->cmbObjectSize;
+    chkScalePEO = tools_->chkScalePEO;
+    chkScaleMEX = tools_->chkScaleMEX;
+    chkScaleMAD = tools_->chkScaleMAD;
+    cmbRotateAmount = tools_->cmbRotateAmount;
+    rotateOption = tools_->rotateOption;
+    cmbObjectSize_Click = [this] { tools_->cmbObjectSize_Click(); };
 
-    top += 480;
-    const char *axes[] = {"X", "Y", "Z"};
-    for (int i = 0; i < 3; ++i) {
-        rotateOption[i] = named(new QRadioButton(axes[i], page), indexedName("rotateOption", i));
-        placeOnPage(rotateOption[i], SSTab1, kPageLeft + i * 700, top, 650, kLineHeight);
-    }
-    cmbRotateAmount = named(new QComboBox(page), "cmbRotateAmount");
-    placeOnPage(cmbRotateAmount, SSTab1, 2220, top, 1000, 315);
-
-    top += 480;
+    int top = ObjectToolsPage::kBottom + 100;
     auto *views = named(new QGroupBox("View", page), "fraView");
     placeOnPage(views, SSTab1, kPageLeft, top, 4320, 1000);
     const char *presets[] = {"Front", "Back", "Left", "Right", "Top", "Bottom"};
@@ -592,15 +587,7 @@ void frmHullforge::Form_Load()
 
         ship_.frame.modelExtent = 1.0;
 
-        {
-            const QSignalBlocker block(cmbObjectSize);
-            cmbObjectSize->addItems(
-                {"Fighter", "Corvette", "Frigate", "Destroyer", "Cruiser", "Mothership", "Custom"});
-            cmbObjectSize->setCurrentIndex(0);
-        }
-        chkScalePEO->setChecked(true);
-        chkScaleMEX->setChecked(true);
-        chkScaleMAD->setChecked(true);
+        tools_->Form_Load();
 
         for (QWidget *w : mexLabel)
             w->hide();
@@ -614,14 +601,8 @@ void frmHullforge::Form_Load()
         for (QWidget *w : txtMexOrt)
             w->hide();
 
-        rotateOption[0]->setChecked(true);
         view3d[0]->setChecked(true);
 
-        {
-            const QSignalBlocker block(cmbRotateAmount);
-            cmbRotateAmount->addItems({"90", "180"});
-            cmbRotateAmount->setCurrentIndex(0);
-        }
         {
             const QSignalBlocker block(cmbShpGunType);
             cmbShpGunType->addItems({"Fixed", "Turreted", "Missiles", "Mines"});

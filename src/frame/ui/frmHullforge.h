@@ -44,6 +44,7 @@ class PeoImportView;
 class RMCanvas;
 class ObjectsPage;
 class MaterialsPage;
+class ObjectToolsPage;
 class TexturesPage;
 class MexTreePage;
 class MeshToolsPanel;
@@ -105,6 +106,7 @@ public:
     // The pages on the tabs of SSTab1.
     ObjectsPage &objectsPage() { return *objects_; }       // "Objects"
     MaterialsPage &materialsPage() { return *materials_; } // "Materials"
+    ObjectToolsPage &objectTools() { return *tools_; }    // "Tools" (rotation and scaling)
     TexturesPage &texturesPage() { return *textures_; }    // "Textures"
     MexTreePage &markerTreePage() { return *markerTree_; } // "Ship Info" > "Elements"
     MeshToolsPanel &meshTools() { return *meshTools_; }    // " Mesh Tools "
@@ -325,6 +327,7 @@ private:
 
     ObjectsPage *objects_ = nullptr;
     MaterialsPage *materials_ = nullptr;
+    ObjectToolsPage *tools_ = nullptr;
     TexturesPage *textures_ = nullptr;
     MexTreePage *markerTree_ = nullptr;
     MeshToolsPanel *meshTools_ = nullptr;

@@ -207,11 +207,12 @@ void ObjectsPage::build(const QTabWidget &tabs)
     Label11->setWordWrap(true);
     place(Label11, SSTab2, kPageLeft, h - 1500 - 1275 - 500, 4200, 480);
     Frame4 = named(new QGroupBox("Object Options", hierarchy), "Frame4");
-    place(Frame4, SSTab2, kPageLeft, h - 1500 - 1275, 4200, 900);
+    place(Frame4, SSTab2, kPageLeft, h - 1500 - 1275, 4290, 1275);
     cmdCloneObject = named(new QPushButton("Clone", Frame4), "cmdCloneObject");
-    cmdCloneObject->setGeometry(twips(120), twips(360), twips(1200), twips(400));
+    cmdCloneObject->setGeometry(twips(120), twips(260), twips(1200), twips(340));
     cmdDeleteObject = named(new QPushButton("Delete", Frame4), "cmdDeleteObject");
-    cmdDeleteObject->setGeometry(twips(1440), twips(360), twips(1200), twips(400));
+    cmdDeleteObject->setGeometry(twips(1440), twips(260), twips(1200), twips(340));
+    buildObjectTools();
 
     lblObjectName[0] = named(new QLabel(matrix), indexedName("lblObjectName", 0));
     place(lblObjectName[0], SSTab2, kPageLeft, kPageTop, 4200, kLineHeight);
@@ -347,6 +348,7 @@ void ObjectsPage::wireObjectTree()
     connect(cmdApplyMatrix, &QPushButton::clicked, this, [this] { cmdApplyMatrix_Click(); });
     connect(cmdAdvancedObjProps, &QPushButton::clicked, this,
             [this] { cmdAdvancedObjProps_Click(); });
+    connect(chkShowRecoil, &QCheckBox::clicked, this, [this] { chkShowRecoil_Click(); });
 }
 
 bool ObjectsPage::eventFilter(QObject *watched, QEvent *event)
@@ -532,7 +534,8 @@ void ObjectsPage::treeHierarchy_NodeClick(QTreeWidgetItem *node)
                                      ? ship_.model.objects[static_cast<std::size_t>(object)].name
                                      : std::string();
         host_.SetSelectionCaption("Selected object: " + name);
-        setSelectionButtonsEnabled(*window(), {"cmdApplyMatrix", "cmdKeyfApply"}, true);
+        setSelectionButtonsEnabled(*window(),
+                                   {"cmdApplyMatrix", "cmdKeyfApply", "cmdAdvancedObjProps"}, true);
     });
 }
 
@@ -784,12 +787,6 @@ void ObjectsPage::cmdApplyMatrix_Click()
             showWholeText(*localmatrix[k], QString::fromStdString(texts.localmatrix[k]));
         host_.preview().TransposeAndRotate(ship_, services_, selected, *input.matrix);
     });
-}
-
-void ObjectsPage::cmdAdvancedObjProps_Click()
-{
-    services_.prompts.MsgBox("\"Advanced Properties\" is not available yet.", MsgButtons::OK,
-                             MsgIcon::Information);
 }
 
 } // namespace hf

@@ -59,6 +59,13 @@ public:
     // Both act on the selected object (ship.frame.selectedObject), the one the tree highlights.
     void cmdCloneObject_Click();
     void cmdDeleteObject_Click();
+    // "mirror X", "mirror Y", "mirror Z": a clone of the selected object placed at its position
+    // reflected in the YZ, XZ or XY plane (element 3, 7 or 11 of its matrix negated).
+    void cmdYZmirror_Click();
+    void cmdXZmirror_Click();
+    void cmdXYmirror_Click();
+    // "Only show objects with current animations".
+    void chkObjectsShowAnims_Click();
     // The tree's current row follows the selection: the selected object's node, or no row.
     void ShowSelectionInTree();
     // Where tools that delete objects outside the tree's own commands (the mesh tools) report
@@ -85,6 +92,8 @@ public:
     void ShowObjectExtents(int objIndex);
     void cmdApplyMatrix_Click();
     void cmdAdvancedObjProps_Click();
+    // "Show Gun Recoil": the selected object's frame drawn back by its gun's recoil, or put back.
+    void chkShowRecoil_Click();
     void txtPos_GotFocus(int index);
     void rotX_GotFocus();
     void rotY_GotFocus();
@@ -111,6 +120,10 @@ public:
     QGroupBox *Frame4;
     QPushButton *cmdCloneObject;
     QPushButton *cmdDeleteObject;
+    QPushButton *cmdYZmirror;
+    QPushButton *cmdXZmirror;
+    QPushButton *cmdXYmirror;
+    QCheckBox *chkObjectsShowAnims;
     QLabel *Label11;
     std::array<QLabel *, 2> lblObjectName;
     // "Keyframes"
@@ -139,6 +152,8 @@ private:
     class NameLists;
     class TreeDeletion;
     void buildObjectPanel(QWidget *hierarchyPage, QWidget *matrixPage, QWidget *keyframesPage);
+    void buildObjectTools(); // the mirror buttons and the animation filter in Frame4
+    void mirror(int element);
     void wireObjectTree();
     void rebuildTreeWidget();
     void syncTreeExpansion();

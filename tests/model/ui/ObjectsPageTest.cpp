@@ -498,17 +498,6 @@ TEST(ObjectTreeUi, TickingABoxSelectsItsObjectAndMakesItsRowCurrent)
     EXPECT_EQ(win.preview->calls.back(), "hide 2");
 }
 
-TEST(ObjectTreeUi, AdvancedPropertiesSaysItIsNotAvailableYet)
-{
-    Window win;
-    win.click(win.node(1));
-    auto *button = win.find<QPushButton>("cmdAdvancedObjProps");
-    button->setEnabled(true);
-    button->click();
-    ASSERT_EQ(win.t.prompts.asked.size(), 1u);
-    EXPECT_EQ(win.t.prompts.asked[0].text, "\"Advanced Properties\" is not available yet.");
-}
-
 // The mesh tools on their tab: what the clean-up deletes leaves the tree, the lists and the
 // preview, and the children it moves up hang under their new mother in the tree and the
 // preview.
