@@ -135,9 +135,9 @@ TEST(frmImportWindow, CheckedObjectsJoinTheLoadedShip)
     QComboBox *objectList = m.w->objectsPage().cmbObjectList;
     EXPECT_EQ(objectList->itemText(objectList->count() - 1), "barrel");
     // The ship's material, then base2's textured one and the barrel's untextured one.
-    ASSERT_EQ(m.w->lstMaterial->count(), 2);
-    EXPECT_EQ(m.w->lstMaterial->item(0)->text(), "secondhull");
-    EXPECT_EQ(m.w->lstMaterial->item(1)->text(), kNoTextureName);
+    ASSERT_EQ(m.w->lstMaterial->count(), 3);
+    EXPECT_EQ(m.w->lstMaterial->item(1)->text(), "secondhull");
+    EXPECT_EQ(m.w->lstMaterial->item(2)->text(), kNoTextureName);
     EXPECT_EQ(m.w->txtPublic->text(), "3");
     // The copied texture is loaded, listed and drawn under the ship's name for it.
     EXPECT_TRUE(fs::is_regular_file(m.folder.path() / "ship" / "secondhull.LiF"));
