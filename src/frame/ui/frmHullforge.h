@@ -42,6 +42,7 @@ class RMCanvas;
 class ObjectsPage;
 class TexturesPage;
 class MexTreePage;
+class MarkerPages;
 class MeshToolsPanel;
 class PortMeshRebuild;
 class MeshToolsDeletion;
@@ -102,6 +103,7 @@ public:
     ObjectsPage &objectsPage() { return *objects_; }       // "Objects"
     TexturesPage &texturesPage() { return *textures_; }    // "Textures"
     MexTreePage &markerTreePage() { return *markerTree_; } // "Ship Info" > "Elements"
+    MarkerPages &markerPages() { return *markerPages_; }   // "Ship Info": the marker commands
     MeshToolsPanel &meshTools() { return *meshTools_; }    // " Mesh Tools "
 
     // File > "&Save" and "S&ave As...", and the save type.
@@ -305,6 +307,7 @@ private:
     ObjectsPage *objects_ = nullptr;
     TexturesPage *textures_ = nullptr;
     MexTreePage *markerTree_ = nullptr;
+    MarkerPages *markerPages_ = nullptr;
     MeshToolsPanel *meshTools_ = nullptr;
     std::unique_ptr<PortMeshRebuild> meshRebuild_;
     std::unique_ptr<MeshToolsDeletion> meshDeletion_;

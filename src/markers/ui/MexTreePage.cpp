@@ -36,6 +36,15 @@ MexTreePage::MexTreePage(MexTree &model, NodeCheck onNodeCheck, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(treeMex);
+    // The model keeps what the user opened, so that a rebuild shows it as it was.
+    connect(treeMex, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
+        if (model_.Contains(keyOf(item)))
+            model_.SetExpanded(keyOf(item), true);
+    });
+    connect(treeMex, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) {
+        if (model_.Contains(keyOf(item)))
+            model_.SetExpanded(keyOf(item), false);
+    });
     connect(treeMex, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem *item, int) { treeMex_ItemChanged(item); });
     ShowTree();
@@ -87,6 +96,22 @@ void MexTreePage::ShowTicksAndTexts()
         (*it)->setText(0, toQt(n.text));
         (*it)->setCheckState(0, n.checked ? Qt::Checked : Qt::Unchecked);
     }
+}
+
+void MexTreePage::Refresh()
+{
+    bool same = true;
+    int count = 0;
+    for (QTreeWidgetItemIterator it(treeMex); *it; ++it, ++count)
+        if (!model_.Contains(keyOf(*it)))
+            same = false;
+    if (!same || count != model_.size()) {
+        ShowTree();
+        return;
+    }
+    ShowTicksAndTexts();
+    const QSignalBlocker blocker(treeMex);
+    treeMex->setCurrentItem(itemOf(model_.SelectedKey()));
 }
 
 void MexTreePage::treeMex_ItemChanged(QTreeWidgetItem *item)
