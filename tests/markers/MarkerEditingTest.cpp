@@ -624,6 +624,26 @@ TEST(cmdAttachMexFile_Click, ReplacesEveryMarkerByTheFilesMarkers)
     EXPECT_EQ(f.ship.markers.nMexChunks, 9);
 }
 
+TEST(cmdAttachMexFile_Click, AFailureAfterTheTreeWasRebuiltIsShown)
+{
+    TempDir dir;
+    const fs::path file = dir.path / "other.mex";
+    WriteFileAtomically(file, everyKindMex(false));
+    struct Failing : MarkerView {
+        void SetDeleteEnabled(bool) override { throw Error("The delete button is gone"); }
+    } failing;
+    EditFixture f(2, false);
+    MarkerContext ctx{f.ship, f.t.services, *f.preview, f.guns, f.checks, failing};
+    MarkerEditing e{ctx, f.page, f.edit};
+    f.t.prompts.files.push_back(TextFromPath(file));
+    cmdAttachMexFile_Click(e);
+    ASSERT_EQ(f.t.errors.reported.size(), 1u);
+    EXPECT_EQ(f.t.errors.reported[0].description, "The delete button is gone");
+    EXPECT_EQ(f.t.errors.reported[0].context.errProcedure, "cmdAttachMexFile_Click");
+    // What was done before the failure stands.
+    EXPECT_EQ(f.ship.markers.nMexChunks, 9);
+}
+
 TEST(ScaleMexChunks, TwoHundredPercentScalesPositionsRadiusAndBox)
 {
     EditFixture f;
