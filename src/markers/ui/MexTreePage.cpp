@@ -81,8 +81,11 @@ void MexTreePage::ShowTree()
         item->setExpanded(n.expanded);
         items.emplace(n.key, item);
     }
-    if (const auto selected = items.find(model_.SelectedKey()); selected != items.end())
+    if (const auto selected = items.find(model_.SelectedKey()); selected != items.end()) {
         treeMex->setCurrentItem(selected->second);
+        for (QTreeWidgetItem *up = selected->second->parent(); up; up = up->parent())
+            up->setExpanded(true);
+    }
 }
 
 void MexTreePage::ShowTicksAndTexts()
@@ -111,7 +114,14 @@ void MexTreePage::Refresh()
     }
     ShowTicksAndTexts();
     const QSignalBlocker blocker(treeMex);
-    treeMex->setCurrentItem(itemOf(model_.SelectedKey()));
+    QTreeWidgetItem *selected = itemOf(model_.SelectedKey());
+    treeMex->setCurrentItem(selected);
+    // A marker just added shows even inside a closed group.
+    if (selected) {
+        for (QTreeWidgetItem *up = selected->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        treeMex->scrollToItem(selected);
+    }
 }
 
 void MexTreePage::treeMex_ItemChanged(QTreeWidgetItem *item)

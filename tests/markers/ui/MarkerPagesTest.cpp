@@ -169,9 +169,12 @@ TEST(MarkerPages, AddOnAGroupShowsTheNewMarkerSelectedInTheTree)
 {
     PagesFixture p;
     p.click("gRoot");
+    p.tree->itemOf("gRoot")->setExpanded(false);
     QTest::mouseClick(p.find<QPushButton>("cmdMexAdd"), Qt::LeftButton);
     QTreeWidgetItem *added = p.tree->itemOf("g9");
     ASSERT_TRUE(added);
+    // The new marker shows even though its group was closed.
+    EXPECT_TRUE(p.tree->itemOf("gRoot")->isExpanded());
     EXPECT_EQ(added->text(0), "Gun2");
     EXPECT_EQ(added->checkState(0), Qt::Checked);
     EXPECT_EQ(p.tree->treeMex->currentItem(), added);
