@@ -78,11 +78,6 @@ float inputValue(const PanelField &f)
     return static_cast<float>(StrictNumber(f.text).value_or(0));
 }
 
-std::string intText(double value)
-{
-    return std::to_string(static_cast<long long>(RoundHalfEven(value)));
-}
-
 int colourComponent(const std::string &text)
 {
     const double v = RoundHalfEven(Val(text));
