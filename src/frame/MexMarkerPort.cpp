@@ -17,6 +17,8 @@ MexMarkerPort::MexMarkerPort(std::shared_ptr<ScenePreview> preview,
 
 MarkerContext MexMarkerPort::context(Ship &ship, Services &services)
 {
+    ship_ = &ship;
+    services_ = &services;
     preview_->UseServices(services);
     shipGuns_.bind(ship.shipData);
     return MarkerContext{ship, services, *preview_, guns_ ? *guns_ : shipGuns_, *checks_, *this};
@@ -68,6 +70,70 @@ void MexMarkerPort::treeMex_NodeCheck(Ship &ship, Services &services, const std:
 {
     MarkerContext ctx = context(ship, services);
     hf::treeMex_NodeCheck(ctx, key, checked);
+}
+
+void MexMarkerPort::setMarkerView(MarkerView *page)
+{
+    page_ = page;
+    if (page_)
+        page_->Connect(*this);
+}
+
+void MexMarkerPort::Run(const std::function<void(MarkerEditing &)> &command)
+{
+    // Nothing was loaded yet: there is no marker to act on.
+    if (!ship_ || !services_)
+        return;
+    Run(*ship_, *services_, command);
+}
+
+void MexMarkerPort::Run(Ship &ship, Services &services,
+                        const std::function<void(MarkerEditing &)> &command)
+{
+    MarkerContext ctx = context(ship, services);
+    if (page_)
+        page_->PullPage(pageState_);
+    MarkerEditing editing{ctx, pageState_, *this};
+    command(editing);
+    if (page_)
+        page_->ShowPage(pageState_);
+}
+
+bool MexMarkerPort::SelectGunsNode()
+{
+    if (!ship_ || !services_)
+        return false;
+    bool selected = false;
+    Run([&](MarkerEditing &e) { selected = hf::SelectGunsNode(e.ctx); });
+    return selected;
+}
+
+void MexMarkerPort::cmdMexAdd_Click(Ship &ship, Services &services)
+{
+    Run(ship, services, [](MarkerEditing &e) { hf::cmdMexAdd_Click(e); });
+}
+
+void MexMarkerPort::ScaleMexChunks(Ship &ship, Services &services, float factor)
+{
+    Run(ship, services, [factor](MarkerEditing &e) { hf::ScaleMexChunks(e, factor); });
+}
+
+std::optional<int> MexMarkerPort::ChooseColour(int initial)
+{
+    return page_ ? page_->ChooseColour(initial) : std::nullopt;
+}
+
+bool MexMarkerPort::OfferBackup(const std::string &file)
+{
+    return services_ && CheckForBackup(*services_, file);
+}
+
+void MexMarkerPort::SetBackupCommands(bool backupLoaded)
+{
+    if (frame_) {
+        frame_->SetCommandEnabled(FrameCommand::BackupLoad, backupLoaded);
+        frame_->SetCommandEnabled(FrameCommand::BackupCreate, !backupLoaded);
+    }
 }
 
 void MexMarkerPort::ClearLogBox()

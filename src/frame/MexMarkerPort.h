@@ -2,6 +2,7 @@
 
 #include "frame/LoadPorts.h"
 #include "markers/MarkerDisplay.h"
+#include "markers/MarkerEditing.h"
 #include "markers/ShipDataGuns.h"
 #include "preview/ScenePreview.h"
 
@@ -15,13 +16,17 @@ namespace hf {
 //
 // The marker page and the checks against the ship data are plugged in when they exist; until
 // then the tree is not shown and nothing is checked. The guns are the ship data's.
-class MexMarkerPort : public MarkerPort, private MarkerView {
+class MexMarkerPort : public MarkerPort,
+                      public MarkerCommands,
+                      private MarkerView,
+                      private MarkerEditView {
 public:
     explicit MexMarkerPort(std::shared_ptr<ScenePreview> preview,
                            std::shared_ptr<MarkerPort> shipData = std::make_shared<MarkerPort>());
 
     void setFrameView(FrameView *frame) { frame_ = frame; }
-    void setMarkerView(MarkerView *page) override { page_ = page; }
+    // The marker pages: their controls run the marker commands through this port.
+    void setMarkerView(MarkerView *page) override;
     // In place of the ship data's own gun table (tests).
     void setGunRecords(GunRecords *guns) { guns_ = guns; }
     void setChecks(MexChecks *checks) { checks_ = checks ? checks : &ownChecks_; }
@@ -50,11 +55,18 @@ public:
     {
         return shipData_->saveSHPfile(ship, services, file);
     }
-    bool SelectGunsNode() override { return shipData_->SelectGunsNode(); }
-    void cmdMexAdd_Click(Ship &ship, Services &services) override
-    {
-        shipData_->cmdMexAdd_Click(ship, services);
-    }
+    // The object clone's gun markers: the guns group is selected first, then one marker is
+    // added per object copied.
+    bool SelectGunsNode() override;
+    void cmdMexAdd_Click(Ship &ship, Services &services) override;
+    // The object tools' Scale with "MEX" ticked.
+    void ScaleMexChunks(Ship &ship, Services &services, float factor) override;
+
+    // MarkerCommands: runs a marker command on the ship last handed to the port (the window's
+    // one ship), with the pages' state taken from their controls and shown again afterwards.
+    void Run(const std::function<void(MarkerEditing &)> &command) override;
+    void Run(Ship &ship, Services &services, const std::function<void(MarkerEditing &)> &command);
+    MarkerPageState &pageState() { return pageState_; }
     std::optional<bool> IsRecoilObject(const Ship &ship, const std::string &name) const override
     {
         return shipData_->IsRecoilObject(ship, name);
@@ -70,6 +82,10 @@ private:
     void Yield() override;
     void SetDeleteEnabled(bool enabled) override;
     void TreeRebuilt() override;
+    std::optional<int> ChooseColour(int initial) override;
+    // MarkerEditView: the frame's backup offer.
+    bool OfferBackup(const std::string &file) override;
+    void SetBackupCommands(bool backupLoaded) override;
 
     std::shared_ptr<ScenePreview> preview_;
     std::shared_ptr<MarkerPort> shipData_;
@@ -79,6 +95,10 @@ private:
     MexChecks ownChecks_;
     GunRecords *guns_ = nullptr;
     MexChecks *checks_ = &ownChecks_;
+    MarkerPageState pageState_;
+    // The ship and services of the last call from the window, for the pages' commands.
+    Ship *ship_ = nullptr;
+    Services *services_ = nullptr;
 };
 
 } // namespace hf

@@ -31,6 +31,10 @@ public:
         markers_->treeMex_NodeCheck(ship, services, key, checked);
     }
     void setMarkerView(MarkerView *page) override { markers_->setMarkerView(page); }
+    void ScaleMexChunks(Ship &ship, Services &services, float factor) override
+    {
+        markers_->ScaleMexChunks(ship, services, factor);
+    }
 
 private:
     std::shared_ptr<MarkerPort> markers_;

@@ -6,11 +6,24 @@
 #include "preview/ScenePreview.h"
 #include "ship/Ship.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 
 // The markers' appearance in the preview: each marker's own mesh and frame under the frame of
 // model object 0, its colour by kind, and whether it is shown, which the tree's ticks decide.
 namespace hf {
+
+struct MarkerPageState;
+struct MarkerEditing;
+
+// The road from the marker pages to the marker commands: the port runs a command on the loaded
+// ship with the page's state taken from the controls first and shown on them afterwards.
+class MarkerCommands {
+public:
+    virtual ~MarkerCommands() = default;
+    virtual void Run(const std::function<void(MarkerEditing &)> &command) = 0;
+};
 
 // What the window does for the marker code: its log box, its message loop, the marker page's
 // delete button and its tree view. Each defaults to nothing, so the code runs headless.
@@ -24,6 +37,14 @@ public:
     virtual void SetDeleteEnabled(bool /*enabled*/) {}
     // The marker tree model changed as a whole (a load): the tree view shows it anew.
     virtual void TreeRebuilt() {}
+    // The marker commands the view's controls run.
+    virtual void Connect(MarkerCommands & /*commands*/) {}
+    // Before a command: what the user typed and ticked goes into state. After it: the
+    // controls show state, and the tree its texts, ticks and selection.
+    virtual void PullPage(MarkerPageState & /*state*/) {}
+    virtual void ShowPage(const MarkerPageState & /*state*/) {}
+    // The colour dialog opened at initial (red + 256 green + 65536 blue); nothing on Cancel.
+    virtual std::optional<int> ChooseColour(int /*initial*/) { return std::nullopt; }
 };
 
 // Everything the marker code works on.

@@ -1,5 +1,7 @@
 #include "markers/MexFile.h"
 
+#include "markers/MarkerEditing.h"
+
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "base/NumberRules.h"
@@ -581,32 +583,9 @@ void MakeDefaultMarkers(MarkerContext &ctx)
     m.mexChunks.assign(2, MexChunk{});
     ctx.preview.mex3Dobjects.assign(2, Object3D{});
     const auto &objects = ship.model.objects;
-
-    // The collision sphere: with fewer than three objects measured on object 0; otherwise on
-    // every object without a mother, each from its own centre, the last one's centre kept.
-    Vec3 centre;
-    double radius = 0;
-    const auto measure = [&](const PeoObject &o) {
-        const double cx = (double{o.minCorner.x} + o.maxCorner.x) / 2;
-        const double cy = (double{o.minCorner.y} + o.maxCorner.y) / 2;
-        const double cz = (double{o.minCorner.z} + o.maxCorner.z) / 2;
-        centre = {static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(cz)};
-        for (const PeoVertex &v : o.vertices) {
-            const double dx = v.x - double{centre.x}, dy = v.y - double{centre.y},
-                         dz = v.z - double{centre.z};
-            const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-            if (d > radius)
-                radius = d;
-        }
-    };
-    if (objects.size() < 3) {
-        if (!objects.empty())
-            measure(objects[0]);
-    } else {
-        for (const PeoObject &o : objects)
-            if (o.motherKey == 0)
-                measure(o);
-    }
+    const SphereMeasure measured = CollisionSphereRule(ship);
+    const Vec3 centre = measured.centre;
+    const float radius = measured.radius;
     MexChunk &sphere = m.mexChunks[0];
     sphere.name = "Col0";
     sphere.position = centre;

@@ -672,13 +672,17 @@ void ScenePreview::mnuRenderReset_Click()
 
         const std::string mexKey = markers_->MexKeyCaption();
         if (!mexKey.empty() && mexKey.find("Root") == std::string::npos) {
-            const int i = ToInt16(Val(Mid(mexKey, 2)));
-            if (i < 0 || static_cast<std::size_t>(i) >= mex3Dobjects.size())
-                throw Error("Subscript out of range");
+            // A key whose slot is gone (the markers were made anew since the click) names no
+            // marker to recolour; the reset goes on without it.
+            const double value = RoundHalfEven(Val(Mid(mexKey, 2)));
+            const bool inTable = value >= 0 && value < static_cast<double>(mex3Dobjects.size());
             float rgb[3];
-            Object3D &marker = mex3Dobjects[static_cast<std::size_t>(i)];
-            if (marker.meshBuilder && markers_->MarkerColour(ship_, i, rgb))
-                marker.meshBuilder->SetColorRGB(rgb[0], rgb[1], rgb[2]);
+            if (inTable) {
+                const int i = static_cast<int>(value);
+                Object3D &marker = mex3Dobjects[static_cast<std::size_t>(i)];
+                if (marker.meshBuilder && markers_->MarkerColour(ship_, i, rgb))
+                    marker.meshBuilder->SetColorRGB(rgb[0], rgb[1], rgb[2]);
+            }
         }
 
         // Selecting object 0 only makes sense when there is one.

@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 #include "frame/SaveCommands.h"
+#include "frame/ShipDataPort.h"
 #include "markers/MexBuilder.h"
 #include "support/FakeFrame.h"
 
@@ -142,6 +143,40 @@ TEST(MexMarkerPort, ShipDataCallsGoOnToTheShipDataPort)
     port.loadShpFile(m.ship, m.t.services, "a.shp");
     EXPECT_EQ(port.saveSHPfile(m.ship, m.t.services, "a.shp"), WriteOutcome::Written);
     EXPECT_EQ(data->calls, (std::vector<std::string>{"load a.shp", "save a.shp"}));
+}
+
+TEST(MexMarkerPort, AnObjectCloneAddsGunMarkersThroughThePort)
+{
+    PortFixture f;
+    // Before any ship is loaded there is no guns group to select.
+    EXPECT_FALSE(f.port->SelectGunsNode());
+    WriteFileAtomically(f.dir / "Ship.mex", everyKindMex(false));
+    f.port->checkForMex(f.m.ship, f.m.t.services);
+    ShipDataPort outer(std::shared_ptr<MarkerPort>(f.port.get(), [](MarkerPort *) {}));
+    ASSERT_TRUE(outer.SelectGunsNode());
+    outer.cmdMexAdd_Click(f.m.ship, f.m.t.services);
+    outer.cmdMexAdd_Click(f.m.ship, f.m.t.services);
+    EXPECT_TRUE(f.m.t.errors.reported.empty());
+    const Markers &m = f.m.ship.markers;
+    ASSERT_EQ(m.nMexChunks, 11);
+    EXPECT_EQ(m.mexChunks[9].name, "Gun2");
+    EXPECT_EQ(m.mexChunks[10].name, "Gun3");
+    EXPECT_EQ(m.treeMex.NodeOf("gRoot").text, "Guns (4)");
+    EXPECT_EQ(m.treeMex.SelectedKey(), "g10");
+}
+
+TEST(MexMarkerPort, TheObjectToolsScaleReachesTheMarkers)
+{
+    PortFixture f;
+    WriteFileAtomically(f.dir / "Ship.mex", everyKindMex(false));
+    f.port->checkForMex(f.m.ship, f.m.t.services);
+    ShipDataPort outer(std::shared_ptr<MarkerPort>(f.port.get(), [](MarkerPort *) {}));
+    outer.ScaleMexChunks(f.m.ship, f.m.t.services, 2);
+    EXPECT_TRUE(f.m.t.errors.reported.empty());
+    const MexChunk &sphere = f.m.ship.markers.mexChunks[0];
+    EXPECT_FLOAT_EQ(sphere.position.z, 4);
+    EXPECT_FLOAT_EQ(sphere.coneAngle, 25);
+    EXPECT_FLOAT_EQ(f.m.ship.markers.mexChunks[1].direction.z, 120);
 }
 
 } // namespace

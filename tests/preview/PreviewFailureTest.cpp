@@ -116,17 +116,18 @@ TEST(PreviewFailure, ResetViewWithAMarkerKey)
     }
     EXPECT_TRUE(f.t.errors.reported.empty());
 
+    // A key whose slot no longer exists (the markers were made anew since the click) names
+    // nothing to recolour: the reset goes on and the selected object is redrawn.
     markers.key = "g5";
     p.PlaceCamera(0, 0, 3);
     f.rec(0).meshBuilder->SetQuality(rm::kQualitySolid);
     const int renders = f.canvas.renders;
     p.mnuRenderReset_Click();
-    ASSERT_EQ(f.t.errors.reported.size(), 1u);
-    EXPECT_EQ(f.t.errors.reported[0].context.errProcedure, "mnuRenderReset_Click");
+    EXPECT_TRUE(f.t.errors.reported.empty());
     EXPECT_FLOAT_EQ(p.cameraFrame->GetPosition(nullptr).z, 20);
     EXPECT_FLOAT_EQ(p.dollyFrame->GetPosition(nullptr).z, 0);
-    EXPECT_EQ(f.rec(0).meshBuilder->GetQuality(), rm::kQualitySolid);
-    EXPECT_EQ(f.canvas.renders, renders);
+    EXPECT_EQ(f.rec(0).meshBuilder->GetQuality(), rm::kQualityLitSolid);
+    EXPECT_EQ(f.canvas.renders, renders + 1);
 }
 
 } // namespace

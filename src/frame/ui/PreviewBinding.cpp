@@ -91,6 +91,18 @@ private:
     PreviewBinding &binding_;
 };
 
+// Reset View's marker colour follows the key of the last marker click.
+class PreviewBinding::WindowMarkers : public PreviewMarkerPort {
+public:
+    explicit WindowMarkers(frmHullforge &window)
+        : w_(window)
+    {}
+    std::string MexKeyCaption() const override { return fromQt(w_.lblMexKey->text()); }
+
+private:
+    frmHullforge &w_;
+};
+
 QTreeWidgetItem *ObjectNode(frmHullforge &window, int objIndex)
 {
     return window.objectsPage().treeNode(objIndex);
@@ -102,9 +114,10 @@ PreviewBinding::PreviewBinding(frmHullforge &window, ScenePreview &preview)
     , preview_(preview)
     , canvas_(std::make_unique<RMCanvasAdaptor>(*window.RMCanvas1))
     , view_(std::make_unique<WindowView>(window, *this))
+    , markers_(std::make_unique<WindowMarkers>(window))
 {
     setObjectName("PreviewBinding");
-    preview.Attach(canvas_.get(), view_.get());
+    preview.Attach(canvas_.get(), view_.get(), markers_.get());
     preview.UseServices(window.services());
     // A pick selects the object in the preview and fills the object panel.
     // The panel's SetObjectDetails gives the mesh its selection look as well.

@@ -37,10 +37,12 @@ public:
 
 private:
     class WindowView;
+    class WindowMarkers;
     frmHullforge &window_;
     ScenePreview &preview_;
     std::unique_ptr<RMCanvasAdaptor> canvas_;
     std::unique_ptr<WindowView> view_;
+    std::unique_ptr<WindowMarkers> markers_;
     NormalsDisplay normals_; // built at most once per run
 };
 

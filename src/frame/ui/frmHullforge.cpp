@@ -6,6 +6,7 @@
 #include "frame/MeshToolsViews.h"
 #include "frame/ui/frmLoad.h"
 #include "hod/ui/HodReportCommand.h"
+#include "markers/ui/MarkerPages.h"
 #include "markers/ui/MexTreePage.h"
 #include "model/ui/MaterialsPage.h"
 #include "model/ui/MeshToolsPanel.h"
@@ -262,7 +263,7 @@ void frmHullforge::build(LoadPorts ports)
     pipeline_ = std::make_unique<LoadPipeline>(ship_, frameServices_, *this, *summary_,
                                                withObjectPanels(std::move(ports)),
                                                environment_.programFolder);
-    markers().setMarkerView(markerTree_);
+    markers().setMarkerView(markerPages_);
     hostMeshTools();
 }
 
@@ -468,50 +469,20 @@ void frmHullforge::buildShipInfoTab(QWidget *page)
         elements);
     treeMex = markerTree_->treeMex;
     placeOnPage(markerTree_, SSTab3, kPageLeft, kPageTop, 4200, h - 3400);
-    Frame3 = named(new QGroupBox("Chunk Options", elements), "Frame3");
+    // The chunk options, the value panel and the gun page are the marker subsystem's too.
+    markerPages_ = new MarkerPages(ship_.markers.treeMex, *markerTree_, SSTab3);
+    MarkerPages &m = *markerPages_;
+    Frame3 = m.Frame3;
     placeOnPage(Frame3, SSTab3, kPageLeft, h - 1500 - 1700, 4200, 1650);
-    // The marker panel: a caption column and the edit boxes beside it.
-    auto cell = [this](QWidget *widget, int column, int row, int width) {
-        widget->setParent(Frame3);
-        widget->setGeometry(twips(120 + column), twips(260 + row * 300), twips(width),
-                            twips(kLineHeight));
-    };
-    for (int i = 0; i < 9; ++i)
-        mexLabel[i] = named(new QLabel, indexedName("mexLabel", i));
-    const char *labels[] = {"Name", "Position", "Orientation", "Angles", "Chunk",
-                            "x",    "y",        "z",           "Key"};
-    for (int i = 0; i < 9; ++i)
-        mexLabel[i]->setText(labels[i]);
-    cell(mexLabel[0], 0, 0, 800);
-    cell(mexLabel[1], 0, 1, 800);
-    cell(mexLabel[2], 0, 2, 800);
-    cell(mexLabel[3], 0, 3, 800);
-    cell(mexLabel[4], 2700, 3, 500);
-    cell(mexLabel[5], 900, 4, 300);
-    cell(mexLabel[6], 1900, 4, 300);
-    cell(mexLabel[7], 2900, 4, 300);
-    cell(mexLabel[8], 2700, 0, 400);
-    txtMexName = named(new QLineEdit, "txtMexName");
-    cell(txtMexName, 900, 0, 1700);
-    for (int i = 0; i < 3; ++i) {
-        txtMexPos[i] = named(new QLineEdit, indexedName("txtMexPos", i));
-        cell(txtMexPos[i], 900 + i * 1000, 1, 950);
-        txtMexOrt[i] = named(new QLineEdit, indexedName("txtMexOrt", i));
-        cell(txtMexOrt[i], 900 + i * 1000, 2, 950);
-    }
-    for (int i = 0; i < 2; ++i) {
-        txtAngle[i] = named(new QLineEdit, indexedName("txtAngle", i));
-        cell(txtAngle[i], 900 + i * 900, 3, 850);
-    }
-    txtChunkId = named(new QLineEdit, "txtChunkId");
-    cell(txtChunkId, 3250, 3, 700);
-    lblChunkID = named(new QLabel, "lblChunkID");
-    cell(lblChunkID, 3250, 4, 700);
-    lblMexKey = named(new QLabel, "lblMexKey");
-    cell(lblMexKey, 3150, 0, 800);
-
-    cmbShpGunType = named(new QComboBox(shipFile), "cmbShpGunType");
-    placeOnPage(cmbShpGunType, SSTab3, kPageLeft, kPageTop, 2000, 315);
+    mexLabel = m.mexLabel;
+    txtMexName = m.txtMexName;
+    txtMexPos = m.txtMexPos;
+    txtMexOrt = m.txtMexOrt;
+    txtAngle = m.txtAngle;
+    txtChunkId = m.txtChunkId;
+    lblChunkID = m.lblChunkID;
+    lblMexKey = m.lblMexKey;
+    cmbShpGunType = m.cmbShpGunType;
 }
 
 void frmHullforge::buildAnimationsTab(QWidget *page)

@@ -47,6 +47,7 @@ class MaterialsPage;
 class ObjectToolsPage;
 class TexturesPage;
 class MexTreePage;
+class MarkerPages;
 class MeshToolsPanel;
 class PortMeshRebuild;
 class MeshToolsDeletion;
@@ -109,6 +110,7 @@ public:
     ObjectToolsPage &objectTools() { return *tools_; }    // "Tools" (rotation and scaling)
     TexturesPage &texturesPage() { return *textures_; }    // "Textures"
     MexTreePage &markerTreePage() { return *markerTree_; } // "Ship Info" > "Elements"
+    MarkerPages &markerPages() { return *markerPages_; }   // "Ship Info": the marker commands
     MeshToolsPanel &meshTools() { return *meshTools_; }    // " Mesh Tools "
 
     // File > "&Save" and "S&ave As...", and the save type.
@@ -330,6 +332,7 @@ private:
     ObjectToolsPage *tools_ = nullptr;
     TexturesPage *textures_ = nullptr;
     MexTreePage *markerTree_ = nullptr;
+    MarkerPages *markerPages_ = nullptr;
     MeshToolsPanel *meshTools_ = nullptr;
     std::unique_ptr<PortMeshRebuild> meshRebuild_;
     std::unique_ptr<MeshToolsDeletion> meshDeletion_;

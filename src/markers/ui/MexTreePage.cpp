@@ -36,6 +36,15 @@ MexTreePage::MexTreePage(MexTree &model, NodeCheck onNodeCheck, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(treeMex);
+    // The model keeps what the user opened, so that a rebuild shows it as it was.
+    connect(treeMex, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
+        if (model_.Contains(keyOf(item)))
+            model_.SetExpanded(keyOf(item), true);
+    });
+    connect(treeMex, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) {
+        if (model_.Contains(keyOf(item)))
+            model_.SetExpanded(keyOf(item), false);
+    });
     connect(treeMex, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem *item, int) { treeMex_ItemChanged(item); });
     ShowTree();
@@ -72,8 +81,11 @@ void MexTreePage::ShowTree()
         item->setExpanded(n.expanded);
         items.emplace(n.key, item);
     }
-    if (const auto selected = items.find(model_.SelectedKey()); selected != items.end())
+    if (const auto selected = items.find(model_.SelectedKey()); selected != items.end()) {
         treeMex->setCurrentItem(selected->second);
+        for (QTreeWidgetItem *up = selected->second->parent(); up; up = up->parent())
+            up->setExpanded(true);
+    }
 }
 
 void MexTreePage::ShowTicksAndTexts()
@@ -86,6 +98,29 @@ void MexTreePage::ShowTicksAndTexts()
         const MexTree::Node &n = model_.NodeOf(key);
         (*it)->setText(0, toQt(n.text));
         (*it)->setCheckState(0, n.checked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void MexTreePage::Refresh()
+{
+    bool same = true;
+    int count = 0;
+    for (QTreeWidgetItemIterator it(treeMex); *it; ++it, ++count)
+        if (!model_.Contains(keyOf(*it)))
+            same = false;
+    if (!same || count != model_.size()) {
+        ShowTree();
+        return;
+    }
+    ShowTicksAndTexts();
+    const QSignalBlocker blocker(treeMex);
+    QTreeWidgetItem *selected = itemOf(model_.SelectedKey());
+    treeMex->setCurrentItem(selected);
+    // A marker just added shows even inside a closed group.
+    if (selected) {
+        for (QTreeWidgetItem *up = selected->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        treeMex->scrollToItem(selected);
     }
 }
 

@@ -31,6 +31,9 @@ public:
     void ShowTree();
     // Brings texts and ticks up to date without rebuilding the nodes.
     void ShowTicksAndTexts();
+    // After an edit: the nodes anew when the model has other nodes than the widget, else the
+    // texts and ticks; the selection follows the model's.
+    void Refresh();
 
     QTreeWidget *treeMex;
 

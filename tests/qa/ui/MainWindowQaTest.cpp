@@ -729,7 +729,11 @@ TEST(MainWindowQa, ThePreviewFollowsClonesAndDeletions)
     EditedShip win;
     win.select(3); // Turret with its Gun
     const int framesBefore = win.modelFrames();
+    const int markersBefore = win.ship.markers.nMexChunks;
     win.w->objectsPage().cmdCloneObject->click();
+    // With CreateGunChunkOnClone set, each copy also gets a gun marker, shown, with its frame.
+    const int gunMarkers = win.ship.markers.nMexChunks - markersBefore;
+    EXPECT_EQ(gunMarkers, win.t.prefs.CreateGunChunkOnClone ? 2 : 0);
     EXPECT_EQ(win.treeNodes(), 7);
     EXPECT_TRUE(win.errors().empty()) << win.errors()[0];
     // Every object keeps its own frame and mesh: two more frames, none lost to the records.
@@ -738,7 +742,7 @@ TEST(MainWindowQa, ThePreviewFollowsClonesAndDeletions)
         EXPECT_NE(view.frame, nullptr) << view.name;
         EXPECT_TRUE(view.visible) << view.name;
     }
-    EXPECT_EQ(win.modelFrames(), framesBefore + 2);
+    EXPECT_EQ(win.modelFrames(), framesBefore + 2 + gunMarkers);
     EXPECT_EQ(win.strays(), 0);
     EXPECT_EQ(win.preview->peo3Dobjects[6].frame->GetParent(), win.preview->peo3Dobjects[5].frame);
     // Hiding the cloned object hides its own mesh only, not its copy.
@@ -755,8 +759,9 @@ TEST(MainWindowQa, ThePreviewFollowsClonesAndDeletions)
     const Picture reopened = win.reopenedPicture("ship.peo");
     EXPECT_EQ(reopened.objects, 5);
     EXPECT_EQ(win.treeNodes(), reopened.nodes);
-    // The scene shows as many meshes as a fresh load of the saved ship.
-    EXPECT_EQ(win.modelVisuals(), reopened.visuals);
+    // The scene shows as many meshes as a fresh load of the saved ship, besides the new gun
+    // markers, which only the MEX file would keep.
+    EXPECT_EQ(win.modelVisuals() - gunMarkers, reopened.visuals);
 }
 
 TEST(MainWindowQa, CloningTheRootDoesNothing)
