@@ -44,6 +44,14 @@ public:
     virtual std::string DialogFileName() const = 0;
     // Lets the window repaint and handle pending events once.
     virtual void Yield() = 0;
+    // The folder of the ship's LOD list after a load through its SHP file (lblLodPath), else
+    // empty.
+    virtual std::string LodPath() const { return {}; }
+    // The program folder as start-up decided it.
+    virtual std::string ProgramFolder() const { return {}; }
+    // Offers a backup of a companion file about to be read (when the preference asks for it)
+    // and sets the backup menus for it.
+    virtual void SetBackupMenusFor(Services &, const std::string & /*file*/) {}
 };
 
 } // namespace hf

@@ -2,6 +2,8 @@
 
 #include "base/Paths.h"
 #include "base/Preferences.h"
+#include "animation/ui/AnimationsPage.h"
+#include "animation/ui/KeyframesPage.h"
 #include "frame/MainLayout.h"
 #include "frame/MeshToolsViews.h"
 #include "frame/ui/frmLoad.h"
@@ -65,6 +67,7 @@ constexpr int kInnerTabSetWidth = 4380;
 // The tabs of SSTab1 that are pages of their own.
 constexpr int kObjectsTab = 2;
 constexpr int kTexturesTab = 4;
+constexpr int kAnimationsTab = 6;
 constexpr int kMeshToolsTab = 7;
 constexpr int kPageLeft = 60;
 constexpr int kPageTop = 380;
@@ -182,9 +185,12 @@ void frmHullforge::build(LoadPorts ports)
                         twips(kDesignHeight - 1100));
     const char *captions[] = {"General",  "Tools",     "Objects",    "Materials",
                               "Textures", "Ship Info", "Animations", " Mesh Tools "};
+    keyframes_ = new KeyframesPage(ship_, frameServices_, *this);
     for (const char *caption : captions) {
         QWidget *page = nullptr;
-        if (SSTab1->count() == kObjectsTab)
+        if (SSTab1->count() == kAnimationsTab)
+            page = animations_ = new AnimationsPage(ship_, frameServices_, *this, *keyframes_);
+        else if (SSTab1->count() == kObjectsTab)
             page = objects_ = new ObjectsPage(ship_, frameServices_, *this);
         else if (SSTab1->count() == kTexturesTab)
             page = textures_ = new TexturesPage(ship_, frameServices_, *this);
@@ -205,10 +211,12 @@ void frmHullforge::build(LoadPorts ports)
     buildGeneralTab(SSTab1->widget(0));
     buildToolsTab(SSTab1->widget(1));
     objects_->build(*SSTab1);
+    keyframes_->build(*objects_->SSTab2);
+    objects_->hostKeyframesPage(keyframes_, keyframes_->lblObjectName, keyframes_->cmbObjectList);
     buildMaterialsTab(SSTab1->widget(3));
     textures_->build(*SSTab1);
     buildShipInfoTab(SSTab1->widget(5));
-    buildAnimationsTab(SSTab1->widget(6));
+    animations_->build(*SSTab1);
 
     RMCanvas1 = named(new RMCanvas(central), "RMCanvas1");
     RMCanvas1->setGeometry(twips(kCanvasLeft), twips(kCanvasTop), twips(kDesignWidth - 4700),
@@ -239,6 +247,7 @@ void frmHullforge::build(LoadPorts ports)
                                                withObjectPanels(std::move(ports)),
                                                environment_.programFolder);
     markers().setMarkerView(markerTree_);
+    animation().setAnimationView(animations_);
     hostMeshTools();
 }
 
@@ -510,12 +519,6 @@ void frmHullforge::buildShipInfoTab(QWidget *page)
     placeOnPage(cmbShpGunType, SSTab3, kPageLeft, kPageTop, 2000, 315);
 }
 
-void frmHullforge::buildAnimationsTab(QWidget *page)
-{
-    lstAnimations = named(new QListWidget(page), "lstAnimations");
-    placeOnPage(lstAnimations, SSTab1, kPageLeft, kPageTop, 4320, 4000);
-}
-
 frmLoad &frmHullforge::loadSummary()
 {
     if (!frmLoad_)
@@ -576,6 +579,7 @@ void frmHullforge::Form_Load()
             SSTab1->setTabEnabled(i, false);
         SSTab1->setCurrentIndex(0);
         objects_->Form_Load();
+        keyframes_->Form_Load();
         SSTab3->setCurrentIndex(0);
         SSTab3->setTabEnabled(2, false);
 
@@ -920,8 +924,7 @@ void frmHullforge::ClearTextureList()
 
 void frmHullforge::ClearAnimationLists()
 {
-    lstAnimations->clear();
-    objects_->ClearObjectAnimations();
+    animations_->ClearAnimationLists();
 }
 
 void frmHullforge::SetTimerEnabled(bool enabled)

@@ -41,6 +41,8 @@ class frmOptions;
 class RMCanvas;
 class ObjectsPage;
 class TexturesPage;
+class AnimationsPage;
+class KeyframesPage;
 class MexTreePage;
 class MeshToolsPanel;
 class PortMeshRebuild;
@@ -103,6 +105,8 @@ public:
     TexturesPage &texturesPage() { return *textures_; }    // "Textures"
     MexTreePage &markerTreePage() { return *markerTree_; } // "Ship Info" > "Elements"
     MeshToolsPanel &meshTools() { return *meshTools_; }    // " Mesh Tools "
+    AnimationsPage &animationsPage() { return *animations_; } // "Animations"
+    KeyframesPage &keyframesPage() { return *keyframes_; }    // "Objects" > "Keyframes"
 
     // File > "&Save" and "S&ave As...", and the save type.
     void mnuSaveAll_Click();
@@ -174,6 +178,8 @@ public:
     MarkerPort &markers() override;
     AnimationPort &animation() override;
     bool TexturedRendering() const override;
+    std::string ProgramFolder() const override;
+    void SetBackupMenusFor(Services &services, const std::string &file) override;
 
     // Tab sets and the preview area (SSTab2, the "Objects" tab's own, is the objects page's).
     QTabWidget *SSTab1;
@@ -230,9 +236,6 @@ public:
     QLabel *lblChunkID;
     QLabel *lblMexKey;
     QComboBox *cmbShpGunType;
-    // "Animations"
-    QListWidget *lstAnimations;
-
     QTimer *Timer1;
     QStatusBar *StatusBar1;
     std::array<QLabel *, 4> statusPanel;
@@ -284,7 +287,6 @@ private:
     void buildLodList();
     void buildMaterialsTab(QWidget *page);
     void buildShipInfoTab(QWidget *page);
-    void buildAnimationsTab(QWidget *page);
     void setBusy(bool busy);
     void showStatus(const QString &text);
     void hostMeshTools();
@@ -306,6 +308,8 @@ private:
     TexturesPage *textures_ = nullptr;
     MexTreePage *markerTree_ = nullptr;
     MeshToolsPanel *meshTools_ = nullptr;
+    AnimationsPage *animations_ = nullptr;
+    KeyframesPage *keyframes_ = nullptr;
     std::unique_ptr<PortMeshRebuild> meshRebuild_;
     std::unique_ptr<MeshToolsDeletion> meshDeletion_;
     // While a mesh tool runs the window stays busy across the busy spells of its steps.

@@ -4,6 +4,10 @@
 
 #include "frame/ui/frmHullforge.h"
 
+#include "base/Paths.h"
+#include "base/Preferences.h"
+#include "frame/BackupOffer.h"
+#include "frame/MadAnimationPort.h"
 #include "model/ui/ObjectsPage.h"
 #include "textures/ui/TexturesPage.h"
 
@@ -54,8 +58,12 @@ LoadPorts frmHullforge::withObjectPanels(LoadPorts ports)
         ports.preview = std::make_shared<PreviewPort>();
     if (!ports.markers)
         ports.markers = std::make_shared<MarkerPort>();
-    if (!ports.animation)
-        ports.animation = std::make_shared<AnimationPort>();
+    if (!ports.animation) {
+        // The animation pages work on the ship's own tables whatever else is plugged in.
+        auto animation = std::make_shared<MadAnimationPort>();
+        animation->setView(this);
+        ports.animation = animation;
+    }
     return ports;
 }
 
@@ -77,6 +85,18 @@ AnimationPort &frmHullforge::animation()
 bool frmHullforge::TexturedRendering() const
 {
     return mnuRenderFlat->isChecked();
+}
+
+std::string frmHullforge::ProgramFolder() const
+{
+    return TextFromPath(environment_.programFolder);
+}
+
+void frmHullforge::SetBackupMenusFor(Services &services, const std::string &file)
+{
+    const bool backedUp = services.prefs.AlwaysShowBackup && CheckForBackup(services, file);
+    SetCommandEnabled(FrameCommand::BackupLoad, backedUp);
+    SetCommandEnabled(FrameCommand::BackupCreate, !backedUp);
 }
 
 TextureSinks frmHullforge::textureSinks()
