@@ -162,6 +162,12 @@ std::int32_t InsertKeyframe(Ship &ship, Services &services, std::int32_t selecte
     const float s = animationAt(ship, anim).startTime;
     PeoObject &object = modelObject(ship, selectedObject);
     Animations &tables = ship.animation;
+    // The place after the object's keys of the earlier animations, counted before the new
+    // element (time 0) is appended: counted with them it would land past the end pad.
+    std::int32_t after = 1;
+    if (object.animIndex >= 0 && object.animIndex < tables.nMadObjects())
+        for (std::int32_t j = 0; j <= anim; ++j)
+            after += GetNoOfKeyframesForAnim(tables, services, object.animIndex, j);
     if (object.animIndex < 0 || object.animIndex >= tables.nMadObjects()) {
         MadObject added;
         added.name = object.name;
@@ -180,11 +186,8 @@ std::int32_t InsertKeyframe(Ship &ship, Services &services, std::int32_t selecte
     std::int32_t p = 1;
     if (shownKey)
         p = *shownKey;
-    else if (anim != 0 && keys.size() > 3) {
-        p = 1;
-        for (std::int32_t j = 0; j <= anim; ++j)
-            p += GetNoOfKeyframesForAnim(tables, services, e, j);
-    }
+    else if (anim != 0 && keys.size() > 3)
+        p = after;
     // The counts include pads that fall in a range: never past the element just appended.
     p = std::clamp(p, 0, n);
 
