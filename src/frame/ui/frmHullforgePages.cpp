@@ -7,7 +7,6 @@
 #include "base/Paths.h"
 #include "base/Preferences.h"
 #include "frame/BackupOffer.h"
-#include "frame/MadAnimationPort.h"
 #include "model/ui/ObjectsPage.h"
 #include "textures/ui/TexturesPage.h"
 
@@ -58,12 +57,8 @@ LoadPorts frmHullforge::withObjectPanels(LoadPorts ports)
         ports.preview = std::make_shared<PreviewPort>();
     if (!ports.markers)
         ports.markers = std::make_shared<MarkerPort>();
-    if (!ports.animation) {
-        // The animation pages work on the ship's own tables whatever else is plugged in.
-        auto animation = std::make_shared<MadAnimationPort>();
-        animation->setView(this);
-        ports.animation = animation;
-    }
+    if (!ports.animation)
+        ports.animation = std::make_shared<AnimationPort>();
     return ports;
 }
 
