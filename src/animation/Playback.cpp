@@ -183,13 +183,15 @@ int AnimationPlayback::playMode() const
     return state().playMode;
 }
 
-void AnimationPlayback::CreateInterpolators(Services &services, std::int32_t m, std::int32_t a)
+std::shared_ptr<rm::FrameInterpolator>
+AnimationPlayback::CreateInterpolators(Services &services, std::int32_t m, std::int32_t a)
 {
     if (GetNoOfKeyframesForAnim(ship_.animation, services, m, a) == 0)
-        return;
+        return nullptr;
     const std::int32_t obj = GetObjIdxFromMADobjNo(ship_, services, m);
     if (obj == -1)
-        return;
+        return nullptr;
+    std::shared_ptr<rm::FrameInterpolator> built;
     Guarded(services, "modMad", "CreateInterpolators", step(m, a), [&] {
         const InterpolatorPlan plan = PlanInterpolator(ship_.animation, services, m, a);
         SetErrorContext("modMad", "CreateInterpolators", step(m, a));
@@ -213,7 +215,20 @@ void AnimationPlayback::CreateInterpolators(Services &services, std::int32_t m, 
             record.interpolator->DetachObject(record.frame);
         record.interpolator = interpolator;
         interpolator->AttachObject(record.frame);
+        built = interpolator;
     });
+    return built;
+}
+
+void AnimationPlayback::drive(Services &services, std::int32_t m, std::int32_t a)
+{
+    const std::shared_ptr<rm::FrameInterpolator> built = CreateInterpolators(services, m, a);
+    if (!built)
+        return;
+    moved_.push_back(GetObjIdxFromMADobjNo(ship_, services, m));
+    // An object with a single key in the animation stands still at it.
+    if (GetNoOfKeyframesForAnim(ship_.animation, services, m, a) > 1)
+        driven_.push_back({moved_.back(), built});
 }
 
 bool AnimationPlayback::PlayAll(Services &services, std::int32_t a)
@@ -226,17 +241,8 @@ bool AnimationPlayback::PlayAll(Services &services, std::int32_t a)
         return false;
     driven_.clear();
     moved_.clear();
-    for (std::int32_t m = 0; m < tables.nMadObjects(); ++m) {
-        CreateInterpolators(services, m, a);
-        const std::int32_t obj = GetObjIdxFromMADobjNo(ship_, services, m);
-        if (obj < 0)
-            continue;
-        moved_.push_back(obj);
-        if (GetNoOfKeyframesForAnim(tables, services, m, a) > 1 && scene_
-            && static_cast<std::size_t>(obj) < scene_->peo3Dobjects.size())
-            driven_.push_back(
-                {obj, scene_->peo3Dobjects[static_cast<std::size_t>(obj)].interpolator});
-    }
+    for (std::int32_t m = 0; m < tables.nMadObjects(); ++m)
+        drive(services, m, a);
     PlaybackState &s = state();
     s.playing = 1;
     s.playMode = -1;
@@ -251,15 +257,7 @@ bool AnimationPlayback::PlayObject(Services &services, std::int32_t m, std::int3
         return false;
     driven_.clear();
     moved_.clear();
-    CreateInterpolators(services, m, a);
-    const std::int32_t obj = GetObjIdxFromMADobjNo(ship_, services, m);
-    if (obj >= 0) {
-        moved_.push_back(obj);
-        if (GetNoOfKeyframesForAnim(ship_.animation, services, m, a) > 1 && scene_
-            && static_cast<std::size_t>(obj) < scene_->peo3Dobjects.size())
-            driven_.push_back(
-                {obj, scene_->peo3Dobjects[static_cast<std::size_t>(obj)].interpolator});
-    }
+    drive(services, m, a);
     PlaybackState &s = state();
     s.playing = 1;
     s.playMode = m;

@@ -64,8 +64,10 @@ public:
     void attach(ScenePreview *scene);
     ScenePreview *scene() const { return scene_; }
 
-    // Builds and attaches MAD object m's interpolator for animation a.
-    void CreateInterpolators(Services &services, std::int32_t m, std::int32_t a);
+    // Builds and attaches MAD object m's interpolator for animation a; gives it, or nothing
+    // when m has no keys in a, no model object, or no frame to move.
+    std::shared_ptr<rm::FrameInterpolator> CreateInterpolators(Services &services, std::int32_t m,
+                                                               std::int32_t a);
     // Starts animation a on every MAD object (playMode -1); false when no object has a key in it.
     bool PlayAll(Services &services, std::int32_t a);
     // Starts animation a on MAD object m alone; false when m is -1.
@@ -89,6 +91,8 @@ public:
 
 private:
     PlaybackState &state() const;
+    // Builds m's interpolator and has the tick move it.
+    void drive(Services &services, std::int32_t m, std::int32_t a);
 
     Ship &ship_;
     ScenePreview *scene_ = nullptr;
