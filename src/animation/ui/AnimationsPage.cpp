@@ -47,10 +47,9 @@ AnimationsPage::AnimationsPage(Ship &ship, Services &services, PageHost &host,
     openInTextEditor = [](const std::string &path) { return OpenInTextEditor(path); };
 }
 
-AnimationsPage::~AnimationsPage()
-{
-    keyframes_.setPlayer(nullptr);
-}
+// The keyframes page may go first (it sits on an earlier tab); neither page reaches the other
+// while the window is taken down.
+AnimationsPage::~AnimationsPage() = default;
 
 void AnimationsPage::build(const QTabWidget &tabs)
 {

@@ -212,6 +212,16 @@ TEST(AnimationPages, ThePanelShowsTheSelectedObjectsKeysAndTheSliderPosesIt)
     expectNear(win.pose(1), test::translated(0, 4, 20));
 }
 
+TEST(AnimationPages, TheSliderWithoutASelectionAsksForOne)
+{
+    AnimatedWindow win;
+    win.select(1);
+    win.ship.frame.selectedObject = -1;
+    win.keys().sldObjKeyf->setValue(3);
+    ASSERT_EQ(win.t.prompts.asked.size(), 1u);
+    EXPECT_EQ(win.t.prompts.asked[0].text, "Please select an object first.");
+}
+
 TEST(AnimationPages, PlaybackMovesTheObjectAndAOnceAnimationStopsByItself)
 {
     AnimatedWindow win;
