@@ -140,10 +140,6 @@ int main(int argc, char **argv)
     mexChecks.setLoadMessageSink(
         [&window](const std::string &text) { window.loadSummary().AddLoadMessage(text); });
     animation->setView(&window);
-    animation->setNameSink([&window](const std::string &name) {
-        window.lstAnimations->addItem(hf::toQt(name));
-        window.objectsPage().cmbObjAnims->addItem(hf::toQt(name));
-    });
     // The preview draws on the window's canvas; Form_Load starts it.
     new hf::PreviewBinding(window, *preview);
     log.setYield([] { hf::CatchUpWithEvents(); });

@@ -1,5 +1,6 @@
 #include "frame/MadAnimationPort.h"
 
+#include "animation/KeyframeTools.h"
 #include "animation/MadFile.h"
 #include "base/Paths.h"
 #include "base/Preferences.h"
@@ -22,10 +23,9 @@ void MadAnimationPort::checkForMad(Ship &ship, Services &services, const std::st
         }
         if (GetMadInfo(ship, services, file) == MadReadResult::NoFile)
             return;
-        if (nameSink_)
-            for (const MadAnimation &animation : ship.animation.animations)
-                nameSink_(animation.name);
-        CheckForAnim(ship, services, 0);
+        // The first node of the object tree is the root object's.
+        if (pages_)
+            pages_->AnimationsRead(0);
     });
 }
 
@@ -49,11 +49,38 @@ WriteOutcome MadAnimationPort::ExportMad(Ship &ship, Services &services, const s
     return WriteOutcome::Failed;
 }
 
+void MadAnimationPort::CheckForAnim(Ship &, Services &, int objIndex)
+{
+    if (pages_)
+        pages_->CheckForAnim(objIndex);
+}
+
 void MadAnimationPort::RenameAnimatedObject(Ship &ship, int animIndex, const std::string &name)
 {
     if (animIndex < 0 || animIndex >= ship.animation.nMadObjects())
         return;
     ship.animation.madObjects[static_cast<std::size_t>(animIndex)].name = name;
+}
+
+void MadAnimationPort::ScaleMADkeyfPos(Ship &ship, Services &services, int entry, float factor)
+{
+    // A Scale command calls in object order, once per object with an entry: a call that does
+    // not continue that sequence starts a new command.
+    if (pendingScaleCalls_.empty() || pendingScaleCalls_.front() != entry) {
+        pendingScaleCalls_.clear();
+        scaledEntries_.clear();
+        for (const PeoObject &object : ship.model.objects)
+            if (object.animIndex != -1)
+                pendingScaleCalls_.push_back(object.animIndex);
+    }
+    if (!pendingScaleCalls_.empty() && pendingScaleCalls_.front() == entry)
+        pendingScaleCalls_.pop_front();
+    else
+        pendingScaleCalls_.clear();
+    if (scaledEntries_.insert(entry).second)
+        hf::ScaleMADkeyfPos(ship, services, entry, factor);
+    if (pendingScaleCalls_.empty())
+        scaledEntries_.clear();
 }
 
 } // namespace hf

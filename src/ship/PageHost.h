@@ -51,6 +51,14 @@ public:
     virtual void ClearLogBox() = 0;
     virtual void SelectTab(TabSet set, int index) = 0;
     virtual void ShowProgressBars(bool shown) = 0;
+    // The folder of the ship's LOD list after a load through its SHP file (lblLodPath), else
+    // empty.
+    virtual std::string LodPath() const { return {}; }
+    // The program folder as start-up decided it.
+    virtual std::string ProgramFolder() const { return {}; }
+    // Offers a backup of a companion file about to be read (when the preference asks for it)
+    // and sets the backup menus for it.
+    virtual void SetBackupMenusFor(Services &, const std::string & /*file*/) {}
 };
 
 } // namespace hf

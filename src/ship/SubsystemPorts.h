@@ -15,6 +15,7 @@
 namespace hf {
 
 class MarkerView;
+class AnimationView;
 
 // What a file writer of another subsystem did. Unavailable: no writer is plugged in, so
 // nothing was written; the save says so instead of reporting success. NothingToWrite: the
@@ -150,6 +151,8 @@ public:
     // Multiplies the keyframe positions of animated-object entry `entry` by factor; the object
     // tools' Scale calls it for each model object with an entry when "MAD" is ticked.
     virtual void ScaleMADkeyfPos(Ship &, Services &, int /*entry*/, float /*factor*/) {}
+    // The pages the animation code shows its lists and keyframe panel on.
+    virtual void setAnimationView(AnimationView * /*pages*/) {}
 };
 
 } // namespace hf

@@ -193,10 +193,13 @@ TEST(ShipDataRoad, MadBackupOfferSetsTheBackupMenus)
     r.t.prompts.answers = {MsgResult::Yes};
     const std::string mad = r.folder.text() + "kav.mad";
     writeMad(r.t, mad);
-    std::vector<std::string> names;
-    r.animation->setNameSink([&](const std::string &name) { names.push_back(name); });
+    struct Pages : AnimationView {
+        std::vector<int> read;
+        void AnimationsRead(int objIndex) override { read.push_back(objIndex); }
+    } pages;
+    r.animation->setAnimationView(&pages);
     r.animation->checkForMad(r.ship, r.t.services, mad);
-    EXPECT_EQ(names, std::vector<std::string>{"Recoil"});
+    EXPECT_EQ(pages.read, std::vector<int>{0});
     EXPECT_TRUE(std::filesystem::exists(r.folder.path() / "Backup of kav.mad"));
     EXPECT_TRUE(r.view.enabled(FrameCommand::BackupLoad));
     EXPECT_FALSE(r.view.enabled(FrameCommand::BackupCreate));

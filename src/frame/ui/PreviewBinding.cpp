@@ -2,6 +2,8 @@
 
 #include "preview/ui/RMCanvasAdaptor.h"
 
+#include "animation/ui/AnimationsPage.h"
+
 #include "base/NumberRules.h"
 #include "base/Preferences.h"
 #include "frame/ui/frmHullforge.h"
@@ -200,7 +202,13 @@ PreviewBinding::PreviewBinding(frmHullforge &window, ScenePreview &preview)
         connect(window.view3d[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
                 [this, i] { preview_.view3d_Click(i); });
 
-    window.Timer1_Timer = [this] { preview_.Timer1_Timer(window_.pipeline().shipLoaded()); };
+    // The animation playback moves its objects on the tick; otherwise the spin and the idle
+    // redraw are the preview's.
+    window.animationsPage().attachScene(&preview);
+    window.Timer1_Timer = [this] {
+        if (!window_.animationsPage().Timer1_Timer())
+            preview_.Timer1_Timer(window_.pipeline().shipLoaded());
+    };
 }
 
 PreviewBinding::~PreviewBinding()

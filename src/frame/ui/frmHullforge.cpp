@@ -2,6 +2,8 @@
 
 #include "base/Paths.h"
 #include "base/Preferences.h"
+#include "animation/ui/AnimationsPage.h"
+#include "animation/ui/KeyframesPage.h"
 #include "frame/MainLayout.h"
 #include "frame/MeshToolsViews.h"
 #include "frame/ui/frmLoad.h"
@@ -72,6 +74,7 @@ constexpr int kToolsTab = 1;
 constexpr int kObjectsTab = 2;
 constexpr int kMaterialsTab = 3;
 constexpr int kTexturesTab = 4;
+constexpr int kAnimationsTab = 6;
 constexpr int kMeshToolsTab = 7;
 constexpr int kPageLeft = 60;
 constexpr int kPageTop = 380;
@@ -192,10 +195,13 @@ void frmHullforge::build(LoadPorts ports)
                         twips(kDesignHeight - 1100));
     const char *captions[] = {"General",  "Tools",     "Objects",    "Materials",
                               "Textures", "Ship Info", "Animations", " Mesh Tools "};
+    keyframes_ = new KeyframesPage(ship_, frameServices_, *this);
     for (const char *caption : captions) {
         QWidget *page = nullptr;
         if (SSTab1->count() == kToolsTab)
             page = tools_ = new ObjectToolsPage(ship_, frameServices_, *this);
+        else if (SSTab1->count() == kAnimationsTab)
+            page = animations_ = new AnimationsPage(ship_, frameServices_, *this, *keyframes_);
         else if (SSTab1->count() == kObjectsTab)
             page = objects_ = new ObjectsPage(ship_, frameServices_, *this);
         else if (SSTab1->count() == kMaterialsTab)
@@ -227,13 +233,15 @@ void frmHullforge::build(LoadPorts ports)
     buildGeneralTab(SSTab1->widget(0));
     buildToolsTab(SSTab1->widget(1));
     objects_->build(*SSTab1);
+    keyframes_->build(*objects_->SSTab2);
+    objects_->hostKeyframesPage(keyframes_, keyframes_->lblObjectName, keyframes_->cmbObjectList);
     materials_->build(*SSTab1);
     lstMaterial = materials_->lstMaterial;
     txtPublic = materials_->txtPublic;
     txtLocal = materials_->txtLocal;
     textures_->build(*SSTab1);
     buildShipInfoTab(SSTab1->widget(5));
-    buildAnimationsTab(SSTab1->widget(6));
+    animations_->build(*SSTab1);
 
     RMCanvas1 = named(new RMCanvas(central), "RMCanvas1");
     RMCanvas1->setGeometry(twips(kCanvasLeft + tabRowExtra_), twips(kCanvasTop),
@@ -264,6 +272,7 @@ void frmHullforge::build(LoadPorts ports)
                                                withObjectPanels(std::move(ports)),
                                                environment_.programFolder);
     markers().setMarkerView(markerPages_);
+    animation().setAnimationView(animations_);
     hostMeshTools();
 }
 
@@ -485,12 +494,6 @@ void frmHullforge::buildShipInfoTab(QWidget *page)
     cmbShpGunType = m.cmbShpGunType;
 }
 
-void frmHullforge::buildAnimationsTab(QWidget *page)
-{
-    lstAnimations = named(new QListWidget(page), "lstAnimations");
-    placeOnPage(lstAnimations, SSTab1, kPageLeft, kPageTop, 4320, 4000);
-}
-
 frmLoad &frmHullforge::loadSummary()
 {
     if (!frmLoad_)
@@ -551,6 +554,7 @@ void frmHullforge::Form_Load()
             SSTab1->setTabEnabled(i, false);
         SSTab1->setCurrentIndex(0);
         objects_->Form_Load();
+        keyframes_->Form_Load();
         SSTab3->setCurrentIndex(0);
         SSTab3->setTabEnabled(2, false);
 
@@ -885,8 +889,7 @@ void frmHullforge::ClearTextureList()
 
 void frmHullforge::ClearAnimationLists()
 {
-    lstAnimations->clear();
-    objects_->ClearObjectAnimations();
+    animations_->ClearAnimationLists();
 }
 
 void frmHullforge::SetTimerEnabled(bool enabled)

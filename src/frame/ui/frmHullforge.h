@@ -46,6 +46,8 @@ class ObjectsPage;
 class MaterialsPage;
 class ObjectToolsPage;
 class TexturesPage;
+class AnimationsPage;
+class KeyframesPage;
 class MexTreePage;
 class MarkerPages;
 class MeshToolsPanel;
@@ -112,6 +114,8 @@ public:
     MexTreePage &markerTreePage() { return *markerTree_; } // "Ship Info" > "Elements"
     MarkerPages &markerPages() { return *markerPages_; }   // "Ship Info": the marker commands
     MeshToolsPanel &meshTools() { return *meshTools_; }    // " Mesh Tools "
+    AnimationsPage &animationsPage() { return *animations_; } // "Animations"
+    KeyframesPage &keyframesPage() { return *keyframes_; }    // "Objects" > "Keyframes"
 
     // File > "&Save" and "S&ave As...", and the save type.
     void mnuSaveAll_Click();
@@ -189,6 +193,8 @@ public:
     MarkerPort &markers() override;
     AnimationPort &animation() override;
     bool TexturedRendering() const override;
+    std::string ProgramFolder() const override;
+    void SetBackupMenusFor(Services &services, const std::string &file) override;
 
     // Tab sets and the preview area (SSTab2, the "Objects" tab's own, is the objects page's).
     QTabWidget *SSTab1;
@@ -245,9 +251,6 @@ public:
     QLabel *lblChunkID;
     QLabel *lblMexKey;
     QComboBox *cmbShpGunType;
-    // "Animations"
-    QListWidget *lstAnimations;
-
     QTimer *Timer1;
     QStatusBar *StatusBar1;
     std::array<QLabel *, 4> statusPanel;
@@ -298,7 +301,6 @@ private:
     void buildToolsTab(QWidget *page);
     void buildLodList();
     void buildShipInfoTab(QWidget *page);
-    void buildAnimationsTab(QWidget *page);
     void setBusy(bool busy);
     void showStatus(const QString &text);
     void hostMeshTools();
@@ -334,6 +336,8 @@ private:
     MexTreePage *markerTree_ = nullptr;
     MarkerPages *markerPages_ = nullptr;
     MeshToolsPanel *meshTools_ = nullptr;
+    AnimationsPage *animations_ = nullptr;
+    KeyframesPage *keyframes_ = nullptr;
     std::unique_ptr<PortMeshRebuild> meshRebuild_;
     std::unique_ptr<MeshToolsDeletion> meshDeletion_;
     // While a mesh tool runs the window stays busy across the busy spells of its steps.

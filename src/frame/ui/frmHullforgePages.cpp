@@ -4,6 +4,9 @@
 
 #include "frame/ui/frmHullforge.h"
 
+#include "base/Paths.h"
+#include "base/Preferences.h"
+#include "frame/BackupOffer.h"
 #include "model/ui/MaterialsPage.h"
 #include "model/ui/ObjectsPage.h"
 #include "textures/ui/TexturesPage.h"
@@ -71,6 +74,18 @@ AnimationPort &frmHullforge::animation()
 bool frmHullforge::TexturedRendering() const
 {
     return mnuRenderFlat->isChecked();
+}
+
+std::string frmHullforge::ProgramFolder() const
+{
+    return TextFromPath(environment_.programFolder);
+}
+
+void frmHullforge::SetBackupMenusFor(Services &services, const std::string &file)
+{
+    const bool backedUp = services.prefs.AlwaysShowBackup && CheckForBackup(services, file);
+    SetCommandEnabled(FrameCommand::BackupLoad, backedUp);
+    SetCommandEnabled(FrameCommand::BackupCreate, !backedUp);
 }
 
 TextureSinks frmHullforge::textureSinks()

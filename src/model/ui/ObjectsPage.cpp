@@ -120,7 +120,9 @@ public:
 private:
     std::vector<QComboBox *> lists() const
     {
-        std::vector<QComboBox *> found{page_.cmbObjectList};
+        std::vector<QComboBox *> found;
+        if (page_.cmbObjectList)
+            found.push_back(page_.cmbObjectList);
         if (page_.cmbMatrixObjectList)
             found.push_back(page_.cmbMatrixObjectList);
         return found;
@@ -185,10 +187,8 @@ void ObjectsPage::build(const QTabWidget &tabs)
     place(SSTab2, &tabs, kPageLeft, kInnerTabSetTop, kInnerTabSetWidth, h - 1400);
     auto *hierarchy = named(new QWidget, "SSTab2Page0");
     auto *matrix = named(new QWidget, "SSTab2Page1");
-    auto *keyframes = named(new QWidget, "SSTab2Page2");
     SSTab2->addTab(hierarchy, "Heirachy");
     SSTab2->addTab(matrix, "Matrix");
-    SSTab2->addTab(keyframes, "Keyframes");
 
     hierarchyTree_ = named(new HierarchyTreeWidget(hierarchy), "treeHierarchy");
     treeHierarchy = hierarchyTree_;
@@ -216,13 +216,7 @@ void ObjectsPage::build(const QTabWidget &tabs)
 
     lblObjectName[0] = named(new QLabel(matrix), indexedName("lblObjectName", 0));
     place(lblObjectName[0], SSTab2, kPageLeft, kPageTop, 4200, kLineHeight);
-    lblObjectName[1] = named(new QLabel(keyframes), indexedName("lblObjectName", 1));
-    place(lblObjectName[1], SSTab2, kPageLeft, kPageTop, 4200, kLineHeight);
-    cmbObjAnims = named(new QComboBox(keyframes), "cmbObjAnims");
-    place(cmbObjAnims, SSTab2, kPageLeft, kPageTop + 400, 4200, 315);
-    cmbApplyKeyframeType = named(new QComboBox(keyframes), "cmbApplyKeyframeType");
-    place(cmbApplyKeyframeType, SSTab2, kPageLeft, kPageTop + 800, 4200, 315);
-    buildObjectPanel(hierarchy, matrix, keyframes);
+    buildObjectPanel(hierarchy, matrix);
     wireObjectTree();
 }
 
@@ -230,12 +224,6 @@ void ObjectsPage::Form_Load()
 {
     SSTab2->setCurrentIndex(0);
     SSTab2->setTabEnabled(2, false);
-    {
-        const QSignalBlocker block(cmbApplyKeyframeType);
-        cmbApplyKeyframeType->addItems(
-            {"Current keyframe only", "Current key all objects", "All keys current object"});
-        cmbApplyKeyframeType->setCurrentIndex(0);
-    }
     lblKey->setText("");
 }
 
@@ -256,15 +244,19 @@ void ObjectsPage::SetKeyCaption(const std::string &text)
 void ObjectsPage::SetObjectNameCaptions(const std::string &text)
 {
     for (QLabel *label : lblObjectName)
-        label->setText(toQt(text));
+        if (label)
+            label->setText(toQt(text));
 }
 
-void ObjectsPage::ClearObjectAnimations()
+void ObjectsPage::hostKeyframesPage(QWidget *page, QLabel *objectName, QComboBox *objectList)
 {
-    cmbObjAnims->clear();
+    page->setObjectName("SSTab2Page2");
+    SSTab2->addTab(page, "Keyframes");
+    lblObjectName[1] = objectName;
+    cmbObjectList = objectList;
 }
 
-void ObjectsPage::buildObjectPanel(QWidget *, QWidget *matrixPage, QWidget *keyframesPage)
+void ObjectsPage::buildObjectPanel(QWidget *, QWidget *matrixPage)
 {
     nameLists_ = std::make_shared<NameLists>(*this);
     timeOfDay = secondsSinceMidnight;
@@ -316,10 +308,6 @@ void ObjectsPage::buildObjectPanel(QWidget *, QWidget *matrixPage, QWidget *keyf
     cmdAdvancedObjProps =
         named(new QPushButton("Advanced Properties", matrixPage), "cmdAdvancedObjProps");
     place(cmdAdvancedObjProps, SSTab2, kPageLeft, top, 2200, 400);
-
-    // "Keyframes": the list of object names that "Copy all keys to:" chooses from.
-    cmbObjectList = named(new QComboBox(keyframesPage), "cmbObjectList");
-    place(cmbObjectList, SSTab2, kPageLeft, kPageTop + 1200, 2600, 315);
 }
 
 void ObjectsPage::wireObjectTree()

@@ -29,8 +29,8 @@ namespace hf {
 class HierarchyTreeWidget;
 
 // The main window's "Objects" tab, on its inner tab set SSTab2: the object tree ("Heirachy")
-// with the clone and delete commands and drag and drop, the object panel ("Matrix") and the
-// object names the "Keyframes" page chooses from. A page of the frame (see ship/PageHost.h).
+// with the clone and delete commands and drag and drop, the object panel ("Matrix"), and the
+// host of the "Keyframes" page. A page of the frame (see ship/PageHost.h).
 class ObjectsPage : public QWidget {
     Q_OBJECT
 public:
@@ -110,7 +110,9 @@ public:
     // The captions the load pipeline and the preview set.
     void SetKeyCaption(const std::string &text);         // lblKey
     void SetObjectNameCaptions(const std::string &text); // lblObjectName 0 and 1
-    void ClearObjectAnimations();                        // cmbObjAnims
+    // The "Keyframes" page (the animation code's) becomes tab 2 of SSTab2; its object-name
+    // caption and its list of object names are kept in step with the objects here.
+    void hostKeyframesPage(QWidget *page, QLabel *objectName, QComboBox *objectList);
 
     QTabWidget *SSTab2;
     // "Heirachy"
@@ -125,11 +127,9 @@ public:
     QPushButton *cmdXYmirror;
     QCheckBox *chkObjectsShowAnims;
     QLabel *Label11;
-    std::array<QLabel *, 2> lblObjectName;
-    // "Keyframes"
-    QComboBox *cmbObjAnims;
-    QComboBox *cmbApplyKeyframeType;
-    QComboBox *cmbObjectList;
+    std::array<QLabel *, 2> lblObjectName{};
+    // "Keyframes": the names "Copy all keys to:" chooses from, once the page is hosted
+    QComboBox *cmbObjectList = nullptr;
     QComboBox *cmbMatrixObjectList = nullptr; // frmAdvancedObjects' list, once it exists
     // "Matrix"
     std::array<QLineEdit *, 16> localmatrix; // localmatrix(k) is element k - 1 ("localmatrix_k")
@@ -151,7 +151,7 @@ protected:
 private:
     class NameLists;
     class TreeDeletion;
-    void buildObjectPanel(QWidget *hierarchyPage, QWidget *matrixPage, QWidget *keyframesPage);
+    void buildObjectPanel(QWidget *hierarchyPage, QWidget *matrixPage);
     void buildObjectTools(); // the mirror buttons and the animation filter in Frame4
     void mirror(int element);
     void wireObjectTree();

@@ -3,6 +3,7 @@
 // and panel on ships made by our own writer, and on damaged or hostile files.
 #include "frame/ui/frmHullforge.h"
 
+#include "animation/ui/KeyframesPage.h"
 #include "base/MemoryPrefsStore.h"
 #include "base/NumberRules.h"
 #include "base/Paths.h"
@@ -524,7 +525,7 @@ TEST(MainWindowQa, ASecondShipLeavesNothingOfTheFirst)
     win.open(win.path("small.peo"));
     EXPECT_EQ(pictureOf(win), alone);
     EXPECT_EQ(win.preview->peo3Dobjects.size(), 3u);
-    EXPECT_EQ(win.w->objectsPage().cmbObjectList->count(), 3);
+    EXPECT_EQ(win.w->keyframesPage().cmbObjectList->count(), 3);
     EXPECT_EQ(win.ship.thumbSelection.caption, "");
     // Back to the first, and the same ship twice over.
     win.open(win.path("big.peo"));
