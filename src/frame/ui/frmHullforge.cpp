@@ -5,6 +5,7 @@
 #include "frame/MainLayout.h"
 #include "frame/MeshToolsViews.h"
 #include "frame/ui/frmLoad.h"
+#include "hod/ui/HodExportCommand.h"
 #include "hod/ui/HodReportCommand.h"
 #include "markers/ui/MexTreePage.h"
 #include "model/ui/MeshToolsPanel.h"
@@ -323,6 +324,7 @@ void frmHullforge::buildMenus()
         mnuMovetoHOD[i] = tools->addAction(QString("move LOD&%1 PEO to HOD").arg(i));
         mnuMovetoHOD[i]->setObjectName(indexedName("mnuMovetoHOD", i));
     }
+    mnuMoveGtoHOD = action(tools, "mnuMoveGtoHOD", "move &Goblins to HOD");
 
     QMenu *help = menuBar()->addMenu("&Help");
     help->setObjectName("mnuHelp");
@@ -350,11 +352,15 @@ void frmHullforge::buildMenus()
     auto *hodReport = new HodReportCommand(frameServices_, environment_.programFolder, this);
     connect(mnuOpenHOD, &QAction::triggered, hodReport,
             [hodReport] { hodReport->mnuOpenHOD_Click(); });
+    auto *hodExport = new HodExportCommand(ship_, frameServices_, mnuMovetoHOD, this);
+    for (int i = 0; i < 4; ++i)
+        connect(mnuMovetoHOD[i], &QAction::triggered, hodExport,
+                [hodExport, i] { hodExport->mnuMovetoHOD_Click(i); });
+    connect(mnuMoveGtoHOD, &QAction::triggered, hodExport,
+            [hodExport] { hodExport->mnuMoveGtoHOD_Click(); });
 
     // Commands whose work is still to come say so instead of doing nothing.
-    for (QAction *later :
-         {mnuImportFromPEO, mnuImportFromSMD, mnuToolsRepair,
-          mnuMovetoHOD[0], mnuMovetoHOD[1], mnuMovetoHOD[2], mnuMovetoHOD[3]})
+    for (QAction *later : {mnuImportFromPEO, mnuImportFromSMD, mnuToolsRepair})
         connect(later, &QAction::triggered, this,
                 [this, later] { sayNotAvailableYet(later->iconText()); });
 }

@@ -274,7 +274,6 @@ TEST(frmHullforge, CommandsNotBuiltYetSaySo)
         {"mnuImportFromPEO", "\"Grenmarch PEO file\" is not available yet."},
         {"mnuImportFromSMD", "\"Milkshape SMD file\" is not available yet."},
         {"mnuToolsRepair", "\"Repair PEO file\" is not available yet."},
-        {"mnuMovetoHOD_0", "\"move LOD0 PEO to HOD\" is not available yet."},
     };
     for (const auto &[name, message] : commands) {
         win.t.prompts.asked.clear();
