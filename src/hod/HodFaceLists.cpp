@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace hf::hod {
@@ -170,8 +171,12 @@ std::int32_t CalcSSUBsize(const BsrmForm &form)
     std::int64_t items = 0;
     for (const IndexList &list : form.ssub.lists)
         items += list.count;
-    return static_cast<std::int32_t>(
-        20 + 2 * (2 * static_cast<std::int64_t>(form.ssub.lists.size()) + items));
+    const std::int64_t size =
+        20 + 2 * (2 * static_cast<std::int64_t>(form.ssub.lists.size()) + items);
+    if (size > std::numeric_limits<std::int32_t>::max())
+        throw Error("The face lists of the collision mesh " + form.desc.name.substr(0, 200)
+                    + " would exceed 2 GB");
+    return static_cast<std::int32_t>(size);
 }
 
 void BuildSSUB(BsrmForm &form)

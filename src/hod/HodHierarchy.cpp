@@ -7,6 +7,7 @@
 #include "preview/Math3D.h"
 
 #include <bit>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,8 @@ EtshChunk ReadEngineShapes(std::string_view text, int engine, const std::string 
     std::int64_t size = 8 + static_cast<std::int64_t>(etsh.nameLength) + etsh.parentLength;
     for (const EtshShape &shape : etsh.shapes)
         size += 4 + 12 * static_cast<std::int64_t>(shape.count);
+    if (size > std::numeric_limits<std::int32_t>::max())
+        throw Error("The engine file " + name + " holds more points than a HOD file can");
     etsh.size = static_cast<std::int32_t>(size);
     return etsh;
 }
