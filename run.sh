@@ -14,6 +14,7 @@ if [ ! -f "$samples/sample.peo" ]; then
     mkdir -p "$samples"
     "$HF_ROOT/build/make_sample_ship" "$samples" >/dev/null
     "$HF_ROOT/build/make_sample_textures" "$samples" >/dev/null
+    "$HF_ROOT/build/make_sample_hod" "$samples" >/dev/null
 fi
 # The sample opens through its ship-data file, as a modder opens a ship; its geometry file
 # alone still opens when the ship-data file is missing.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "animation/Animations.h"
+#include "hod/HodRecords.h"
 #include "markers/Markers.h"
 #include "markers/ShipData.h"
 #include "model/ObjectTree.h"
@@ -25,6 +26,7 @@ struct Ship {
     Animations animation; // animations and animated objects (the MAD file)
     // Marker points: the marker table, the MEX reader's counters and the marker tree.
     Markers markers;
+    hod::HodExport hodExport; // the HOD export's record, carried from one phase to the next
 };
 
 } // namespace hf

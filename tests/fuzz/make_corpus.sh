@@ -10,6 +10,7 @@ trap 'rm -rf "$WORK"' EXIT
 
 "$BUILD/make_sample_ship" "$WORK"
 "$BUILD/make_sample_textures" "$WORK"
+"$BUILD/make_sample_hod" "$WORK" >/dev/null
 
 seed() { # seed TARGET FILE...
     local target=$1
@@ -21,6 +22,8 @@ rm -rf "$OUT"
 for target in PeoReaderFuzz WholeRoadFuzz MaterialReaderFuzz PeoImportFuzz PeoRepairFuzz; do
     seed "$target" "$WORK/sample.peo" "$WORK/sample_1026.peo"
 done
+seed HodReaderFuzz "$WORK/sample.hod"
+seed EngineFileFuzz "$WORK/ETSH1.obj" "$WORK/BURN1.obj"
 for target in LifFileFuzz ThumbDecoderFuzz; do
     seed "$target" "$WORK/sample_hull.LiF"
 done

@@ -7,6 +7,7 @@
 #include "frame/MainLayout.h"
 #include "frame/MeshToolsViews.h"
 #include "frame/ui/frmLoad.h"
+#include "hod/ui/HodExportCommand.h"
 #include "hod/ui/HodReportCommand.h"
 #include "markers/ui/MarkerPages.h"
 #include "markers/ui/MexTreePage.h"
@@ -357,6 +358,7 @@ void frmHullforge::buildMenus()
         mnuMovetoHOD[i] = tools->addAction(QString("move LOD&%1 PEO to HOD").arg(i));
         mnuMovetoHOD[i]->setObjectName(indexedName("mnuMovetoHOD", i));
     }
+    mnuMoveGtoHOD = action(tools, "mnuMoveGtoHOD", "move &Goblins to HOD");
 
     QMenu *help = menuBar()->addMenu("&Help");
     help->setObjectName("mnuHelp");
@@ -384,14 +386,18 @@ void frmHullforge::buildMenus()
     auto *hodReport = new HodReportCommand(frameServices_, environment_.programFolder, this);
     connect(mnuOpenHOD, &QAction::triggered, hodReport,
             [hodReport] { hodReport->mnuOpenHOD_Click(); });
+    auto *hodExport = new HodExportCommand(ship_, frameServices_, mnuMovetoHOD, this);
+    for (int i = 0; i < 4; ++i)
+        connect(mnuMovetoHOD[i], &QAction::triggered, hodExport,
+                [hodExport, i] { hodExport->mnuMovetoHOD_Click(i); });
+    connect(mnuMoveGtoHOD, &QAction::triggered, hodExport,
+            [hodExport] { hodExport->mnuMoveGtoHOD_Click(); });
 
     connect(mnuImportFromPEO, &QAction::triggered, this, [this] { mnuImportFromPEO_Click(); });
     connect(mnuToolsRepair, &QAction::triggered, this, [this] { mnuToolsRepair_Click(); });
 
     // Commands whose work is still to come say so instead of doing nothing.
-    for (QAction *later :
-         {mnuImportFromSMD,
-          mnuMovetoHOD[0], mnuMovetoHOD[1], mnuMovetoHOD[2], mnuMovetoHOD[3]})
+    for (QAction *later : {mnuImportFromSMD})
         connect(later, &QAction::triggered, this,
                 [this, later] { sayNotAvailableYet(later->iconText()); });
 }

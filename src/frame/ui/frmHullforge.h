@@ -281,6 +281,7 @@ public:
     QAction *mnuToolsRepair;
     QAction *mnuOpenHOD;
     std::array<QAction *, 4> mnuMovetoHOD;
+    QAction *mnuMoveGtoHOD;
     QAction *mnuHelpAbout;
 
 protected:

@@ -272,7 +272,6 @@ TEST(frmHullforge, CommandsNotBuiltYetSaySo)
     Window win;
     const std::vector<std::pair<const char *, std::string>> commands = {
         {"mnuImportFromSMD", "\"Milkshape SMD file\" is not available yet."},
-        {"mnuMovetoHOD_0", "\"move LOD0 PEO to HOD\" is not available yet."},
     };
     for (const auto &[name, message] : commands) {
         win.t.prompts.asked.clear();
