@@ -1,6 +1,7 @@
 #include "animation/Playback.h"
 
 #include "animation/AnimationModel.h"
+#include "animation/SmdSequence.h"
 #include "base/Error.h"
 #include "base/ErrorContext.h"
 #include "base/NumberRules.h"
@@ -264,6 +265,52 @@ bool AnimationPlayback::PlayObject(Services &services, std::int32_t m, std::int3
     s.playAnimation = a;
     s.playStart = clock();
     return true;
+}
+
+void AnimationPlayback::LaySmdInterpolators(Services &services, const SmdSequence &sequence)
+{
+    Guarded(services, "modSmd", "getSMDInfo", "", [&] {
+        driven_.clear();
+        moved_.clear();
+        if (!scene_)
+            return;
+        for (std::size_t b = 1; b < sequence.nodes.size(); ++b) {
+            const int obj = sequence.nodes[b].objectLink;
+            if (obj < 0)
+                continue;
+            if (static_cast<std::size_t>(obj) >= scene_->peo3Dobjects.size())
+                throw Error("Subscript out of range: object " + std::to_string(obj));
+            Object3D &record = scene_->peo3Dobjects[static_cast<std::size_t>(obj)];
+            if (!record.frame)
+                throw Error("Object variable or With block variable not set");
+            std::shared_ptr<rm::FrameInterpolator> interpolator =
+                scene_->canvas().GetD3DRM().CreateInterpolator();
+            const rm::FramePtr reference = record.frame->GetParent();
+            // The preview takes the bone on the node's own line of each frame.
+            for (const SmdFrame &frame : sequence.frames) {
+                const SmdBone &bone = frame.bones.at(b);
+                animPreviewLength = frame.time;
+                interpolator->SetIndex(frame.time);
+                interpolator->SetPosition(reference, bone.posX, bone.posY, bone.posZ);
+                interpolator->SetQuaternion(reference, bone.qInverse);
+            }
+            if (record.interpolator)
+                record.interpolator->DetachObject(record.frame);
+            record.interpolator = interpolator;
+            interpolator->AttachObject(record.frame);
+            moved_.push_back(obj);
+            driven_.push_back({obj, interpolator});
+        }
+    });
+}
+
+void AnimationPlayback::PlayLaidInterpolators()
+{
+    PlaybackState &s = state();
+    s.playing = 1;
+    s.playMode = -1;
+    s.playAnimation = 0;
+    s.playStart = clock();
 }
 
 std::vector<int> AnimationPlayback::Stop()

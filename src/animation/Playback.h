@@ -16,6 +16,7 @@ namespace hf {
 
 class ScenePreview;
 struct PlaybackState;
+struct SmdSequence;
 namespace rm {
 class FrameInterpolator;
 }
@@ -72,6 +73,13 @@ public:
     bool PlayAll(Services &services, std::int32_t a);
     // Starts animation a on MAD object m alone; false when m is -1.
     bool PlayObject(Services &services, std::int32_t m, std::int32_t a);
+    // An imported SMD sequence in the preview: every node linked to a model object keys that
+    // object's interpolator with its own bone, frame by frame (the position relative to the
+    // object's parent frame, the bone's preview orientation), in place of any earlier one.
+    // animPreviewLength becomes the last frame's time.
+    void LaySmdInterpolators(Services &services, const SmdSequence &sequence);
+    // Plays what LaySmdInterpolators laid in, as animation 0 on every object, building nothing.
+    void PlayLaidInterpolators();
     // Stops; gives the model objects the playback moved.
     std::vector<int> Stop();
 

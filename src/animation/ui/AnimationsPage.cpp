@@ -2,6 +2,8 @@
 
 #include "animation/ui/AnimationsPage.h"
 
+#include "animation/SmdImport.h"
+
 #include "animation/AnimationList.h"
 #include "animation/KeyframeTools.h"
 #include "animation/MadFile.h"
@@ -402,6 +404,54 @@ void AnimationsPage::stopPlayAnimation(bool restPose)
             for (int objIndex : moved)
                 host_.preview().ResetPeoObject(ship_, services_, objIndex);
     });
+}
+
+void AnimationsPage::mnuImportFromSMD_Click()
+{
+    std::optional<std::string> chosen;
+    Guarded(services_, "frmHullforge", "mnuImportFromSMD_Click", "", [&] {
+        FileChoice choice;
+        choice.filter = "Milkshape HalfLife sequence files (*.smd)|*.smd";
+        choice.filterIndex = 1;
+        const std::string lodPath = host_.LodPath();
+        if (!lodPath.empty())
+            choice.initialDir = lodPath;
+        else {
+            const std::string current = host_.CurrentFile();
+            const std::size_t slash = current.find_last_of("\\/");
+            choice.initialDir =
+                slash == std::string::npos ? std::string() : current.substr(0, slash + 1);
+        }
+        chosen = services_.prompts.OpenFileName(choice);
+    });
+    if (!chosen || chosen->empty())
+        return;
+    // Every question comes before anything changes: the import's own, then the preview's.
+    std::optional<SmdSequence> sequence =
+        PrepareSmdImport(ship_, services_, PathFromText(*chosen), 0);
+    if (sequence) {
+        const bool preview =
+            services_.prompts.MsgBox(
+                "Do you wish to see a preview of the anim, straight from the file?",
+                MsgButtons::YesNo, MsgIcon::None, kSmdImportTitle)
+            == MsgResult::Yes;
+        Guarded(services_, "frmHullforge", "mnuImportFromSMD_Click", "", [&] {
+            stopPlayAnimation(true);
+            clearFields();
+            ClearAnimationLists();
+            if (!ApplySmdImport(ship_, services_, *sequence, 0))
+                return;
+            addNames();
+            selectAnimation(0);
+            player_.LaySmdInterpolators(services_, *sequence);
+            if (preview) {
+                player_.PlayLaidInterpolators();
+                cmdPlayAnimation->setText("Stop");
+            }
+        });
+    }
+    keyframes_.setKeyframeInfo(true);
+    keyframes_.setPageEnabled(true);
 }
 
 void AnimationsPage::cmdDumpAllKeyframes_Click()

@@ -61,6 +61,9 @@ public:
     void stopPlayAnimation(bool restPose);
     void cmdDumpAllKeyframes_Click();
     void cmdResetAllObjects_Click();
+    // File > Import > "Milkshape &SMD file": a skeletal sequence becomes the ship's only
+    // animation, previewed at once when the user wishes.
+    void mnuImportFromSMD_Click();
     // Opens the dump in the desktop's text editor; replaceable for tests.
     std::function<bool(const std::string &)> openInTextEditor;
 

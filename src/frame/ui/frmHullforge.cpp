@@ -396,16 +396,8 @@ void frmHullforge::buildMenus()
     connect(mnuImportFromPEO, &QAction::triggered, this, [this] { mnuImportFromPEO_Click(); });
     connect(mnuToolsRepair, &QAction::triggered, this, [this] { mnuToolsRepair_Click(); });
 
-    // Commands whose work is still to come say so instead of doing nothing.
-    for (QAction *later : {mnuImportFromSMD})
-        connect(later, &QAction::triggered, this,
-                [this, later] { sayNotAvailableYet(later->iconText()); });
-}
-
-void frmHullforge::sayNotAvailableYet(const QString &command)
-{
-    frameServices_.prompts.MsgBox("\"" + fromQt(command) + "\" is not available yet.",
-                                  MsgButtons::OK, MsgIcon::Information);
+    connect(mnuImportFromSMD, &QAction::triggered, this,
+            [this] { animations_->mnuImportFromSMD_Click(); });
 }
 
 void frmHullforge::buildGeneralTab(QWidget *page)

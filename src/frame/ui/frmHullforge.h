@@ -95,8 +95,6 @@ public:
     void mnuFileExit_Click();
 
     void mnuFileOpen_Click();
-    // Tells the user that a command of the menus cannot be used yet.
-    void sayNotAvailableYet(const QString &command);
     void LoadThisFile(const std::string &fileName);
     void StartProcess();
     void PEOand3Dmain(bool skipImport);

@@ -481,5 +481,89 @@ TEST(AnimationPages, AttachingAMadFileClearsTheOldLinksFirst)
     EXPECT_EQ(win.t.prompts.fileChoices.back().filter, "Grenmarch Animation Files (*.mad)|*.mad");
 }
 
+// A sequence that turns the turret about the file's X axis and slides the mast, over three
+// frames a second apart; "keel" matches no object.
+std::string turretSequence(bool withUnmatchedBone)
+{
+    std::string text = "version 1\nnodes\n0 \"root\" -1\n1 \"turret\" 0\n2 \"mast\" 0\n";
+    if (withUnmatchedBone)
+        text += "3 \"keel\" 0\n";
+    text += "end\nskeleton\n";
+    for (int f = 0; f < 3; ++f) {
+        text += "time " + std::to_string(f) + "\n0 0 0 0 0 0 0\n";
+        text += "1 0 4 20 " + std::to_string(0.25 * f) + " 0 0\n";
+        text += "2 0 " + std::to_string(f) + " 0 0 0 0\n";
+        if (withUnmatchedBone)
+            text += "3 0 0 0 0 0 0\n";
+    }
+    return text + "end\n";
+}
+
+TEST(AnimationPages, AnSmdSequenceBecomesTheOnlyAnimationAndPreviewsAtOnce)
+{
+    AnimatedWindow win;
+    const std::string file = win.folder.write("turn.smd", turretSequence(false));
+    win.t.prompts.files.push_back(file);
+    win.t.prompts.answers = {MsgResult::Yes}; // the preview
+    win.w->mnuImportFromSMD->trigger();
+    EXPECT_TRUE(win.t.errors.reported.empty());
+    EXPECT_EQ(win.t.prompts.fileChoices.back().filter,
+              "Milkshape HalfLife sequence files (*.smd)|*.smd");
+    ASSERT_EQ(win.t.prompts.asked.size(), 1u);
+    EXPECT_EQ(win.t.prompts.asked[0].text,
+              "Do you wish to see a preview of the anim, straight from the file?");
+    EXPECT_EQ(win.tableNames(), std::vector<std::string>{"Animation_#1"});
+    win.expectListsMatchTable();
+    EXPECT_EQ(win.anims().txtAnimName->text(), "Animation_#1");
+    ASSERT_EQ(win.ship.animation.madObjects.size(), 2u);
+    EXPECT_EQ(win.ship.model.objects[1].animIndex, 0);
+    EXPECT_EQ(win.ship.model.objects[2].animIndex, 1);
+
+    // The preview plays the bones' own keys at once: the turret turns as time goes on.
+    EXPECT_EQ(win.anims().cmdPlayAnimation->text(), "Stop");
+    win.now = 1000.0;
+    win.w->Timer1_Timer();
+    const Matrix start = win.pose(1);
+    win.now = 1001.5;
+    win.w->Timer1_Timer();
+    EXPECT_NE(win.pose(1), start);
+    // The ship's first animation ended at 2 s, so the frames lie 0.03334 s later than their
+    // headers say: the mast is between its keys at 1.03334 and 2.03334.
+    EXPECT_NEAR(win.pose(2)[7], 1 + (1.5 - 1.03334), 1e-4);
+    // A sequence that plays once stops by itself past its last frame.
+    win.now = 1002.5;
+    win.w->Timer1_Timer();
+    EXPECT_EQ(win.anims().cmdPlayAnimation->text(), "Play");
+
+    // What is saved reads back.
+    const std::string mad = win.folder.text() + "turn.mad";
+    ASSERT_EQ(ExportMad(win.ship, win.t.services, mad), MadWriteResult::Written);
+    Ship back;
+    back.model.objects = win.ship.model.objects;
+    ASSERT_EQ(GetMadInfo(back, win.t.services, mad), MadReadResult::Read);
+    EXPECT_EQ(back.animation.animations, win.ship.animation.animations);
+    EXPECT_EQ(back.animation.madObjects.size(), 2u);
+}
+
+// Cancel, and a No to the bone-name question: the lists, fields and tables stay as they were,
+// and no preview is offered.
+TEST(AnimationPages, AnSmdImportThatIsTurnedDownChangesNothing)
+{
+    AnimatedWindow win;
+    const Animations before = win.ship.animation;
+    win.t.prompts.files.push_back(std::nullopt);
+    win.w->mnuImportFromSMD->trigger();
+    EXPECT_TRUE(win.t.prompts.asked.empty());
+
+    win.t.prompts.files.push_back(win.folder.write("keel.smd", turretSequence(true)));
+    win.t.prompts.answers = {MsgResult::No};
+    win.w->mnuImportFromSMD->trigger();
+    ASSERT_EQ(win.t.prompts.asked.size(), 1u);
+    EXPECT_EQ(win.t.prompts.asked[0].text, "Not all bone names match! Do you wish to continue? ");
+    EXPECT_EQ(win.ship.animation, before);
+    win.expectListsMatchTable();
+    EXPECT_EQ(win.ship.model.objects[1].animIndex, 0);
+}
+
 } // namespace
 } // namespace hf

@@ -266,21 +266,6 @@ TEST(frmHullforge, ClosingAfterLoadsOffersToDeleteTheLogs)
     EXPECT_TRUE(win.ended);
 }
 
-// Commands whose work is still to come say so; none does nothing, and none loads a ship.
-TEST(frmHullforge, CommandsNotBuiltYetSaySo)
-{
-    Window win;
-    const std::vector<std::pair<const char *, std::string>> commands = {
-        {"mnuImportFromSMD", "\"Milkshape SMD file\" is not available yet."},
-    };
-    for (const auto &[name, message] : commands) {
-        win.t.prompts.asked.clear();
-        win.find<QAction>(name)->trigger();
-        ASSERT_EQ(win.t.prompts.asked.size(), 1u) << name;
-        EXPECT_EQ(win.t.prompts.asked[0].text, message);
-    }
-}
-
 // An outcome naming a long path keeps its head, elides the path in the middle and holds the
 // whole text in its tool tip and in the log box; a short one shows as it is.
 TEST(frmHullforge, OutcomeMessagesAreNotCut)
