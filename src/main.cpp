@@ -114,7 +114,8 @@ int main(int argc, char **argv)
     hf::FrameEnvironment environment;
     environment.programFolder = programFolder;
     // A path on the command line is the file system's own: its bytes are kept exactly.
-    environment.commandLine = commandLine;
+    std::error_code here;
+    environment.commandLine = hf::CommandLineFile(commandLine, hf::fs::current_path(here));
     environment.checkForHullforgePrefs = [&] {
         hf::CheckForHullforgePrefs(prefs, store, log, errors, systemDateTimeText);
         try {

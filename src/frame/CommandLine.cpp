@@ -13,4 +13,12 @@ std::string CommandLineText(int argc, const char *const *argv)
     return text;
 }
 
+std::string CommandLineFile(const std::string &text, const fs::path &startFolder)
+{
+    if (text.empty())
+        return text;
+    const fs::path path = PathFromText(text);
+    return path.is_absolute() ? text : TextFromPath(startFolder / path);
+}
+
 } // namespace hf

@@ -26,5 +26,13 @@ TEST(CommandLine, IsTheWholeTextAfterTheProgramName)
         EXPECT_EQ(CommandLineText(static_cast<int>(c.args.size()), c.args.data()), c.text);
 }
 
+TEST(CommandLine, ARelativeFileIsTakenFromTheStartFolder)
+{
+    EXPECT_EQ(CommandLineFile("", "/home/m"), "");
+    EXPECT_EQ(CommandLineFile("/ships/kav.shp", "/home/m"), "/ships/kav.shp");
+    EXPECT_EQ(CommandLineFile("ships/kav.shp", "/home/m"), "/home/m/ships/kav.shp");
+    EXPECT_EQ(CommandLineFile("Корабль/船.shp", "/home/m"), "/home/m/Корабль/船.shp");
+}
+
 } // namespace
 } // namespace hf
