@@ -184,6 +184,26 @@ int AnimationPlayback::playMode() const
     return state().playMode;
 }
 
+Object3D &AnimationPlayback::movedRecord(int objIndex) const
+{
+    if (objIndex < 0 || static_cast<std::size_t>(objIndex) >= scene_->peo3Dobjects.size())
+        throw Error("Subscript out of range: object " + std::to_string(objIndex));
+    Object3D &record = scene_->peo3Dobjects[static_cast<std::size_t>(objIndex)];
+    if (!record.frame)
+        throw Error("Object variable or With block variable not set");
+    return record;
+}
+
+void AnimationPlayback::attachInterpolator(Object3D &record,
+                                           const std::shared_ptr<rm::FrameInterpolator> &built)
+{
+    // In place of any earlier one.
+    if (record.interpolator)
+        record.interpolator->DetachObject(record.frame);
+    record.interpolator = built;
+    built->AttachObject(record.frame);
+}
+
 std::shared_ptr<rm::FrameInterpolator>
 AnimationPlayback::CreateInterpolators(Services &services, std::int32_t m, std::int32_t a)
 {
@@ -198,11 +218,7 @@ AnimationPlayback::CreateInterpolators(Services &services, std::int32_t m, std::
         SetErrorContext("modMad", "CreateInterpolators", step(m, a));
         if (plan.keys.empty() || !scene_)
             return;
-        if (static_cast<std::size_t>(obj) >= scene_->peo3Dobjects.size())
-            throw Error("Subscript out of range: object " + std::to_string(obj));
-        Object3D &record = scene_->peo3Dobjects[static_cast<std::size_t>(obj)];
-        if (!record.frame)
-            throw Error("Object variable or With block variable not set");
+        Object3D &record = movedRecord(obj);
         std::shared_ptr<rm::FrameInterpolator> interpolator =
             scene_->canvas().GetD3DRM().CreateInterpolator();
         const rm::FramePtr reference = record.frame->GetParent();
@@ -212,10 +228,7 @@ AnimationPlayback::CreateInterpolators(Services &services, std::int32_t m, std::
             interpolator->SetQuaternion(reference, EulerToQuaternion(key.angles));
         }
         animPreviewLength = plan.length;
-        if (record.interpolator)
-            record.interpolator->DetachObject(record.frame);
-        record.interpolator = interpolator;
-        interpolator->AttachObject(record.frame);
+        attachInterpolator(record, interpolator);
         built = interpolator;
     });
     return built;
@@ -278,11 +291,7 @@ void AnimationPlayback::LaySmdInterpolators(Services &services, const SmdSequenc
             const int obj = sequence.nodes[b].objectLink;
             if (obj < 0)
                 continue;
-            if (static_cast<std::size_t>(obj) >= scene_->peo3Dobjects.size())
-                throw Error("Subscript out of range: object " + std::to_string(obj));
-            Object3D &record = scene_->peo3Dobjects[static_cast<std::size_t>(obj)];
-            if (!record.frame)
-                throw Error("Object variable or With block variable not set");
+            Object3D &record = movedRecord(obj);
             std::shared_ptr<rm::FrameInterpolator> interpolator =
                 scene_->canvas().GetD3DRM().CreateInterpolator();
             const rm::FramePtr reference = record.frame->GetParent();
@@ -294,10 +303,7 @@ void AnimationPlayback::LaySmdInterpolators(Services &services, const SmdSequenc
                 interpolator->SetPosition(reference, bone.posX, bone.posY, bone.posZ);
                 interpolator->SetQuaternion(reference, bone.qInverse);
             }
-            if (record.interpolator)
-                record.interpolator->DetachObject(record.frame);
-            record.interpolator = interpolator;
-            interpolator->AttachObject(record.frame);
+            attachInterpolator(record, interpolator);
             moved_.push_back(obj);
             driven_.push_back({obj, interpolator});
         }

@@ -197,21 +197,24 @@ void AnimationsPage::selectAnimation(int index)
         lstAnimations->setCurrentRow(index);
 }
 
+std::string AnimationsPage::companionFolder() const
+{
+    // The LOD list's folder after a load through the ship data, else the current file's.
+    const std::string lodPath = host_.LodPath();
+    if (!lodPath.empty())
+        return lodPath;
+    const std::string current = host_.CurrentFile();
+    const std::size_t slash = current.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : current.substr(0, slash + 1);
+}
+
 void AnimationsPage::cmdLoadMADfile_Click()
 {
     Guarded(services_, "frmHullforge", "cmdLoadMadFile_Click", "", [&] {
         FileChoice choice;
         choice.filter = "Grenmarch Animation Files (*.mad)|*.mad";
         choice.filterIndex = 1;
-        const std::string lodPath = host_.LodPath();
-        if (!lodPath.empty())
-            choice.initialDir = lodPath;
-        else {
-            const std::string current = host_.CurrentFile();
-            const std::size_t slash = current.find_last_of("\\/");
-            choice.initialDir =
-                slash == std::string::npos ? std::string() : current.substr(0, slash + 1);
-        }
+        choice.initialDir = companionFolder();
         const std::optional<std::string> chosen = services_.prompts.OpenFileName(choice);
         if (!chosen || chosen->empty())
             return;
@@ -413,15 +416,7 @@ void AnimationsPage::mnuImportFromSMD_Click()
         FileChoice choice;
         choice.filter = "Milkshape HalfLife sequence files (*.smd)|*.smd";
         choice.filterIndex = 1;
-        const std::string lodPath = host_.LodPath();
-        if (!lodPath.empty())
-            choice.initialDir = lodPath;
-        else {
-            const std::string current = host_.CurrentFile();
-            const std::size_t slash = current.find_last_of("\\/");
-            choice.initialDir =
-                slash == std::string::npos ? std::string() : current.substr(0, slash + 1);
-        }
+        choice.initialDir = companionFolder();
         chosen = services_.prompts.OpenFileName(choice);
     });
     if (!chosen || chosen->empty())

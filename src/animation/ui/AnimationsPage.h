@@ -84,6 +84,8 @@ public:
     QPushButton *cmdResetAllObjects;
 
 private:
+    // Where the dialogs for a ship's companion files start.
+    std::string companionFolder() const;
     void addNames();
     void selectAnimation(int index);
     void clearFields();
