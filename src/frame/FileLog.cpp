@@ -3,8 +3,11 @@
 #include "base/Preferences.h"
 
 #include <cerrno>
-#include <fstream>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hf {
 
@@ -20,22 +23,39 @@ FileLog::FileLog(fs::path programFolder, const Preferences &prefs)
     , prefs_(prefs)
 {}
 
+FileLog::~FileLog()
+{
+    for (Stream *stream : {&program_, &ship_})
+        if (stream->fd >= 0)
+            ::close(stream->fd);
+}
+
 void FileLog::WriteLog(const std::string &text, int level)
 {
+    // The level decides first: a filtered line costs no formatting and no write, only the
+    // check that its log exists.
+    const bool admitted = admits(level);
     const std::string current = currentFile_ ? currentFile_() : std::string();
-    const fs::path target = WriteLogTarget(programFolder_, current);
-    // A filtered line still leaves the log in existence, as every call opens the file.
-    const std::string line = "[" + std::to_string(level) + "] " + text;
+    const auto write = [&](Stream &stream, const fs::path &path) {
+        ensureOpen(stream, path, admitted);
+        if (admitted)
+            writeLine(stream, "[" + std::to_string(level) + "] " + text);
+    };
     if (current.empty()) {
-        append(target, admits(level) ? &line : nullptr);
+        write(program_, programLogPath());
         return;
     }
+    if (current != lastCurrent_ || lastTarget_.empty()) {
+        lastTarget_ = WriteLogTarget(programFolder_, current);
+        lastCurrent_ = current;
+    }
+    const fs::path &target = lastTarget_;
     if (const auto moved = moved_.find(target); moved != moved_.end()) {
-        append(moved->second, admits(level) ? &line : nullptr);
+        write(ship_, moved->second);
         return;
     }
     try {
-        append(target, admits(level) ? &line : nullptr);
+        write(ship_, target);
         return;
     } catch (const Error &) {
         // A ship from a folder we may not write (an installed game, a mounted archive) still
@@ -50,7 +70,7 @@ void FileLog::WriteLog(const std::string &text, int level)
     std::error_code ec;
     fs::create_directories(fallbackFolder_, ec);
     const fs::path moved = fallbackFolder_ / target.filename();
-    append(moved, admits(level) ? &line : nullptr);
+    write(ship_, moved);
     moved_[target] = moved;
     if (notice_)
         notice_("The ship's folder cannot be written: its log is " + TextFromPath(moved));
@@ -62,22 +82,67 @@ fs::path FileLog::ShipLogPath(const fs::path &target) const
     return moved == moved_.end() ? target : moved->second;
 }
 
-void FileLog::append(const fs::path &target, const std::string *line)
+void FileLog::ensureOpen(Stream &stream, const fs::path &path, bool thorough)
 {
-    if (line) {
-        AppendLine(target, *line);
-        return;
+    if (stream.fd >= 0 && stream.path == path) {
+        // Still the file we hold? A log deleted or renamed since would take every further line
+        // into a file no one can see. A line to be written looks the name up; a filtered one,
+        // which only keeps the log in existence, asks the open file whether it is deleted.
+        struct stat held {};
+        if (thorough ? ::stat(path.c_str(), &held) == 0 && held.st_dev == stream.device
+                           && held.st_ino == stream.inode
+                     : ::fstat(stream.fd, &held) == 0 && held.st_nlink > 0)
+            return;
+    }
+    if (stream.fd >= 0) {
+        ::close(stream.fd);
+        stream.fd = -1;
     }
     errno = 0;
-    std::ofstream out(target, std::ios::binary | std::ios::app);
-    if (!out)
-        throw Error("Cannot open for appending " + TextFromPath(target) + ": "
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw Error("Cannot open for appending " + TextFromPath(path) + ": "
                     + std::error_code(errno != 0 ? errno : EIO, std::generic_category()).message());
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
+        const int reason = errno;
+        ::close(fd);
+        throw Error("Cannot open for appending " + TextFromPath(path) + ": "
+                    + std::error_code(reason, std::generic_category()).message());
+    }
+    stream.path = path;
+    stream.fd = fd;
+    stream.device = static_cast<std::uint64_t>(opened.st_dev);
+    stream.inode = static_cast<std::uint64_t>(opened.st_ino);
+}
+
+void FileLog::writeLine(Stream &stream, std::string_view text)
+{
+    // The line and its end in one write, straight to the file: nothing waits in a buffer.
+    std::string line;
+    line.reserve(text.size() + 2);
+    line.append(text).append("\r\n");
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(stream.fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int reason = n < 0 ? errno : EIO;
+            const fs::path path = stream.path;
+            ::close(stream.fd);
+            stream.fd = -1; // the next line opens it anew
+            throw Error("Cannot write " + TextFromPath(path) + ": "
+                        + std::error_code(reason, std::generic_category()).message());
+        }
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 void FileLog::WriteMainLog(const std::string &text)
 {
-    AppendLine(programLogPath(), text);
+    ensureOpen(program_, programLogPath(), true);
+    writeLine(program_, text);
 }
 
 void FileLog::LogLine(const std::string &text)

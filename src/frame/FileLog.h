@@ -3,10 +3,11 @@
 #include "base/Paths.h"
 #include "base/Services.h"
 
-#include <fstream>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace hf {
 
@@ -20,13 +21,18 @@ inline constexpr const char *kProgramLogName = "hullforge.log";
 // in the current directory.
 fs::path WriteLogTarget(const fs::path &programFolder, const std::string &currentFile);
 
-// The program log and the ship logs as plain files. Every line opens and closes its file, so
-// nothing is lost when the program ends abruptly. A ship log that cannot be made beside its
+// The program log and the ship logs as plain files. The program log and the current ship log
+// each stay open; every line goes to the file at once, so nothing is lost when the program ends
+// abruptly. A log deleted or renamed while open (a reload deletes the ship log, backups move
+// files) is noticed on the next line and made anew. A ship log that cannot be made beside its
 // ship is made in the fallback folder instead; other write failures throw hf::Error and reach
 // the caller's failure handler.
 class FileLog : public Log {
 public:
     FileLog(fs::path programFolder, const Preferences &prefs);
+    ~FileLog() override;
+    FileLog(const FileLog &) = delete;
+    FileLog &operator=(const FileLog &) = delete;
 
     void WriteLog(const std::string &text, int level) override;
     void WriteMainLog(const std::string &text) override;
@@ -61,7 +67,24 @@ private:
     std::function<void(const std::string &)> notice_;
     std::map<fs::path, fs::path> moved_; // ship logs that could not be made, and where they went
 
-    void append(const fs::path &target, const std::string *line);
+    // A log file open for appending, and which file it is, to tell when the name no longer
+    // leads to it.
+    struct Stream {
+        fs::path path;
+        int fd = -1;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+    };
+    Stream program_;
+    Stream ship_;
+    // The last current file and its log, so an unchanged file costs no path work.
+    std::string lastCurrent_;
+    fs::path lastTarget_;
+
+    // The stream open on path, opened (the file made) when it is not. Thorough: checked to be
+    // the file the name leads to now, not only a file still in existence.
+    void ensureOpen(Stream &stream, const fs::path &path, bool thorough);
+    void writeLine(Stream &stream, std::string_view text);
 };
 
 } // namespace hf

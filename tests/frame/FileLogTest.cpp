@@ -145,6 +145,46 @@ TEST_F(FileLogTest, TheOpenLogFollowsTheCurrentFileAndRetriesAfterAFailure)
     EXPECT_EQ(read(folder / "hullforge.log"), "[1] program\r\nmain\r\n");
 }
 
+TEST_F(FileLogTest, ALogDeletedOrMovedWhileOpenIsMadeAnew)
+{
+    FileLog log(folder, prefs);
+    log.setCurrentFileProvider([this] { return currentFile; });
+    const fs::path ship = folder / "ship.peo";
+    const fs::path shipLog = folder / "ship.log";
+    currentFile = TextFromPath(ship);
+
+    // A reload deletes the ship log before its first line.
+    log.WriteLog("before", 1);
+    ASSERT_TRUE(fs::remove(shipLog));
+    log.WriteLog("after", 1);
+    EXPECT_EQ(read(shipLog), "[1] after\r\n");
+
+    // Moved away (a backup): the old lines stay with it, new ones go to a new log.
+    fs::rename(shipLog, folder / "ship.log.bak");
+    log.WriteLog("new", 1);
+    EXPECT_EQ(read(folder / "ship.log.bak"), "[1] after\r\n");
+    EXPECT_EQ(read(shipLog), "[1] new\r\n");
+
+    // Replaced by another file of the same name: the lines go to the one the name shows.
+    WriteFileAtomically(shipLog, std::string("other\r\n"));
+    log.WriteLog("appended", 1);
+    EXPECT_EQ(read(shipLog), "other\r\n[1] appended\r\n");
+
+    // A filtered line still leaves the log in existence, once it was deleted too.
+    fs::remove(shipLog);
+    log.WriteLog("filtered", 2);
+    ASSERT_TRUE(fs::exists(shipLog));
+    EXPECT_EQ(read(shipLog), "");
+
+    // The program log the same way, for its lines and the main-log lines.
+    currentFile.clear();
+    log.WriteLog("program", 1);
+    fs::remove(folder / "hullforge.log");
+    log.WriteMainLog("main");
+    log.WriteLog("last", 1);
+    EXPECT_EQ(read(folder / "hullforge.log"), "main\r\n[1] last\r\n");
+}
+
 TEST_F(FileLogTest, AShipInAFolderThatCannotBeWrittenLogsToTheFallbackFolder)
 {
     // A folder this process cannot write to: /proc refuses new files even to the superuser.

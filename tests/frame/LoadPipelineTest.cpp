@@ -1,5 +1,8 @@
 #include "frame/LoadPipeline.h"
 
+#include "base/Paths.h"
+#include "frame/FileLog.h"
+
 #include "support/FakeFrame.h"
 #include "support/TestServices.h"
 
@@ -386,6 +389,36 @@ TEST(LoadPipeline, ReloadDeletesTheOldShipLogAndClearsTheScene)
     EXPECT_LT(rig.at("RemoveMarkerMeshes"), rig.at("DetachObjectFrames 1"));
     EXPECT_LT(rig.at("DetachObjectFrames 1"), rig.at("RemoveLight"));
     EXPECT_LT(rig.at("RemoveLight"), rig.at("eraseModel"));
+}
+
+TEST(LoadPipeline, AReloadStartsTheShipLogAfreshThroughTheOpenFileLog)
+{
+    test::TestServices t;
+    t.prefs.AlwaysShowBackup = false;
+    test::FakePorts fakes;
+    test::FakeFrameView view{fakes.trace};
+    test::FakeSummary summary;
+    fakes.markers->summary = &summary;
+    Ship ship;
+    test::ScratchFolder folder;
+    FileLog log(folder.path(), t.prefs);
+    log.setCurrentFileProvider([&view] { return view.CurrentFile(); });
+    Services services{log, t.prompts, t.errors, t.progress, t.prefs, t.switches};
+    LoadPipeline pipeline{ship, services, view, summary, fakes.ports(), folder.path()};
+    pipeline.now = [] { return "01/02/2024 10:11:12"; };
+
+    pipeline.LoadThisFile(folder.text() + "kav.peo");
+    log.WriteLog("from the first load", 0);
+    ASSERT_TRUE(pipeline.StartProcess());
+    log.WriteLog("from the reload", 0);
+
+    const auto bytes = ReadFileBytes(folder.path() / "kav.log");
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.find("from the first load"), std::string::npos);
+    EXPECT_EQ(
+        text.rfind("[0] " + t.prefs.info.appTitle + " log opened: 01/02/2024 10:11:12\r\n", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("[0] from the reload\r\n"), std::string::npos) << text;
 }
 
 TEST(LoadPipeline, NoSecondLoadInsideARunningOne)

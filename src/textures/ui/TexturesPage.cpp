@@ -16,6 +16,7 @@
 #include "textures/ui/frmTexscope.h"
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +26,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace hf {
 
@@ -60,6 +63,7 @@ void TexturesPage::build(const QTabWidget &tabs)
     Label27 = named(new QLabel("Double click on a texture in the list above to preview", page),
                     "Label27");
     placeOnPage(Label27, tabs_, kPageLeft, kPageTop + kListHeight + 40, 4320, kLineHeight);
+    fitHint();
     ctlThumbs1 = named(new ctlThumbs(page), "ctlThumbs");
     const int thumbsTop = kPageTop + kListHeight + 80 + kLineHeight;
     const int boxesTop = kDesignHeight - 1100 - 500 - kLifBoxesHeight;
@@ -81,7 +85,33 @@ void TexturesPage::Form_Load()
 
 void TexturesPage::Form_Resize(int Label27Top)
 {
+    fitHint();
     setTopOnPage(Label27, tabs_, Label27Top);
+    // A second line grows upward: the hint keeps its bottom at the foot of the page.
+    Label27->move(Label27->x(), Label27->y() - hintExtraHeight_);
+}
+
+void TexturesPage::fitHint()
+{
+    // The page was drawn for a narrower font than ours: the hint takes as much of the page's
+    // width as its caption needs, and wraps onto more lines only when even that is too narrow.
+    const QFontMetrics metrics(Label27->font());
+    const QString text = Label27->text();
+    const int margins = 2 * Label27->margin() + Label27->contentsMargins().left()
+                        + Label27->contentsMargins().right();
+    const int designed = twips(4320);
+    const int room = std::max(designed, tabs_->width() - 2 * twips(kPageLeft));
+    const int needed = metrics.size(0, text).width() + margins;
+    const bool wraps = needed > room;
+    const int width = std::clamp(needed, designed, room);
+    Label27->setWordWrap(wraps);
+    const int lineHeight = twips(kLineHeight);
+    const QRect lines =
+        wraps ? metrics.boundingRect(QRect(0, 0, width - margins, 1 << 16), Qt::TextWordWrap, text)
+              : QRect(0, 0, needed, metrics.height());
+    const int height = std::max(lineHeight, lines.height() + 2 * Label27->margin());
+    hintExtraHeight_ = height - lineHeight;
+    Label27->resize(width, height);
 }
 
 void TexturesPage::ClearTextureList()

@@ -88,6 +88,8 @@ public:
 
 private:
     void connectTextureTab();
+    // Sizes the texture hint to its caption in the font it is drawn with.
+    void fitHint();
     // At (left, top) in pixels on the page.
     void buildLifHeaderBoxes(QWidget *page, int left, int top);
     fs::path modelFolder() const;
@@ -101,6 +103,7 @@ private:
     Services &services_;
     PageHost &host_;
     const QTabWidget *tabs_ = nullptr; // the tab set the page sits in
+    int hintExtraHeight_ = 0;          // pixels the hint needs beyond its designed line
     std::unique_ptr<TexturesListAdaptor> texturesList_;
     frmTexscope *frmTexscope_ = nullptr;
     fs::path currentFolder_;

@@ -144,15 +144,19 @@ TEST(CaptionFit, EveryCaptionOfTheMainWindowFitsItsControl)
     w.Form_Load();
     w.EnableAllMainTabs();
     QTest::qWait(10);
-    // Still too narrow: the texture hint (the pages' controls are placed in the designed
-    // 4500 twips of the tab set).
-    const std::vector<std::string> waiting = {"label Label27"};
-    for (const std::string &c : clippedCaptions(w)) {
-        const bool known = std::any_of(waiting.begin(), waiting.end(),
-                                       [&](const std::string &k) { return c.rfind(k, 0) == 0; });
-        if (!known)
-            ADD_FAILURE() << c;
+    for (const std::string &c : clippedCaptions(w))
+        ADD_FAILURE() << c;
+    // The texture hint, fitted to its caption, keeps its place: under the LiF boxes and the
+    // repair button, within its page.
+    const QWidget *hint = w.findChild<QWidget *>("Label27");
+    ASSERT_NE(hint, nullptr);
+    for (const char *above : {"fraAdvancedLifOptions", "cmdFixLif"}) {
+        const QWidget *control = w.findChild<QWidget *>(above);
+        ASSERT_NE(control, nullptr) << above;
+        EXPECT_GT(hint->y(), control->geometry().bottom()) << above;
     }
+    const QRect onTabs(hint->mapTo(w.SSTab1, QPoint(0, 0)), hint->size());
+    EXPECT_TRUE(w.SSTab1->rect().contains(onTabs));
     // The tab set grew for its row: the canvas beside it moved over and kept its designed width.
     EXPECT_LT(w.SSTab1->geometry().right(), w.RMCanvas1->x());
     EXPECT_GE(w.RMCanvas1->width(), (12000 - 4800) / 15);

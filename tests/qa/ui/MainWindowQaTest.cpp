@@ -360,7 +360,8 @@ TEST(MainWindowQa, HostileCountsAndOffsetsFailCleanly)
         writeBytes(file, hostile);
         // A ship opened with damage shows its load summary.
         std::string summary;
-        test::WhenModal([&](QWidget *modal) {
+        // Most cases show no dialog: the action goes with this case's locals.
+        const test::ModalAction closeSummary([&](QWidget *modal) {
             if (auto *box = modal->findChild<QPlainTextEdit *>("AdequateNotes"))
                 summary = box->toPlainText().toStdString();
             modal->close();
@@ -394,7 +395,7 @@ TEST(MainWindowQa, ADamagedShipOpensForRepairUnderANewName)
     putI32(bytes, kPeoHeaderSize + 2 * kPeoRecordSize1026 + 32, 0x7FFFFF00);
     writeBytes(file, bytes);
     std::string summary;
-    test::WhenModal([&](QWidget *modal) {
+    const test::ModalAction closeSummary([&](QWidget *modal) {
         if (auto *box = modal->findChild<QPlainTextEdit *>("AdequateNotes"))
             summary = box->toPlainText().toStdString();
         modal->close();
