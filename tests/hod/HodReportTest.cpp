@@ -508,6 +508,30 @@ TEST(HodReportTest, ExportedFileEqualsTheGoldenDocument)
     expectSaneRtf(doc);
 }
 
+// An object without triangles gets an empty collision form; its lists imply no face, which
+// is what its TRIS and VNRM counts and its mesh say.
+TEST(HodReportTest, AnExportedObjectWithoutTrianglesHasAConsistentEmptyCollisionForm)
+{
+    ThreeObjectExport exported;
+    PeoObject empty = makeObject("hatch", 0);
+    empty.motherKey = 1;
+    exported.ship.model.objects.push_back(empty);
+    exported.ship.model.nObjects = 4;
+    ASSERT_TRUE(exported.runAllPhases()) << exported.messages().back();
+    const ReadResult r = readBytes(exported.hodFile(), "kav_osprey");
+    ASSERT_EQ(r.messages, std::vector<std::string>{"HOD report ready"});
+    const std::string doc = MakeHODreport(r.state, "kav_osprey");
+    const std::string emptyForm = "TRIS faces : 0;\\tab TRIS vertices : 0;\\tab VNRM 'faces' : "
+                                  "0;\\tab VNRM normals : 0;\\tab amount of SSUB face lists : "
+                                  "\\tab 1 ;\\tab  flags: \\tab 1\\tab 1\\tab 1\\tab  -> "
+                                  "hatch;\\par\r\n";
+    EXPECT_NE(doc.find("(OK)"), std::string::npos);
+    EXPECT_EQ(doc.substr(doc.size() - emptyForm.size() - kEnd.size()), emptyForm + kEnd);
+    EXPECT_EQ(doc.find("NOT EQUAL"), std::string::npos);
+    EXPECT_EQ(doc.find("****"), std::string::npos);
+    expectSaneRtf(doc);
+}
+
 // ---- The sections one by one ----
 
 // The part of the document after the absent-chunk line, before the closing lines.
@@ -842,6 +866,43 @@ TEST(HodReportSectionsTest, CollisionFormsOnHandBuiltChunks)
         "\\par\r\n******** The sum of all of the highest face indices of all GOBLIN SSUB chunks "
         "DOES NOT CORRESPOND to the sum of all faces in all (GOBG) BMSH chunks ********";
     EXPECT_EQ(body.substr(body.size() - line.size() - goblinWarning.size()), line + goblinWarning);
+}
+
+// Lists without any index imply no face; an index of 0 or less implies one.
+TEST(HodReportSectionsTest, CollisionFormsWithoutFaceIndicesImplyNoFace)
+{
+    struct Case {
+        std::int32_t faces;
+        std::vector<std::int16_t> items; // of the one list the reader keeps
+        bool consistent; // and so without a face-sum warning: level 0 has `faces` faces
+    };
+    const std::vector<Case> cases = {
+        {0, {}, true},
+        {1, {}, false},
+        {1, {-1}, true},
+        {0, {-1}, false},
+    };
+    for (const Case &c : cases) {
+        HodReaderState state;
+        state.hodIn.vers.size = 1000;
+        state.hodChunkSeen.mult = state.hodChunkSeen.bsrm = true;
+        MultChunk m;
+        m.lods = {meshRecord(0, {{3 * c.faces}})};
+        state.hodIn.hvmd.mult = {m};
+        BsrmForm form;
+        form.desc.descFlag = 1;
+        form.desc.parent = "Root";
+        form.tris.faceCount = form.vnrm.faceCount = c.faces;
+        form.ssub.lists = {IndexList{static_cast<std::int32_t>(c.items.size()), c.items}};
+        state.hodIn.dtrm.bsrm = {form};
+        const std::string body = bodyOf(state);
+        SCOPED_TRACE(c.faces);
+        SCOPED_TRACE(c.items.size());
+        EXPECT_EQ(body.find("amount of SSUB face lists : \\tab 1 ;") != std::string::npos,
+                  c.consistent);
+        EXPECT_EQ(body.find("largest tag 0 NOT EQUAL") != std::string::npos, !c.consistent);
+        EXPECT_EQ(body.find("****") != std::string::npos, !c.consistent);
+    }
 }
 
 TEST(HodReportSectionsTest, FaceSumChecksNeedMultMeshesWithoutStrips)
