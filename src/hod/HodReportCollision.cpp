@@ -9,14 +9,26 @@ namespace hf::hod {
 
 namespace {
 
-// The largest face index of the form's SSUB lists; 0 when none is above 0.
-std::int64_t largestFaceIndex(const BsrmForm &form)
+struct FaceIndexScan {
+    std::int64_t largest = 0; // the largest face index; 0 when none is above 0
+    std::int64_t faces = 0;   // the faces the lists imply
+};
+
+// A form's SSUB lists imply one face more than their largest index. Lists without any index,
+// as the export writes for an object without triangles, imply none: counting the reader's
+// placeholder list as face 0 would call an empty form inconsistent and put a face into the
+// sums that no mesh has.
+FaceIndexScan scanFaceIndices(const BsrmForm &form)
 {
-    std::int16_t largest = 0;
+    FaceIndexScan scan;
+    bool anyIndex = false;
     for (const IndexList &list : form.ssub.lists)
-        for (std::int16_t index : list.items)
-            largest = std::max(largest, index);
-    return largest;
+        for (std::int16_t index : list.items) {
+            anyIndex = true;
+            scan.largest = std::max<std::int64_t>(scan.largest, index);
+        }
+    scan.faces = anyIndex ? scan.largest + 1 : 0;
+    return scan;
 }
 
 void addCollisionForms(HodReportRun &run)
@@ -39,25 +51,25 @@ void addCollisionForms(HodReportRun &run)
                 + ";\\tab TRIS vertices : " + Number(form.tris.vectorCount) + ";\\tab ";
         body += "VNRM 'faces' : " + Number(form.vnrm.faceCount)
                 + ";\\tab VNRM normals : " + Number(form.vnrm.vectorCount) + ";\\tab ";
-        const std::int64_t largest = largestFaceIndex(form);
+        const FaceIndexScan scan = scanFaceIndices(form);
         const std::int64_t lists = static_cast<std::int64_t>(form.ssub.lists.size());
         const std::array<std::int32_t, 3> &flags = form.ssub.flags;
-        if (largest + 1 == form.vnrm.faceCount && largest + 1 == form.tris.faceCount)
+        if (scan.faces == form.vnrm.faceCount && scan.faces == form.tris.faceCount)
             body += "amount of SSUB face lists : \\tab " + Number(lists) + " ;\\tab  flags: \\tab "
                     + Number(flags[0]) + "\\tab " + Number(flags[1]) + "\\tab " + Number(flags[2])
                     + "\\tab ";
         else
             body += "amount of SSUB face lists : " + Number(lists) + " ;\\tab  largest tag "
-                    + Number(largest) + " NOT EQUAL to VNRM or TRIS faces!!!); flags : \\tab "
+                    + Number(scan.largest) + " NOT EQUAL to VNRM or TRIS faces!!!); flags : \\tab "
                     + Number(flags[0]) + "\\tab \\tab " + Number(flags[1]) + "\\tab "
                     + Number(flags[2]);
         if (form.desc.descFlag != 0) {
             body += " -> " + RtfText(form.desc.parent) + ";" + kLineEnd;
-            run.faceSums[6] += largest + 1;
+            run.faceSums[6] += scan.faces;
         } else {
             body += " -> " + RtfText(form.desc.parent)
                     + " = goblin mesh ( flag = " + Number(form.desc.descFlag) + " );" + kLineEnd;
-            run.faceSums[7] += largest + 1;
+            run.faceSums[7] += scan.faces;
         }
     }
 }

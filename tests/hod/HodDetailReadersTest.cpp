@@ -1,36 +1,17 @@
 #include "hod/HodReader.h"
 
 #include "hod/HodByteBuilder.h"
+#include "hod/HodReadBack.h"
 #include "support/TestServices.h"
 
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <map>
 
 namespace hf::test {
 namespace {
 
 using namespace hod;
-
-struct ReadResult {
-    HodReaderState state;
-    std::map<std::string, std::string> dumps;
-    std::vector<std::string> messages;
-};
-
-ReadResult readBytes(const HodBytes &b, const std::string &base = "test")
-{
-    ReadResult r;
-    ScriptedPrompts prompts;
-    ReadHOD(
-        r.state, b.bytes,
-        [&](const std::string &name, const std::string &text) { r.dumps[name] = text; }, prompts,
-        base);
-    for (const AskedQuestion &q : prompts.asked)
-        r.messages.push_back(q.text);
-    return r;
-}
 
 // A file whose HVMD form holds the given children; a GOBD chunk after them proves where the
 // reader left the position.

@@ -4,6 +4,7 @@
 #include "hod/HodFixtures.h"
 #include "hod/HodMaterials.h"
 #include "hod/HodMeshes.h"
+#include "hod/HodReadBack.h"
 #include "hod/HodReport.h"
 #include "hod/HodWriter.h"
 #include "support/TestServices.h"
@@ -11,59 +12,12 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <map>
 #include <unistd.h>
 
 namespace hf::test {
 namespace {
 
 using namespace hod;
-
-struct ReadResult {
-    HodReaderState state;
-    std::map<std::string, std::string> dumps;
-    std::vector<std::string> messages;
-};
-
-ReadResult readBytes(const std::vector<std::uint8_t> &bytes, const std::string &base = "test")
-{
-    ReadResult r;
-    ScriptedPrompts prompts;
-    ReadHOD(
-        r.state, bytes,
-        [&](const std::string &name, const std::string &text) { r.dumps[name] = text; }, prompts,
-        base);
-    for (const AskedQuestion &q : prompts.asked) {
-        EXPECT_EQ(q.buttons, MsgButtons::OK);
-        EXPECT_EQ(q.title, "");
-        r.messages.push_back(q.text);
-    }
-    return r;
-}
-
-// Enough of an RTF reader to tell a well-formed document: the header, balanced groups (an
-// escaped brace is text), and no control word from a text taken from the file.
-void expectSaneRtf(const std::string &doc)
-{
-    ASSERT_EQ(doc.rfind("{\\rtf1", 0), 0u);
-    int depth = 0;
-    for (std::size_t i = 0; i < doc.size(); ++i) {
-        if (doc[i] == '\\') {
-            ++i;
-            continue;
-        }
-        if (doc[i] == '{')
-            ++depth;
-        if (doc[i] == '}') {
-            --depth;
-            ASSERT_GE(depth, 0) << "at " << i;
-            if (depth == 0) {
-                EXPECT_EQ(doc.substr(i + 1), "\\par\r\n");
-            }
-        }
-    }
-    EXPECT_EQ(depth, 0);
-}
 
 // ---- The walker ----
 

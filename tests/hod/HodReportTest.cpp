@@ -1,71 +1,21 @@
 #include "hod/HodReport.h"
 
 #include "hod/HodByteBuilder.h"
-#include "hod/HodFixtures.h"
-#include "hod/HodMaterials.h"
-#include "hod/HodMeshes.h"
+#include "hod/HodExportFixture.h"
+#include "hod/HodReadBack.h"
 #include "hod/HodReader.h"
-#include "hod/HodWriter.h"
 #include "support/TestServices.h"
 
 #include <array>
-#include <cctype>
 #include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
+#include <tuple>
+#include <utility>
 
 namespace hf::test {
 namespace {
 
 using namespace hod;
-
-HodReaderState readState(const std::vector<std::uint8_t> &bytes,
-                         std::vector<std::string> *messages = nullptr)
-{
-    HodReaderState state;
-    ScriptedPrompts prompts;
-    ReadHOD(
-        state, bytes, [](const std::string &, const std::string &) {}, prompts, "test");
-    if (messages)
-        for (const AskedQuestion &q : prompts.asked)
-            messages->push_back(q.text);
-    return state;
-}
-
-// Enough of an RTF reader to tell a well-formed document: the header, balanced groups (an
-// escaped brace is text), nothing after the closing brace but the last line end, and only
-// the control words the report writes.
-void expectSaneRtf(const std::string &doc)
-{
-    ASSERT_EQ(doc.rfind("{\\rtf1", 0), 0u);
-    std::size_t bodyStart = doc.find("\\fs20 ");
-    ASSERT_NE(bodyStart, std::string::npos);
-    bodyStart += 6;
-    int depth = 0;
-    for (std::size_t i = 0; i < doc.size(); ++i) {
-        if (doc[i] == '\\') {
-            ++i;
-            if (i > bodyStart && i < doc.size()
-                && std::isalpha(static_cast<unsigned char>(doc[i]))) {
-                EXPECT_TRUE(doc.compare(i, 4, "par\r") == 0 || doc.compare(i, 4, "par\n") == 0
-                            || doc.compare(i, 4, "tab ") == 0)
-                    << "control word at " << i << ": " << doc.substr(i - 1, 12);
-            }
-            continue;
-        }
-        if (doc[i] == '{')
-            ++depth;
-        if (doc[i] == '}') {
-            --depth;
-            ASSERT_GE(depth, 0) << "at " << i;
-            if (depth == 0) {
-                EXPECT_EQ(doc.substr(i + 1), "\\par\r\n");
-            }
-        }
-    }
-    EXPECT_EQ(depth, 0);
-}
 
 const std::string kHead = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fswiss"
                           "\\fcharset0 Arial;}}\r\n"
@@ -339,9 +289,9 @@ std::vector<std::uint8_t> shipFixture()
 
 TEST(HodReportTest, ShipWithEveryDtrmKindEqualsTheGoldenDocument)
 {
-    std::vector<std::string> messages;
-    const HodReaderState state = readState(shipFixture(), &messages);
-    ASSERT_EQ(messages, std::vector<std::string>{"HOD report ready"});
+    const ReadResult r = readBytes(shipFixture());
+    ASSERT_EQ(r.messages, std::vector<std::string>{"HOD report ready"});
+    const HodReaderState &state = r.state;
     const std::string doc = MakeHODreport(state, "ship");
     const std::string golden =
         kHead + "Report on ship HOD file: containing 2 hierarchy objects.\\par\r\n\\par\r\n"
@@ -418,7 +368,7 @@ TEST(HodReportTest, EveryPrefixOfTheShipGivesAWellFormedReport)
     const std::vector<std::uint8_t> file = shipFixture();
     for (std::size_t n = 0; n < file.size(); ++n) {
         const HodReaderState state =
-            readState({file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)});
+            readBytes({file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)}).state;
         SCOPED_TRACE(n);
         expectSaneRtf(MakeHODreport(state, "ship"));
         if (::testing::Test::HasFailure())
@@ -473,9 +423,9 @@ std::vector<std::uint8_t> backgroundFixture()
 
 TEST(HodReportTest, BackgroundFileEqualsTheGoldenDocument)
 {
-    std::vector<std::string> messages;
-    const HodReaderState state = readState(backgroundFixture(), &messages);
-    ASSERT_TRUE(messages.empty());
+    const ReadResult r = readBytes(backgroundFixture());
+    ASSERT_TRUE(r.messages.empty());
+    const HodReaderState &state = r.state;
     const std::string doc = MakeHODreport(state, "sky");
     const std::string golden =
         kHead
@@ -499,66 +449,86 @@ TEST(HodReportTest, BackgroundFileEqualsTheGoldenDocument)
 
 // ---- (c) A file of the export ----
 
+// The three-object ship through the four export phases: hull (Root) of 3 triangles in two
+// parts, turret of 1 and barrel of 2 in two parts, every level alike; an engine of one shape
+// of 3 points and its burn; a gun of four joints.
 TEST(HodReportTest, ExportedFileEqualsTheGoldenDocument)
 {
-    ScratchFolder folder;
-    ScriptedPrompts prompts;
-    HodExport hod;
-    folder.write("hull[1].dds", ddsFile(16, 16, 3));
-    folder.write("hull[2].dds", ddsFile(16, 16, 3));
-    // Two objects of the one texture "hull" with the "ship" shader: 2 and 1 triangles.
-    const ShipModel model = texturedShip({"hull"}, {0}, {{0, 0}, {0}});
-    prompts.answers = {MsgResult::No, MsgResult::Yes};
-    for (int phase = 1; phase <= 4; ++phase) {
-        for (int i = 1; i <= static_cast<int>(model.objects.size()); ++i) {
-            AddObjectTextures(hod.hodOut, model, i, phase, folder.path(), prompts);
-            if (phase == 1)
-                AddObjectMult(hod.hodOut, model, i);
-            AddObjectBmsh(hod.hodOut, model, i, phase);
-        }
-        if (phase == 1) {
-            hod.hodObjectCount = static_cast<std::int16_t>(model.objects.size());
-            fillMinimalDtrm(hod, hod.hodObjectCount);
+    ThreeObjectExport exported;
+    ASSERT_TRUE(exported.runAllPhases()) << exported.messages().back();
+    const ReadResult r = readBytes(exported.hodFile(), "kav_osprey");
+    ASSERT_EQ(r.messages, std::vector<std::string>{"HOD report ready"});
+    const std::string doc = MakeHODreport(r.state, "kav_osprey");
+    std::string golden =
+        kHead + "Report on kav_osprey HOD file: containing 8 hierarchy objects.\\par\r\n\\par\r\n"
+        + "Absent chunks: GOBG; GLOW; MRKR; NAVL; DOCK; ANIM; COLD; \\par\r\n"
+        // hull: "ship" with its diffuse and glow images (tags 0, 1); gun: "matte" (tag 2). The
+        // export's DXT5 images give no format line.
+        + "\\par\r\n2 STATs with a total of  3 shaders (no 'lambert' shader present). "
+        + " Number of textures = 3\\par\r\n"
+        + "\\par\r\n3 MULTs with:\\par\r\n=-----------------=\\par\r\n";
+    for (int level = 0; level <= 3; ++level)
+        golden += "LOD" + std::to_string(level) + ": 6 faces\\par\r\n";
+    // Each object's level n is its BMSH n + 1; a part's STAT tag is its texture's STAT.
+    const std::vector<std::pair<std::string, std::vector<int>>> objects = {
+        {"Root", {0, 1}}, {"turret", {1}}, {"barrel", {0, 1}}};
+    for (int level = 0; level <= 1; ++level) {
+        golden += "\\par\r\n\\tab Number of LOD" + std::to_string(level)
+                  + " meshes per object (and their shader index):\\par\r\n";
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            const std::vector<int> &tags = objects[i].second;
+            for (std::size_t k = 0; k < tags.size(); ++k)
+                golden += "\\tab \\tab MULT( " + std::to_string(i + 1) + " ), BMSH( "
+                          + std::to_string(level + 1) + " ), submesh( " + std::to_string(k + 1)
+                          + " ) has STATtag " + std::to_string(tags[k]) + "\\par\r\n";
+            golden += "\\tab Total of " + std::to_string(tags.size()) + " meshes for object "
+                      + objects[i].first + "\\par\r\n";
         }
     }
-    FinishHOD(hod, folder.path());
-    std::ifstream in(folder.path() / kHodOutputName, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
-    std::vector<std::string> messages;
-    const HodReaderState state = readState(bytes, &messages);
-    ASSERT_EQ(messages, std::vector<std::string>{"HOD report ready"});
-    const std::string doc = MakeHODreport(state, "kav_osprey");
-    // The collision forms are still empty: each has the reader's one empty face list, so its
-    // largest index 0 claims one face that TRIS and VNRM do not have.
-    const std::string emptyForm = "TRIS faces : 0;\\tab TRIS vertices : 0;\\tab VNRM 'faces' : "
-                                  "0;\\tab VNRM normals : 0;\\tab amount of SSUB face lists : 1 "
-                                  ";\\tab  largest tag 0 NOT EQUAL to VNRM or TRIS faces!!!); "
-                                  "flags : \\tab 0\\tab \\tab 0\\tab 0 -> joint;\\par\r\n";
-    std::string golden =
-        kHead + "Report on kav_osprey HOD file: containing 1 hierarchy objects.\\par\r\n\\par\r\n"
-        + "Absent chunks: GOBG; ETSH; GLOW; BURN; MRKR; NAVL; DOCK; ANIM; COLD; \\par\r\n"
-        + "\\par\r\n1 STATs with a total of  2 shaders (no 'lambert' shader present). "
-        + " Number of textures = 2\\par\r\n"
-        + "\\par\r\n2 MULTs with:\\par\r\n=-----------------=\\par\r\n" + "LOD0: 3 faces\\par\r\n"
-        + "LOD1: 3 faces\\par\r\n" + "LOD2: 3 faces\\par\r\n" + "LOD3: 3 faces\\par\r\n";
-    for (int level = 0; level <= 1; ++level)
-        golden += "\\par\r\n\\tab Number of LOD" + std::to_string(level)
-                  + " meshes per object (and their shader index):\\par\r\n"
-                  + "\\tab \\tab MULT( 1 ), BMSH( " + std::to_string(level + 1)
-                  + " ), submesh( 1 ) has STATtag 0\\par\r\n"
-                  + "\\tab Total of 1 meshes for object Root\\par\r\n"
-                  + "\\tab \\tab MULT( 2 ), BMSH( " + std::to_string(level + 1)
-                  + " ), submesh( 1 ) has STATtag 0\\par\r\n"
-                  + "\\tab Total of 1 meshes for object obj1\\par\r\n";
+    golden += "\\par\r\n1 ETSH chunk\\par\r\n=--------------=\\par\r\n"
+              "\\tab 1... with 3 shape points.\\par\r\n"
+              "\\par\n\r1 BURN chunk\\par\r\n";
+    // One collision form per object, each consistent: the welded fan of 3 triangles has 5
+    // vertices, and every object's triangles gather in its first face list, so the largest
+    // index is one below the face count. Flat meshes leave every axis count at 0 or 1.
     golden += "\\par\r\n# BSRMs = # MULTs + # GOBGs (OK),\\tab (multiply all three flags to get "
               "the number of face lists).\\par\r\n="
-              + std::string(162, '-') + "=\\par\r\n" + emptyForm + emptyForm
-              + "\\par\r\n\\par\r\n**** The sum of all of the highest face indices of all "
-                "non-goblin SSUB chunks DOES NOT CORRESPOND to the sum of all LOD0 faces in all "
-                "(MULT) BMSH chunks ****"
-              + kEnd;
+              + std::string(162, '-') + "=\\par\r\n";
+    for (const auto &[faces, vertices, joint] : std::vector<std::tuple<int, int, std::string>>{
+             {3, 5, "Root"}, {1, 3, "turret"}, {2, 4, "barrel"}})
+        golden += "TRIS faces : " + std::to_string(faces) + ";\\tab TRIS vertices : "
+                  + std::to_string(vertices) + ";\\tab VNRM 'faces' : " + std::to_string(faces)
+                  + ";\\tab VNRM normals : " + std::to_string(vertices)
+                  + ";\\tab amount of SSUB face lists : \\tab 1 ;\\tab  flags: \\tab 1\\tab "
+                    "1\\tab 1\\tab  -> "
+                  + joint + ";\\par\r\n";
+    // The SSUB lists imply 3 + 1 + 2 faces, as many as level 0 has: no face-sum warning.
+    golden += kEnd;
     EXPECT_EQ(doc, golden);
+    expectSaneRtf(doc);
+}
+
+// An object without triangles gets an empty collision form; its lists imply no face, which
+// is what its TRIS and VNRM counts and its mesh say.
+TEST(HodReportTest, AnExportedObjectWithoutTrianglesHasAConsistentEmptyCollisionForm)
+{
+    ThreeObjectExport exported;
+    PeoObject empty = makeObject("hatch", 0);
+    empty.motherKey = 1;
+    exported.ship.model.objects.push_back(empty);
+    exported.ship.model.nObjects = 4;
+    ASSERT_TRUE(exported.runAllPhases()) << exported.messages().back();
+    const ReadResult r = readBytes(exported.hodFile(), "kav_osprey");
+    ASSERT_EQ(r.messages, std::vector<std::string>{"HOD report ready"});
+    const std::string doc = MakeHODreport(r.state, "kav_osprey");
+    const std::string emptyForm = "TRIS faces : 0;\\tab TRIS vertices : 0;\\tab VNRM 'faces' : "
+                                  "0;\\tab VNRM normals : 0;\\tab amount of SSUB face lists : "
+                                  "\\tab 1 ;\\tab  flags: \\tab 1\\tab 1\\tab 1\\tab  -> "
+                                  "hatch;\\par\r\n";
+    EXPECT_NE(doc.find("(OK)"), std::string::npos);
+    EXPECT_EQ(doc.substr(doc.size() - emptyForm.size() - kEnd.size()), emptyForm + kEnd);
+    EXPECT_EQ(doc.find("NOT EQUAL"), std::string::npos);
+    EXPECT_EQ(doc.find("****"), std::string::npos);
     expectSaneRtf(doc);
 }
 
@@ -760,7 +730,7 @@ TEST(HodReaderStripTally, StripFacesAddUpOverEveryMeshOfTheFileAndStartAgainWith
     hvmd.nrml("GOBG", gobg); // no strips: adds nothing
     HodBytes b = versAndName();
     b.form("HVMD", hvmd);
-    HodReaderState state = readState(b.bytes);
+    HodReaderState state = readBytes(b.bytes).state;
     EXPECT_EQ(state.hodChunkSeen.stripFaceCount, 6);
     const std::string body = bodyOf(state);
     EXPECT_NE(body.find("Face count for ' 518 ' type mesh (overall) = 6\\par\r\n"),
@@ -869,7 +839,7 @@ TEST(HodReportSectionsTest, CollisionFormsOnHandBuiltChunks)
         dtrm.append(collisionForm({"Root", 1, 300, vnrmIndices, {4, 5, 6}, {hundred}}));
         HodBytes b = versAndName();
         b.form("HVMD", hvmd).form("DTRM", dtrm);
-        return bodyOf(readState(b.bytes));
+        return bodyOf(readBytes(b.bytes).state);
     };
     const std::string line = "TRIS faces : 100;\\tab TRIS vertices : 3;\\tab VNRM 'faces' : "
                              "100;\\tab VNRM normals : 3;\\tab amount of SSUB face lists : \\tab "
@@ -896,6 +866,43 @@ TEST(HodReportSectionsTest, CollisionFormsOnHandBuiltChunks)
         "\\par\r\n******** The sum of all of the highest face indices of all GOBLIN SSUB chunks "
         "DOES NOT CORRESPOND to the sum of all faces in all (GOBG) BMSH chunks ********";
     EXPECT_EQ(body.substr(body.size() - line.size() - goblinWarning.size()), line + goblinWarning);
+}
+
+// Lists without any index imply no face; an index of 0 or less implies one.
+TEST(HodReportSectionsTest, CollisionFormsWithoutFaceIndicesImplyNoFace)
+{
+    struct Case {
+        std::int32_t faces;
+        std::vector<std::int16_t> items; // of the one list the reader keeps
+        bool consistent; // and so without a face-sum warning: level 0 has `faces` faces
+    };
+    const std::vector<Case> cases = {
+        {0, {}, true},
+        {1, {}, false},
+        {1, {-1}, true},
+        {0, {-1}, false},
+    };
+    for (const Case &c : cases) {
+        HodReaderState state;
+        state.hodIn.vers.size = 1000;
+        state.hodChunkSeen.mult = state.hodChunkSeen.bsrm = true;
+        MultChunk m;
+        m.lods = {meshRecord(0, {{3 * c.faces}})};
+        state.hodIn.hvmd.mult = {m};
+        BsrmForm form;
+        form.desc.descFlag = 1;
+        form.desc.parent = "Root";
+        form.tris.faceCount = form.vnrm.faceCount = c.faces;
+        form.ssub.lists = {IndexList{static_cast<std::int32_t>(c.items.size()), c.items}};
+        state.hodIn.dtrm.bsrm = {form};
+        const std::string body = bodyOf(state);
+        SCOPED_TRACE(c.faces);
+        SCOPED_TRACE(c.items.size());
+        EXPECT_EQ(body.find("amount of SSUB face lists : \\tab 1 ;") != std::string::npos,
+                  c.consistent);
+        EXPECT_EQ(body.find("largest tag 0 NOT EQUAL") != std::string::npos, !c.consistent);
+        EXPECT_EQ(body.find("****") != std::string::npos, !c.consistent);
+    }
 }
 
 TEST(HodReportSectionsTest, FaceSumChecksNeedMultMeshesWithoutStrips)
