@@ -14,6 +14,7 @@
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 #include "textures/LifBuilder.h"
+#include "ui/TexturedMainWindow.h"
 
 #include <QAction>
 #include <QLabel>
@@ -24,28 +25,11 @@
 namespace hf {
 namespace {
 
-struct MainWindow {
-    test::TestServices t;
-    test::ScratchFolder folder;
-    MemoryPrefsStore store;
-    Ship ship;
-    std::shared_ptr<LifTexturePort> textures = std::make_shared<LifTexturePort>(ship);
-    std::unique_ptr<frmHullforge> w;
-
+// With the OBJ road plugged in.
+struct MainWindow : test::TexturedMainWindow {
     MainWindow()
-    {
-        t.prefs.AlwaysShowBackup = false;
-        LoadPorts ports;
-        ports.model = std::make_shared<PeoModelPort>(textures);
-        ports.objImport = std::make_shared<ObjImportAdapter>(textures);
-        FrameEnvironment env{folder.path(), {}, {}, [] {}};
-        env.prefsStore = &store;
-        w = std::make_unique<frmHullforge>(ship, t.services, std::move(ports), env);
-        textures->setSinks(w->textureSinks());
-        w->pipeline().now = [] { return "today"; };
-        w->Form_Load();
-        t.prompts.asked.clear();
-    }
+        : TexturedMainWindow(true)
+    {}
 };
 
 TEST(ObjImportMenu, AnObjOpenedWhileAShipIsLoadedIsAddedToIt)

@@ -14,6 +14,7 @@
 #include "textures/ui/TexturesPage.h"
 #include "textures/ui/ctlThumbs.h"
 #include "ui/ModalHelpers.h"
+#include "ui/TexturedMainWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,28 +29,11 @@
 namespace hf {
 namespace {
 
-struct MainWindow {
-    test::TestServices t;
-    test::ScratchFolder folder;
-    MemoryPrefsStore store;
-    Ship ship;
-    std::shared_ptr<LifTexturePort> textures = std::make_shared<LifTexturePort>(ship);
-    std::unique_ptr<frmHullforge> w;
+struct MainWindow : test::TexturedMainWindow {
     std::string secondPath, shipPath;
 
     MainWindow()
     {
-        t.prefs.AlwaysShowBackup = false;
-        LoadPorts ports;
-        ports.model = std::make_shared<PeoModelPort>(textures);
-        FrameEnvironment env{folder.path(), {}, {}, [] {}};
-        env.prefsStore = &store;
-        w = std::make_unique<frmHullforge>(ship, t.services, std::move(ports), env);
-        textures->setSinks(w->textureSinks());
-        w->pipeline().now = [] { return "today"; };
-        w->Form_Load();
-        t.prompts.asked.clear();
-
         fs::create_directories(folder.path() / "second");
         fs::create_directories(folder.path() / "ship");
         secondPath = (folder.path() / "second" / "second.peo").string();

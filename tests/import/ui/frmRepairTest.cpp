@@ -10,6 +10,7 @@
 #include "import/ui/frmRepair.h"
 #include "support/FakeFrame.h"
 #include "ui/ModalHelpers.h"
+#include "ui/TexturedMainWindow.h"
 
 #include <QAction>
 #include <QLabel>
@@ -25,28 +26,7 @@
 namespace hf {
 namespace {
 
-struct MainWindow {
-    test::TestServices t;
-    test::ScratchFolder folder;
-    MemoryPrefsStore store;
-    Ship ship;
-    std::shared_ptr<LifTexturePort> textures = std::make_shared<LifTexturePort>(ship);
-    std::unique_ptr<frmHullforge> w;
-
-    MainWindow()
-    {
-        t.prefs.AlwaysShowBackup = false;
-        LoadPorts ports;
-        ports.model = std::make_shared<PeoModelPort>(textures);
-        FrameEnvironment env{folder.path(), {}, {}, [] {}};
-        env.prefsStore = &store;
-        w = std::make_unique<frmHullforge>(ship, t.services, std::move(ports), env);
-        textures->setSinks(w->textureSinks());
-        w->pipeline().now = [] { return "today"; };
-        w->Form_Load();
-        t.prompts.asked.clear();
-    }
-};
+using MainWindow = test::TexturedMainWindow;
 
 // Four public materials declared where five lie before the first polygon list.
 std::string brokenFile(const test::ScratchFolder &folder)
