@@ -423,7 +423,9 @@ TEST(AnimationPages, KeyframeEditsThroughThePanel)
     k.cmbObjectList->setCurrentIndex(2);
     k.cmdCopyToNext->click();
     ASSERT_EQ(win.ship.model.objects[2].animIndex, 1);
-    EXPECT_EQ(win.ship.animation.madObjects[1].keys, keys);
+    // The copy added a MAD object: the table may have moved, so the turret's keys are
+    // looked up again.
+    EXPECT_EQ(win.ship.animation.madObjects[1].keys, win.ship.animation.madObjects[0].keys);
     EXPECT_TRUE(win.t.errors.reported.empty());
 }
 
