@@ -94,22 +94,17 @@ void ApplyKeyframeValues(Services &services, const Keyframe &source, Keyframe &t
 {
     (void)services;
     SetErrorContext("modMad", "ApplyKeyframeValues", "");
-    if (use[3]) {
-        if (use[0])
-            target.posX = source.posX;
-        if (use[1])
-            target.posY = source.posY;
-        if (use[2])
-            target.posZ = source.posZ;
-    }
-    if (use[4]) {
-        if (use[0])
-            target.rotX = source.rotX;
-        if (use[1])
-            target.rotY = source.rotY;
-        if (use[2])
-            target.rotZ = source.rotZ;
-    }
+    // The ticked axes (boxes 0..2) of the position (box 3) and of the rotation (box 4).
+    const auto copyAxes = [&](float Keyframe::*x, float Keyframe::*y, float Keyframe::*z) {
+        float Keyframe::*const axes[3] = {x, y, z};
+        for (std::size_t a = 0; a < 3; ++a)
+            if (use[a])
+                target.*axes[a] = source.*axes[a];
+    };
+    if (use[3])
+        copyAxes(&Keyframe::posX, &Keyframe::posY, &Keyframe::posZ);
+    if (use[4])
+        copyAxes(&Keyframe::rotX, &Keyframe::rotY, &Keyframe::rotZ);
     if (use[7])
         target.tension = source.tension;
     if (use[6])
