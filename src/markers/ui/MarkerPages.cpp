@@ -4,6 +4,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/Swatch.h"
 #include "platform/ui/TabPlacement.h"
+#include "platform/ui/Twips.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -26,11 +27,6 @@ constexpr int kButton = 360;
 QString indexed(const char *base, int index)
 {
     return QString("%1_%2").arg(base).arg(index);
-}
-
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(twips(left), twips(top), twips(width), twips(height));
 }
 
 void showField(QLineEdit *edit, const PanelField &f)
@@ -76,26 +72,26 @@ void MarkerPages::buildChunkOptions(QWidget *page)
     // Four rows: the frame's height is the window's layout's.
     constexpr int kRow = 330;
     cmdMexAdd = named(new QPushButton("Add/Clone", Frame3), "cmdMexAdd");
-    place(cmdMexAdd, 120, 230, 1250, kRow);
+    placeTwips(cmdMexAdd, 120, 230, 1250, kRow);
     cmdMexMirror = named(new QPushButton("Mirror", Frame3), "cmdMexMirror");
-    place(cmdMexMirror, 1420, 230, 900, kRow);
+    placeTwips(cmdMexMirror, 1420, 230, 900, kRow);
     chkMexMirrorX = named(new QCheckBox("X", Frame3), "chkMexMirrorX");
-    place(chkMexMirrorX, 2400, 250, 560, kLine);
+    placeTwips(chkMexMirrorX, 2400, 250, 560, kLine);
     chkMexMirrorY = named(new QCheckBox("Y", Frame3), "chkMexMirrorY");
-    place(chkMexMirrorY, 2980, 250, 560, kLine);
+    placeTwips(chkMexMirrorY, 2980, 250, 560, kLine);
     chkMexMirrorZ = named(new QCheckBox("Z", Frame3), "chkMexMirrorZ");
-    place(chkMexMirrorZ, 3560, 250, 560, kLine);
+    placeTwips(chkMexMirrorZ, 3560, 250, 560, kLine);
     cmdMexDel = named(new QPushButton("Delete", Frame3), "cmdMexDel");
-    place(cmdMexDel, 120, 590, 1250, kRow);
+    placeTwips(cmdMexDel, 120, 590, 1250, kRow);
     mexZoom = named(new QPushButton("Zoom", Frame3), "mexZoom");
-    place(mexZoom, 1420, 590, 900, kRow);
+    placeTwips(mexZoom, 1420, 590, 900, kRow);
     lblMexKey = named(new QLabel(Frame3), "lblMexKey");
-    place(lblMexKey, 2400, 610, 1650, kLine);
+    placeTwips(lblMexKey, 2400, 610, 1650, kLine);
     cmdRDP = named(new QPushButton("Random Damage Points", Frame3), "cmdRDP");
-    place(cmdRDP, 120, 950, 2700, kRow);
+    placeTwips(cmdRDP, 120, 950, 2700, kRow);
     cmdAttachMexFile =
         named(new QPushButton("Attach existing MEX file to ship", Frame3), "cmdAttachMexFile");
-    place(cmdAttachMexFile, 120, 1290, 3400, kRow);
+    placeTwips(cmdAttachMexFile, 120, 1290, 3400, kRow);
 
     connect(cmdMexAdd, &QPushButton::clicked, this,
             [this] { run([](MarkerEditing &e) { cmdMexAdd_Click(e); }); });
@@ -121,37 +117,37 @@ void MarkerPages::buildMexData(QWidget *page)
             named(new QLineEdit(page), indexed("txtMexPos", i));
         txtMexOrt[static_cast<std::size_t>(i)] =
             named(new QLineEdit(page), indexed("txtMexOrt", i));
-        place(mexLabel[static_cast<std::size_t>(i)], left, 200, 1300, kLine);
-        place(txtMexPos[static_cast<std::size_t>(i)], left, 480, 1300, kLine);
-        place(mexLabel[static_cast<std::size_t>(i + 3)], left, 850, 1300, kLine);
-        place(txtMexOrt[static_cast<std::size_t>(i)], left, 1130, 1300, kLine);
+        placeTwips(mexLabel[static_cast<std::size_t>(i)], left, 200, 1300, kLine);
+        placeTwips(txtMexPos[static_cast<std::size_t>(i)], left, 480, 1300, kLine);
+        placeTwips(mexLabel[static_cast<std::size_t>(i + 3)], left, 850, 1300, kLine);
+        placeTwips(txtMexOrt[static_cast<std::size_t>(i)], left, 1130, 1300, kLine);
     }
     for (int i = 0; i < 2; ++i) {
         const int left = 120 + i * 1380;
         txtAngle[static_cast<std::size_t>(i)] = named(new QLineEdit(page), indexed("txtAngle", i));
-        place(mexLabel[static_cast<std::size_t>(i + 6)], left, 1500, 1300, kLine);
-        place(txtAngle[static_cast<std::size_t>(i)], left, 1780, 1300, kLine);
+        placeTwips(mexLabel[static_cast<std::size_t>(i + 6)], left, 1500, 1300, kLine);
+        placeTwips(txtAngle[static_cast<std::size_t>(i)], left, 1780, 1300, kLine);
     }
     mexLabel[8]->setText("Chunk Name:");
-    place(mexLabel[8], 120, 2150, 1300, kLine);
+    placeTwips(mexLabel[8], 120, 2150, 1300, kLine);
     txtMexName = named(new QLineEdit(page), "txtMexName");
-    place(txtMexName, 1500, 2150, 2680, kLine);
+    placeTwips(txtMexName, 1500, 2150, 2680, kLine);
     lblChunkID = named(new QLabel("Chunk ID:", page), "lblChunkID");
-    place(lblChunkID, 120, 2520, 1300, kLine);
+    placeTwips(lblChunkID, 120, 2520, 1300, kLine);
     txtChunkId = named(new QLineEdit(page), "txtChunkId");
-    place(txtChunkId, 1500, 2520, 2680, kLine);
+    placeTwips(txtChunkId, 1500, 2520, 2680, kLine);
     lblNavColour = named(new QLabel("Navlight Colour:", page), "lblNavColour");
-    place(lblNavColour, 120, 2890, 1300, kLine);
+    placeTwips(lblNavColour, 120, 2890, 1300, kLine);
     picNavColour = named(new Swatch(page), "picNavColour");
     picNavColour->setAutoFillBackground(true);
     picNavColour->setFrameShape(QFrame::Box);
-    place(picNavColour, 1500, 2890, 700, kLine);
+    placeTwips(picNavColour, 1500, 2890, 700, kLine);
     cmdMexEditApply = named(new QPushButton("Apply", page), "cmdMexEditApply");
-    place(cmdMexEditApply, 120, 3350, 1300, kButton);
+    placeTwips(cmdMexEditApply, 120, 3350, 1300, kButton);
     cmdMexNormalise = named(new QPushButton("Normalise", page), "cmdMexNormalise");
-    place(cmdMexNormalise, 1500, 3350, 1300, kButton);
+    placeTwips(cmdMexNormalise, 1500, 3350, 1300, kButton);
     cmdBBAutoCalc = named(new QPushButton("Auto-calc", page), "cmdBBAutoCalc");
-    place(cmdBBAutoCalc, 2880, 3350, 1300, kButton);
+    placeTwips(cmdBBAutoCalc, 2880, 3350, 1300, kButton);
 
     connect(cmdMexEditApply, &QPushButton::clicked, this,
             [this] { run([](MarkerEditing &e) { cmdMexEditApply_Click(e); }); });
@@ -166,35 +162,35 @@ void MarkerPages::buildMexData(QWidget *page)
 void MarkerPages::buildShipFileData(QWidget *page)
 {
     fraShpInfo = named(new QGroupBox("Experimental SHP file information", page), "fraShpInfo");
-    place(fraShpInfo, 60, 120, 4200, 3600);
+    placeTwips(fraShpInfo, 60, 120, 4200, 3600);
     const char *captions[] = {
         "Gun Type:", "Barrel Length:", "Recoil:", "Ship Gun Info:", "Ship Gun Info:"};
     for (int i = 0; i < 5; ++i)
         lblShpGunInfo[static_cast<std::size_t>(i)] =
             named(new QLabel(captions[i], fraShpInfo), indexed("lblShpGunInfo", i));
-    place(lblShpGunInfo[0], 120, 300, 1300, kLine);
+    placeTwips(lblShpGunInfo[0], 120, 300, 1300, kLine);
     cmbShpGunType = named(new QComboBox(fraShpInfo), "cmbShpGunType");
-    place(cmbShpGunType, 1500, 280, 2000, 315);
-    place(lblShpGunInfo[2], 120, 700, 1300, kLine);
+    placeTwips(cmbShpGunType, 1500, 280, 2000, 315);
+    placeTwips(lblShpGunInfo[2], 120, 700, 1300, kLine);
     txtShpGunInfo[0] = named(new QLineEdit(fraShpInfo), indexed("txtShpGunInfo", 0));
-    place(txtShpGunInfo[0], 1500, 700, 1000, kLine);
-    place(lblShpGunInfo[1], 120, 1050, 1300, kLine);
+    placeTwips(txtShpGunInfo[0], 1500, 700, 1000, kLine);
+    placeTwips(lblShpGunInfo[1], 120, 1050, 1300, kLine);
     txtShpGunInfo[1] = named(new QLineEdit(fraShpInfo), indexed("txtShpGunInfo", 1));
-    place(txtShpGunInfo[1], 1500, 1050, 1000, kLine);
-    place(lblShpGunInfo[3], 120, 1450, 1300, kLine);
-    place(lblShpGunInfo[4], 120, 2150, 1300, kLine);
+    placeTwips(txtShpGunInfo[1], 1500, 1050, 1000, kLine);
+    placeTwips(lblShpGunInfo[3], 120, 1450, 1300, kLine);
+    placeTwips(lblShpGunInfo[4], 120, 2150, 1300, kLine);
     for (int i = 0; i < 4; ++i) {
         txtShpGunAngles[static_cast<std::size_t>(i)] =
             named(new QLineEdit(fraShpInfo), indexed("txtShpGunAngles", i));
-        place(txtShpGunAngles[static_cast<std::size_t>(i)], 1500 + (i % 2) * 1150,
-              1450 + (i / 2) * 700, 1050, kLine);
+        placeTwips(txtShpGunAngles[static_cast<std::size_t>(i)], 1500 + (i % 2) * 1150,
+                   1450 + (i / 2) * 700, 1050, kLine);
     }
     txtShpObjAz = named(new QLineEdit(fraShpInfo), "txtShpObjAz");
-    place(txtShpObjAz, 1500, 1800, 2200, kLine);
+    placeTwips(txtShpObjAz, 1500, 1800, 2200, kLine);
     txtShpObjDecl = named(new QLineEdit(fraShpInfo), "txtShpObjDecl");
-    place(txtShpObjDecl, 1500, 2500, 2200, kLine);
+    placeTwips(txtShpObjDecl, 1500, 2500, 2200, kLine);
     cmdApplyShpInfo = named(new QPushButton("Apply", fraShpInfo), "cmdApplyShpInfo");
-    place(cmdApplyShpInfo, 120, 3000, 1300, kButton);
+    placeTwips(cmdApplyShpInfo, 120, 3000, 1300, kButton);
     connect(cmdApplyShpInfo, &QPushButton::clicked, this,
             [this] { run([](MarkerEditing &e) { cmdApplyShpInfo_Click(e); }); });
 }

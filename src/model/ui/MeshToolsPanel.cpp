@@ -24,11 +24,6 @@ template <class W> W *named(W *widget, const char *name)
     return widget;
 }
 
-void place(QWidget *widget, int left, int top, int width, int height)
-{
-    widget->setGeometry(twipsRect(left, top, width, height));
-}
-
 } // namespace
 
 MeshToolsPanel::MeshToolsPanel(Ship &ship, Services &services, QWidget *parent)
@@ -39,56 +34,56 @@ MeshToolsPanel::MeshToolsPanel(Ship &ship, Services &services, QWidget *parent)
     setObjectName("MeshToolsPanel");
 
     Frame12 = named(new QGroupBox("Duplicate vertices", this), "Frame12");
-    place(Frame12, 120, 120, 2900, 1200);
+    placeTwips(Frame12, 120, 120, 2900, 1200);
     remDupes = named(new QPushButton("Remove", Frame12), "remDupes");
-    place(remDupes, 120, 360, 1250, 600);
+    placeTwips(remDupes, 120, 360, 1250, 600);
     checkDupes = named(new QPushButton("Check", Frame12), "checkDupes");
-    place(checkDupes, 1500, 360, 1250, 600);
+    placeTwips(checkDupes, 1500, 360, 1250, 600);
 
     Frame14 = named(new QGroupBox("Polygon tools", this), "Frame14");
-    place(Frame14, 120, 1440, 2900, 4400);
+    placeTwips(Frame14, 120, 1440, 2900, 4400);
     cmdWaterProof = named(new QPushButton("Watertightness", Frame14), "cmdWaterProof");
-    place(cmdWaterProof, 120, 360, 2650, 500);
+    placeTwips(cmdWaterProof, 120, 360, 2650, 500);
     Label26 = named(new QLabel("Test whether your mesh has 'holes'. LODing yields best results if "
                                "you have a 'waterproof' mesh.      -> This test may                "
                                "take some time !",
                                Frame14),
                     "Label26");
     Label26->setWordWrap(true);
-    place(Label26, 120, 900, 2650, 1300);
+    placeTwips(Label26, 120, 900, 2650, 1300);
     cmdFixMesh = named(new QPushButton("Mesh fix-up", Frame14), "cmdFixMesh");
-    place(cmdFixMesh, 120, 2300, 2650, 500);
+    placeTwips(cmdFixMesh, 120, 2300, 2650, 500);
     Label20 = named(new QLabel("Mesh fix-up removes redundant poly's and vertices. It also moves "
                                "single-poly edges (of non-double-sided poly's), and marks unused "
                                "materials as duplicate.",
                                Frame14),
                     "Label20");
     Label20->setWordWrap(true);
-    place(Label20, 120, 2840, 2650, 1500);
+    placeTwips(Label20, 120, 2840, 2650, 1500);
 
     FrameLOD = named(new QGroupBox("Create Level of Detail mesh", this), "FrameLOD");
-    place(FrameLOD, 3140, 120, 3520, 5720);
+    placeTwips(FrameLOD, 3140, 120, 3520, 5720);
     static constexpr const char *kLodNames[4] = {"CreateLOD1", "CreateLOD2", "CreateLOD3",
                                                  "CreateLOD4"};
     for (int i = 0; i < 4; ++i) {
         QPushButton *button =
             named(new QPushButton(QString("LOD%1 !").arg(i + 1), FrameLOD), kLodNames[i]);
-        place(button, 120 + (i % 2) * 1600, 360 + (i / 2) * 620, 1500, 520);
+        placeTwips(button, 120 + (i % 2) * 1600, 360 + (i / 2) * 620, 1500, 520);
         connect(button, &QPushButton::clicked, this, [this, i] { CreateLOD_Click(i + 1); });
         CreateLOD[static_cast<std::size_t>(i)] = button;
     }
     lblHighLOD = named(new QLabel("Enter higher LOD number", FrameLOD), "lblHighLOD");
-    place(lblHighLOD, 120, 1700, 3100, 300);
+    placeTwips(lblHighLOD, 120, 1700, 3100, 300);
     txtHighLOD = named(new QLineEdit(FrameLOD), "txtHighLOD");
-    place(txtHighLOD, 120, 2040, 1500, 400);
+    placeTwips(txtHighLOD, 120, 2040, 1500, 400);
     cmdGoLOD = named(new QPushButton("Go !", FrameLOD), "cmdGoLOD");
-    place(cmdGoLOD, 1720, 2000, 1500, 480);
+    placeTwips(cmdGoLOD, 1720, 2000, 1500, 480);
     xyCheck = named(new QCheckBox("Keep symmetry in the XY-plane", FrameLOD), "xyCheck");
-    place(xyCheck, 120, 2700, 3300, 400);
+    placeTwips(xyCheck, 120, 2700, 3300, 400);
     yzCheck = named(new QCheckBox("Keep symmetry in the YZ-plane", FrameLOD), "yzCheck");
-    place(yzCheck, 120, 3150, 3300, 400);
+    placeTwips(yzCheck, 120, 3150, 3300, 400);
     xzCheck = named(new QCheckBox("Keep symmetry in the XZ-plane", FrameLOD), "xzCheck");
-    place(xzCheck, 120, 3600, 3300, 400);
+    placeTwips(xzCheck, 120, 3600, 3300, 400);
 
     connect(remDupes, &QPushButton::clicked, this, &MeshToolsPanel::remDupes_Click);
     connect(checkDupes, &QPushButton::clicked, this, &MeshToolsPanel::checkDupes_Click);

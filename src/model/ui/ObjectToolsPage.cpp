@@ -3,6 +3,7 @@
 #include "model/ObjectTransforms.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TabPlacement.h"
+#include "platform/ui/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,11 +24,6 @@ constexpr int kPageTop = 380;
 constexpr int kFrameWidth = 4320;
 constexpr int kLineHeight = 285;
 
-void inFrame(QWidget *widget, int left, int top, int width, int height)
-{
-    widget->setGeometry(twipsRect(left, top, width, height));
-}
-
 } // namespace
 
 ObjectToolsPage::ObjectToolsPage(Ship &ship, Services &services, PageHost &host, QWidget *parent)
@@ -45,34 +41,34 @@ void ObjectToolsPage::build(const QTabWidget &tabs)
     for (int i = 0; i < 3; ++i) {
         auto *option =
             named(new QRadioButton(axes[i], fraRotation), QString("rotateOption_%1").arg(i));
-        inFrame(option, 120 + i * 700, 300, 650, kLineHeight);
+        placeTwips(option, 120 + i * 700, 300, 650, kLineHeight);
         rotateOption[static_cast<std::size_t>(i)] = option;
     }
     cmbRotateAmount = named(new QComboBox(fraRotation), "cmbRotateAmount");
-    inFrame(cmbRotateAmount, 2280, 280, 1000, 315);
+    placeTwips(cmbRotateAmount, 2280, 280, 1000, 315);
     cmdRotate = named(new QPushButton("Rotate", fraRotation), "cmdRotate");
-    inFrame(cmdRotate, 120, 660, 1200, 360);
+    placeTwips(cmdRotate, 120, 660, 1200, 360);
     cmdFlip = named(new QPushButton("Flip", fraRotation), "cmdFlip");
-    inFrame(cmdFlip, 1440, 660, 1200, 360);
+    placeTwips(cmdFlip, 1440, 660, 1200, 360);
 
     fraScaling = named(new QGroupBox("Scaling Options", this), "fraScaling");
     placeOnPage(fraScaling, &tabs, kPageLeft, kPageTop + 1180, kFrameWidth, 1500);
     cmbObjectSize = named(new QComboBox(fraScaling), "cmbObjectSize");
-    inFrame(cmbObjectSize, 120, 280, 1700, 315);
+    placeTwips(cmbObjectSize, 120, 280, 1700, 315);
     lblScaleTo = named(new QLabel("Scale to: ", fraScaling), "lblScaleTo");
-    inFrame(lblScaleTo, 1940, 300, 900, kLineHeight);
+    placeTwips(lblScaleTo, 1940, 300, 900, kLineHeight);
     txtScaleAmount = named(new QLineEdit("100", fraScaling), "txtScaleAmount");
-    inFrame(txtScaleAmount, 2840, 280, 1050, 315);
+    placeTwips(txtScaleAmount, 2840, 280, 1050, 315);
     lblScalePercent = named(new QLabel("%", fraScaling), "lblScalePercent");
-    inFrame(lblScalePercent, 3940, 300, 260, kLineHeight);
+    placeTwips(lblScalePercent, 3940, 300, 260, kLineHeight);
     chkScalePEO = named(new QCheckBox("PEO", fraScaling), "chkScalePEO");
-    inFrame(chkScalePEO, 120, 700, 900, kLineHeight);
+    placeTwips(chkScalePEO, 120, 700, 900, kLineHeight);
     chkScaleMEX = named(new QCheckBox("MEX", fraScaling), "chkScaleMEX");
-    inFrame(chkScaleMEX, 1140, 700, 900, kLineHeight);
+    placeTwips(chkScaleMEX, 1140, 700, 900, kLineHeight);
     chkScaleMAD = named(new QCheckBox("MAD", fraScaling), "chkScaleMAD");
-    inFrame(chkScaleMAD, 2160, 700, 900, kLineHeight);
+    placeTwips(chkScaleMAD, 2160, 700, 900, kLineHeight);
     cmdScalePeo = named(new QPushButton("Scale", fraScaling), "cmdScalePeo");
-    inFrame(cmdScalePeo, 120, 1060, 1200, 360);
+    placeTwips(cmdScalePeo, 120, 1060, 1200, 360);
 
     connect(cmdRotate, &QPushButton::clicked, this, [this] { cmdRotate_Click(); });
     connect(cmdFlip, &QPushButton::clicked, this, [this] { cmdFlip_Click(); });

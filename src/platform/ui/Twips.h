@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QWidget>
 
 namespace hf {
 
@@ -19,6 +20,12 @@ constexpr int pixelsToTwips(int pixels)
 inline QRect twipsRect(int left, int top, int width, int height)
 {
     return QRect(twips(left), twips(top), twips(width), twips(height));
+}
+
+// Places a control within its parent as the layout gives it, in twips.
+inline void placeTwips(QWidget *widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(twipsRect(left, top, width, height));
 }
 
 } // namespace hf
