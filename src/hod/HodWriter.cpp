@@ -173,12 +173,19 @@ void writeHier(HodBytes &w, const HierChunk &hier)
     }
 }
 
+// The head the engine, burn and bounding-volume chunks share: tag, size (byte-reversed), then
+// the chunk's name and its parent's.
+template <class Chunk> void writeNamedHead(HodBytes &w, const Chunk &chunk)
+{
+    w.tag(chunk.tag);
+    w.raw().i32be(chunk.size);
+    w.text(chunk.nameLength, chunk.name);
+    w.text(chunk.parentLength, chunk.parent);
+}
+
 void writeEtsh(HodBytes &w, const EtshChunk &etsh)
 {
-    w.tag(etsh.tag);
-    w.raw().i32be(etsh.size);
-    w.text(etsh.nameLength, etsh.name);
-    w.text(etsh.parentLength, etsh.parent);
+    writeNamedHead(w, etsh);
     const std::size_t ns = wholeList(etsh.shapes, "ETSH " + etsh.name);
     for (std::size_t s = 0; s < ns; ++s) {
         const EtshShape &shape = etsh.shapes[s];
@@ -191,10 +198,7 @@ void writeEtsh(HodBytes &w, const EtshChunk &etsh)
 
 void writeBurn(HodBytes &w, const BurnChunk &burn)
 {
-    w.tag(burn.tag);
-    w.raw().i32be(burn.size);
-    w.text(burn.nameLength, burn.name);
-    w.text(burn.parentLength, burn.parent);
+    writeNamedHead(w, burn);
     w.raw().i32(burn.pointCount);
     w.raw().i32(burn.burnFlag);
     const std::size_t n = loopBound(burn.pointCount, burn.points, "BURN " + burn.name);
@@ -204,10 +208,7 @@ void writeBurn(HodBytes &w, const BurnChunk &burn)
 
 void writeBndv(HodBytes &w, const BndvChunk &bndv)
 {
-    w.tag(bndv.tag);
-    w.raw().i32be(bndv.size);
-    w.text(bndv.nameLength, bndv.name);
-    w.text(bndv.parentLength, bndv.parent);
+    writeNamedHead(w, bndv);
     w.raw().i32(bndv.boxCode);
     w.vec(bndv.cornerA);
     for (std::int32_t v : bndv.reservedA)
