@@ -18,16 +18,6 @@ char lowerAscii(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (lowerAscii(text[i]) != lowerAscii(prefix[i]))
-            return false;
-    return true;
-}
-
 bool allDigits(std::string_view text)
 {
     return !text.empty()
@@ -350,12 +340,23 @@ void ObjectTree::BuildFromMotherKeys(const std::vector<BuildEntry> &objects)
         }
         nodes_[i].checked = true;
     }
-    for (int i = 1; i < count; ++i)
-        nodes_[nodes_[i].parent].children.push_back(i);
+    fillChildren();
     if (failure)
         throw *failure;
     nodes_[0].expanded = true;
     nodes_[0].checked = true;
+}
+
+// Every node's children in ascending object order, each list allocated once at its size.
+void ObjectTree::fillChildren()
+{
+    std::vector<int> counts(nodes_.size(), 0);
+    for (std::size_t i = 1; i < nodes_.size(); ++i)
+        ++counts[static_cast<std::size_t>(nodes_[i].parent)];
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+        nodes_[i].children.reserve(static_cast<std::size_t>(counts[i]));
+    for (std::size_t i = 1; i < nodes_.size(); ++i)
+        nodes_[static_cast<std::size_t>(nodes_[i].parent)].children.push_back(static_cast<int>(i));
 }
 
 // The highest number the tree's names carry behind each prefix (folded to lower case), so that

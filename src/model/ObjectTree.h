@@ -126,17 +126,18 @@ private:
     std::string CloneName(int object, const CloneNumbers &numbers) const;
 
     struct Node {
-        bool present = false;
         int parent = -1;
-        std::vector<int> children;
-        std::string text;
+        bool present = false;
         bool checked = false;
         bool expanded = false;
+        std::vector<int> children;
+        std::string text;
         mutable std::size_t order = 0; // place in creation_ (renumbered by closeHoles)
     };
     static constexpr int kRemoved = -1; // a hole in creation_ left by a removal
     // Takes the holes out of creation_ (and renumbers the places); logically const.
     void closeHoles() const;
+    void fillChildren();
     Node &node(int object);
     const Node &node(int object) const;
     Node *find(int object);
