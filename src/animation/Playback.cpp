@@ -153,9 +153,9 @@ InterpolatorPlan PlanInterpolator(const Animations &tables, Services &services, 
 }
 
 AnimationPlayback::AnimationPlayback(Ship &ship)
-    : ship_(ship)
+    : clock(monotonicSeconds)
+    , ship_(ship)
     , own_(std::make_unique<PlaybackState>())
-    , clock(monotonicSeconds)
 {
     own_->playMode = -1;
     own_->playAnimation = -1;
