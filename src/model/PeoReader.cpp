@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -23,6 +24,10 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace hf {
 
@@ -249,9 +254,29 @@ struct Box {
 };
 
 // UpdateBoundingBox over count vertices, on values rather than the object's fields, so the
-// corners stay in registers through the loop.
+// corners stay in registers through the loop. Each corner moves only on a strictly smaller
+// (larger) value, so among equal values (+0 and -0) the first one stays and a NaN never moves
+// it: minps and maxps return their second operand unless the first is strictly smaller
+// (larger), so with the vertex first the packed form is the same box, one min and one max a
+// vertex.
 Box widenBox(const PeoVertex *vertices, std::size_t count, Box box)
 {
+#if defined(__SSE2__)
+    static_assert(offsetof(PeoVertex, y) == 4 && offsetof(PeoVertex, z) == 8
+                  && sizeof(PeoVertex) >= 16);
+    __m128 low = _mm_setr_ps(box.low.x, box.low.y, box.low.z, 0);
+    __m128 high = _mm_setr_ps(box.high.x, box.high.y, box.high.z, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        // x, y, z and the normal number, whose lane is never read.
+        const __m128 v = _mm_loadu_ps(&vertices[i].x);
+        low = _mm_min_ps(v, low);
+        high = _mm_max_ps(v, high);
+    }
+    alignas(16) float l[4], h[4];
+    _mm_store_ps(l, low);
+    _mm_store_ps(h, high);
+    return {{l[0], l[1], l[2]}, {h[0], h[1], h[2]}};
+#else
     float lowX = box.low.x, lowY = box.low.y, lowZ = box.low.z;
     float highX = box.high.x, highY = box.high.y, highZ = box.high.z;
     for (std::size_t i = 0; i < count; ++i) {
@@ -270,6 +295,7 @@ Box widenBox(const PeoVertex *vertices, std::size_t count, Box box)
             highZ = v.z;
     }
     return {{lowX, lowY, lowZ}, {highX, highY, highZ}};
+#endif
 }
 
 // Reads count normal records into target, logging each at level 3 as "   " + label + index.

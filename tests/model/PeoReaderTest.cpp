@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
+#include <limits>
 
 namespace hf {
 namespace {
@@ -133,6 +136,53 @@ TEST(PeoReader, ReadsTheBoxAndKeys)
     EXPECT_EQ(hull.extent, (Vec3{7, 18, 0.2f * 6.0f}));
     EXPECT_EQ(back.model.objects[2].motherOffset, 184);
     EXPECT_EQ(back.model.objects[2].motherKey, 2);
+}
+
+// The box keeps the first of equal corners (+0 before -0 or the other way) and passes over NaN,
+// as a scan that moves a corner only on a strictly smaller or larger value does.
+TEST(PeoReader, TheBoxKeepsTheFirstOfEqualCornersAndPassesOverNaN)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::vector<float>> cases = {
+        {0.0f, -0.0f, 1.0f}, {1.0f, -0.0f, 0.0f, 2.0f},   {-0.0f, 0.0f, -1.0f, -0.0f},
+        {nan, 3.0f, -3.0f},  {2.0f, nan, -inf, inf, nan}, {5.0f},
+    };
+    for (const auto &xs : cases) {
+        Ship ship;
+        PeoObject o = test::makeObject("a", std::max(0, static_cast<int>(xs.size()) - 2));
+        o.vertices.resize(xs.size());
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            o.vertices[i] = {xs[i], -xs[i], xs[(i + 1) % xs.size()], 0, 0};
+        ship.model.objects.push_back(o);
+        ship.model.materials = {test::makeMaterial(0)};
+        ship.model.textures = {{kNoTextureName, false, nullptr}};
+        test::finishTables(ship);
+        TestServices ts;
+        const auto bytes = BuildPEO(ship, ts.services, true);
+        Ship back;
+        TestServices rs;
+        ASSERT_TRUE(read(back, rs, bytes));
+        Vec3 low{xs[0], -xs[0], xs[1 % xs.size()]}, high = low;
+        for (const PeoVertex &v : o.vertices) {
+            const float at[3] = {v.x, v.y, v.z};
+            float *lows[3] = {&low.x, &low.y, &low.z}, *highs[3] = {&high.x, &high.y, &high.z};
+            for (int k = 0; k < 3; ++k) {
+                if (at[k] < *lows[k])
+                    *lows[k] = at[k];
+                if (at[k] > *highs[k])
+                    *highs[k] = at[k];
+            }
+        }
+        const PeoObject &a = back.model.objects[0];
+        const auto bits = [](const Vec3 &v) {
+            return std::array<std::uint32_t, 3>{std::bit_cast<std::uint32_t>(v.x),
+                                                std::bit_cast<std::uint32_t>(v.y),
+                                                std::bit_cast<std::uint32_t>(v.z)};
+        };
+        EXPECT_EQ(bits(a.minCorner), bits(low));
+        EXPECT_EQ(bits(a.maxCorner), bits(high));
+    }
 }
 
 TEST(PeoReader, SharingDetectionFollowsThePreference)
@@ -287,6 +337,91 @@ TEST(PeoReader, DegeneratePolygonsAreCountedAndKept)
     EXPECT_EQ(back.model.objects[0].polygons.size(), 3u);
     EXPECT_NE(std::find(rs.log.boxLines.begin(), rs.log.boxLines.end(),
                         "Polygon loader found 1 corrupt polys in 3 polys for object 0."),
+              rs.log.boxLines.end());
+}
+
+// Polygon records patched with every field's extremes: the 16-bit fields come back sign
+// extended, the others bit for bit, and each way a corner can repeat counts once.
+TEST(PeoReader, PolygonRecordsDecodeEveryFieldWithItsSign)
+{
+    struct Case {
+        std::int16_t v0, v1, v2, material;
+        std::int32_t faceNormal;
+        std::uint16_t flags, flags2;
+        bool degenerate;
+    };
+    const Case cases[] = {
+        {-1, -32768, 32767, -5, -123456789, 0x8000, 0xFFFF, false},
+        {7, 7, 9, 0, 0x7FFFFFFF, 0x0001, 0x8001, true}, // corners 0 and 1
+        {7, 9, 9, 32767, -1, 0xFFFF, 0x0000, true},     // corners 1 and 2
+        {9, 7, 9, -32768, 65536, 0x7FFF, 0x1234, true}, // corners 0 and 2
+        {-3, -3, -3, 1, 3, 0x00FF, 0xFF00, true},       // all three
+        {-2, -1, 0, 0, 2, 0x5555, 0xAAAA, false},
+    };
+    const std::size_t n = std::size(cases);
+    Ship ship;
+    ship.model.objects.push_back(test::makeObject("a", static_cast<int>(n)));
+    ship.model.materials = {test::makeMaterial(0)};
+    ship.model.textures = {{kNoTextureName, false, nullptr}};
+    test::finishTables(ship);
+    TestServices ts;
+    auto bytes = BuildPEO(ship, ts.services, true);
+    Ship first;
+    TestServices fs;
+    ASSERT_TRUE(read(first, fs, bytes));
+    std::size_t at = 0;
+    for (const auto &line : fs.log.lines)
+        if (line.text.rfind("-> Loading Polygons: ", 0) == 0)
+            at = std::stoul(line.text.substr(21)) - 1;
+    ASSERT_NE(at, 0u);
+    const auto put = [&](std::size_t offset, std::uint32_t value, int width) {
+        for (int b = 0; b < width; ++b)
+            bytes[offset + static_cast<std::size_t>(b)] =
+                static_cast<std::uint8_t>(value >> (8 * b));
+    };
+    const float coordinates[6] = {-0.0f, 1e-40f, -3.5f, 65504.0f, 0.125f, -1e30f};
+    for (std::size_t i = 0; i < n; ++i) {
+        const Case &c = cases[i];
+        const std::size_t r = at + 40 * i;
+        put(r, static_cast<std::uint32_t>(c.faceNormal), 4);
+        put(r + 4, static_cast<std::uint16_t>(c.v0), 2);
+        put(r + 6, static_cast<std::uint16_t>(c.v1), 2);
+        put(r + 8, static_cast<std::uint16_t>(c.v2), 2);
+        put(r + 10, static_cast<std::uint16_t>(c.material), 2);
+        for (int k = 0; k < 6; ++k)
+            put(r + 12 + 4 * static_cast<std::size_t>(k),
+                std::bit_cast<std::uint32_t>(coordinates[(k + i) % 6]), 4);
+        put(r + 36, c.flags, 2);
+        put(r + 38, c.flags2, 2);
+    }
+    Ship back;
+    TestServices rs;
+    read(back, rs, bytes); // the hostile indices may fail later steps; the list is read first
+    ASSERT_FALSE(back.model.objects.empty());
+    const auto &polygons = back.model.objects[0].polygons;
+    ASSERT_EQ(polygons.size(), n);
+    int degenerate = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        const Case &c = cases[i];
+        const PeoPolygon &p = polygons[i];
+        EXPECT_EQ(p.vertex0, c.v0);
+        EXPECT_EQ(p.vertex1, c.v1);
+        EXPECT_EQ(p.vertex2, c.v2);
+        EXPECT_EQ(p.material, c.material);
+        EXPECT_EQ(p.faceNormal, c.faceNormal);
+        EXPECT_EQ(static_cast<std::uint16_t>(p.flags), c.flags);
+        EXPECT_EQ(static_cast<std::uint16_t>(p.flags2), c.flags2);
+        const float got[6] = {p.s0, p.t0, p.s1, p.t1, p.s2, p.t2};
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got[k]),
+                      std::bit_cast<std::uint32_t>(coordinates[(k + i) % 6]));
+        EXPECT_EQ(p.work, 0);
+        degenerate += c.degenerate;
+    }
+    EXPECT_NE(std::find(rs.log.boxLines.begin(), rs.log.boxLines.end(),
+                        "Polygon loader found " + std::to_string(degenerate) + " corrupt polys in "
+                            + std::to_string(n) + " polys for object 0."),
               rs.log.boxLines.end());
 }
 
