@@ -95,8 +95,9 @@ std::optional<SmdSequence> imported(Ship &ship, TestServices &t, const std::stri
 {
     const File file(text);
     auto sequence = PrepareSmdImport(ship, t.services, file.path(), 0);
-    if (sequence)
+    if (sequence) {
         EXPECT_TRUE(ApplySmdImport(ship, t.services, *sequence, 0));
+    }
     return sequence;
 }
 

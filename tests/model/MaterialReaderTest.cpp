@@ -2,8 +2,8 @@
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
-#include "ship/Ship.h"
 #include "model/TexturePort.h"
+#include "ship/Ship.h"
 #include "support/TestServices.h"
 
 #include <gtest/gtest.h>
@@ -154,7 +154,7 @@ TEST(MaterialReaderTest, ColourFlagAndTextureNameCases)
     const Bytes4 rgb{10, 20, 30, 0};
     const Case cases[] = {
         {"fourth byte set: blue, green, red",
-         {bgr, {}, {}, 1, 0},
+         {bgr, {}, {}, 1, 0, std::nullopt},
          false,
          "RMF99ba",
          colour(30, 20, 10),
@@ -162,7 +162,7 @@ TEST(MaterialReaderTest, ColourFlagAndTextureNameCases)
          0,
          "Hull"},
         {"fourth byte 0: red, green, blue",
-         {rgb, {}, {}, 1, 0},
+         {rgb, {}, {}, 1, 0, std::nullopt},
          false,
          "RMF99ba",
          colour(10, 20, 30),
@@ -170,7 +170,7 @@ TEST(MaterialReaderTest, ColourFlagAndTextureNameCases)
          0,
          "Hull"},
         {"switched colours",
-         {bgr, {}, {}, 1, 0},
+         {bgr, {}, {}, 1, 0, std::nullopt},
          true,
          "RMF99ba",
          colour(10, 20, 30),
@@ -202,7 +202,7 @@ TEST(MaterialReaderTest, ColourFlagAndTextureNameCases)
          126,
          "Hull"},
         {"offset 0 is no texture",
-         {rgb, {}, {}, 1, -1},
+         {rgb, {}, {}, 1, -1, std::nullopt},
          false,
          "RMF99ba",
          colour(10, 20, 30),
@@ -210,7 +210,7 @@ TEST(MaterialReaderTest, ColourFlagAndTextureNameCases)
          0,
          kNoTextureName},
         {"offset 0 under another identifier is still no texture",
-         {rgb, {}, {}, 1, -1},
+         {rgb, {}, {}, 1, -1, std::nullopt},
          false,
          "Tamko's",
          colour(10, 20, 30),
@@ -283,7 +283,7 @@ TEST(MaterialReaderTest, MaterialsShareTextureEntriesAndLogEachMaterial)
 
 TEST(MaterialReaderTest, BadCountsAndOffsetsFailWithoutTouchingTheTables)
 {
-    const auto good = peoBytes({MaterialRecord{{}, {}, {}, 1, 0}}, {"Hull"});
+    const auto good = peoBytes({MaterialRecord{{}, {}, {}, 1, 0, std::nullopt}}, {"Hull"});
     struct Case {
         const char *what;
         std::vector<std::uint8_t> bytes;
@@ -320,7 +320,8 @@ TEST(MaterialReaderTest, BadCountsAndOffsetsFailWithoutTouchingTheTables)
 
 TEST(MaterialReaderTest, TextureNameRunsToTheEndOfTheFileWithoutTerminator)
 {
-    const auto bytes = peoBytes({MaterialRecord{{}, {}, {}, 1, 0}}, {"Hull"}, "RMF99ba", false);
+    const auto bytes =
+        peoBytes({MaterialRecord{{}, {}, {}, 1, 0, std::nullopt}}, {"Hull"}, "RMF99ba", false);
     Ship ship;
     test::TestServices t;
     NullTexturePort port;
