@@ -6,6 +6,7 @@
 #include "textures/LifDrawing.h"
 #include "textures/LifFile.h"
 #include "textures/LifThumbnail.h"
+#include "textures/PaletteLookup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,6 +87,27 @@ void BM_Memcpy1024(benchmark::State &state)
     state.counters["bytes"] = static_cast<double>(from.size() * sizeof(std::uint32_t));
 }
 BENCHMARK(BM_Memcpy1024)->Unit(benchmark::kMillisecond);
+
+// The look-up alone, through each path (0 portable, 1 AVX-512 VBMI), into the same picture.
+void BM_MapPaletteIndices1024(benchmark::State &state)
+{
+    const auto path = static_cast<hf::PaletteLookupPath>(state.range(0));
+    if (!hf::PaletteLookupAvailable(path)) {
+        state.SkipWithError("this processor lacks the instructions of this path");
+        return;
+    }
+    const hf::LifFile lif = makeLif();
+    hf::PaletteTable table;
+    for (std::size_t k = 0; k < table.size(); ++k)
+        table[k] = 0xFF000000u | static_cast<std::uint32_t>(k * 0x010305u);
+    std::vector<std::uint32_t> out(lif.pixels.size());
+    for (auto _ : state) {
+        hf::MapPaletteIndices(path, lif.pixels.data(), lif.pixels.size(), table, out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MapPaletteIndices1024)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeThumbnail1024(benchmark::State &state)
 {

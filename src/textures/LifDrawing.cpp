@@ -7,10 +7,9 @@
 #include "platform/gdi/PictureSurface.h"
 #include "ship/Ship.h"
 #include "textures/LifFile.h"
+#include "textures/PaletteLookup.h"
 
 #include <array>
-#include <bit>
-#include <cstring>
 
 namespace hf {
 
@@ -198,20 +197,10 @@ void DrawSkin(const LifFile &lif, PictureSurface &surface, const Preferences &pr
     if (plain) {
         surface.SetSizeForOverwrite(w, h);
         std::uint32_t *out = surface.image().pixels.data();
-        std::array<std::uint32_t, 256> pixelOf;
+        PaletteTable pixelOf;
         for (std::size_t k = 0; k < 256; ++k)
             pixelOf[k] = table[k].pixel;
-        std::size_t p = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            // Two pixels to a store: the loop is bound by its stores.
-            for (; p + 2 <= n; p += 2) {
-                const std::uint64_t two =
-                    pixelOf[in[p].red] | (std::uint64_t{pixelOf[in[p + 1].red]} << 32);
-                std::memcpy(out + p, &two, sizeof two);
-            }
-        }
-        for (; p < n; ++p)
-            out[p] = pixelOf[in[p].red];
+        MapPaletteIndices(in, n, pixelOf, out);
         return;
     }
     surface.SetSize(w, h);
