@@ -193,29 +193,51 @@ BENCHMARK(BM_ObjectTree)
     ->Range(1 << 10, 1 << 15)
     ->Unit(benchmark::kMillisecond);
 
-// Deleting the sub-tree of object 1 (a third of the ship), as the removal of an object
-// without polygons does: its nodes, the sharing hand-over and the keys recalculated.
-void BM_DeleteSubtree(benchmark::State &state)
+// Times change on a fresh copy of the ship of count objects (the copy is not timed); returns
+// the objects the change took out of the tree.
+template <class Change> std::size_t timeOnCopies(benchmark::State &state, Change &&change)
 {
     Ship ship = treeShip(static_cast<int>(state.range(0)));
     BuildObjectTree(ship);
     Quiet q;
-    std::size_t deleted = 0;
+    std::size_t removed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Ship copy = ship;
         state.ResumeTiming();
-        if (!remLowPolObject(copy, q.services, 1))
+        if (!change(copy, q.services))
             state.SkipWithError("the deletion failed");
         state.PauseTiming();
-        deleted = static_cast<std::size_t>(ship.objectTree.size() - copy.objectTree.size());
+        removed = static_cast<std::size_t>(ship.objectTree.size() - copy.objectTree.size());
         copy = Ship();
         state.ResumeTiming();
     }
     state.counters["objects"] = static_cast<double>(ship.model.objects.size());
-    state.counters["deleted"] = static_cast<double>(deleted);
+    state.counters["deleted"] = static_cast<double>(removed);
+    return removed;
+}
+
+// Deleting the sub-tree of object 1 (a third of the ship) as the delete command does: every
+// node, children first, each handing its list sharing on, then the keys recalculated.
+void BM_DeleteSubtree(benchmark::State &state)
+{
+    timeOnCopies(state, [](Ship &copy, Services &services) {
+        return RecursiveNodeDelete(copy, services, 1) && HierarchyRecalc(copy, services);
+    });
 }
 BENCHMARK(BM_DeleteSubtree)
+    ->RangeMultiplier(2)
+    ->Range(1 << 11, 1 << 14)
+    ->Unit(benchmark::kMillisecond);
+
+// Removing object 1 after it lost its polygons: its children move up to its mother, its
+// sharing moves on and the keys are recalculated.
+void BM_RemoveEmptiedObject(benchmark::State &state)
+{
+    timeOnCopies(state,
+                 [](Ship &copy, Services &services) { return remLowPolObject(copy, services, 1); });
+}
+BENCHMARK(BM_RemoveEmptiedObject)
     ->RangeMultiplier(2)
     ->Range(1 << 11, 1 << 14)
     ->Unit(benchmark::kMillisecond);
