@@ -26,7 +26,9 @@ inline const PeoVertex &cornerAt(const PeoObject &object, std::int32_t index)
 // std::nearbyint without the library call: adding and taking away 2^52 leaves the integer
 // the current rounding mode picks (half to even by default) for any magnitude below 2^52,
 // and copysign restores the sign, of a result of zero too. Rounding the magnitude spares a
-// jump on the sign, which the face-normal loop would mispredict half the time.
+// jump on the sign, which the face-normal loop would mispredict half the time. The guard
+// stays although a unit normal never needs it: without it the compiler arranged the
+// arithmetic around it differently, and NaN normals came out with other signs.
 double nearbyInteger(double x)
 {
     constexpr double kTwo52 = 4503599627370496.0;
