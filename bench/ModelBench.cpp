@@ -18,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -104,6 +105,23 @@ void BM_Normals(benchmark::State &state)
     state.counters["faceNormals"] = o.nFaceNormals;
 }
 BENCHMARK(BM_Normals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The grouping step of RedoFaceNormals alone, on the torus's face normals.
+void BM_GroupNormals(benchmark::State &state)
+{
+    const PeoObject &o = shipOfSize(static_cast<int>(state.range(0))).model.objects[0];
+    std::vector<Vec3> normals(o.polygons.size());
+    for (std::size_t j = 0; j < normals.size(); ++j)
+        normals[j] = CalcFaceNormal(o, static_cast<std::int32_t>(j));
+    std::vector<Vec3> stored;
+    for (auto _ : state) {
+        const std::vector<std::int32_t> indices = GroupNormals(normals, stored);
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.counters["normals"] = static_cast<double>(normals.size());
+    state.counters["stored"] = static_cast<double>(stored.size());
+}
+BENCHMARK(BM_GroupNormals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_importPEO(benchmark::State &state)
 {

@@ -24,15 +24,17 @@ inline const PeoVertex &cornerAt(const PeoObject &object, std::int32_t index)
 }
 
 // std::nearbyint without the library call: adding and taking away 2^52 leaves the integer
-// the current rounding mode picks (half to even by default) for any |x| below 2^52, and
-// copysign keeps the sign of a result of zero.
+// the current rounding mode picks (half to even by default) for any magnitude below 2^52,
+// and copysign restores the sign, of a result of zero too. Rounding the magnitude spares a
+// jump on the sign, which the face-normal loop would mispredict half the time. The guard
+// stays although a unit normal never needs it: without it the compiler arranged the
+// arithmetic around it differently, and NaN normals came out with other signs.
 double nearbyInteger(double x)
 {
     constexpr double kTwo52 = 4503599627370496.0;
     if (!(std::fabs(x) < kTwo52))
         return x;
-    const double r = x >= 0 ? (x + kTwo52) - kTwo52 : (x - kTwo52) + kTwo52;
-    return std::copysign(r, x);
+    return std::copysign((std::fabs(x) + kTwo52) - kTwo52, x);
 }
 
 float roundTo6(double value)
@@ -41,13 +43,11 @@ float roundTo6(double value)
     return static_cast<float>(nearbyInteger(value * 1e6) / 1e6);
 }
 
-// CalcFaceNormal of one polygon of the object, inline for the loop of RedoFaceNormals (a call
+// The unit normal of the triangle c0 c1 c2, inline for the loop of RedoFaceNormals (a call
 // per polygon costs as much as a good part of its arithmetic).
-[[gnu::always_inline]] inline Vec3 faceNormalOf(const PeoObject &object, const PeoPolygon &p)
+[[gnu::always_inline]] inline Vec3 unitNormalOf(const PeoVertex &c0, const PeoVertex &c1,
+                                                const PeoVertex &c2)
 {
-    const PeoVertex &c0 = cornerAt(object, p.vertex0);
-    const PeoVertex &c1 = cornerAt(object, p.vertex1);
-    const PeoVertex &c2 = cornerAt(object, p.vertex2);
     const Vec3 a{c0.x - c1.x, c0.y - c1.y, c0.z - c1.z};
     const Vec3 b{c1.x - c2.x, c1.y - c2.y, c1.z - c2.z};
     const double x = double(a.y) * b.z - double(a.z) * b.y;
@@ -59,11 +59,28 @@ float roundTo6(double value)
     return {roundTo6(x / length), roundTo6(y / length), roundTo6(z / length)};
 }
 
+// Throws the error of a bad corner when any polygon names a vertex outside the list, so the
+// loop of RedoFaceNormals can read the corners unchecked.
+void checkCorners(const PeoObject &object)
+{
+    const std::size_t n = object.vertices.size();
+    const auto outside = [n](std::int32_t v) {
+        return static_cast<std::size_t>(static_cast<std::uint32_t>(v)) >= n;
+    };
+    bool bad = false;
+    for (const PeoPolygon &p : object.polygons)
+        bad |= outside(p.vertex0) | outside(p.vertex1) | outside(p.vertex2);
+    if (bad)
+        throw Error("Subscript out of range");
+}
+
 // The normals' grouping predicate: every axis strictly within 0.01, as float differences.
+// The three tests are combined without short-circuits: which axis fails first is random, and
+// a jump per axis costs more in mispredictions than the two extra compares.
 bool closeNormals(const Vec3 &a, const Vec3 &b)
 {
-    return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f
-           && std::fabs(a.z - b.z) < 0.01f;
+    return (std::fabs(a.x - b.x) < 0.01f) & (std::fabs(a.y - b.y) < 0.01f)
+           & (std::fabs(a.z - b.z) < 0.01f);
 }
 
 // Cells of side 1/64 (a power of two above 0.01, so scaling is exact): two normals that
@@ -289,7 +306,9 @@ Vec3 CalcFaceNormal(const PeoObject &object, std::int32_t polyIndex)
 {
     if (polyIndex < 0 || static_cast<std::size_t>(polyIndex) >= object.polygons.size())
         throw Error("Subscript out of range");
-    return faceNormalOf(object, object.polygons[static_cast<std::size_t>(polyIndex)]);
+    const PeoPolygon &p = object.polygons[static_cast<std::size_t>(polyIndex)];
+    return unitNormalOf(cornerAt(object, p.vertex0), cornerAt(object, p.vertex1),
+                        cornerAt(object, p.vertex2));
 }
 
 std::vector<std::int32_t> GroupNormals(const std::vector<Vec3> &normals, std::vector<Vec3> &stored)
@@ -337,9 +356,13 @@ std::vector<std::int32_t> GroupNormals(const std::vector<Vec3> &normals, std::ve
 
 void RedoFaceNormals(PeoObject &object)
 {
+    checkCorners(object);
     std::vector<Vec3> normals(object.polygons.size());
-    for (std::size_t j = 0; j < normals.size(); ++j)
-        normals[j] = faceNormalOf(object, object.polygons[j]);
+    const PeoVertex *vertices = object.vertices.data();
+    for (std::size_t j = 0; j < normals.size(); ++j) {
+        const PeoPolygon &p = object.polygons[j];
+        normals[j] = unitNormalOf(vertices[p.vertex0], vertices[p.vertex1], vertices[p.vertex2]);
+    }
     std::vector<Vec3> stored;
     const std::vector<std::int32_t> indices = GroupNormals(normals, stored);
     for (std::size_t j = 0; j < indices.size(); ++j)

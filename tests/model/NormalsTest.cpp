@@ -290,6 +290,26 @@ TEST(Normals, FaceNormalOfATriangle)
     EXPECT_THROW(CalcFaceNormal(o, 0), Error);
 }
 
+TEST(Normals, RedoFaceNormalsThrowsForABadCornerOfAnyPolygonAndKeepsTheOldLists)
+{
+    PeoObject o;
+    o.vertices = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}};
+    o.polygons = {{0, 1, 2}, {0, 2, 1}};
+    RedoFaceNormals(o);
+    const PeoObject before = o;
+    for (const std::int32_t bad : {-1, 3}) {
+        for (std::int32_t PeoPolygon::*corner :
+             {&PeoPolygon::vertex0, &PeoPolygon::vertex1, &PeoPolygon::vertex2}) {
+            PeoObject changed = before;
+            changed.polygons[1].*corner = bad;
+            EXPECT_THROW(RedoFaceNormals(changed), Error);
+            EXPECT_TRUE(sameBits(changed.redoneFaceNormals, before.redoneFaceNormals));
+            EXPECT_EQ(changed.nFaceNormals, before.nFaceNormals);
+            EXPECT_EQ(changed.polygons[0].faceNormal, before.polygons[0].faceNormal);
+        }
+    }
+}
+
 TEST(Normals, VertexNormalCases)
 {
     // Two triangles in one plane share one face normal; vertex 3 is used by one corner and
