@@ -57,6 +57,38 @@ struct PeoVertex {
 
 // One mesh object.
 struct PeoObject {
+    // What a walk over every object reads (names, hierarchy links, sharing, deletion) comes
+    // first, in the first cache line of the object: the tree walks of a big ship then miss
+    // the cache once an object rather than three times.
+    std::string name; // kDeletedName marks a deleted object
+    // Hierarchy links: as file offsets (as last read) and as record numbers (0 = none).
+    std::int32_t motherOffset = 0;
+    std::int32_t motherKey = 0;
+    std::int32_t daughterOffset = 0;
+    std::int32_t daughterKey = 0;
+    std::int32_t sisterOffset = 0;
+    std::int32_t sisterKey = 0;
+    std::int32_t sharedWith = -1; // earlier object whose file lists this one shares, -1 = none
+    // Deletion is this flag, not the name: an object the user names "**DELETED**" stays an
+    // object. SetObjectDeleted sets it (and shows the mark as the name).
+    bool isDeleted = false;
+    bool deleted() const { return isDeleted; }
+
+    std::int32_t flags = 0;
+    std::int32_t nFaceNormals = 0;
+    std::int32_t nVertexNormals = 0;
+    std::int32_t nPolygons = 0;
+    std::int32_t nVertices = 0;
+    std::int32_t animIndex = -1; // entry in the animated-object table, -1 = none
+    // Where the last save put this object's lists.
+    std::int32_t savedVertexOffset = 0;
+    std::int32_t savedNormalOffset = 0;
+    std::int32_t savedVertexNormalOffset = 0;
+    std::int32_t savedPolygonOffset = 0;
+    Vec3 maxCorner;
+    Vec3 minCorner;
+    Vec3 extent;
+
     std::vector<PeoPolygon> polygons;
     // Local matrix, the transpose of the file's: translation in elements 3, 7 and 11.
     Matrix matrix{};
@@ -66,34 +98,6 @@ struct PeoObject {
     std::vector<Vec3> redoneFaceNormals; // rebuilt by RedoFaceNormals; the writer saves these
     std::vector<PeoVertex> workVertices;
     std::vector<PeoPolygon> workPolygons;
-    std::string name; // kDeletedName marks a deleted object
-    // Hierarchy links: as file offsets (as last read) and as record numbers (0 = none).
-    std::int32_t motherOffset = 0;
-    std::int32_t motherKey = 0;
-    std::int32_t daughterOffset = 0;
-    std::int32_t daughterKey = 0;
-    std::int32_t sisterOffset = 0;
-    std::int32_t sisterKey = 0;
-    std::int32_t flags = 0;
-    std::int32_t nFaceNormals = 0;
-    std::int32_t nVertexNormals = 0;
-    std::int32_t nPolygons = 0;
-    std::int32_t nVertices = 0;
-    Vec3 maxCorner;
-    Vec3 minCorner;
-    Vec3 extent;
-    std::int32_t animIndex = -1;  // entry in the animated-object table, -1 = none
-    std::int32_t sharedWith = -1; // earlier object whose file lists this one shares, -1 = none
-    // Where the last save put this object's lists.
-    std::int32_t savedVertexOffset = 0;
-    std::int32_t savedNormalOffset = 0;
-    std::int32_t savedVertexNormalOffset = 0;
-    std::int32_t savedPolygonOffset = 0;
-
-    // Deletion is this flag, not the name: an object the user names "**DELETED**" stays an
-    // object. SetObjectDeleted sets it (and shows the mark as the name).
-    bool isDeleted = false;
-    bool deleted() const { return isDeleted; }
 };
 
 // Four colour bytes, 0..255 each.
