@@ -51,6 +51,24 @@ bool read(Ship &ship, TestServices &ts, const std::vector<std::uint8_t> &bytes)
     return importPEO(ship, ts.services, port, bytes, "/nowhere/ship.peo");
 }
 
+// A ship of one object, one material and no texture.
+Ship oneObjectShip(PeoObject object)
+{
+    Ship ship;
+    ship.model.objects.push_back(std::move(object));
+    ship.model.materials = {test::makeMaterial(0)};
+    ship.model.textures = {{kNoTextureName, false, nullptr}};
+    test::finishTables(ship);
+    return ship;
+}
+
+// The ship as the Sundering edition saves it.
+std::vector<std::uint8_t> sunderingBytes(Ship &ship)
+{
+    TestServices ts;
+    return BuildPEO(ship, ts.services, true);
+}
+
 void expectSameModel(const ShipModel &saved, const ShipModel &back)
 {
     std::vector<const PeoObject *> written;
@@ -149,17 +167,12 @@ TEST(PeoReader, TheBoxKeepsTheFirstOfEqualCornersAndPassesOverNaN)
         {nan, 3.0f, -3.0f},  {2.0f, nan, -inf, inf, nan}, {5.0f},
     };
     for (const auto &xs : cases) {
-        Ship ship;
         PeoObject o = test::makeObject("a", std::max(0, static_cast<int>(xs.size()) - 2));
         o.vertices.resize(xs.size());
         for (std::size_t i = 0; i < xs.size(); ++i)
             o.vertices[i] = {xs[i], -xs[i], xs[(i + 1) % xs.size()], 0, 0};
-        ship.model.objects.push_back(o);
-        ship.model.materials = {test::makeMaterial(0)};
-        ship.model.textures = {{kNoTextureName, false, nullptr}};
-        test::finishTables(ship);
-        TestServices ts;
-        const auto bytes = BuildPEO(ship, ts.services, true);
+        Ship ship = oneObjectShip(o);
+        const auto bytes = sunderingBytes(ship);
         Ship back;
         TestServices rs;
         ASSERT_TRUE(read(back, rs, bytes));
@@ -248,7 +261,6 @@ TEST(PeoReader, UnknownVersionIsToldAndReadOn)
 // The progress lines of a read, box and levels, for a one-object file of the expansion.
 TEST(PeoReader, ProgressLinesOfARead)
 {
-    Ship ship;
     PeoObject o;
     o.name = "A";
     o.flags = 5;
@@ -259,12 +271,8 @@ TEST(PeoReader, ProgressLinesOfARead)
     p.vertex2 = 2;
     p.flags = 341; // binary ...0 0000 0010 1010 1 in the 17-character text
     o.polygons = {p};
-    ship.model.objects.push_back(o);
-    ship.model.materials = {test::makeMaterial(0)};
-    ship.model.textures = {{kNoTextureName, false, nullptr}};
-    test::finishTables(ship);
-    TestServices ts;
-    const auto bytes = BuildPEO(ship, ts.services, true);
+    Ship ship = oneObjectShip(o);
+    const auto bytes = sunderingBytes(ship);
 
     Ship back;
     TestServices rs;
@@ -323,14 +331,10 @@ TEST(PeoReader, ProgressLinesOfARead)
 
 TEST(PeoReader, DegeneratePolygonsAreCountedAndKept)
 {
-    Ship ship;
-    ship.model.objects.push_back(test::makeObject("a", 3));
-    ship.model.objects[0].polygons[1].vertex1 = 0;
-    ship.model.materials = {test::makeMaterial(0)};
-    ship.model.textures = {{kNoTextureName, false, nullptr}};
-    test::finishTables(ship);
-    TestServices ts;
-    const auto bytes = BuildPEO(ship, ts.services, true);
+    PeoObject o = test::makeObject("a", 3);
+    o.polygons[1].vertex1 = 0;
+    Ship ship = oneObjectShip(o);
+    const auto bytes = sunderingBytes(ship);
     Ship back;
     TestServices rs;
     ASSERT_TRUE(read(back, rs, bytes));
@@ -359,13 +363,8 @@ TEST(PeoReader, PolygonRecordsDecodeEveryFieldWithItsSign)
         {-2, -1, 0, 0, 2, 0x5555, 0xAAAA, false},
     };
     const std::size_t n = std::size(cases);
-    Ship ship;
-    ship.model.objects.push_back(test::makeObject("a", static_cast<int>(n)));
-    ship.model.materials = {test::makeMaterial(0)};
-    ship.model.textures = {{kNoTextureName, false, nullptr}};
-    test::finishTables(ship);
-    TestServices ts;
-    auto bytes = BuildPEO(ship, ts.services, true);
+    Ship ship = oneObjectShip(test::makeObject("a", static_cast<int>(n)));
+    auto bytes = sunderingBytes(ship);
     Ship first;
     TestServices fs;
     ASSERT_TRUE(read(first, fs, bytes));
@@ -446,13 +445,8 @@ private:
 
 TEST(PeoReader, AFailedListLineLeavesTheListsAsReadUpToIt)
 {
-    Ship ship;
-    ship.model.objects.push_back(test::makeObject("a", 6, 0.3f));
-    ship.model.materials = {test::makeMaterial(0)};
-    ship.model.textures = {{kNoTextureName, false, nullptr}};
-    test::finishTables(ship);
-    TestServices ts;
-    const auto bytes = BuildPEO(ship, ts.services, true);
+    Ship ship = oneObjectShip(test::makeObject("a", 6, 0.3f));
+    const auto bytes = sunderingBytes(ship);
     const PeoObject &saved = ship.model.objects[0];
     ASSERT_GE(saved.vertices.size(), 4u);
     ASSERT_GE(saved.redoneFaceNormals.size(), 2u);
