@@ -56,16 +56,6 @@ void requireHeader(std::span<const std::uint8_t> bytes)
                     + str(kPeoHeaderSize) + " bytes");
 }
 
-PeoColour colourAt(BinaryReader &reader)
-{
-    PeoColour c;
-    c.red = reader.u8();
-    c.green = reader.u8();
-    c.blue = reader.u8();
-    c.alpha = reader.u8();
-    return c;
-}
-
 // The 1-based read position the list readers take for a 0-based list offset.
 std::int32_t listPosition(std::int32_t offset, const char *list, const std::string &object)
 {
@@ -202,23 +192,8 @@ void ImportPeoObjects(PeoImportSource &source, std::span<const std::uint8_t> byt
     std::vector<std::int32_t> parents(static_cast<std::size_t>(count), 0);
     for (std::int32_t i = 0; i < count; ++i) {
         PeoFileObject &r = records[static_cast<std::size_t>(i)];
-        r.nameOffset = reader.i32();
-        r.flags = reader.i32();
-        r.nVertices = reader.i32();
-        r.nFaceNormals = reader.i32();
-        r.nVertexNormals = reader.i32();
-        r.nPolygons = reader.i32();
-        r.vertexOffset = reader.i32();
-        if (source.isExpansion)
-            r.vertexNormalOffset = reader.i32();
-        r.normalOffset = reader.i32();
-        r.polygonOffset = reader.i32();
+        r = ReadObjectRecord(reader, source.isExpansion);
         r.name = nameAt(bytes, r.nameOffset, "object " + str(i));
-        r.motherOffset = reader.i32();
-        r.daughterOffset = reader.i32();
-        r.sisterOffset = reader.i32();
-        for (float &m : r.matrix)
-            m = reader.f32();
         // A mother offset between two records names the nearer one, as the key is stored
         // into a whole number; one that names no record is reported with the tree.
         parents[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(
@@ -322,9 +297,9 @@ FileMaterial ReadFileMaterial(std::span<const std::uint8_t> bytes, std::int32_t 
     FileMaterial fm;
     PeoMaterial &m = fm.material;
     reader.i32(); // name offset
-    const PeoColour ambient = colourAt(reader);
-    const PeoColour diffuse = colourAt(reader);
-    const PeoColour specular = colourAt(reader);
+    const PeoColour ambient = ReadPeoColour(reader);
+    const PeoColour diffuse = ReadPeoColour(reader);
+    const PeoColour specular = ReadPeoColour(reader);
     m.kAlpha = reader.f32();
     const std::int32_t textureOffset = reader.i32();
     const std::uint16_t flags = reader.u16();
@@ -334,13 +309,7 @@ FileMaterial ReadFileMaterial(std::span<const std::uint8_t> bytes, std::int32_t 
     m.specular = ConvertPeoColour(specular);
     m.rmAmbient = {ambient.red, ambient.green, ambient.blue, 0};
     m.rmSpecular = {specular.red, specular.green, specular.blue, 0};
-    m.smoothing = (flags & 2) != 0;
-    m.flatShaded = (flags & 4) != 0;
-    m.twoSided = (flags & 8) != 0;
-    m.baseColor = (flags & 16) != 0;
-    m.stripeColor = (flags & 32) != 0;
-    m.selfIlluminated = (flags & 64) != 0;
-    m.rmEmissive = m.selfIlluminated;
+    SetMaterialFlags(m, flags);
     m.listPosition = listOffset + 1;
     // Offset 0 would point at the file identifier: as for the PEO reader, it means no texture.
     fm.hasTexture = textureOffset != 0;

@@ -3,6 +3,7 @@
 #include "base/BinaryReader.h"
 #include "base/Error.h"
 #include "base/NumberRules.h"
+#include "model/PeoReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,24 +32,7 @@ PeoFileObject recordAt(std::span<const std::uint8_t> bytes, std::int64_t offset,
         throw Error("The object record at position " + str(offset + 1) + " lies outside the file");
     BinaryReader reader(bytes);
     reader.seek(static_cast<std::size_t>(offset));
-    PeoFileObject r;
-    r.nameOffset = reader.i32();
-    r.flags = reader.i32();
-    r.nVertices = reader.i32();
-    r.nFaceNormals = reader.i32();
-    r.nVertexNormals = reader.i32();
-    r.nPolygons = reader.i32();
-    r.vertexOffset = reader.i32();
-    if (version == kPeoVersion1280)
-        r.vertexNormalOffset = reader.i32();
-    r.normalOffset = reader.i32();
-    r.polygonOffset = reader.i32();
-    r.motherOffset = reader.i32();
-    r.daughterOffset = reader.i32();
-    r.sisterOffset = reader.i32();
-    for (float &m : r.matrix)
-        m = reader.f32();
-    return r;
+    return ReadObjectRecord(reader, version == kPeoVersion1280);
 }
 
 std::vector<Vec3> normalsAt(std::span<const std::uint8_t> bytes, std::int64_t offset,

@@ -10,14 +10,6 @@ namespace {
 
 constexpr const char *kModule = "modMex";
 
-MexChunk &chunkAt(Ship &ship, int index)
-{
-    auto &table = ship.markers.mexChunks;
-    if (index < 0 || static_cast<std::size_t>(index) >= table.size())
-        throw Error("Subscript out of range: marker " + std::to_string(index));
-    return table[static_cast<std::size_t>(index)];
-}
-
 // A colour component as the mesh takes it packed: whole, within a byte.
 std::uint32_t colourByte(float value)
 {
@@ -29,13 +21,21 @@ std::uint32_t colourByte(float value)
 
 void colourMarker(Ship &ship, ScenePreview &preview, int index)
 {
-    const MexChunk &c = chunkAt(ship, index);
+    const MexChunk &c = MexChunkAt(ship, index);
     Object3D &r = MarkerRecord(preview, index);
     if (r.meshBuilder)
         r.meshBuilder->SetColorRGB(c.red, c.green, c.blue);
 }
 
 } // namespace
+
+MexChunk &MexChunkAt(Ship &ship, int index)
+{
+    auto &table = ship.markers.mexChunks;
+    if (index < 0 || static_cast<std::size_t>(index) >= table.size())
+        throw Error("Subscript out of range: marker " + std::to_string(index));
+    return table[static_cast<std::size_t>(index)];
+}
 
 Object3D &MarkerRecord(ScenePreview &preview, int index)
 {
@@ -66,7 +66,7 @@ void CreateBlankMexMesh(MarkerContext &ctx, const std::string &name, int index)
 void SetChunkColour(MarkerContext &ctx, int index)
 {
     Guarded(ctx.services, kModule, "SetChunkColour", std::to_string(index), [&] {
-        MexChunk &c = chunkAt(ctx.ship, index);
+        MexChunk &c = MexChunkAt(ctx.ship, index);
         Object3D &r = MarkerRecord(ctx.preview, index);
         if (!r.meshBuilder)
             throw Error("Object variable or With block variable not set");
@@ -107,7 +107,7 @@ void SetChunkColour(MarkerContext &ctx, int index)
 
 void AddMarkerNode(MarkerContext &ctx, int slot)
 {
-    const MexChunk &c = chunkAt(ctx.ship, slot);
+    const MexChunk &c = MexChunkAt(ctx.ship, slot);
     const std::string key = c.kind + std::to_string(slot);
     MexTree &tree = ctx.ship.markers.treeMex;
     if (c.kind == "c") {

@@ -60,6 +60,9 @@ struct MarkerContext {
 // The display record of slot index; fails with hf::Error outside the table.
 Object3D &MarkerRecord(ScenePreview &preview, int index);
 
+// The marker chunk of slot index; fails with hf::Error outside the table.
+MexChunk &MexChunkAt(Ship &ship, int index);
+
 // Slot index gets a new empty mesh (wireframe; solid for a name starting with "n" in any case)
 // and a new frame "mex_" + name under the frame of model object 0. Nothing is attached.
 void CreateBlankMexMesh(MarkerContext &ctx, const std::string &name, int index);

@@ -21,14 +21,6 @@ namespace {
 constexpr const char *kFrame = "frmHullforge";
 constexpr const char *kModule = "modMex";
 
-MexChunk &chunkAt(Ship &ship, int index)
-{
-    auto &table = ship.markers.mexChunks;
-    if (index < 0 || static_cast<std::size_t>(index) >= table.size())
-        throw Error("Subscript out of range: marker " + std::to_string(index));
-    return table[static_cast<std::size_t>(index)];
-}
-
 bool hasSlot(const MarkerContext &ctx, int index)
 {
     return index >= 0 && static_cast<std::size_t>(index) < ctx.ship.markers.mexChunks.size()
@@ -117,13 +109,13 @@ void detach(Object3D &view)
 
 void buildCone(MarkerContext &ctx, int index)
 {
-    CreateCone(ctx.services, chunkAt(ctx.ship, index), MarkerRecord(ctx.preview, index),
+    CreateCone(ctx.services, MexChunkAt(ctx.ship, index), MarkerRecord(ctx.preview, index),
                ctx.ship.frame.modelExtent);
 }
 
 void buildBox(MarkerContext &ctx, int index)
 {
-    const MexChunk &c = chunkAt(ctx.ship, index);
+    const MexChunk &c = MexChunkAt(ctx.ship, index);
     Object3D &view = MarkerRecord(ctx.preview, index);
     if (!view.meshBuilder)
         throw Error("Object variable or With block variable not set");
@@ -168,7 +160,7 @@ int addMarker(MarkerEditing &e, bool mirror)
     m.nMexChunks = slot + 1;
     m.mexChunks.resize(static_cast<std::size_t>(slot) + 1);
     ctx.preview.mex3Dobjects.resize(static_cast<std::size_t>(slot) + 1);
-    const auto current = [&]() -> MexChunk & { return chunkAt(ctx.ship, slot); };
+    const auto current = [&]() -> MexChunk & { return MexChunkAt(ctx.ship, slot); };
 
     const bool byPointName = t.kind == "k" || t.kind == "s" || t.kind == "n";
     std::string nodeText;
@@ -189,7 +181,7 @@ int addMarker(MarkerEditing &e, bool mirror)
         gunRecordWanted = t.kind == "g";
     } else {
         CreateBlankMexMesh(ctx, t.kind + std::to_string(slot), slot);
-        current() = chunkAt(ctx.ship, *t.source);
+        current() = MexChunkAt(ctx.ship, *t.source);
         if (byPointName) {
             current().pointName = CheckMexName(ctx, selected);
             nodeText = current().pointName;
@@ -432,14 +424,14 @@ void treeMex_NodeClick(MarkerEditing &e, const std::string &key)
         const bool group = MexTree::IsGroupOrRoot(key);
         if (ctx.ship.markers.nMexChunks > 0) {
             static const MexChunk kNone;
-            SetMexInputVisible(e, "", hasSlot(ctx, i) ? chunkAt(ctx.ship, i) : kNone);
+            SetMexInputVisible(e, "", hasSlot(ctx, i) ? MexChunkAt(ctx.ship, i) : kNone);
             SetErrorContext(kFrame, "treeMex_NodeClick", key);
         }
         if (!key.empty() && !group) {
             if (!hasSlot(ctx, i))
                 throw Error("Subscript out of range: the node " + key
                             + " names no marker of this ship");
-            const MexChunk &c = chunkAt(ctx.ship, i);
+            const MexChunk &c = MexChunkAt(ctx.ship, i);
             if (Object3D &view = MarkerRecord(ctx.preview, i); view.meshBuilder)
                 view.meshBuilder->SetColorRGB(c.red, c.green, c.blue);
         }
@@ -454,7 +446,7 @@ void treeMex_NodeClick(MarkerEditing &e, const std::string &key)
             Object3D &view = MarkerRecord(ctx.preview, i);
             if (view.visible && view.meshBuilder)
                 view.meshBuilder->SetColorRGB(255, 255, 255);
-            const MexChunk &c = chunkAt(ctx.ship, i);
+            const MexChunk &c = MexChunkAt(ctx.ship, i);
             SetMexInputVisible(e, kindOfKey(key), c);
             SetErrorContext(kFrame, "treeMex_NodeClick", key);
             if (kindOfKey(key) == "g") {
@@ -479,7 +471,7 @@ void treeMex_NodeClick(MarkerEditing &e, const std::string &key)
 
 void BuildGunShape(MarkerContext &ctx, int index)
 {
-    MexChunk &c = chunkAt(ctx.ship, index);
+    MexChunk &c = MexChunkAt(ctx.ship, index);
     if (ctx.ship.frame.peoOnly) {
         buildCone(ctx, index);
         return;
@@ -516,7 +508,7 @@ void updateMexValues(MarkerEditing &e, const std::string &kind, int index)
     MarkerContext &ctx = e.ctx;
     Guarded(ctx.services, kFrame, "updateMexValues", kind + "|" + std::to_string(index), [&] {
         const MexPanel &p = e.page.panel;
-        MexChunk &c = chunkAt(ctx.ship, index);
+        MexChunk &c = MexChunkAt(ctx.ship, index);
         const auto vec = [](const std::array<PanelField, 3> &row) {
             return Vec3{inputValue(row[0]), inputValue(row[1]), inputValue(row[2])};
         };
@@ -755,7 +747,7 @@ void cmdMexDel_Click(MarkerEditing &e)
         const int i = numberAfterFirst(key);
         if (!hasSlot(ctx, i))
             throw Error("Subscript out of range: the node " + key + " names no marker");
-        MexChunk &c = chunkAt(ctx.ship, i);
+        MexChunk &c = MexChunkAt(ctx.ship, i);
         c.name = kDeletedChunkName;
         Object3D &view = MarkerRecord(ctx.preview, i);
         view.name = kDeletedChunkName;
@@ -786,7 +778,7 @@ void mexZoom_Click(MarkerEditing &e)
     // No error context of its own; a failure is still shown rather than lost.
     Guarded(ctx.services, kFrame, "mexZoom_Click", "", [&] {
         const int i = numberAfterFirst(ctx.ship.markers.treeMex.SelectedKey());
-        const Vec3 p = chunkAt(ctx.ship, i).position;
+        const Vec3 p = MexChunkAt(ctx.ship, i).position;
         ScenePreview &preview = ctx.preview;
         if (!preview.cameraFrame || !preview.rotationFrame)
             throw Error("The 3D view has not been set up.");
@@ -903,7 +895,7 @@ void ScaleMexChunks(MarkerEditing &e, float factor)
         for (int i = 0; i < m.nMexChunks; ++i) {
             if (!hasSlot(ctx, i))
                 throw Error("Subscript out of range: marker " + std::to_string(i));
-            MexChunk &c = chunkAt(ctx.ship, i);
+            MexChunk &c = MexChunkAt(ctx.ship, i);
             Object3D &view = MarkerRecord(ctx.preview, i);
             const float colour[3] = {c.red, c.green, c.blue};
             const bool shown = view.visible;
@@ -941,7 +933,7 @@ void ScaleMexChunks(MarkerEditing &e, float factor)
             // A key whose slot is gone (the table was made anew) leaves the panel alone.
             const int i = numberAfterFirst(key);
             if (hasSlot(ctx, i))
-                SetMexInputVisible(e, kindOfKey(key), chunkAt(ctx.ship, i));
+                SetMexInputVisible(e, kindOfKey(key), MexChunkAt(ctx.ship, i));
         }
     });
 }
@@ -985,7 +977,7 @@ void cmdBBAutoCalc_Click(MarkerEditing &e)
             ctx.services.log.WriteLog("Auto-calculating collision sphere", 2);
             const SphereMeasure s = CollisionSphereRule(ctx.ship);
             for (int i = 0; i < m.nMexChunks; ++i) {
-                MexChunk &c = chunkAt(ctx.ship, i);
+                MexChunk &c = MexChunkAt(ctx.ship, i);
                 if (c.kind != "c")
                     continue;
                 c.name = "Col0";
@@ -1004,7 +996,7 @@ void cmdBBAutoCalc_Click(MarkerEditing &e)
                 throw Error("The ship has no model object to measure.");
             const PeoObject &o = ctx.ship.model.objects[0];
             for (int i = 0; i < m.nMexChunks; ++i) {
-                if (chunkAt(ctx.ship, i).kind != "r")
+                if (MexChunkAt(ctx.ship, i).kind != "r")
                     continue;
                 p.txtMexPos[0].text = FloatText(o.minCorner.x);
                 p.txtMexPos[1].text = FloatText(o.minCorner.y);
@@ -1129,7 +1121,7 @@ void RandomizeDamagePoints(MarkerEditing &e, int object, int count, std::functio
         for (int j = old; j < old + n; ++j) {
             const int k = j - old;
             const int v = chosen[static_cast<std::size_t>(k)];
-            MexChunk &d = chunkAt(ctx.ship, j);
+            MexChunk &d = MexChunkAt(ctx.ship, j);
             d.name = "Dmg" + std::to_string(k);
             d.pointName = d.name;
             d.kind = "d";

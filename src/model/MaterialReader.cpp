@@ -23,16 +23,6 @@ constexpr std::size_t kMaterialRecordSize = 32;
 // The log box shows each load's material block after an empty line, as the ship log does.
 constexpr const char *kLineBreak = "\r\n";
 
-PeoColour readColour(BinaryReader &reader)
-{
-    PeoColour c;
-    c.red = reader.u8();
-    c.green = reader.u8();
-    c.blue = reader.u8();
-    c.alpha = reader.u8();
-    return c;
-}
-
 // The first three bytes as the file stored them, for the preview's material.
 PeoColour asStored(PeoColour c)
 {
@@ -101,9 +91,9 @@ void readMaterials(ShipModel &model, Services &services, BinaryReader &reader, s
     for (std::size_t i = 0; i < model.materials.size(); ++i) {
         PeoMaterial &m = model.materials[i];
         reader.i32(); // name offset, always 0
-        const PeoColour ambient = readColour(reader);
-        const PeoColour diffuse = readColour(reader);
-        const PeoColour specular = readColour(reader);
+        const PeoColour ambient = ReadPeoColour(reader);
+        const PeoColour diffuse = ReadPeoColour(reader);
+        const PeoColour specular = ReadPeoColour(reader);
         m.kAlpha = reader.f32();
         const std::int32_t nameOffset = reader.i32();
         const std::int16_t flags = reader.i16();
@@ -124,15 +114,8 @@ void readMaterials(ShipModel &model, Services &services, BinaryReader &reader, s
         m.rmSpecular = asStored(specular);
 
         // A word with its top bit set carries no flag at all.
-        if (flags >= 0) {
-            m.smoothing = (flags & 2) != 0;
-            m.flatShaded = (flags & 4) != 0;
-            m.twoSided = (flags & 8) != 0;
-            m.baseColor = (flags & 16) != 0;
-            m.stripeColor = (flags & 32) != 0;
-            m.selfIlluminated = (flags & 64) != 0;
-            m.rmEmissive = m.selfIlluminated;
-        }
+        if (flags >= 0)
+            SetMaterialFlags(m, static_cast<std::uint16_t>(flags));
 
         const std::string name = readTextureName(reader, nameOffset, i);
         const auto [known, added] = textureOf.try_emplace(name, model.textures.size());
@@ -188,6 +171,27 @@ void loadTextures(ShipModel &model, Services &services, TexturePort &port,
 }
 
 } // namespace
+
+PeoColour ReadPeoColour(BinaryReader &reader)
+{
+    PeoColour c;
+    c.red = reader.u8();
+    c.green = reader.u8();
+    c.blue = reader.u8();
+    c.alpha = reader.u8();
+    return c;
+}
+
+void SetMaterialFlags(PeoMaterial &m, std::uint16_t flags)
+{
+    m.smoothing = (flags & 2) != 0;
+    m.flatShaded = (flags & 4) != 0;
+    m.twoSided = (flags & 8) != 0;
+    m.baseColor = (flags & 16) != 0;
+    m.stripeColor = (flags & 32) != 0;
+    m.selfIlluminated = (flags & 64) != 0;
+    m.rmEmissive = m.selfIlluminated;
+}
 
 fs::path ModelFolderFromPath(std::string_view modelPath)
 {

@@ -33,6 +33,14 @@ fs::path ModelFolderFromPath(std::string_view modelPath);
 void GetMaterials(Ship &ship, Services &services, TexturePort &textures, BinaryReader &reader,
                   const fs::path &modelFolder, std::int32_t count, std::int32_t listOffset);
 
+// One colour of a material record: its four bytes as the file stores them.
+PeoColour ReadPeoColour(BinaryReader &reader);
+
+// The shading flags of a material record's flag word: smoothing (bit 1), flat shading (2),
+// two-sided (3), base colour (4), stripe colour (5) and self-illumination (6), which also
+// makes the preview's material emissive. Other bits are ignored.
+void SetMaterialFlags(PeoMaterial &m, std::uint16_t flags);
+
 // Puts a material's colour bytes into red, green, blue order: a colour whose fourth byte is
 // not 0 is stored blue, green, red. The result's alpha is 0.
 PeoColour ConvertPeoColour(PeoColour colour);

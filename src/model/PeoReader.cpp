@@ -456,6 +456,28 @@ std::int32_t identicalCandidate(const std::vector<ListSpans> &spans,
 
 } // namespace
 
+PeoFileObject ReadObjectRecord(BinaryReader &reader, bool expansion)
+{
+    PeoFileObject r;
+    r.nameOffset = reader.i32();
+    r.flags = reader.i32();
+    r.nVertices = reader.i32();
+    r.nFaceNormals = reader.i32();
+    r.nVertexNormals = reader.i32();
+    r.nPolygons = reader.i32();
+    r.vertexOffset = reader.i32();
+    if (expansion)
+        r.vertexNormalOffset = reader.i32();
+    r.normalOffset = reader.i32();
+    r.polygonOffset = reader.i32();
+    r.motherOffset = reader.i32();
+    r.daughterOffset = reader.i32();
+    r.sisterOffset = reader.i32();
+    for (float &m : r.matrix)
+        m = reader.f32();
+    return r;
+}
+
 bool GetVertices(Ship &ship, Services &services, BinaryReader &reader, std::int32_t position,
                  std::int32_t count, std::int32_t objIndex)
 {
@@ -700,18 +722,7 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures,
 
         reader.seek(kPeoHeaderSize);
         for (std::int32_t i = 0; i < objectCount; ++i) {
-            PeoFileObject record;
-            record.nameOffset = reader.i32();
-            record.flags = reader.i32();
-            record.nVertices = reader.i32();
-            record.nFaceNormals = reader.i32();
-            record.nVertexNormals = reader.i32();
-            record.nPolygons = reader.i32();
-            record.vertexOffset = reader.i32();
-            if (expansion)
-                record.vertexNormalOffset = reader.i32();
-            record.normalOffset = reader.i32();
-            record.polygonOffset = reader.i32();
+            PeoFileObject record = ReadObjectRecord(reader, expansion);
             record.name = readName(reader, record.nameOffset, "The name of object " + str(i));
 
             services.progress.SetStatus("Getting object " + ShownName(record.name));
@@ -854,11 +865,6 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures,
             }
             SetErrorContext("modPeo", "importPEO", pathText);
 
-            record.motherOffset = reader.i32();
-            record.daughterOffset = reader.i32();
-            record.sisterOffset = reader.i32();
-            for (float &element : record.matrix)
-                element = reader.f32();
             PeoObject &done = model.objects.back();
             done.motherOffset = record.motherOffset;
             done.daughterOffset = record.daughterOffset;

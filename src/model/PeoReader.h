@@ -9,6 +9,7 @@ namespace hf {
 
 struct Ship;
 struct Services;
+struct PeoFileObject;
 class BinaryReader;
 class TexturePort;
 
@@ -26,6 +27,11 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures, const fs::
 // is the texture folder.
 bool importPEO(Ship &ship, Services &services, TexturePort &textures,
                std::span<const std::uint8_t> bytes, const fs::path &path);
+
+// One object record from the reader's position on: every field but the name, which lies
+// elsewhere in the file. The vertex-normal list offset is read only from an expansion record.
+// The caller has checked that the record lies inside the file.
+PeoFileObject ReadObjectRecord(BinaryReader &reader, bool expansion);
 
 // The four list readers. position is the 1-based read position of the list (file offset + 1),
 // count its number of entries, objIndex the object that receives it. Each keeps the reader's
