@@ -93,18 +93,12 @@ void MarkerPages::buildChunkOptions(QWidget *page)
         named(new QPushButton("Attach existing MEX file to ship", Frame3), "cmdAttachMexFile");
     placeTwips(cmdAttachMexFile, 120, 1290, 3400, kRow);
 
-    connect(cmdMexAdd, &QPushButton::clicked, this,
-            [this] { run([](MarkerEditing &e) { cmdMexAdd_Click(e); }); });
-    connect(cmdMexMirror, &QPushButton::clicked, this,
-            [this] { run([](MarkerEditing &e) { cmdMexMirror_Click(e); }); });
-    connect(cmdMexDel, &QPushButton::clicked, this,
-            [this] { run([](MarkerEditing &e) { cmdMexDel_Click(e); }); });
-    connect(mexZoom, &QPushButton::clicked, this,
-            [this] { run([](MarkerEditing &e) { mexZoom_Click(e); }); });
-    connect(cmdRDP, &QPushButton::clicked, this,
-            [this] { run([](MarkerEditing &e) { cmdRDP_Click(e); }); });
-    connect(cmdAttachMexFile, &QPushButton::clicked, this,
-            [this] { run([](MarkerEditing &e) { cmdAttachMexFile_Click(e); }); });
+    onClick(cmdMexAdd, cmdMexAdd_Click);
+    onClick(cmdMexMirror, cmdMexMirror_Click);
+    onClick(cmdMexDel, cmdMexDel_Click);
+    onClick(mexZoom, mexZoom_Click);
+    onClick(cmdRDP, cmdRDP_Click);
+    onClick(cmdAttachMexFile, cmdAttachMexFile_Click);
 }
 
 void MarkerPages::buildMexData(QWidget *page)
@@ -149,14 +143,10 @@ void MarkerPages::buildMexData(QWidget *page)
     cmdBBAutoCalc = named(new QPushButton("Auto-calc", page), "cmdBBAutoCalc");
     placeTwips(cmdBBAutoCalc, 2880, 3350, 1300, kButton);
 
-    connect(cmdMexEditApply, &QPushButton::clicked, this,
-            [this] { run([](MarkerEditing &e) { cmdMexEditApply_Click(e); }); });
-    connect(cmdMexNormalise, &QPushButton::clicked, this,
-            [this] { run([](MarkerEditing &e) { cmdMexNormalise_Click(e); }); });
-    connect(cmdBBAutoCalc, &QPushButton::clicked, this,
-            [this] { run([](MarkerEditing &e) { cmdBBAutoCalc_Click(e); }); });
-    connect(picNavColour, &Swatch::clicked, this,
-            [this] { run([](MarkerEditing &e) { picNavColour_Click(e); }); });
+    onClick(cmdMexEditApply, cmdMexEditApply_Click);
+    onClick(cmdMexNormalise, cmdMexNormalise_Click);
+    onClick(cmdBBAutoCalc, cmdBBAutoCalc_Click);
+    onClick(picNavColour, picNavColour_Click);
 }
 
 void MarkerPages::buildShipFileData(QWidget *page)
@@ -191,8 +181,7 @@ void MarkerPages::buildShipFileData(QWidget *page)
     placeTwips(txtShpObjDecl, 1500, 2500, 2200, kLine);
     cmdApplyShpInfo = named(new QPushButton("Apply", fraShpInfo), "cmdApplyShpInfo");
     placeTwips(cmdApplyShpInfo, 120, 3000, 1300, kButton);
-    connect(cmdApplyShpInfo, &QPushButton::clicked, this,
-            [this] { run([](MarkerEditing &e) { cmdApplyShpInfo_Click(e); }); });
+    onClick(cmdApplyShpInfo, cmdApplyShpInfo_Click);
 }
 
 void MarkerPages::run(const std::function<void(MarkerEditing &)> &command)

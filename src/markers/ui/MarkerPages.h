@@ -43,6 +43,11 @@ public:
 
     // Runs a marker command on the connected port; nothing before one is connected.
     void run(const std::function<void(MarkerEditing &)> &command);
+    // Runs command through run whenever button is clicked.
+    template <class Button> void onClick(Button *button, void (*command)(MarkerEditing &))
+    {
+        connect(button, &Button::clicked, this, [this, command] { run(command); });
+    }
 
     MexTreePage &tree;
     QTabWidget *SSTab3;
