@@ -3,9 +3,11 @@
 // Builders for small ship models: objects with a few triangles, materials and textures, set
 // up the way a load leaves them (keys as record numbers, counts equal to the lists).
 
+#include "model/Hierarchy.h"
 #include "ship/Ship.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hf::test {
@@ -77,6 +79,27 @@ inline void link(PeoObject &o, std::int32_t mother, std::int32_t daughter, std::
     o.motherKey = mother;
     o.daughterKey = daughter;
     o.sisterKey = sister;
+}
+
+// Root, Hull (with Wing) and Turret (with GunL and GunR), GunL standing before its mother
+// Turret in the table; Turret (object 4) stands 5 along x. The tree and the keys are built.
+inline Ship turretShip()
+{
+    Ship ship;
+    const std::vector<std::pair<std::string, int>> objects = {
+        {"Root", 0}, {"Hull", 1}, {"Wing", 2}, {"GunL", 5}, {"Turret", 1}, {"GunR", 5}};
+    for (const auto &[name, mother] : objects) {
+        PeoObject o = makeObject(name, 2, 0.5f);
+        o.motherKey = mother;
+        ship.model.objects.push_back(o);
+    }
+    ship.model.objects[4].matrix[3] = 5.0f;
+    ship.model.materials = {makeMaterial(0)};
+    ship.model.textures = {{"hull", false, nullptr}};
+    finishTables(ship);
+    BuildObjectTree(ship);
+    RecalcHierarchyKeys(ship.model, ship.objectTree);
+    return ship;
 }
 
 } // namespace hf::test

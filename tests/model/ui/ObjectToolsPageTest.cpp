@@ -112,21 +112,8 @@ public:
 // Root, Hull (with Wing), Turret (with GunL and GunR); Turret stands at (5, 0, 3).
 void writeFixture(const std::string &file, test::TestServices &t)
 {
-    Ship ship;
-    const std::vector<std::pair<std::string, int>> objects = {
-        {"Root", 0}, {"Hull", 1}, {"Wing", 2}, {"GunL", 5}, {"Turret", 1}, {"GunR", 5}};
-    for (const auto &[name, mother] : objects) {
-        PeoObject o = test::makeObject(name, 2, 0.5f);
-        o.motherKey = mother;
-        ship.model.objects.push_back(o);
-    }
-    ship.model.objects[4].matrix[3] = 5.0f;
+    Ship ship = test::turretShip();
     ship.model.objects[4].matrix[11] = 3.0f;
-    ship.model.materials = {test::makeMaterial(0)};
-    ship.model.textures = {{"hull", false, nullptr}};
-    test::finishTables(ship);
-    BuildObjectTree(ship);
-    RecalcHierarchyKeys(ship.model, ship.objectTree);
     SavePEO(ship, t.services, PathFromText(file), false);
 }
 

@@ -91,20 +91,7 @@ public:
 // in the table.
 void writeFixture(const std::string &file, test::TestServices &t)
 {
-    Ship ship;
-    const std::vector<std::pair<std::string, int>> objects = {
-        {"Root", 0}, {"Hull", 1}, {"Wing", 2}, {"GunL", 5}, {"Turret", 1}, {"GunR", 5}};
-    for (const auto &[name, mother] : objects) {
-        PeoObject o = test::makeObject(name, 2, 0.5f);
-        o.motherKey = mother;
-        ship.model.objects.push_back(o);
-    }
-    ship.model.objects[4].matrix[3] = 5.0f;
-    ship.model.materials = {test::makeMaterial(0)};
-    ship.model.textures = {{"hull", false, nullptr}};
-    test::finishTables(ship);
-    BuildObjectTree(ship);
-    RecalcHierarchyKeys(ship.model, ship.objectTree);
+    Ship ship = test::turretShip();
     SavePEO(ship, t.services, PathFromText(file), false);
 }
 
