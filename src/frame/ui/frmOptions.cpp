@@ -2,18 +2,18 @@
 
 #include "base/Error.h"
 #include "base/ErrorContext.h"
-#include "frame/HullforgePrefs.h"
 #include "base/OptionSwitches.h"
 #include "base/Paths.h"
-#include "frame/OptionsDialog.h"
 #include "base/Services.h"
+#include "frame/HullforgePrefs.h"
+#include "frame/OptionsDialog.h"
+#include "platform/ui/PackedColour.h"
 #include "platform/ui/TextEditor.h"
 #include "platform/ui/Twips.h"
 #include "preview/NormalsDisplay.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -31,18 +31,6 @@ template <class W> W *named(W *widget, const char *name)
 {
     widget->setObjectName(name);
     return widget;
-}
-
-QColor qcolour(std::uint32_t packed)
-{
-    return QColor(int(packed & 0xFF), int((packed >> 8) & 0xFF), int((packed >> 16) & 0xFF));
-}
-
-void paintSwatch(QLabel *swatch, std::uint32_t packed)
-{
-    QPalette p = swatch->palette();
-    p.setColor(QPalette::Window, qcolour(packed));
-    swatch->setPalette(p);
 }
 
 // The text box's look follows its state: window colour when it can be edited, button face
@@ -79,13 +67,7 @@ frmOptions::frmOptions(Services &services, PrefsStore *store, QWidget *parent)
 {
     setObjectName("frmOptions");
     setModal(true);
-    chooser_ = [this](std::uint32_t start) -> std::optional<std::uint32_t> {
-        const QColor c = QColorDialog::getColor(qcolour(start), this);
-        if (!c.isValid())
-            return std::nullopt;
-        return std::uint32_t(c.red()) + 256u * std::uint32_t(c.green())
-               + 65536u * std::uint32_t(c.blue());
-    };
+    chooser_ = [this](std::uint32_t start) { return ChoosePackedColour(start, this); };
     openInTextEditor = [](const std::string &path) { return OpenInTextEditor(path); };
     build();
     bindSwitches();
@@ -280,8 +262,8 @@ void frmOptions::showPrefs()
     for (QWidget *w : {static_cast<QWidget *>(picTeam0), static_cast<QWidget *>(picTeam1),
                        static_cast<QWidget *>(Label1)})
         w->setEnabled(p.DrawTeamColours);
-    paintSwatch(picTeam0, PackedFromRgb(p.PlayerBaseColor));
-    paintSwatch(picTeam1, PackedFromRgb(p.PlayerStripeColor));
+    PaintPackedColour(picTeam0, PackedFromRgb(p.PlayerBaseColor));
+    PaintPackedColour(picTeam1, PackedFromRgb(p.PlayerStripeColor));
     // 2.
     const int level = ListItemFor(p.LogLevel, 0, int(optLogging.size()), "LogLevel");
     if (level < 0)
@@ -319,7 +301,7 @@ void frmOptions::showPrefs()
         ListItemFor(p.RenderBackground, 1, cmbBackgroundColour->count(), "RenderBackground"));
     cmbBackgroundColour_Click();
     // 11.
-    paintSwatch(picSelectColour, PackedFromRgb(p.selectionColour));
+    PaintPackedColour(picSelectColour, PackedFromRgb(p.selectionColour));
 }
 
 void frmOptions::chkCustomDirectory_Click()
@@ -363,7 +345,7 @@ void frmOptions::swatchClick(QLabel *swatch)
         if (const auto chosen = chooser_(lastColour_))
             lastColour_ = *chosen;
     }
-    paintSwatch(swatch, lastColour_);
+    PaintPackedColour(swatch, lastColour_);
 }
 
 void frmOptions::picTeam0_Click()

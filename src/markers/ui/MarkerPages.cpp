@@ -1,13 +1,13 @@
 #include "markers/ui/MarkerPages.h"
 
 #include "markers/ui/MexTreePage.h"
+#include "platform/ui/PackedColour.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/Swatch.h"
 #include "platform/ui/TabPlacement.h"
 #include "platform/ui/Twips.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -292,11 +292,10 @@ void MarkerPages::ShowPage(const MarkerPageState &state)
 
 std::optional<int> MarkerPages::ChooseColour(int initial)
 {
-    const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
-    const QColor chosen = QColorDialog::getColor(start, SSTab3);
-    if (!chosen.isValid())
+    const auto chosen = ChoosePackedColour(static_cast<std::uint32_t>(initial), SSTab3);
+    if (!chosen)
         return std::nullopt;
-    return chosen.red() + 256 * chosen.green() + 65536 * chosen.blue();
+    return static_cast<int>(*chosen);
 }
 
 } // namespace hf

@@ -3,13 +3,13 @@
 #include "base/TextRoutines.h"
 #include "model/MaterialEditing.h"
 #include "model/ui/frmGeometry.h"
+#include "platform/ui/PackedColour.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/Swatch.h"
 #include "platform/ui/TabPlacement.h"
 #include "platform/ui/Twips.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,11 +24,6 @@ namespace {
 
 constexpr int kLineHeight = 285;
 constexpr int kBoxHeight = 315;
-
-QColor qcolour(std::uint32_t packed)
-{
-    return QColor(int(packed & 0xFF), int((packed >> 8) & 0xFF), int((packed >> 16) & 0xFF));
-}
 
 QString indexedName(const char *base, int index)
 {
@@ -47,13 +42,7 @@ frmMaterials::frmMaterials(Ship &ship, Services &services, QListWidget &lstMater
     setObjectName("frmMaterials");
     setWindowTitle("Material Properties");
     setModal(true);
-    chooser_ = [this](std::uint32_t start) -> std::optional<std::uint32_t> {
-        const QColor c = QColorDialog::getColor(qcolour(start), this);
-        if (!c.isValid())
-            return std::nullopt;
-        return std::uint32_t(c.red()) + 256u * std::uint32_t(c.green())
-               + 65536u * std::uint32_t(c.blue());
-    };
+    chooser_ = [this](std::uint32_t start) { return ChoosePackedColour(start, this); };
     openGeometry = [this](const std::string &objText, const std::string &faceText) {
         frmGeometry geometry(ship_, services_);
         geometry.lblObjNo->setText(toQt(objText));
@@ -153,10 +142,7 @@ void frmMaterials::Form_Activate()
 
 void frmMaterials::paintSwatch(int row, std::uint32_t colour)
 {
-    Swatch *swatch = picADS[static_cast<std::size_t>(row)];
-    QPalette p = swatch->palette();
-    p.setColor(QPalette::Window, qcolour(colour));
-    swatch->setPalette(p);
+    PaintPackedColour(picADS[static_cast<std::size_t>(row)], colour);
 }
 
 void frmMaterials::ShowMatInfo(int materialIndex)

@@ -3,6 +3,7 @@
 #include "base/NumberRules.h"
 #include "base/Preferences.h"
 #include "base/Services.h"
+#include "platform/ui/PackedColour.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/Twips.h"
 #include "ship/Ship.h"
@@ -11,7 +12,6 @@
 #include "textures/LifRepair.h"
 #include "textures/ui/QtImage.h"
 
-#include <QColorDialog>
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -71,14 +71,7 @@ frmTexscope::frmTexscope(Ship &ship, Services &services, QWidget *parent)
     , services_(services)
 {
     setObjectName("frmTexscope");
-    chooser_ = [this](std::uint32_t start) -> std::optional<std::uint32_t> {
-        const QColor initial(int(start & 0xFF), int((start >> 8) & 0xFF),
-                             int((start >> 16) & 0xFF));
-        const QColor c = QColorDialog::getColor(initial, this);
-        if (!c.isValid())
-            return std::nullopt;
-        return RGB(std::uint32_t(c.red()), std::uint32_t(c.green()), std::uint32_t(c.blue()));
-    };
+    chooser_ = [this](std::uint32_t start) { return ChoosePackedColour(start, this); };
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
