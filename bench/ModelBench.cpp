@@ -211,9 +211,9 @@ BENCHMARK(BM_ObjectTree)
     ->Range(1 << 10, 1 << 15)
     ->Unit(benchmark::kMillisecond);
 
-// Times change on a fresh copy of the ship of count objects (the copy is not timed); returns
-// the objects the change took out of the tree.
-template <class Change> std::size_t timeOnCopies(benchmark::State &state, Change &&change)
+// Times change on a fresh copy of the ship of count objects (the copy is not timed); the
+// counters say how many objects the change took out of the tree.
+template <class Change> void timeOnCopies(benchmark::State &state, Change &&change)
 {
     Ship ship = treeShip(static_cast<int>(state.range(0)));
     BuildObjectTree(ship);
@@ -232,7 +232,6 @@ template <class Change> std::size_t timeOnCopies(benchmark::State &state, Change
     }
     state.counters["objects"] = static_cast<double>(ship.model.objects.size());
     state.counters["deleted"] = static_cast<double>(removed);
-    return removed;
 }
 
 // Deleting the sub-tree of object 1 (a third of the ship) as the delete command does: every
