@@ -40,13 +40,10 @@ std::string nameAt(std::span<const std::uint8_t> bytes, std::int32_t offset,
 {
     if (offset < 0 || static_cast<std::size_t>(offset) >= bytes.size())
         throw Error("The name of " + what + " (offset " + str(offset) + ") lies outside the file");
-    const auto rest = bytes.subspan(static_cast<std::size_t>(offset));
-    const auto scanned = rest.first(std::min(rest.size(), kPeoMaxNameLength + 1));
-    const auto zero = std::find(scanned.begin(), scanned.end(), std::uint8_t{0});
-    const auto length = static_cast<std::size_t>(zero - scanned.begin());
-    if (length > kPeoMaxNameLength)
+    std::string name = ScanPeoName(bytes.subspan(static_cast<std::size_t>(offset)));
+    if (name.size() > kPeoMaxNameLength)
         throw Error("The name of " + what + " is longer than " + str(kPeoMaxNameLength) + " bytes");
-    return std::string(reinterpret_cast<const char *>(scanned.data()), length);
+    return name;
 }
 
 void requireHeader(std::span<const std::uint8_t> bytes)

@@ -125,12 +125,9 @@ PeoRepairObject ReadPeoRepairObject(std::span<const std::uint8_t> bytes, int ind
         if (r.nameOffset < 0 || static_cast<std::size_t>(r.nameOffset) >= bytes.size())
             throw Error("The object's name (offset " + str(r.nameOffset)
                         + ") lies outside the file");
-        const auto rest = bytes.subspan(static_cast<std::size_t>(r.nameOffset));
-        const auto scanned = rest.first(std::min(rest.size(), kPeoMaxNameLength + 1));
-        const auto zero = std::find(scanned.begin(), scanned.end(), std::uint8_t{0});
-        shown.record.name.assign(reinterpret_cast<const char *>(scanned.data()),
-                                 static_cast<std::size_t>(std::min<std::ptrdiff_t>(
-                                     zero - scanned.begin(), kPeoMaxNameLength)));
+        // The repair tool shows a name that is too long cut at the longest a name may be.
+        shown.record.name = ScanPeoName(bytes.subspan(static_cast<std::size_t>(r.nameOffset)))
+                                .substr(0, kPeoMaxNameLength);
 
         const std::int32_t nv = r.nVertexNormals;
         if (nv < 1)

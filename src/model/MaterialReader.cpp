@@ -6,6 +6,7 @@
 #include "base/Preferences.h"
 #include "base/Services.h"
 #include "base/TextRoutines.h"
+#include "model/PeoReader.h"
 #include "model/TexturePort.h"
 #include "ship/Ship.h"
 
@@ -50,17 +51,12 @@ std::string readTextureName(BinaryReader &reader, std::int32_t nameOffset, std::
     // made once (thousands of materials may name one texture).
     BinaryReader at = reader;
     at.seek(static_cast<std::size_t>(nameOffset));
-    const auto rest = at.rest();
-    const auto scanned = rest.first(std::min(rest.size(), kPeoMaxNameLength + 1));
-    const auto zero = std::find(scanned.begin(), scanned.end(), std::uint8_t{0});
-    const auto length = static_cast<std::size_t>(zero - scanned.begin());
-    if (length > kPeoMaxNameLength)
+    std::string name = ScanPeoName(at.rest());
+    if (name.size() > kPeoMaxNameLength)
         throw Error("The texture name of material " + std::to_string(material) + " is longer than "
                     + std::to_string(kPeoMaxNameLength) + " bytes (it starts \""
-                    + ShownName(std::string_view(reinterpret_cast<const char *>(scanned.data()),
-                                                 kPeoMaxNameLength))
-                    + "\")");
-    return std::string(reinterpret_cast<const char *>(scanned.data()), length);
+                    + ShownName(std::string_view(name).substr(0, kPeoMaxNameLength)) + "\")");
+    return name;
 }
 
 void readMaterials(ShipModel &model, Services &services, BinaryReader &reader, std::int32_t count,

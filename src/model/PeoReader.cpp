@@ -56,11 +56,7 @@ std::string readName(const BinaryReader &reader, std::int64_t offset, const std:
                     + str(static_cast<std::int64_t>(reader.size())) + " bytes)");
     BinaryReader whole = reader;
     whole.seek(static_cast<std::size_t>(offset));
-    const auto rest = whole.rest();
-    const auto scanned = rest.first(std::min(rest.size(), kPeoMaxNameLength + 1));
-    const auto end = std::find(scanned.begin(), scanned.end(), std::uint8_t{0});
-    std::string name(reinterpret_cast<const char *>(scanned.data()),
-                     static_cast<std::size_t>(end - scanned.begin()));
+    const std::string name = ScanPeoName(whole.rest());
     if (name.size() > kPeoMaxNameLength)
         throw Error(what + " is longer than " + str(kPeoMaxNameLength) + " bytes (it starts \""
                     + ShownName(name) + "\")");
@@ -455,6 +451,14 @@ std::int32_t identicalCandidate(const std::vector<ListSpans> &spans,
 }
 
 } // namespace
+
+std::string ScanPeoName(std::span<const std::uint8_t> rest)
+{
+    const auto scanned = rest.first(std::min(rest.size(), kPeoMaxNameLength + 1));
+    const auto end = std::find(scanned.begin(), scanned.end(), std::uint8_t{0});
+    return std::string(reinterpret_cast<const char *>(scanned.data()),
+                       static_cast<std::size_t>(end - scanned.begin()));
+}
 
 PeoFileObject ReadObjectRecord(BinaryReader &reader, bool expansion)
 {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace hf {
 
@@ -27,6 +28,10 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures, const fs::
 // is the texture folder.
 bool importPEO(Ship &ship, Services &services, TexturePort &textures,
                std::span<const std::uint8_t> bytes, const fs::path &path);
+
+// The zero-ended name at the start of rest (the file's bytes from the name's offset on): at
+// most kPeoMaxNameLength + 1 bytes of it, so a name that is too long shows by its length.
+std::string ScanPeoName(std::span<const std::uint8_t> rest);
 
 // One object record from the reader's position on: every field but the name, which lies
 // elsewhere in the file. The vertex-normal list offset is read only from an expansion record.
