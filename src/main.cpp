@@ -1,3 +1,4 @@
+#include "base/MemoryReuse.h"
 #include "base/NumberRules.h"
 #include "base/OptionSwitches.h"
 #include "base/Paths.h"
@@ -73,6 +74,7 @@ int main(int argc, char **argv)
     // Taken before the toolkit removes the options it knows: the editor has none, and the
     // whole text after the program name is one file path.
     const std::string commandLine = hf::CommandLineText(argc, argv);
+    hf::KeepLargeBlocksForReuse();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Grenmarch Tools");
     QCoreApplication::setApplicationName("Hullforge");
