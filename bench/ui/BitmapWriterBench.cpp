@@ -2,6 +2,7 @@
 // colours (goal: within 2x). Ours draws the 24-bit picture into the paletted bitmap (finding
 // each colour's table entry) and writes the file through a temporary; QImage writes its
 // 8-bit picture with the same table.
+#include "UiBenchMain.h"
 #include "base/QuietServices.h"
 #include "textures/DIBSection.h"
 #include "textures/DIBSectionSave.h"
@@ -96,11 +97,5 @@ BENCHMARK(BM_Save8Bit_QImage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

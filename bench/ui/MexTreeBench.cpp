@@ -1,5 +1,6 @@
 // The marker tree page for a MEX file of 2,000 markers: showing the tree a load built, and a
 // group tick that reaches a sixth of the markers (the tree must stay responsive).
+#include "UiBenchMain.h"
 #include "markers/ui/MexTreePage.h"
 
 #include <QApplication>
@@ -55,11 +56,5 @@ BENCHMARK(BM_GroupTickOf2000Markers)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

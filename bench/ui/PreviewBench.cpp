@@ -1,6 +1,7 @@
 // Speed of the preview on the software renderer (run under Xvfb): turning the view of a
 // 130,000-triangle ship by drag, each step drawn as the 40 ms tick draws it, and building the
 // meshes of such a ship.
+#include "base/MemoryReuse.h"
 #include "base/Preferences.h"
 #include "base/QuietServices.h"
 #include "platform/ui/RMCanvas.h"
@@ -125,6 +126,7 @@ BENCHMARK(BM_DragTurnFrame)
 
 int main(int argc, char **argv)
 {
+    hf::KeepLargeBlocksForReuse();
     QApplication app(argc, argv);
     Bench bench;
     gBench = &bench;

@@ -1,5 +1,6 @@
 // The Textures tab's first paint with 30 textures: each drawn from its LiF, added to the
 // thumbnail strip in memory, then the strip painted once (goal: under 300 ms in all).
+#include "UiBenchMain.h"
 #include "base/Preferences.h"
 #include "platform/gdi/PictureSurface.h"
 #include "textures/LifDrawing.h"
@@ -59,11 +60,5 @@ BENCHMARK(BM_TexturesTabFirstPaint)->Arg(256)->Arg(512)->Unit(benchmark::kMillis
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

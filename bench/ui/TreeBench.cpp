@@ -1,5 +1,6 @@
 // The object tree and the object list for a ship of 500 objects, built as a load builds them
 // (goal: well under 100 ms).
+#include "UiBenchMain.h"
 #include "base/QuietServices.h"
 #include "frame/ui/frmHullforge.h"
 #include "model/ui/ObjectsPage.h"
@@ -44,11 +45,5 @@ BENCHMARK(BM_ObjectTreeAndListOf500Objects)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // ship, and the CPU an idle window costs with a ship loaded.
 // Goals: 500 objects shown within 1.5 s, 5,000 within 8 s (ratio at most 12); Save All within
 // 1.5 x the core's save plus 100 ms; an idle window under 2 % of a core.
+#include "UiBenchMain.h"
 #include "base/Paths.h"
 #include "base/QuietServices.h"
 #include "frame/FileLog.h"
@@ -227,11 +228,5 @@ BENCHMARK(BM_IdleWindowCpu)->Arg(10)->Unit(benchmark::kSecond)->Iterations(1)->U
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }
