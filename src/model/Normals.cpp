@@ -144,17 +144,15 @@ public:
     // Sized for the normals that will be pushed: cells of non-finite ones are never asked.
     explicit CellGrid(const std::vector<Vec3> &normals)
     {
-        std::int64_t low[3] = {kCellClamp, kCellClamp, kCellClamp};
-        std::int64_t high[3] = {-kCellClamp, -kCellClamp, -kCellClamp};
+        // The smallest and largest components first: the cell of a value only grows with it.
+        float low[3] = {INFINITY, INFINITY, INFINITY};
+        float high[3] = {-INFINITY, -INFINITY, -INFINITY};
         for (const Vec3 &n : normals) {
             if (!(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)))
                 continue;
-            const float v[3] = {n.x, n.y, n.z};
-            for (int a = 0; a < 3; ++a) {
-                const std::int64_t cell = cellOf(v[a]);
-                low[a] = std::min(low[a], cell);
-                high[a] = std::max(high[a], cell);
-            }
+            low[0] = std::min(low[0], n.x), high[0] = std::max(high[0], n.x);
+            low[1] = std::min(low[1], n.y), high[1] = std::max(high[1], n.y);
+            low[2] = std::min(low[2], n.z), high[2] = std::max(high[2], n.z);
         }
         if (low[0] > high[0])
             return; // nothing finite: nothing is pushed
@@ -162,8 +160,8 @@ public:
         // keeps every probe of these normals inside the array.
         std::uint64_t volume = 1;
         for (int a = 0; a < 3; ++a) {
-            origin_[a] = blockOf(low[a] - 1);
-            size_[a] = static_cast<std::uint64_t>(blockOf(high[a] + 1) - origin_[a] + 1);
+            origin_[a] = blockOf(cellOf(low[a]) - 1);
+            size_[a] = static_cast<std::uint64_t>(blockOf(cellOf(high[a]) + 1) - origin_[a] + 1);
             volume *= size_[a];
         }
         if (volume > 2 * normals.size() + 64) {
