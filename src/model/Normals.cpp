@@ -60,21 +60,6 @@ float roundTo6(double value)
     return {roundTo6(x / length), roundTo6(y / length), roundTo6(z / length)};
 }
 
-// Throws the error of a bad corner when any polygon names a vertex outside the list, so the
-// loop of RedoFaceNormals can read the corners unchecked.
-void checkCorners(const PeoObject &object)
-{
-    const std::size_t n = object.vertices.size();
-    const auto outside = [n](std::int32_t v) {
-        return static_cast<std::size_t>(static_cast<std::uint32_t>(v)) >= n;
-    };
-    bool bad = false;
-    for (const PeoPolygon &p : object.polygons)
-        bad |= outside(p.vertex0) | outside(p.vertex1) | outside(p.vertex2);
-    if (bad)
-        throw Error("Subscript out of range");
-}
-
 // The normals' grouping predicate: every axis strictly within 0.01, as float differences.
 // The three tests are combined without short-circuits: which axis fails first is random, and
 // a jump per axis costs more in mispredictions than the two extra compares.
@@ -352,13 +337,28 @@ std::vector<std::int32_t> GroupNormals(const std::vector<Vec3> &normals, std::ve
 
 void RedoFaceNormals(PeoObject &object)
 {
-    checkCorners(object);
+    const std::size_t nVertices = object.vertices.size();
     std::vector<Vec3> normals(object.polygons.size());
+    if (!normals.empty() && nVertices == 0)
+        throw Error("Subscript out of range");
+    // A corner outside the list reads the last vertex and fails the whole object after the
+    // loop, before anything has changed: one pass over the polygons checks and computes.
     const PeoVertex *vertices = object.vertices.data();
+    const std::size_t last = nVertices - 1;
+    const auto corner = [&](std::int32_t v) {
+        return std::min<std::size_t>(static_cast<std::uint32_t>(v), last);
+    };
+    bool bad = false;
     for (std::size_t j = 0; j < normals.size(); ++j) {
         const PeoPolygon &p = object.polygons[j];
-        normals[j] = unitNormalOf(vertices[p.vertex0], vertices[p.vertex1], vertices[p.vertex2]);
+        const std::size_t v0 = corner(p.vertex0), v1 = corner(p.vertex1), v2 = corner(p.vertex2);
+        bad |= (static_cast<std::uint32_t>(p.vertex0) > last)
+               | (static_cast<std::uint32_t>(p.vertex1) > last)
+               | (static_cast<std::uint32_t>(p.vertex2) > last);
+        normals[j] = unitNormalOf(vertices[v0], vertices[v1], vertices[v2]);
     }
+    if (bad)
+        throw Error("Subscript out of range");
     std::vector<Vec3> stored;
     const std::vector<std::int32_t> indices = GroupNormals(normals, stored);
     for (std::size_t j = 0; j < indices.size(); ++j)
