@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -59,21 +60,6 @@ float roundTo6(double value)
     return {roundTo6(x / length), roundTo6(y / length), roundTo6(z / length)};
 }
 
-// Throws the error of a bad corner when any polygon names a vertex outside the list, so the
-// loop of RedoFaceNormals can read the corners unchecked.
-void checkCorners(const PeoObject &object)
-{
-    const std::size_t n = object.vertices.size();
-    const auto outside = [n](std::int32_t v) {
-        return static_cast<std::size_t>(static_cast<std::uint32_t>(v)) >= n;
-    };
-    bool bad = false;
-    for (const PeoPolygon &p : object.polygons)
-        bad |= outside(p.vertex0) | outside(p.vertex1) | outside(p.vertex2);
-    if (bad)
-        throw Error("Subscript out of range");
-}
-
 // The normals' grouping predicate: every axis strictly within 0.01, as float differences.
 // The three tests are combined without short-circuits: which axis fails first is random, and
 // a jump per axis costs more in mispredictions than the two extra compares.
@@ -83,42 +69,37 @@ bool closeNormals(const Vec3 &a, const Vec3 &b)
            & (std::fabs(a.z - b.z) < 0.01f);
 }
 
-// Cells of side 1/64 (a power of two above 0.01, so scaling is exact): two normals that
-// match lie in the same or neighbouring cells on every axis. Cells beyond the clamp merge
-// into the outermost one.
+// Cells of side 1/64 (a power of two, so scaling is exact), numbered by the floor of the scaled
+// value and clamped at +-2^20: beyond the clamp cells merge into the outermost one.
 constexpr double kCellScale = 64.0;
 constexpr std::int64_t kCellClamp = std::int64_t{1} << 20;
 
-// The cells of one component that can hold a value strictly within 0.01 of it (as a float
-// difference), numbered from 1 (the clamped range starts one above 0, so a neighbour below
-// it is still a number): the component's own cell, and a neighbour only when its nearest
-// edge lies less than 0.01 away (float subtraction rounds monotonically and 0.01f is exact).
-// A component in a clamped cell keeps both neighbours.
-struct AxisCells {
-    std::uint64_t own;
-    std::uint64_t first;
-    std::uint64_t last;
+inline std::int64_t cellOf(double value)
+{
+    const double scaled = value * kCellScale;
+    if (!(scaled > double(-kCellClamp)))
+        return -kCellClamp;
+    if (!(scaled < double(kCellClamp)))
+        return kCellClamp;
+    // floor without a library call: the value is well inside the range of int64.
+    const auto cell = static_cast<std::int64_t>(scaled);
+    return cell - (static_cast<double>(cell) > scaled);
+}
+
+// The cells of one component that can hold a value strictly within 0.01 of it as a float
+// difference. A match has |t - s| < 0.01f exactly (the float subtraction rounds
+// monotonically and 0.01f is a float), so s lies strictly between t - 0.01f and t + 0.01f;
+// the two bounds, rounded in double, stay on their side of s (a double itself), and the
+// clamped floor keeps the order, so the cell of s lies between the cells of the bounds.
+struct CellRange {
+    std::int64_t first;
+    std::int64_t last;
 };
 
-inline AxisCells axisCells(float v)
+inline CellRange cellRange(float v)
 {
-    const double value = static_cast<double>(v);
-    const double scaled = value * kCellScale;
-    constexpr auto kOffset = static_cast<std::uint64_t>(kCellClamp + 1);
-    if (!(scaled > double(-kCellClamp) && scaled < double(kCellClamp))) {
-        const std::uint64_t own = scaled > 0 ? kOffset + kCellClamp : kOffset - kCellClamp;
-        return {own, own - 1, own + 1};
-    }
-    // floor without a library call: the value is well inside the range of int64.
-    auto cell = static_cast<std::int64_t>(scaled);
-    if (static_cast<double>(cell) > scaled)
-        --cell;
-    const double c = static_cast<double>(cell);
-    // The slack covers the rounding of the two differences below.
-    constexpr double kReach = double(0.01f) + 1e-9;
-    const auto own = static_cast<std::uint64_t>(cell + kCellClamp + 1);
-    return {own, value - c / kCellScale >= kReach ? own : own - 1,
-            (c + 1) / kCellScale - value >= kReach ? own : own + 1};
+    constexpr double kReach = double(0.01f);
+    return {cellOf(double(v) - kReach), cellOf(double(v) + kReach)};
 }
 
 // For each 4-bit set of cells on one axis, the bits of a block's cells (x << 4 | y << 2 | z)
@@ -137,36 +118,61 @@ constexpr std::array<std::uint64_t, 16> kSpreadY = spread(2);
 constexpr std::array<std::uint64_t, 16> kSpreadZ = spread(0);
 
 // The stored normals by cell: each cell holds the newest stored normal that falls in it (older
-// ones follow through next, in GroupNormals). The cells sit in blocks of 4 x 4 x 4, found
-// through a flat open-addressing table whose slots carry a bit per occupied cell, so a probe
-// of the neighbourhood reads one or two slots and touches a cell only when it holds a normal.
+// ones follow through next, in GroupNormals). The cells sit in blocks of 4 x 4 x 4 with a bit
+// per occupied cell, so a probe of the neighbourhood reads one to eight blocks and touches a
+// cell only when it holds a normal. The blocks of the normals' bounding box lie in a flat
+// array indexed by position (no hashing, no key compare: this is where the time went); the
+// box takes at most about two blocks per normal, and when the normals spread wider (they
+// never do for face normals, which lie within the unit cube) every block goes to a hash map.
 class CellGrid {
 public:
-    // Sized for about expected stored normals (a few to a block), so the table rarely grows.
-    explicit CellGrid(std::size_t expected)
+    // Sized for the normals that will be pushed: cells of non-finite ones are never asked.
+    explicit CellGrid(const std::vector<Vec3> &normals)
     {
-        const std::size_t blocks = std::max<std::size_t>(expected / 8, 64);
-        slots_.resize(std::bit_ceil(std::max(kMinSlots, 2 * blocks)));
-        shift_ = 64 - std::countr_zero(slots_.size());
-        heads_ = std::make_unique_for_overwrite<std::int32_t[]>(blocks * kBlockCells);
-        headBlocks_ = blocks;
+        // The smallest and largest components first: the cell of a value only grows with it.
+        float low[3] = {INFINITY, INFINITY, INFINITY};
+        float high[3] = {-INFINITY, -INFINITY, -INFINITY};
+        for (const Vec3 &n : normals) {
+            if (!(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)))
+                continue;
+            low[0] = std::min(low[0], n.x), high[0] = std::max(high[0], n.x);
+            low[1] = std::min(low[1], n.y), high[1] = std::max(high[1], n.y);
+            low[2] = std::min(low[2], n.z), high[2] = std::max(high[2], n.z);
+        }
+        if (low[0] > high[0])
+            return; // nothing finite: nothing is pushed
+        // A probe reaches less than a cell past its own, so one cell more on each side
+        // keeps every probe of these normals inside the array.
+        std::uint64_t volume = 1;
+        for (int a = 0; a < 3; ++a) {
+            origin_[a] = blockOf(cellOf(low[a]) - 1);
+            size_[a] = static_cast<std::uint64_t>(blockOf(cellOf(high[a]) + 1) - origin_[a] + 1);
+            volume *= size_[a];
+        }
+        if (volume > 2 * normals.size() + 64) {
+            size_[0] = size_[1] = size_[2] = 0; // all to the hash map
+            return;
+        }
+        dense_ = std::make_unique<Block[]>(volume);
+        heads_.reserve(kBlockCells * std::min<std::size_t>(volume, normals.size() / 4 + 16));
     }
 
     // Calls visit(newest entry) for every occupied cell in the box of cells given per axis.
     template <class Visit>
-    void visitBox(const AxisCells &x, const AxisCells &y, const AxisCells &z, Visit &&visit) const
+    void visitBox(const CellRange &x, const CellRange &y, const CellRange &z, Visit &&visit) const
     {
         const BlockSpan sx(x), sy(y), sz(z);
         for (int i = 0; i < sx.count; ++i)
             for (int j = 0; j < sy.count; ++j)
                 for (int k = 0; k < sz.count; ++k) {
-                    const Slot *slot = findSlot(blockKey(sx.block[i], sy.block[j], sz.block[k]));
-                    if (!slot)
+                    const Block *block = find(sx.block[i], sy.block[j], sz.block[k]);
+                    if (!block)
                         continue;
-                    std::uint64_t bits = slot->occupied & kSpreadX[sx.cells[i]]
+                    std::uint64_t bits = block->occupied & kSpreadX[sx.cells[i]]
                                          & kSpreadY[sy.cells[j]] & kSpreadZ[sz.cells[k]];
-                    const std::int32_t *heads =
-                        heads_.get() + static_cast<std::size_t>(slot->block) * kBlockCells;
+                    if (!bits)
+                        continue;
+                    const std::int32_t *heads = heads_.data() + block->heads;
                     while (bits) {
                         const int cell = std::countr_zero(bits);
                         bits &= bits - 1;
@@ -176,43 +182,39 @@ public:
     }
 
     // Makes entry the newest of its cell; returns the entry it displaced, or -1.
-    std::int32_t push(std::uint64_t x, std::uint64_t y, std::uint64_t z, std::int32_t entry)
+    std::int32_t push(std::int64_t x, std::int64_t y, std::int64_t z, std::int32_t entry)
     {
-        const std::uint64_t key = blockKey(x >> 2, y >> 2, z >> 2);
-        Slot *slot = const_cast<Slot *>(findSlot(key));
-        if (!slot)
-            slot = addBlock(key);
+        Block &block = at(blockOf(x), blockOf(y), blockOf(z));
+        if (!block.occupied) {
+            // A cell's head is read only once its bit is set.
+            block.heads = heads_.size();
+            heads_.resize(heads_.size() + kBlockCells);
+        }
         const int cell = static_cast<int>(((x & 3) << 4) | ((y & 3) << 2) | (z & 3));
-        std::int32_t &head = heads_[static_cast<std::size_t>(slot->block) * kBlockCells
-                                    + static_cast<std::size_t>(cell)];
+        std::int32_t &head = heads_[block.heads + static_cast<std::size_t>(cell)];
         const std::uint64_t bit = std::uint64_t{1} << cell;
-        const std::int32_t displaced = (slot->occupied & bit) ? head : -1;
-        slot->occupied |= bit;
+        const std::int32_t displaced = (block.occupied & bit) ? head : -1;
+        block.occupied |= bit;
         head = entry;
         return displaced;
     }
 
 private:
-    struct Slot {
-        std::uint64_t key = kFree;
+    struct Block {
         std::uint64_t occupied = 0; // bit (x << 4 | y << 2 | z) of the block's cells
-        std::int32_t block = -1;
+        std::size_t heads = 0;      // where its kBlockCells heads start in heads_
     };
-    static constexpr std::uint64_t kFree = ~std::uint64_t{0};
-    static constexpr std::size_t kMinSlots = std::size_t{1} << 8;
     static constexpr std::size_t kBlockCells = 64;
 
-    static std::uint64_t blockKey(std::uint64_t bx, std::uint64_t by, std::uint64_t bz)
-    {
-        return (bx << 42) | (by << 21) | bz;
-    }
+    // The block of a cell (the floor of a quarter) and the cell's place in it (cell & 3).
+    static std::int64_t blockOf(std::int64_t cell) { return cell >> 2; }
 
     // The one or two blocks a box covers on one axis, each with the 4-bit set of its cells
     // that lie in the box.
     struct BlockSpan {
-        explicit BlockSpan(const AxisCells &a)
+        explicit BlockSpan(const CellRange &a)
         {
-            const std::uint64_t b0 = a.first >> 2, b1 = a.last >> 2;
+            const std::int64_t b0 = blockOf(a.first), b1 = blockOf(a.last);
             const auto from = static_cast<unsigned>(a.first & 3);
             const auto to = static_cast<unsigned>(a.last & 3);
             block[0] = b0;
@@ -226,73 +228,53 @@ private:
                 count = 2;
             }
         }
-        std::uint64_t block[2] = {0, 0};
+        std::int64_t block[2] = {0, 0};
         unsigned cells[2] = {0, 0};
         int count = 0;
     };
 
-    std::size_t slotOf(std::uint64_t key) const
+    // The place of a block in dense_, or -1 when it lies outside the array.
+    std::int64_t denseIndex(std::int64_t bx, std::int64_t by, std::int64_t bz) const
     {
-        // Fibonacci hashing: the high bits of the product.
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+        const auto x = static_cast<std::uint64_t>(bx - origin_[0]);
+        const auto y = static_cast<std::uint64_t>(by - origin_[1]);
+        const auto z = static_cast<std::uint64_t>(bz - origin_[2]);
+        if (x >= size_[0] || y >= size_[1] || z >= size_[2])
+            return -1;
+        return static_cast<std::int64_t>((x * size_[1] + y) * size_[2] + z);
     }
 
-    const Slot *findSlot(std::uint64_t key) const
+    static std::uint64_t farKey(std::int64_t bx, std::int64_t by, std::int64_t bz)
     {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = slotOf(key);; at = (at + 1) & mask) {
-            const Slot &s = slots_[at];
-            if (s.key == key)
-                return &s;
-            if (s.key == kFree)
-                return nullptr;
-        }
+        // Blocks of clamped cells lie within +-2^18: 21 bits each after the offset.
+        constexpr std::int64_t kOffset = std::int64_t{1} << 19;
+        return (static_cast<std::uint64_t>(bx + kOffset) << 42)
+               | (static_cast<std::uint64_t>(by + kOffset) << 21)
+               | static_cast<std::uint64_t>(bz + kOffset);
     }
 
-    Slot *addBlock(std::uint64_t key)
+    const Block *find(std::int64_t bx, std::int64_t by, std::int64_t bz) const
     {
-        if (2 * (blocks_ + 1) > slots_.size())
-            grow();
-        Slot slot;
-        slot.key = key;
-        slot.block = static_cast<std::int32_t>(blocks_++);
-        if (blocks_ > headBlocks_) {
-            // A cell's head is read only once its bit is set, so the buffer needs no filling.
-            const std::size_t more = std::max<std::size_t>(64, 2 * headBlocks_);
-            auto heads = std::make_unique_for_overwrite<std::int32_t[]>(more * kBlockCells);
-            if (headBlocks_ != 0)
-                std::copy_n(heads_.get(), headBlocks_ * kBlockCells, heads.get());
-            heads_ = std::move(heads);
-            headBlocks_ = more;
-        }
-        return place(slot);
+        const std::int64_t at = denseIndex(bx, by, bz);
+        if (at >= 0) [[likely]]
+            return &dense_[static_cast<std::size_t>(at)];
+        const auto found = far_.find(farKey(bx, by, bz));
+        return found == far_.end() ? nullptr : &found->second;
     }
 
-    Slot *place(const Slot &slot)
+    Block &at(std::int64_t bx, std::int64_t by, std::int64_t bz)
     {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = slotOf(slot.key);; at = (at + 1) & mask)
-            if (slots_[at].key == kFree) {
-                slots_[at] = slot;
-                return &slots_[at];
-            }
+        const std::int64_t at = denseIndex(bx, by, bz);
+        if (at >= 0) [[likely]]
+            return dense_[static_cast<std::size_t>(at)];
+        return far_[farKey(bx, by, bz)];
     }
 
-    void grow()
-    {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        --shift_;
-        for (const Slot &s : old)
-            if (s.key != kFree)
-                place(s);
-    }
-
-    std::vector<Slot> slots_;
-    std::unique_ptr<std::int32_t[]> heads_; // kBlockCells per block
-    std::size_t headBlocks_ = 0;            // blocks the buffer has room for
-    std::size_t blocks_ = 0;
-    int shift_ = 0; // 64 - log2 of the slot count
+    std::int64_t origin_[3] = {0, 0, 0}; // the first block of the array on each axis
+    std::uint64_t size_[3] = {0, 0, 0};  // its blocks on each axis
+    std::unique_ptr<Block[]> dense_;
+    std::unordered_map<std::uint64_t, Block> far_;
+    std::vector<std::int32_t> heads_;
 };
 
 bool finiteNormal(const Vec3 &n)
@@ -315,7 +297,7 @@ std::vector<std::int32_t> GroupNormals(const std::vector<Vec3> &normals, std::ve
 {
     stored.clear();
     std::vector<std::int32_t> indices(normals.size());
-    CellGrid cells(std::min<std::size_t>(normals.size(), 65536));
+    CellGrid cells(normals);
     // The older stored normals of each cell, newest first.
     std::vector<std::int32_t> next;
     stored.reserve(normals.size());
@@ -325,7 +307,6 @@ std::vector<std::int32_t> GroupNormals(const std::vector<Vec3> &normals, std::ve
         std::int32_t match = -1;
         // A component that is not finite never lies within 0.01 of anything.
         const bool finite = finiteNormal(t);
-        AxisCells ax{}, ay{}, az{};
         if (finite) {
             // Neighbouring polygons mostly share their normal: when the newest stored normal
             // matches, no other can be higher.
@@ -333,21 +314,21 @@ std::vector<std::int32_t> GroupNormals(const std::vector<Vec3> &normals, std::ve
                 indices[j] = static_cast<std::int32_t>(stored.size() - 1);
                 continue;
             }
-            ax = axisCells(t.x), ay = axisCells(t.y), az = axisCells(t.z);
-            cells.visitBox(ax, ay, az, [&](std::int32_t newest) {
-                // The first match down a cell's chain is its highest, and nothing below the
-                // best so far can win.
-                for (std::int32_t m = newest; m > match; m = next[static_cast<std::size_t>(m)])
-                    if (closeNormals(t, stored[static_cast<std::size_t>(m)])) {
-                        match = m;
-                        break;
-                    }
-            });
+            cells.visitBox(
+                cellRange(t.x), cellRange(t.y), cellRange(t.z), [&](std::int32_t newest) {
+                    // The first match down a cell's chain is its highest, and nothing below the
+                    // best so far can win.
+                    for (std::int32_t m = newest; m > match; m = next[static_cast<std::size_t>(m)])
+                        if (closeNormals(t, stored[static_cast<std::size_t>(m)])) {
+                            match = m;
+                            break;
+                        }
+                });
         }
         if (match < 0) {
             match = static_cast<std::int32_t>(stored.size());
             stored.push_back(t);
-            next.push_back(finite ? cells.push(ax.own, ay.own, az.own, match) : -1);
+            next.push_back(finite ? cells.push(cellOf(t.x), cellOf(t.y), cellOf(t.z), match) : -1);
         }
         indices[j] = match;
     }
@@ -356,13 +337,28 @@ std::vector<std::int32_t> GroupNormals(const std::vector<Vec3> &normals, std::ve
 
 void RedoFaceNormals(PeoObject &object)
 {
-    checkCorners(object);
+    const std::size_t nVertices = object.vertices.size();
     std::vector<Vec3> normals(object.polygons.size());
+    if (!normals.empty() && nVertices == 0)
+        throw Error("Subscript out of range");
+    // A corner outside the list reads the last vertex and fails the whole object after the
+    // loop, before anything has changed: one pass over the polygons checks and computes.
     const PeoVertex *vertices = object.vertices.data();
+    const std::size_t last = nVertices - 1;
+    const auto corner = [&](std::int32_t v) {
+        return std::min<std::size_t>(static_cast<std::uint32_t>(v), last);
+    };
+    bool bad = false;
     for (std::size_t j = 0; j < normals.size(); ++j) {
         const PeoPolygon &p = object.polygons[j];
-        normals[j] = unitNormalOf(vertices[p.vertex0], vertices[p.vertex1], vertices[p.vertex2]);
+        const std::size_t v0 = corner(p.vertex0), v1 = corner(p.vertex1), v2 = corner(p.vertex2);
+        bad |= (static_cast<std::uint32_t>(p.vertex0) > last)
+               | (static_cast<std::uint32_t>(p.vertex1) > last)
+               | (static_cast<std::uint32_t>(p.vertex2) > last);
+        normals[j] = unitNormalOf(vertices[v0], vertices[v1], vertices[v2]);
     }
+    if (bad)
+        throw Error("Subscript out of range");
     std::vector<Vec3> stored;
     const std::vector<std::int32_t> indices = GroupNormals(normals, stored);
     for (std::size_t j = 0; j < indices.size(); ++j)

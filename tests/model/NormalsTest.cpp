@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -271,6 +272,127 @@ TEST(Normals, GroupingCases)
     for (const Case &c : cases) {
         std::vector<Vec3> stored;
         EXPECT_EQ(GroupNormals(c.normals, stored), c.indices);
+    }
+}
+
+// The grouping as the plain loop: every stored normal against each new one, the highest match
+// winning.
+std::vector<std::int32_t> groupPairwise(const std::vector<Vec3> &normals)
+{
+    std::vector<Vec3> stored;
+    std::vector<std::int32_t> indices;
+    for (const Vec3 &t : normals) {
+        std::int32_t match = -1;
+        for (std::size_t m = 0; m < stored.size(); ++m)
+            if (std::fabs(t.x - stored[m].x) < 0.01f && std::fabs(t.y - stored[m].y) < 0.01f
+                && std::fabs(t.z - stored[m].z) < 0.01f)
+                match = static_cast<std::int32_t>(m);
+        if (match < 0) {
+            match = static_cast<std::int32_t>(stored.size());
+            stored.push_back(t);
+        }
+        indices.push_back(match);
+    }
+    return indices;
+}
+
+// Cases where the grid's cells, blocks and bounds could lose a match or find a wrong one. Each
+// list is grouped three ways: as it is; behind many non-finite normals, which take no cell but
+// let the grid lay every block out in its flat array; and followed by one far-off normal, which
+// sends every block to the hash map. The first, 0.25 and 0.5 are block edges, 1/64 apart are
+// cell edges; 2^-7 is below 0.01 and 2^-6 above it, both exact.
+TEST(Normals, GroupingEdgeCases)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float big = std::numeric_limits<float>::max();
+    const float step = 0.0078125f; // 2^-7
+    const float inside = std::nextafter(0.01f, 0.0f);
+    const Vec3 up{0, 1, 0}, down{0, -1, 0}, side{0, 0, 1}; // fillers that match nothing here
+    struct Case {
+        const char *what;
+        std::vector<Vec3> normals;
+        std::vector<std::int32_t> indices;
+    };
+    const std::vector<Case> cases = {
+        {"across the block edge at 0, also with signed zeros",
+         {{-0.0f, -0.0f, -0.0f}, up, {0, 0, 0}, {-step, 0, 0}, {0, -step, -0.0f}},
+         {0, 1, 0, 0, 0}},
+        {"exactly 0.01 apart and just inside, on both sides of 0",
+         {{0, 0, 0}, up, {0.01f, 0, 0}, down, {inside, 0, 0}, {-0.01f, 0, 0}, up, {-inside, 0, 0}},
+         {0, 1, 2, 3, 2, 4, 1, 4}},
+        {"a match less than a float step inside 0.01, across the edge at 0 either way",
+         {{-1e-10f, 0, 0}, up, {inside, 0, 0}, {0, 0.5f, 1e-10f}, down, {0, 0.5f, -inside}},
+         {0, 1, 0, 2, 3, 2}},
+        {"across the block edges at 0.25 on one, two and three axes",
+         {{0.25f, 0.25f, 0.25f},
+          up,
+          {0.25f - step, 0.25f, 0.25f},
+          side,
+          {0.25f - step, 0.25f - step, 0.25f},
+          down,
+          {0.25f - step, 0.25f - step, 0.25f - step}},
+         {0, 1, 0, 2, 0, 3, 0}},
+        {"the newest match in the neighbouring block, an older one behind a miss in its own cell",
+         {{0.25f, 0, 0}, {0.25f - step, 2 * step, 0}, {0.26171875f, 0, 0}, up, {0.25f, step, 0}},
+         {0, 1, 2, 3, 1}},
+        {"the newest match behind a miss in its own cell, an older one in the neighbouring block",
+         {{0.25f - step, 2 * step, 0}, {0.25f, 0, 0}, {0.26171875f, 0, 0}, up, {0.25f, step, 0}},
+         {0, 1, 2, 3, 1}},
+        {"a probe one cell past the lowest and highest of the list",
+         {{0.5f, 0.5f, 0.5f},
+          {0.5f + 2 * step, 0.5f, 0.5f},
+          {0.5f - step, 0.5f, 0.5f},
+          {0.5f + 3 * step, 0.5f, 0.5f}},
+         {0, 1, 0, 1}},
+        {"beyond the clamp, where cells merge, and across its edge",
+         {{20000, 0, 0},
+          {20000.001953125f, 0, 0},
+          {30000, 0, 0},
+          {20000.0078125f, 0, 0},
+          {16383.9921875f, 0, 0},
+          side,
+          {16384, 0, 0},
+          {-20000, 0, 0},
+          up,
+          {-20000.0078125f, 0, 0},
+          {-16384, 0, 0}},
+         {0, 0, 1, 0, 2, 3, 2, 4, 5, 4, 6}},
+        {"the largest floats: equal ones match, opposite ones are infinitely apart",
+         {{big, 0, 0}, {-big, 0, 0}, {big, 0, 0}, {0, big, -big}, up, {0, big, -big}},
+         {0, 1, 0, 2, 3, 2}},
+        {"non-finite normals never match, not even themselves",
+         {{nan, 0, 0},
+          {nan, 0, 0},
+          {0, inf, 0},
+          {0, 0, -inf},
+          {0, 0, 0},
+          {inf, inf, inf},
+          {0, 0, 0},
+          {0, inf, 0}},
+         {0, 1, 2, 3, 4, 5, 4, 6}},
+    };
+    constexpr std::int32_t kPadding = 40000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(groupPairwise(c.normals), c.indices);
+        std::vector<Vec3> stored;
+        EXPECT_EQ(GroupNormals(c.normals, stored), c.indices);
+
+        std::vector<Vec3> padded(kPadding, Vec3{nan, nan, nan});
+        padded.insert(padded.end(), c.normals.begin(), c.normals.end());
+        std::vector<std::int32_t> expected(kPadding);
+        for (std::int32_t i = 0; i < kPadding; ++i)
+            expected[static_cast<std::size_t>(i)] = i;
+        for (const std::int32_t i : c.indices)
+            expected.push_back(kPadding + i);
+        EXPECT_EQ(GroupNormals(padded, stored), expected);
+
+        std::vector<Vec3> spread = c.normals;
+        spread.push_back({-3000, 3000, -3000});
+        std::vector<std::int32_t> spreadIndices = c.indices;
+        spreadIndices.push_back(*std::max_element(c.indices.begin(), c.indices.end()) + 1);
+        EXPECT_EQ(GroupNormals(spread, stored), spreadIndices);
     }
 }
 
