@@ -128,6 +128,26 @@ PeoObject randomMesh(std::mt19937 &rng, int vertices, int polygons)
     return o;
 }
 
+// The grouping as the plain loop over every stored normal: the highest one within 0.01 on
+// every axis, as float differences, or a new one.
+std::vector<std::int32_t> groupPairwise(const std::vector<Vec3> &normals, std::vector<Vec3> &stored)
+{
+    std::vector<std::int32_t> indices;
+    for (const Vec3 &t : normals) {
+        std::int32_t match = -1;
+        for (std::size_t m = 0; m < stored.size(); ++m)
+            if (std::fabs(t.x - stored[m].x) < 0.01f && std::fabs(t.y - stored[m].y) < 0.01f
+                && std::fabs(t.z - stored[m].z) < 0.01f)
+                match = static_cast<std::int32_t>(m);
+        if (match < 0) {
+            match = static_cast<std::int32_t>(stored.size());
+            stored.push_back(t);
+        }
+        indices.push_back(match);
+    }
+    return indices;
+}
+
 TEST(Normals, FastFormsEqualThePairwiseOnRandomMeshes)
 {
     std::mt19937 rng(12345);
@@ -169,20 +189,7 @@ TEST(Normals, GroupingEqualsThePairwiseNearTheThreshold)
         std::vector<Vec3> stored;
         const auto fast = GroupNormals(normals, stored);
         std::vector<Vec3> slowStored;
-        std::vector<std::int32_t> slow;
-        for (const Vec3 &t : normals) {
-            std::int32_t match = -1;
-            for (std::size_t m = 0; m < slowStored.size(); ++m)
-                if (std::fabs(t.x - slowStored[m].x) < 0.01f
-                    && std::fabs(t.y - slowStored[m].y) < 0.01f
-                    && std::fabs(t.z - slowStored[m].z) < 0.01f)
-                    match = static_cast<std::int32_t>(m);
-            if (match < 0) {
-                match = static_cast<std::int32_t>(slowStored.size());
-                slowStored.push_back(t);
-            }
-            slow.push_back(match);
-        }
+        const std::vector<std::int32_t> slow = groupPairwise(normals, slowStored);
         ASSERT_EQ(fast, slow) << round;
         ASSERT_TRUE(sameBits(stored, slowStored)) << round;
     }
@@ -235,20 +242,7 @@ TEST(Normals, GroupingEqualsThePairwiseAtCellEdges)
         std::vector<Vec3> stored;
         const auto fast = GroupNormals(normals, stored);
         std::vector<Vec3> slowStored;
-        std::vector<std::int32_t> slow;
-        for (const Vec3 &t : normals) {
-            std::int32_t match = -1;
-            for (std::size_t m = 0; m < slowStored.size(); ++m)
-                if (std::fabs(t.x - slowStored[m].x) < 0.01f
-                    && std::fabs(t.y - slowStored[m].y) < 0.01f
-                    && std::fabs(t.z - slowStored[m].z) < 0.01f)
-                    match = static_cast<std::int32_t>(m);
-            if (match < 0) {
-                match = static_cast<std::int32_t>(slowStored.size());
-                slowStored.push_back(t);
-            }
-            slow.push_back(match);
-        }
+        const std::vector<std::int32_t> slow = groupPairwise(normals, slowStored);
         ASSERT_EQ(fast, slow) << round;
         ASSERT_TRUE(sameBits(stored, slowStored)) << round;
     }
@@ -273,27 +267,6 @@ TEST(Normals, GroupingCases)
         std::vector<Vec3> stored;
         EXPECT_EQ(GroupNormals(c.normals, stored), c.indices);
     }
-}
-
-// The grouping as the plain loop: every stored normal against each new one, the highest match
-// winning.
-std::vector<std::int32_t> groupPairwise(const std::vector<Vec3> &normals)
-{
-    std::vector<Vec3> stored;
-    std::vector<std::int32_t> indices;
-    for (const Vec3 &t : normals) {
-        std::int32_t match = -1;
-        for (std::size_t m = 0; m < stored.size(); ++m)
-            if (std::fabs(t.x - stored[m].x) < 0.01f && std::fabs(t.y - stored[m].y) < 0.01f
-                && std::fabs(t.z - stored[m].z) < 0.01f)
-                match = static_cast<std::int32_t>(m);
-        if (match < 0) {
-            match = static_cast<std::int32_t>(stored.size());
-            stored.push_back(t);
-        }
-        indices.push_back(match);
-    }
-    return indices;
 }
 
 // Cases where the grid's cells, blocks and bounds could lose a match or find a wrong one. Each
@@ -375,7 +348,8 @@ TEST(Normals, GroupingEdgeCases)
     constexpr std::int32_t kPadding = 40000;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(groupPairwise(c.normals), c.indices);
+        std::vector<Vec3> pairwiseStored;
+        ASSERT_EQ(groupPairwise(c.normals, pairwiseStored), c.indices);
         std::vector<Vec3> stored;
         EXPECT_EQ(GroupNormals(c.normals, stored), c.indices);
 
