@@ -117,6 +117,11 @@ constexpr std::array<std::uint64_t, 16> kSpreadX = spread(4);
 constexpr std::array<std::uint64_t, 16> kSpreadY = spread(2);
 constexpr std::array<std::uint64_t, 16> kSpreadZ = spread(0);
 
+bool finiteNormal(const Vec3 &n)
+{
+    return std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z);
+}
+
 // The stored normals by cell: each cell holds the newest stored normal that falls in it (older
 // ones follow through next, in GroupNormals). The cells sit in blocks of 4 x 4 x 4 with a bit
 // per occupied cell, so a probe of the neighbourhood reads one to eight blocks and touches a
@@ -133,7 +138,7 @@ public:
         float low[3] = {INFINITY, INFINITY, INFINITY};
         float high[3] = {-INFINITY, -INFINITY, -INFINITY};
         for (const Vec3 &n : normals) {
-            if (!(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)))
+            if (!finiteNormal(n))
                 continue;
             low[0] = std::min(low[0], n.x), high[0] = std::max(high[0], n.x);
             low[1] = std::min(low[1], n.y), high[1] = std::max(high[1], n.y);
@@ -276,11 +281,6 @@ private:
     std::unordered_map<std::uint64_t, Block> far_;
     std::vector<std::int32_t> heads_;
 };
-
-bool finiteNormal(const Vec3 &n)
-{
-    return std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z);
-}
 
 } // namespace
 
