@@ -26,7 +26,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace hf {
@@ -159,10 +159,19 @@ struct PolygonRecord {
     // Counts the polygons with a repeated corner while they are decoded: a second pass over
     // the list would read it all back from memory.
     std::int32_t *degenerate = nullptr;
+    PeoPolygon decode(const std::uint8_t *p) const
+    {
+#if defined(__SSE2__)
+        return decodeWide(p);
+#else
+        return decodeFieldwise(p);
+#endif
+    }
+
     // One prvalue in the order of the members (the fields lie elsewhere in the record), so
     // the entry is built where it lands: a polygon assembled in a temporary would have its
     // narrow stores read back wide by the copy, which stalls.
-    PeoPolygon decode(const std::uint8_t *p) const
+    PeoPolygon decodeFieldwise(const std::uint8_t *p) const
     {
         const std::int32_t v0 = loadI16(p + 4), v1 = loadI16(p + 6), v2 = loadI16(p + 8);
         *degenerate += (v0 == v1) | (v1 == v2) | (v0 == v2);
@@ -181,6 +190,46 @@ struct PolygonRecord {
                           .t2 = loadF32(p + 32),
                           .work = 0};
     }
+
+#if defined(__SSE2__)
+    // The polygon as it lies in memory, in five pieces: the corners and material widened
+    // together, the face normal with the flag words, the texture coordinates as they lie in
+    // the record, and the work mark. Field by field the loop was bound by its instruction
+    // count (about eight cycles a polygon, with the record and the entry both in cache), not
+    // by memory. Cast whole into the entry, the pieces are stored straight into the list; a
+    // named polygon filled piece by piece was built on the stack and copied, which stalls.
+    struct [[gnu::packed]] PolygonImage {
+        __m128i_u corners;
+        std::uint64_t normalAndFlags;
+        __m128i_u coordinates;         // s0 t0 s1 t1
+        std::uint64_t lastCoordinates; // s2 t2
+        std::uint32_t work;            // with the padding after it
+    };
+
+    PeoPolygon decodeWide(const std::uint8_t *p) const
+    {
+        static_assert(std::endian::native == std::endian::little);
+        static_assert(sizeof(PolygonImage) == sizeof(PeoPolygon)
+                      && offsetof(PeoPolygon, vertex1) == 4 && offsetof(PeoPolygon, vertex2) == 8
+                      && offsetof(PeoPolygon, material) == 12
+                      && offsetof(PeoPolygon, faceNormal) == 16 && offsetof(PeoPolygon, flags) == 20
+                      && offsetof(PeoPolygon, flags2) == 22 && offsetof(PeoPolygon, s0) == 24
+                      && offsetof(PeoPolygon, t2) == 44 && offsetof(PeoPolygon, work) == 48);
+        // v0 v1 v2 material as 16-bit lanes; against v1 v2 v0 material, lanes 0..2 compare
+        // every pair of corners.
+        const __m128i corners = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + 4));
+        const __m128i turned = _mm_shufflelo_epi16(corners, _MM_SHUFFLE(3, 0, 2, 1));
+        *degenerate += (_mm_movemask_epi8(_mm_cmpeq_epi16(corners, turned)) & 0x3F) != 0;
+        PolygonImage image;
+        // Each lane doubled into 32 bits, then shifted back down with its sign.
+        image.corners = _mm_srai_epi32(_mm_unpacklo_epi16(corners, corners), 16);
+        image.normalAndFlags = std::uint64_t{load32(p)} | std::uint64_t{load32(p + 36)} << 32;
+        image.coordinates = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 12));
+        std::memcpy(&image.lastCoordinates, p + 28, 8);
+        image.work = 0;
+        return std::bit_cast<PeoPolygon>(image);
+    }
+#endif
 };
 
 // The records of a list as a range of decoded entries, so a list is built in one piece:
