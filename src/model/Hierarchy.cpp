@@ -5,7 +5,6 @@
 #include "ship/Ship.h"
 
 #include <algorithm>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -142,11 +141,14 @@ bool HierarchyRecalc(Ship &ship, Services &services)
     });
 }
 
-// Who shares whose lists: for every object the objects whose sharedWith names it, in table
-// order. Entries can go stale (an object's sharedWith moved on); they are checked on use.
+// Who shares whose lists: for every object the objects whose sharedWith names it, as a list
+// in table order threaded through two arrays (the first sharer of each object, the next
+// sharer after each), so building it allocates nothing per object. An object is on one list
+// at most. Entries can go stale (an object's sharedWith moved on); they are checked on use.
 struct SharingIndex {
     const ShipModel *model = nullptr;
-    std::vector<std::vector<std::int32_t>> sharers;
+    std::vector<std::int32_t> first; // object -> its first sharer, or -1
+    std::vector<std::int32_t> next;  // sharer -> the next one on its list, or -1
 };
 
 namespace {
@@ -157,42 +159,58 @@ thread_local SharingIndex *activeIndex = nullptr;
 SharingIndex *indexFor(const ShipModel &model)
 {
     if (!activeIndex || activeIndex->model != &model
-        || activeIndex->sharers.size() != model.objects.size())
+        || activeIndex->first.size() != model.objects.size())
         return nullptr;
     return activeIndex;
 }
 
+// Puts the ascending list starting at moved into the ascending list of owner.
+void mergeInto(SharingIndex &index, std::int32_t owner, std::int32_t moved)
+{
+    std::int32_t *link = &index.first[static_cast<std::size_t>(owner)];
+    while (moved >= 0) {
+        while (*link >= 0 && *link < moved)
+            link = &index.next[static_cast<std::size_t>(*link)];
+        // Splice moved in here and go on from it with the rest of this list.
+        const std::int32_t rest = index.next[static_cast<std::size_t>(moved)];
+        index.next[static_cast<std::size_t>(moved)] = *link;
+        *link = moved;
+        link = &index.next[static_cast<std::size_t>(moved)];
+        moved = rest;
+    }
+}
+
 void handOverIndexed(ShipModel &model, SharingIndex &index, std::int32_t objIndex)
 {
-    std::vector<std::int32_t> sharers =
-        std::move(index.sharers[static_cast<std::size_t>(objIndex)]);
-    index.sharers[static_cast<std::size_t>(objIndex)].clear();
+    const std::int32_t sharers = index.first[static_cast<std::size_t>(objIndex)];
+    index.first[static_cast<std::size_t>(objIndex)] = -1;
     // The same rule as the scan below, over the sharers in table order.
     std::int32_t owner = -1;
-    for (const std::int32_t j : sharers) {
+    for (std::int32_t j = sharers; j >= 0; j = index.next[static_cast<std::size_t>(j)]) {
         const PeoObject &o = model.objects[static_cast<std::size_t>(j)];
         if (o.sharedWith == objIndex && j != objIndex && !o.deleted()) {
             owner = j;
             break;
         }
     }
-    std::vector<std::int32_t> moved;
-    for (const std::int32_t j : sharers) {
+    // The sharers that move on to the owner, kept in table order.
+    std::int32_t moved = -1;
+    std::int32_t *tail = &moved;
+    for (std::int32_t j = sharers; j >= 0;) {
+        const std::int32_t after = index.next[static_cast<std::size_t>(j)];
         PeoObject &o = model.objects[static_cast<std::size_t>(j)];
-        if (o.sharedWith != objIndex || j == objIndex)
-            continue;
-        o.sharedWith = (j == owner || o.deleted()) ? -1 : owner;
-        if (o.sharedWith >= 0)
-            moved.push_back(j);
+        if (o.sharedWith == objIndex && j != objIndex) {
+            o.sharedWith = (j == owner || o.deleted()) ? -1 : owner;
+            if (o.sharedWith >= 0) {
+                *tail = j;
+                tail = &index.next[static_cast<std::size_t>(j)];
+            }
+        }
+        j = after;
     }
-    if (owner >= 0 && !moved.empty()) {
-        std::vector<std::int32_t> &theirs = index.sharers[static_cast<std::size_t>(owner)];
-        std::vector<std::int32_t> merged;
-        merged.reserve(theirs.size() + moved.size());
-        std::merge(theirs.begin(), theirs.end(), moved.begin(), moved.end(),
-                   std::back_inserter(merged));
-        theirs = std::move(merged);
-    }
+    *tail = -1;
+    if (owner >= 0)
+        mergeInto(index, owner, moved);
 }
 
 } // namespace
@@ -203,11 +221,16 @@ SharingScope::SharingScope(ShipModel &model)
         return;
     index_ = std::make_unique<SharingIndex>();
     index_->model = &model;
-    index_->sharers.resize(model.objects.size());
-    for (std::size_t j = 0; j < model.objects.size(); ++j) {
+    const std::size_t n = model.objects.size();
+    index_->first.assign(n, -1);
+    index_->next.assign(n, -1);
+    // From the end, so each list comes out in table order.
+    for (std::size_t j = n; j-- > 0;) {
         const std::int32_t s = model.objects[j].sharedWith;
-        if (s >= 0 && static_cast<std::size_t>(s) < model.objects.size())
-            index_->sharers[static_cast<std::size_t>(s)].push_back(static_cast<std::int32_t>(j));
+        if (s >= 0 && static_cast<std::size_t>(s) < n) {
+            index_->next[j] = index_->first[static_cast<std::size_t>(s)];
+            index_->first[static_cast<std::size_t>(s)] = static_cast<std::int32_t>(j);
+        }
     }
     previous_ = activeIndex;
     activeIndex = index_.get();
@@ -224,7 +247,7 @@ void HandOverSharing(ShipModel &model, std::int32_t objIndex)
     // The index holds the sharers of the objects of the table only; any other number goes
     // the long way.
     SharingIndex *index = indexFor(model);
-    if (index && objIndex >= 0 && static_cast<std::size_t>(objIndex) < index->sharers.size()) {
+    if (index && objIndex >= 0 && static_cast<std::size_t>(objIndex) < index->first.size()) {
         handOverIndexed(model, *index, objIndex);
         return;
     }
