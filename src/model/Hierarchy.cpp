@@ -111,24 +111,22 @@ void RecalcHierarchyKeys(ShipModel &model, ObjectTree &tree)
     }
     if (!model.objects.empty())
         model.objects[0].motherKey = 0;
-    for (int o : tree.CreationOrder()) {
-        PeoObject &object = model.objects[static_cast<std::size_t>(o)];
-        object.motherKey = 0;
-        object.daughterKey = 0;
-        object.sisterKey = 0;
-    }
     // One pass over each node's children: first child is the daughter, each child's sister
-    // the one after it in sibling order, the last one none.
+    // the one after it in sibling order, the last one none. Every key of a node is written
+    // exactly once (its sister key by its parent, or here when it has none), so the order of
+    // the nodes does not matter.
     for (int o : tree.CreationOrder()) {
         PeoObject &object = model.objects[static_cast<std::size_t>(o)];
-        if (const auto parent = tree.Parent(o))
-            object.motherKey = record[static_cast<std::size_t>(*parent)];
+        const auto parent = tree.Parent(o);
+        object.motherKey = parent ? record[static_cast<std::size_t>(*parent)] : 0;
+        if (!parent)
+            object.sisterKey = 0;
         const std::vector<int> &children = tree.Children(o);
-        if (!children.empty())
-            object.daughterKey = record[static_cast<std::size_t>(children.front())];
-        for (std::size_t c = 0; c + 1 < children.size(); ++c)
+        object.daughterKey =
+            children.empty() ? 0 : record[static_cast<std::size_t>(children.front())];
+        for (std::size_t c = 0; c < children.size(); ++c)
             model.objects[static_cast<std::size_t>(children[c])].sisterKey =
-                record[static_cast<std::size_t>(children[c + 1])];
+                c + 1 < children.size() ? record[static_cast<std::size_t>(children[c + 1])] : 0;
         tree.SetExpanded(o, true);
     }
 }

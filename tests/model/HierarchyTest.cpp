@@ -33,10 +33,14 @@ struct Keys {
     std::int32_t mother, daughter, sister;
     friend bool operator==(const Keys &, const Keys &) = default;
 };
+Keys keysOf(const ShipModel &model, int i)
+{
+    const PeoObject &o = model.objects[static_cast<std::size_t>(i)];
+    return {o.motherKey, o.daughterKey, o.sisterKey};
+}
 Keys keysOf(const Ship &ship, int i)
 {
-    const PeoObject &o = ship.model.objects[static_cast<std::size_t>(i)];
-    return {o.motherKey, o.daughterKey, o.sisterKey};
+    return keysOf(ship.model, i);
 }
 
 class RecordingView : public ObjectDeletionView {
@@ -312,6 +316,69 @@ TEST(HierarchyTest, DeleteRecalcSaveAndReadBackKeepTheTreeTheSharingAndUntexture
     ASSERT_EQ(back.model.materials.size(), 2u);
     EXPECT_EQ(back.model.materials[1].ambient, ship.model.materials[1].ambient);
     EXPECT_EQ(back.model.materials[1].textureIndex, 1);
+}
+
+// The keys as the plain form gives them: every node's three keys cleared, then set from its
+// parent and children. Objects without a node keep theirs, but object 0's mother key is 0.
+void plainRecalc(ShipModel &model, const ObjectTree &tree)
+{
+    const std::vector<std::int32_t> record = RecordNumbers(model);
+    model.objects[0].motherKey = 0;
+    for (int o : tree.CreationOrder()) {
+        PeoObject &object = model.objects[static_cast<std::size_t>(o)];
+        object.motherKey = object.daughterKey = object.sisterKey = 0;
+    }
+    for (int o : tree.CreationOrder()) {
+        PeoObject &object = model.objects[static_cast<std::size_t>(o)];
+        if (const auto parent = tree.Parent(o))
+            object.motherKey = record[static_cast<std::size_t>(*parent)];
+        const std::vector<int> &children = tree.Children(o);
+        if (!children.empty())
+            object.daughterKey = record[static_cast<std::size_t>(children.front())];
+        for (std::size_t c = 0; c + 1 < children.size(); ++c)
+            model.objects[static_cast<std::size_t>(children[c])].sisterKey =
+                record[static_cast<std::size_t>(children[c + 1])];
+    }
+}
+
+// Random trees, with nodes moved under parents made after them (so creation order no longer
+// runs parents first), some objects without a node or deleted, and stale keys everywhere.
+TEST(HierarchyTest, RecalculatedKeysEqualThePlainFormOnRandomTrees)
+{
+    std::mt19937 rng(777);
+    for (int round = 0; round < 300; ++round) {
+        const int count = 1 + static_cast<int>(rng() % 25);
+        ShipModel model;
+        ObjectTree tree;
+        for (int i = 0; i < count; ++i) {
+            PeoObject o;
+            o.motherKey = static_cast<std::int32_t>(rng() % 50) - 5;
+            o.daughterKey = static_cast<std::int32_t>(rng() % 50) - 5;
+            o.sisterKey = static_cast<std::int32_t>(rng() % 50) - 5;
+            model.objects.push_back(o);
+        }
+        tree.AddNode(0, "obj0", std::nullopt);
+        std::vector<int> present{0};
+        for (int i = 1; i < count; ++i) {
+            if (rng() % 6 == 0) {
+                model.objects[static_cast<std::size_t>(i)].isDeleted = rng() % 2 == 0;
+                continue; // no node
+            }
+            tree.AddNode(i, "obj" + std::to_string(i), present[rng() % present.size()]);
+            present.push_back(i);
+        }
+        for (int move = 0; move < count; ++move) {
+            const int object = present[rng() % present.size()];
+            const int parent = present[rng() % present.size()];
+            if (object != 0 && !tree.IsInSubtree(parent, object))
+                tree.MakeLastChild(object, parent);
+        }
+        ShipModel plain = model;
+        plainRecalc(plain, tree);
+        RecalcHierarchyKeys(model, tree);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(keysOf(model, i), keysOf(plain, i)) << round << " " << i;
+    }
 }
 
 // The hand-over inside a SharingScope (an index built once) gives what the scan gives, over
