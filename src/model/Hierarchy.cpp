@@ -4,7 +4,6 @@
 #include "base/Services.h"
 #include "ship/Ship.h"
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
