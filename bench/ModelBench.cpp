@@ -2,7 +2,8 @@
 // take at most 5 ms and at most 2.2 times those of half as many; reading a PEO costs at most
 // three times a plain read of its bytes; a save costs at most twice the atomic write of the
 // same bytes plus the normals; the object tree and the deletion of a sub-tree grow linearly
-// with the objects (at most 2.3 times per doubling).
+// with the objects (at most 2.3 times per doubling). Run with repetitions, each goal benchmark
+// reports its fastest repetition ("_min") beside the median.
 #include "base/Paths.h"
 #include "base/QuietServices.h"
 #include "model/Hierarchy.h"
@@ -12,6 +13,8 @@
 #include "model/TexturePort.h"
 #include "ship/Ship.h"
 #include "support/FakeFrame.h"
+
+#include "Fastest.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,7 +107,11 @@ void BM_Normals(benchmark::State &state)
     state.counters["polygons"] = static_cast<double>(o.polygons.size());
     state.counters["faceNormals"] = o.nFaceNormals;
 }
-BENCHMARK(BM_Normals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Normals)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
 
 // The grouping step of RedoFaceNormals alone, on the torus's face normals.
 void BM_GroupNormals(benchmark::State &state)
@@ -121,7 +128,11 @@ void BM_GroupNormals(benchmark::State &state)
     state.counters["normals"] = static_cast<double>(normals.size());
     state.counters["stored"] = static_cast<double>(stored.size());
 }
-BENCHMARK(BM_GroupNormals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupNormals)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
 
 void BM_importPEO(benchmark::State &state)
 {
@@ -134,7 +145,11 @@ void BM_importPEO(benchmark::State &state)
     }
     state.counters["bytes"] = static_cast<double>(fs::file_size(path));
 }
-BENCHMARK(BM_importPEO)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_importPEO)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
 
 void BM_PlainRead(benchmark::State &state)
 {
@@ -145,7 +160,11 @@ void BM_PlainRead(benchmark::State &state)
         benchmark::DoNotOptimize(bytes.bytes().data());
     }
 }
-BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
 
 void BM_SavePEO(benchmark::State &state)
 {
@@ -156,7 +175,11 @@ void BM_SavePEO(benchmark::State &state)
         SavePEO(ship, q.services, path, true);
     fs::remove(path);
 }
-BENCHMARK(BM_SavePEO)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePEO)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
 
 // The bytes of the save above through the atomic writer alone: the save's own work is what
 // it takes beyond this and the normals.
@@ -170,7 +193,11 @@ void BM_AtomicWrite(benchmark::State &state)
     fs::remove(path);
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_AtomicWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtomicWrite)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
 
 // A ship of count objects in three equal sub-trees under object 0: object i belongs to sub-tree
 // (i - 1) % 3 and, inside it, hangs four to a node, so the tree is a few levels deep and
@@ -209,7 +236,8 @@ void BM_ObjectTree(benchmark::State &state)
 BENCHMARK(BM_ObjectTree)
     ->RangeMultiplier(2)
     ->Range(1 << 10, 1 << 15)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
 
 // Times change on a fresh copy of the ship of count objects (the copy is not timed); the
 // counters say how many objects the change took out of the tree.
@@ -245,7 +273,8 @@ void BM_DeleteSubtree(benchmark::State &state)
 BENCHMARK(BM_DeleteSubtree)
     ->RangeMultiplier(2)
     ->Range(1 << 11, 1 << 14)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
 
 // Removing object 1 after it lost its polygons: its children move up to its mother, its
 // sharing moves on and the keys are recalculated.
@@ -257,6 +286,7 @@ void BM_RemoveEmptiedObject(benchmark::State &state)
 BENCHMARK(BM_RemoveEmptiedObject)
     ->RangeMultiplier(2)
     ->Range(1 << 11, 1 << 14)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
 
 } // namespace

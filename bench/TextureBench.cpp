@@ -8,6 +8,8 @@
 #include "textures/LifThumbnail.h"
 #include "textures/PaletteLookup.h"
 
+#include "Fastest.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -72,7 +74,11 @@ void BM_DrawLayer1024(benchmark::State &state)
         benchmark::DoNotOptimize(surface.image().pixels.data());
     }
 }
-BENCHMARK(BM_DrawLayer1024)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawLayer1024)
+    ->Arg(1)
+    ->Arg(7)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
 
 // The floor of a layer drawing: the picture's bytes copied once.
 void BM_Memcpy1024(benchmark::State &state)
@@ -86,7 +92,9 @@ void BM_Memcpy1024(benchmark::State &state)
     }
     state.counters["bytes"] = static_cast<double>(from.size() * sizeof(std::uint32_t));
 }
-BENCHMARK(BM_Memcpy1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy1024)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
 
 // The look-up alone, through each path (0 portable, 1 AVX-512 VBMI), into the same picture.
 void BM_MapPaletteIndices1024(benchmark::State &state)
