@@ -5,13 +5,16 @@
 #include "ship/Ship.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace hf {
 
@@ -69,72 +72,35 @@ bool closeNormals(const Vec3 &a, const Vec3 &b)
            & (std::fabs(a.z - b.z) < 0.01f);
 }
 
-// Cells of side 1/64 (a power of two, so scaling is exact), numbered by the floor of the scaled
-// value and clamped at +-2^20: beyond the clamp cells merge into the outermost one.
-constexpr double kCellScale = 64.0;
-constexpr std::int64_t kCellClamp = std::int64_t{1} << 20;
-
-inline std::int64_t cellOf(double value)
-{
-    const double scaled = value * kCellScale;
-    if (!(scaled > double(-kCellClamp)))
-        return -kCellClamp;
-    if (!(scaled < double(kCellClamp)))
-        return kCellClamp;
-    // floor without a library call: the value is well inside the range of int64.
-    const auto cell = static_cast<std::int64_t>(scaled);
-    return cell - (static_cast<double>(cell) > scaled);
-}
-
-// The cells of one component that can hold a value strictly within 0.01 of it as a float
-// difference. A match has |t - s| < 0.01f exactly (the float subtraction rounds
-// monotonically and 0.01f is a float), so s lies strictly between t - 0.01f and t + 0.01f;
-// the two bounds, rounded in double, stay on their side of s (a double itself), and the
-// clamped floor keeps the order, so the cell of s lies between the cells of the bounds.
-struct CellRange {
-    std::int64_t first;
-    std::int64_t last;
-};
-
-inline CellRange cellRange(float v)
-{
-    constexpr double kReach = double(0.01f);
-    return {cellOf(double(v) - kReach), cellOf(double(v) + kReach)};
-}
-
-// For each 4-bit set of cells on one axis, the bits of a block's cells (x << 4 | y << 2 | z)
-// whose coordinate on that axis lies in the set.
-constexpr std::array<std::uint64_t, 16> spread(int shift)
-{
-    std::array<std::uint64_t, 16> table{};
-    for (unsigned set = 0; set < 16; ++set)
-        for (unsigned cell = 0; cell < 64; ++cell)
-            if (set & (1u << ((cell >> shift) & 3)))
-                table[set] |= std::uint64_t{1} << cell;
-    return table;
-}
-constexpr std::array<std::uint64_t, 16> kSpreadX = spread(4);
-constexpr std::array<std::uint64_t, 16> kSpreadY = spread(2);
-constexpr std::array<std::uint64_t, 16> kSpreadZ = spread(0);
-
 bool finiteNormal(const Vec3 &n)
 {
     return std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z);
 }
 
-// The stored normals by cell: each cell holds the newest stored normal that falls in it (older
-// ones follow through next, in GroupNormals). The cells sit in blocks of 4 x 4 x 4 with a bit
-// per occupied cell, so a probe of the neighbourhood reads one to eight blocks and touches a
-// cell only when it holds a normal. The blocks of the normals' bounding box lie in a flat
-// array indexed by position (no hashing, no key compare: this is where the time went); the
-// box takes at most about two blocks per normal, and when the normals spread wider (they
-// never do for face normals, which lie within the unit cube) every block goes to a hash map.
-class CellGrid {
+// The stored normals in cubic blocks of side 1/scale, each block's normals in lines of four
+// (the x, y, z and entry of four normals fill one 64-byte line), tested four at a time.
+//
+// A probe reaches 0.01 either way, less than half a block at any scale up to 32, so the blocks
+// that can hold a match are the blocks of its two bounds on each axis: two per axis, or the
+// same one twice. Every probe tests the first line of all eight, whether they differ or not
+// and whether they hold anything or not (an empty block reads a line that matches nothing):
+// the same work for every probe, without a jump that depends on where the normals lie. Only
+// a match and a block of more than four normals take a branch, and both are rare. A match is
+// never missed: the blocks of the bounds are floors of scaled doubles, and the stored value
+// lies strictly between the bounds (it is within 0.01f of the probe as a float difference,
+// and the float subtraction rounds monotonically), so rounding and floor keep it between them.
+//
+// The blocks of the normals' bounding box, and one more on each side so that every probe of
+// these normals stays inside, lie in a flat array indexed by position. The scale is the
+// finest, up to 32, for which that array stays within a budget of entries per normal: a small
+// object gets coarse blocks and a small array. When the normals spread too wide for even
+// blocks of side 1 (face normals never do), the blocks go to a hash map.
+class BlockGrid {
 public:
-    // Sized for the normals that will be pushed: cells of non-finite ones are never asked.
-    explicit CellGrid(const std::vector<Vec3> &normals)
+    explicit BlockGrid(const std::vector<Vec3> &normals)
     {
-        // The smallest and largest components first: the cell of a value only grows with it.
+        lines_.push_back(emptyLine()); // line 0, of every empty block
+        counts_.push_back(0);
         float low[3] = {INFINITY, INFINITY, INFINITY};
         float high[3] = {-INFINITY, -INFINITY, -INFINITY};
         for (const Vec3 &n : normals) {
@@ -145,141 +111,211 @@ public:
             low[2] = std::min(low[2], n.z), high[2] = std::max(high[2], n.z);
         }
         if (low[0] > high[0])
-            return; // nothing finite: nothing is pushed
-        // A probe reaches less than a cell past its own, so one cell more on each side
-        // keeps every probe of these normals inside the array.
-        std::uint64_t volume = 1;
-        for (int a = 0; a < 3; ++a) {
-            origin_[a] = blockOf(cellOf(low[a]) - 1);
-            size_[a] = static_cast<std::uint64_t>(blockOf(cellOf(high[a]) + 1) - origin_[a] + 1);
-            volume *= size_[a];
+            return; // nothing finite: nothing is pushed or probed
+        const std::uint64_t budget = 16 * normals.size() + 4096;
+        for (int scale = kFinestScale; scale >= 1; --scale) {
+            scale_ = scale;
+            std::uint64_t volume = 1;
+            for (int a = 0; a < 3; ++a) {
+                origin_[a] = blockOf(low[a]) - 1;
+                size_[a] = static_cast<std::uint64_t>(blockOf(high[a]) + 1 - origin_[a] + 1);
+                volume *= size_[a];
+            }
+            if (volume <= budget) {
+                dense_ = std::make_unique<std::uint32_t[]>(volume);
+                lines_.reserve(normals.size() / 4 + 64);
+                counts_.reserve(lines_.capacity());
+                return;
+            }
         }
-        if (volume > 2 * normals.size() + 64) {
-            size_[0] = size_[1] = size_[2] = 0; // all to the hash map
-            return;
-        }
-        dense_ = std::make_unique<Block[]>(volume);
-        heads_.reserve(kBlockCells * std::min<std::size_t>(volume, normals.size() / 4 + 16));
+        scale_ = kFinestScale;
     }
 
-    // Calls visit(newest entry) for every occupied cell in the box of cells given per axis.
-    template <class Visit>
-    void visitBox(const CellRange &x, const CellRange &y, const CellRange &z, Visit &&visit) const
+    // The highest entry whose normal lies strictly within 0.01 of t on every axis, or -1.
+    std::int32_t highestMatch(const Vec3 &t) const
     {
-        const BlockSpan sx(x), sy(y), sz(z);
-        for (int i = 0; i < sx.count; ++i)
-            for (int j = 0; j < sy.count; ++j)
-                for (int k = 0; k < sz.count; ++k) {
-                    const Block *block = find(sx.block[i], sy.block[j], sz.block[k]);
-                    if (!block)
-                        continue;
-                    std::uint64_t bits = block->occupied & kSpreadX[sx.cells[i]]
-                                         & kSpreadY[sy.cells[j]] & kSpreadZ[sz.cells[k]];
-                    if (!bits)
-                        continue;
-                    const std::int32_t *heads = heads_.data() + block->heads;
-                    while (bits) {
-                        const int cell = std::countr_zero(bits);
-                        bits &= bits - 1;
-                        visit(heads[cell]);
-                    }
-                }
+        const Span sx = spanOf(t.x), sy = spanOf(t.y), sz = spanOf(t.z);
+        if (!dense_) [[unlikely]]
+            return highestMatchIn(t, [&](int i, int j, int k) {
+                const auto found = far_.find(farKey(sx.block[i], sy.block[j], sz.block[k]));
+                return found == far_.end() ? 0 : found->second;
+            });
+        // Each axis's part of the blocks' places in the array.
+        const std::uint64_t strideX = size_[1] * size_[2], strideY = size_[2];
+        const std::uint64_t x[2] = {offset(sx.block[0], 0) * strideX,
+                                    offset(sx.block[1], 0) * strideX};
+        const std::uint64_t y[2] = {offset(sy.block[0], 1) * strideY,
+                                    offset(sy.block[1], 1) * strideY};
+        const std::uint64_t z[2] = {offset(sz.block[0], 2), offset(sz.block[1], 2)};
+        return highestMatchIn(t, [&](int i, int j, int k) { return dense_[x[i] + y[j] + z[k]]; });
     }
 
-    // Makes entry the newest of its cell; returns the entry it displaced, or -1.
-    std::int32_t push(std::int64_t x, std::int64_t y, std::int64_t z, std::int32_t entry)
+    void push(const Vec3 &n, std::int32_t entry)
     {
-        Block &block = at(blockOf(x), blockOf(y), blockOf(z));
-        if (!block.occupied) {
-            // A cell's head is read only once its bit is set.
-            block.heads = heads_.size();
-            heads_.resize(heads_.size() + kBlockCells);
+        std::uint32_t &block = blockAt(blockOf(n.x), blockOf(n.y), blockOf(n.z));
+        if (!block) {
+            block = static_cast<std::uint32_t>(lines_.size());
+            lines_.push_back(emptyLine());
+            counts_.push_back(0);
         }
-        const int cell = static_cast<int>(((x & 3) << 4) | ((y & 3) << 2) | (z & 3));
-        std::int32_t &head = heads_[block.heads + static_cast<std::size_t>(cell)];
-        const std::uint64_t bit = std::uint64_t{1} << cell;
-        const std::int32_t displaced = (block.occupied & bit) ? head : -1;
-        block.occupied |= bit;
-        head = entry;
-        return displaced;
+        std::uint32_t first = block & kFirstLine;
+        const std::uint32_t count = counts_[first];
+        if (count == kLanes * roomOf(count))
+            first = grow(first, count);
+        Line &line = lines_[first + count / kLanes];
+        const std::uint32_t lane = count % kLanes;
+        line.x[lane] = n.x, line.y[lane] = n.y, line.z[lane] = n.z, line.entry[lane] = entry;
+        counts_[first] = count + 1;
+        block = first | (count + 1 > kLanes ? kMoreLines : 0);
     }
 
 private:
-    struct Block {
-        std::uint64_t occupied = 0; // bit (x << 4 | y << 2 | z) of the block's cells
-        std::size_t heads = 0;      // where its kBlockCells heads start in heads_
+    static constexpr int kFinestScale = 32;
+    static constexpr std::uint32_t kLanes = 4;
+    // Blocks beyond +-2^19 merge into the outermost one.
+    static constexpr std::int64_t kBlockClamp = std::int64_t{1} << 19;
+    // A block is its first line in lines_ (0 for an empty block), with the top bit set when
+    // it has normals in later lines too.
+    static constexpr std::uint32_t kMoreLines = 0x80000000u;
+    static constexpr std::uint32_t kFirstLine = ~kMoreLines;
+
+    // Four normals in the order they were stored; lanes not yet filled are NaN.
+    struct alignas(64) Line {
+        float x[kLanes], y[kLanes], z[kLanes];
+        std::int32_t entry[kLanes];
     };
-    static constexpr std::size_t kBlockCells = 64;
-
-    // The block of a cell (the floor of a quarter) and the cell's place in it (cell & 3).
-    static std::int64_t blockOf(std::int64_t cell) { return cell >> 2; }
-
-    // The one or two blocks a box covers on one axis, each with the 4-bit set of its cells
-    // that lie in the box.
-    struct BlockSpan {
-        explicit BlockSpan(const CellRange &a)
-        {
-            const std::int64_t b0 = blockOf(a.first), b1 = blockOf(a.last);
-            const auto from = static_cast<unsigned>(a.first & 3);
-            const auto to = static_cast<unsigned>(a.last & 3);
-            block[0] = b0;
-            if (b0 == b1) {
-                cells[0] = ((2u << to) - 1) & ~((1u << from) - 1);
-                count = 1;
-            } else {
-                cells[0] = 0xFu & ~((1u << from) - 1);
-                block[1] = b1;
-                cells[1] = (2u << to) - 1;
-                count = 2;
-            }
-        }
-        std::int64_t block[2] = {0, 0};
-        unsigned cells[2] = {0, 0};
-        int count = 0;
+    struct Span {
+        std::int64_t block[2];
     };
 
-    // The place of a block in dense_, or -1 when it lies outside the array.
-    std::int64_t denseIndex(std::int64_t bx, std::int64_t by, std::int64_t bz) const
+    static Line emptyLine()
     {
-        const auto x = static_cast<std::uint64_t>(bx - origin_[0]);
-        const auto y = static_cast<std::uint64_t>(by - origin_[1]);
-        const auto z = static_cast<std::uint64_t>(bz - origin_[2]);
-        if (x >= size_[0] || y >= size_[1] || z >= size_[2])
+        Line line;
+        for (std::uint32_t k = 0; k < kLanes; ++k)
+            line.x[k] = line.y[k] = line.z[k] = NAN, line.entry[k] = -1;
+        return line;
+    }
+
+    // The lines a block of count normals has room in: one at first, twice as many each time
+    // they fill.
+    static std::uint32_t roomOf(std::uint32_t count)
+    {
+        return std::bit_ceil(std::max<std::uint32_t>(1, (count + kLanes - 1) / kLanes));
+    }
+
+    // The clamped floor of the scaled value, without a library call.
+    std::int64_t blockOf(double value) const
+    {
+        const double scaled = value * scale_;
+        if (!(scaled > double(-kBlockClamp)))
+            return -kBlockClamp;
+        if (!(scaled < double(kBlockClamp)))
+            return kBlockClamp;
+        const auto block = static_cast<std::int64_t>(scaled);
+        return block - (static_cast<double>(block) > scaled);
+    }
+
+    Span spanOf(float v) const
+    {
+        constexpr double kReach = double(0.01f);
+        return {{blockOf(double(v) - kReach), blockOf(double(v) + kReach)}};
+    }
+
+    std::uint64_t offset(std::int64_t block, int axis) const
+    {
+        return static_cast<std::uint64_t>(block - origin_[axis]);
+    }
+
+    template <class BlockAt> std::int32_t highestMatchIn(const Vec3 &t, BlockAt &&blockAt) const
+    {
+        std::int32_t match = -1;
+#pragma GCC unroll 2
+        for (int i = 0; i < 2; ++i)
+#pragma GCC unroll 2
+            for (int j = 0; j < 2; ++j)
+#pragma GCC unroll 2
+                for (int k = 0; k < 2; ++k) {
+                    const std::uint32_t block = blockAt(i, j, k);
+                    match = std::max(match, lineMatch(lines_[block & kFirstLine], t));
+                    if (block & kMoreLines) [[unlikely]]
+                        match = std::max(match, laterLinesMatch(block & kFirstLine, t));
+                }
+        return match;
+    }
+
+    // The highest entry of the line within 0.01 of t, or -1: the lanes hold rising entries.
+    static std::int32_t lineMatch(const Line &line, const Vec3 &t)
+    {
+        const int lanes = closeLanes(line, t);
+        if (!lanes) [[likely]]
             return -1;
-        return static_cast<std::int64_t>((x * size_[1] + y) * size_[2] + z);
+        return line.entry[std::bit_width(static_cast<unsigned>(lanes)) - 1];
+    }
+
+    std::int32_t laterLinesMatch(std::uint32_t first, const Vec3 &t) const
+    {
+        std::int32_t match = -1;
+        const std::uint32_t last = first + (counts_[first] - 1) / kLanes;
+        for (std::uint32_t l = first + 1; l <= last; ++l)
+            match = std::max(match, lineMatch(lines_[l], t));
+        return match;
+    }
+
+    // Bit k set when lane k lies strictly within 0.01 of t on every axis, as closeNormals
+    // decides it (|s - t| is |t - s| exactly, and a NaN lane compares false).
+    static int closeLanes(const Line &line, const Vec3 &t)
+    {
+#if defined(__SSE2__)
+        const __m128 sign = _mm_set1_ps(-0.0f), reach = _mm_set1_ps(0.01f);
+        const auto near = [&](const float *lane, float v) {
+            const __m128 d = _mm_andnot_ps(sign, _mm_sub_ps(_mm_load_ps(lane), _mm_set1_ps(v)));
+            return _mm_cmplt_ps(d, reach);
+        };
+        return _mm_movemask_ps(
+            _mm_and_ps(_mm_and_ps(near(line.x, t.x), near(line.y, t.y)), near(line.z, t.z)));
+#else
+        int lanes = 0;
+        for (std::uint32_t k = 0; k < kLanes; ++k)
+            lanes |= int(closeNormals(t, {line.x[k], line.y[k], line.z[k]})) << k;
+        return lanes;
+#endif
+    }
+
+    // Moves a full block to twice its room at the end of lines_ (its old lines stay unused);
+    // returns its new first line.
+    std::uint32_t grow(std::uint32_t first, std::uint32_t count)
+    {
+        const std::uint32_t room = roomOf(count);
+        const auto moved = static_cast<std::uint32_t>(lines_.size());
+        lines_.resize(lines_.size() + 2 * room, emptyLine());
+        counts_.resize(lines_.size(), 0);
+        std::copy_n(lines_.begin() + first, room, lines_.begin() + moved);
+        return moved;
     }
 
     static std::uint64_t farKey(std::int64_t bx, std::int64_t by, std::int64_t bz)
     {
-        // Blocks of clamped cells lie within +-2^18: 21 bits each after the offset.
-        constexpr std::int64_t kOffset = std::int64_t{1} << 19;
+        // Clamped blocks lie within +-2^19: 21 bits each after the offset.
+        constexpr std::int64_t kOffset = std::int64_t{1} << 20;
         return (static_cast<std::uint64_t>(bx + kOffset) << 42)
                | (static_cast<std::uint64_t>(by + kOffset) << 21)
                | static_cast<std::uint64_t>(bz + kOffset);
     }
 
-    const Block *find(std::int64_t bx, std::int64_t by, std::int64_t bz) const
+    std::uint32_t &blockAt(std::int64_t bx, std::int64_t by, std::int64_t bz)
     {
-        const std::int64_t at = denseIndex(bx, by, bz);
-        if (at >= 0) [[likely]]
-            return &dense_[static_cast<std::size_t>(at)];
-        const auto found = far_.find(farKey(bx, by, bz));
-        return found == far_.end() ? nullptr : &found->second;
+        if (!dense_) [[unlikely]]
+            return far_[farKey(bx, by, bz)];
+        return dense_[(offset(bx, 0) * size_[1] + offset(by, 1)) * size_[2] + offset(bz, 2)];
     }
 
-    Block &at(std::int64_t bx, std::int64_t by, std::int64_t bz)
-    {
-        const std::int64_t at = denseIndex(bx, by, bz);
-        if (at >= 0) [[likely]]
-            return dense_[static_cast<std::size_t>(at)];
-        return far_[farKey(bx, by, bz)];
-    }
-
+    double scale_ = kFinestScale;
     std::int64_t origin_[3] = {0, 0, 0}; // the first block of the array on each axis
     std::uint64_t size_[3] = {0, 0, 0};  // its blocks on each axis
-    std::unique_ptr<Block[]> dense_;
-    std::unordered_map<std::uint64_t, Block> far_;
-    std::vector<std::int32_t> heads_;
+    std::unique_ptr<std::uint32_t[]> dense_;
+    std::unordered_map<std::uint64_t, std::uint32_t> far_;
+    std::vector<Line> lines_;
+    std::vector<std::uint32_t> counts_; // at a block's first line, its normals
 };
 
 } // namespace
@@ -297,11 +333,8 @@ std::vector<std::int32_t> GroupNormals(const std::vector<Vec3> &normals, std::ve
 {
     stored.clear();
     std::vector<std::int32_t> indices(normals.size());
-    CellGrid cells(normals);
-    // The older stored normals of each cell, newest first.
-    std::vector<std::int32_t> next;
+    BlockGrid blocks(normals);
     stored.reserve(normals.size());
-    next.reserve(normals.size());
     for (std::size_t j = 0; j < normals.size(); ++j) {
         const Vec3 &t = normals[j];
         std::int32_t match = -1;
@@ -314,21 +347,13 @@ std::vector<std::int32_t> GroupNormals(const std::vector<Vec3> &normals, std::ve
                 indices[j] = static_cast<std::int32_t>(stored.size() - 1);
                 continue;
             }
-            cells.visitBox(
-                cellRange(t.x), cellRange(t.y), cellRange(t.z), [&](std::int32_t newest) {
-                    // The first match down a cell's chain is its highest, and nothing below the
-                    // best so far can win.
-                    for (std::int32_t m = newest; m > match; m = next[static_cast<std::size_t>(m)])
-                        if (closeNormals(t, stored[static_cast<std::size_t>(m)])) {
-                            match = m;
-                            break;
-                        }
-                });
+            match = blocks.highestMatch(t);
         }
         if (match < 0) {
             match = static_cast<std::int32_t>(stored.size());
             stored.push_back(t);
-            next.push_back(finite ? cells.push(cellOf(t.x), cellOf(t.y), cellOf(t.z), match) : -1);
+            if (finite)
+                blocks.push(t, match);
         }
         indices[j] = match;
     }

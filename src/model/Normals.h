@@ -21,7 +21,8 @@ Vec3 CalcFaceNormal(const PeoObject &object, std::int32_t polyIndex);
 // The grouping of RedoFaceNormals on a list of normals: stored receives the distinct ones in
 // order of first appearance; the result gives each normal the index of the highest-numbered
 // stored normal that lies strictly within 0.01 of it on every axis (float differences), or
-// of its own new entry. Near-linear: a grid of cells of side 1/64 keyed on the normal.
+// of its own new entry. Linear: the stored normals lie in a grid of blocks, and each normal is
+// tested against the few that share the blocks it can match in.
 std::vector<std::int32_t> GroupNormals(const std::vector<Vec3> &normals, std::vector<Vec3> &stored);
 
 // Rebuilds the object's redoneFaceNormals, nFaceNormals and every polygon's faceNormal: each

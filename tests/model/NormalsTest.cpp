@@ -148,6 +148,36 @@ std::vector<std::int32_t> groupPairwise(const std::vector<Vec3> &normals, std::v
     return indices;
 }
 
+// Groups the list four ways and expects the given indices each time: as it is; behind many
+// non-finite normals, which take no block but raise the grid's budget so that the finest
+// blocks lie in its flat array; followed by a normal at a corner of the unit cube, which
+// widens the box so that the blocks coarsen; and followed by one far-off normal, which sends
+// every block to the hash map. Neither added normal may match one of the list.
+void expectGrouping(const std::vector<Vec3> &normals, const std::vector<std::int32_t> &indices)
+{
+    std::vector<Vec3> stored;
+    EXPECT_EQ(GroupNormals(normals, stored), indices) << "as it is";
+
+    constexpr std::int32_t kPadding = 40000;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Vec3> padded(kPadding, Vec3{nan, nan, nan});
+    padded.insert(padded.end(), normals.begin(), normals.end());
+    std::vector<std::int32_t> expected(kPadding);
+    for (std::int32_t i = 0; i < kPadding; ++i)
+        expected[static_cast<std::size_t>(i)] = i;
+    for (const std::int32_t i : indices)
+        expected.push_back(kPadding + i);
+    EXPECT_EQ(GroupNormals(padded, stored), expected) << "behind non-finite normals";
+
+    for (const Vec3 &added : {Vec3{-1, -1, -1}, Vec3{-3000, 3000, -3000}}) {
+        std::vector<Vec3> longer = normals;
+        longer.push_back(added);
+        std::vector<std::int32_t> longerIndices = indices;
+        longerIndices.push_back(*std::max_element(indices.begin(), indices.end()) + 1);
+        EXPECT_EQ(GroupNormals(longer, stored), longerIndices) << "followed by " << added.x;
+    }
+}
+
 TEST(Normals, FastFormsEqualThePairwiseOnRandomMeshes)
 {
     std::mt19937 rng(12345);
@@ -195,18 +225,18 @@ TEST(Normals, GroupingEqualsThePairwiseNearTheThreshold)
     }
 }
 
-// Values at the edges of the grouping's cells (multiples of 1/64) and 0.01 either side of
-// them, a few float steps apart, far out where cells merge, and at the clamp: the grid must
-// find every match the pairwise form finds.
-TEST(Normals, GroupingEqualsThePairwiseAtCellEdges)
+// Values at multiples of 1/64 (among them every block edge of the finest blocks) and 0.01
+// either side of them, a few float steps apart, far out where blocks merge, and at the clamp:
+// the grid must find every match the pairwise form finds.
+TEST(Normals, GroupingEqualsThePairwiseAtBlockEdges)
 {
     std::mt19937 rng(31337);
-    std::uniform_int_distribution<int> cell(-8, 8); // few cells: many close pairs
+    std::uniform_int_distribution<int> edgeAt(-8, 8); // few edges: many close pairs
     std::uniform_int_distribution<int> side(0, 6);
     std::uniform_real_distribution<float> near(0.0098f, 0.0102f);
     std::uniform_int_distribution<int> steps(-3, 3);
     const auto value = [&] {
-        const float edge = static_cast<float>(cell(rng)) / 64.0f;
+        const float edge = static_cast<float>(edgeAt(rng)) / 64.0f;
         float v = edge;
         switch (side(rng)) {
         case 0:
@@ -219,7 +249,7 @@ TEST(Normals, GroupingEqualsThePairwiseAtCellEdges)
             v = edge + 0.005f;
             break;
         case 3:
-            v = static_cast<float>(cell(rng)) * 300.0f; // beyond the clamp
+            v = static_cast<float>(edgeAt(rng)) * 300.0f; // beyond the clamp
             break;
         case 4:
             v = edge + near(rng);
@@ -269,11 +299,9 @@ TEST(Normals, GroupingCases)
     }
 }
 
-// Cases where the grid's cells, blocks and bounds could lose a match or find a wrong one. Each
-// list is grouped three ways: as it is; behind many non-finite normals, which take no cell but
-// let the grid lay every block out in its flat array; and followed by one far-off normal, which
-// sends every block to the hash map. The first, 0.25 and 0.5 are block edges, 1/64 apart are
-// cell edges; 2^-7 is below 0.01 and 2^-6 above it, both exact.
+// Cases where the grid's blocks and bounds could lose a match or find a wrong one, each grouped
+// the four ways of expectGrouping. The first, 0.25 and 0.5 are block edges at every scale that
+// divides 32; 2^-7 is below 0.01 and 2^-6 above it, both exact.
 TEST(Normals, GroupingEdgeCases)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -306,19 +334,19 @@ TEST(Normals, GroupingEdgeCases)
           down,
           {0.25f - step, 0.25f - step, 0.25f - step}},
          {0, 1, 0, 2, 0, 3, 0}},
-        {"the newest match in the neighbouring block, an older one behind a miss in its own cell",
+        {"the newest match in the neighbouring block, an older one behind a miss in its own",
          {{0.25f, 0, 0}, {0.25f - step, 2 * step, 0}, {0.26171875f, 0, 0}, up, {0.25f, step, 0}},
          {0, 1, 2, 3, 1}},
-        {"the newest match behind a miss in its own cell, an older one in the neighbouring block",
+        {"the newest match behind a miss in its own block, an older one in the neighbouring one",
          {{0.25f - step, 2 * step, 0}, {0.25f, 0, 0}, {0.26171875f, 0, 0}, up, {0.25f, step, 0}},
          {0, 1, 2, 3, 1}},
-        {"a probe one cell past the lowest and highest of the list",
+        {"a probe reaching past the lowest and highest of the list",
          {{0.5f, 0.5f, 0.5f},
           {0.5f + 2 * step, 0.5f, 0.5f},
           {0.5f - step, 0.5f, 0.5f},
           {0.5f + 3 * step, 0.5f, 0.5f}},
          {0, 1, 0, 1}},
-        {"beyond the clamp, where cells merge, and across its edge",
+        {"beyond the clamp, where blocks merge, and across its edge",
          {{20000, 0, 0},
           {20000.001953125f, 0, 0},
           {30000, 0, 0},
@@ -345,28 +373,37 @@ TEST(Normals, GroupingEdgeCases)
           {0, inf, 0}},
          {0, 1, 2, 3, 4, 5, 4, 6}},
     };
-    constexpr std::int32_t kPadding = 40000;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<Vec3> pairwiseStored;
         ASSERT_EQ(groupPairwise(c.normals, pairwiseStored), c.indices);
+        expectGrouping(c.normals, c.indices);
+    }
+}
+
+// Blocks that hold many stored normals, whose lists fill line after line of four and move as
+// they grow: a lattice just over 0.01 apart around a block corner, in random order, with
+// normals near the lattice points that must find the highest of the several they are close to.
+TEST(Normals, GroupingEqualsThePairwiseInCrowdedBlocks)
+{
+    std::mt19937 rng(4242);
+    std::uniform_int_distribution<int> point(-4, 4);
+    std::uniform_real_distribution<float> offset(-0.007f, 0.007f);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<Vec3> normals;
+        const int n = 50 + static_cast<int>(rng() % 400);
+        for (int i = 0; i < n; ++i) {
+            const bool onLattice = rng() % 2 == 0;
+            const auto value = [&] {
+                const float v = 0.25f + 0.0105f * static_cast<float>(point(rng));
+                return onLattice ? v : v + offset(rng);
+            };
+            normals.push_back({value(), value(), value()});
+        }
         std::vector<Vec3> stored;
-        EXPECT_EQ(GroupNormals(c.normals, stored), c.indices);
-
-        std::vector<Vec3> padded(kPadding, Vec3{nan, nan, nan});
-        padded.insert(padded.end(), c.normals.begin(), c.normals.end());
-        std::vector<std::int32_t> expected(kPadding);
-        for (std::int32_t i = 0; i < kPadding; ++i)
-            expected[static_cast<std::size_t>(i)] = i;
-        for (const std::int32_t i : c.indices)
-            expected.push_back(kPadding + i);
-        EXPECT_EQ(GroupNormals(padded, stored), expected);
-
-        std::vector<Vec3> spread = c.normals;
-        spread.push_back({-3000, 3000, -3000});
-        std::vector<std::int32_t> spreadIndices = c.indices;
-        spreadIndices.push_back(*std::max_element(c.indices.begin(), c.indices.end()) + 1);
-        EXPECT_EQ(GroupNormals(spread, stored), spreadIndices);
+        const std::vector<std::int32_t> indices = groupPairwise(normals, stored);
+        SCOPED_TRACE(round);
+        expectGrouping(normals, indices);
     }
 }
 
