@@ -123,7 +123,7 @@ public:
             }
             if (volume <= budget) {
                 dense_ = std::make_unique<std::uint32_t[]>(volume);
-                lines_.reserve(normals.size() / 4 + 64);
+                lines_.reserve(normals.size() / 2 + 64);
                 counts_.reserve(lines_.capacity());
                 return;
             }
