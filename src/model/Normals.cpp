@@ -112,7 +112,7 @@ public:
         }
         if (low[0] > high[0])
             return; // nothing finite: nothing is pushed or probed
-        const std::uint64_t budget = 16 * normals.size() + 4096;
+        const std::uint64_t budget = kEntriesPerNormal * normals.size() + kEntriesAtLeast;
         for (int scale = kFinestScale; scale >= 1; --scale) {
             scale_ = scale;
             std::uint64_t volume = 1;
@@ -171,6 +171,11 @@ public:
 
 private:
     static constexpr int kFinestScale = 32;
+    // The flat array's budget: 16 entries (64 bytes, a polygon record's size) per normal, and
+    // for any list enough for blocks of side 1/6 over [-1, 1] on each axis, where face normals
+    // lie.
+    static constexpr std::uint64_t kEntriesPerNormal = 16;
+    static constexpr std::uint64_t kEntriesAtLeast = 4096;
     static constexpr std::uint32_t kLanes = 4;
     // Blocks beyond +-2^19 merge into the outermost one.
     static constexpr std::int64_t kBlockClamp = std::int64_t{1} << 19;
