@@ -166,6 +166,46 @@ BENCHMARK(BM_PlainRead)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", FastestRepetition);
 
+// A ship of 30 textures, 15 of them files whose names differ in case, opened alone in its
+// folder (0) and among 1,000 other files (1): the folder is listed once for all its textures.
+fs::path texturedShipAmong(int otherFiles)
+{
+    const fs::path folder = benchFolder() / ("among_" + std::to_string(otherFiles));
+    fs::create_directories(folder);
+    for (int i = 0; i < otherFiles; ++i)
+        WriteFileAtomically(folder / ("other_" + std::to_string(i) + ".peo"),
+                            std::span<const std::uint8_t>());
+    for (int i = 0; i < 15; ++i)
+        WriteFileAtomically(folder / ("TEX" + std::to_string(i) + ".LIF"),
+                            std::span<const std::uint8_t>());
+    Ship ship = torusShip(3, 5);
+    ShipModel &model = ship.model;
+    model.materials.assign(30, PeoMaterial{});
+    model.textures.clear();
+    for (int k = 0; k < 30; ++k) {
+        model.materials[static_cast<std::size_t>(k)].textureIndex = k;
+        model.textures.push_back({"tex" + std::to_string(k), false, nullptr});
+        model.objects[0].polygons[static_cast<std::size_t>(k)].material = k;
+    }
+    model.nMaterials = model.nPublicMaterials = 30;
+    Quiet q;
+    const fs::path path = folder / "ship.peo";
+    SavePEO(ship, q.services, path, true);
+    return path;
+}
+
+void BM_importPEOAmongFiles(benchmark::State &state)
+{
+    const fs::path path = texturedShipAmong(state.range(0) ? 1000 : 0);
+    Quiet q;
+    NullTexturePort port;
+    for (auto _ : state) {
+        Ship ship;
+        benchmark::DoNotOptimize(importPEO(ship, q.services, port, path));
+    }
+}
+BENCHMARK(BM_importPEOAmongFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_SavePEO(benchmark::State &state)
 {
     Ship ship = shipOfSize(static_cast<int>(state.range(0)));

@@ -126,6 +126,20 @@ void readMaterials(ShipModel &model, Services &services, BinaryReader &reader, s
     }
 }
 
+// ResolveExisting for a texture's plain file name: the exact name first, and only when it is
+// missing a case-insensitive match in the model's folder, whose listing serves every texture
+// of the model. Listed afresh for each texture, a folder of many files made each missing or
+// differently cased texture cost as much as reading the whole model.
+std::optional<fs::path> textureFile(FolderLookup &folder, const fs::path &modelFolder,
+                                    const std::string &fileName)
+{
+    const fs::path exact = modelFolder / PathFromText(fileName);
+    std::error_code ec;
+    if (fs::exists(exact, ec))
+        return exact;
+    return folder.Resolve(modelFolder, fileName);
+}
+
 void loadTextures(ShipModel &model, Services &services, TexturePort &port,
                   const fs::path &modelFolder)
 {
@@ -133,6 +147,7 @@ void loadTextures(ShipModel &model, Services &services, TexturePort &port,
     const int total = static_cast<int>(model.textures.size());
     if (total > 0)
         services.progress.SetProgress(kPrgLoadTextures, 0, total);
+    FolderLookup folder;
     for (int k = 0; k < total; ++k) {
         PeoTexture &texture = model.textures[static_cast<std::size_t>(k)];
         const std::string fileName = texture.name + ".LiF";
@@ -142,7 +157,7 @@ void loadTextures(ShipModel &model, Services &services, TexturePort &port,
         // looked up, so a name from a hostile file cannot reach outside the model's folder.
         const bool plain = IsPlainName(texture.name);
         const std::optional<fs::path> found =
-            plain ? ResolveExisting(modelFolder, Cp1252ToUtf8(fileName)) : std::nullopt;
+            plain ? textureFile(folder, modelFolder, Cp1252ToUtf8(fileName)) : std::nullopt;
         if (found) {
             const std::optional<LoadedTexture> loaded =
                 port.LoadTexture(*found, services.prefs.DrawTeamColours, services);
