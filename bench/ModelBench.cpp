@@ -1,9 +1,10 @@
 // Speed goals of the ship model, each a ratio within one run: the normals of 65,534 polygons
-// take at most 5 ms and at most 2.2 times those of half as many; reading a PEO costs at most
-// three times a plain read of its bytes; a save costs at most twice the atomic write of the
-// same bytes plus the normals; the object tree and the deletion of a sub-tree grow linearly
-// with the objects (at most 2.3 times per doubling). Run with repetitions, each goal benchmark
-// reports its fastest repetition ("_min") beside the median.
+// take at most 5 ms and at most 2.2 times those of half as many (the two worked out in turn,
+// BM_NormalsScaling); reading a PEO costs at most three times a plain read of its bytes; a
+// save costs at most twice the atomic write of the same bytes plus the normals; the object
+// tree and the deletion of a sub-tree grow linearly with the objects (at most 2.3 times per
+// doubling). Run with repetitions, each goal benchmark reports its fastest repetition ("_min")
+// beside the median.
 #include "base/Paths.h"
 #include "base/QuietServices.h"
 #include "model/Hierarchy.h"
@@ -18,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -110,6 +112,33 @@ void BM_Normals(benchmark::State &state)
 BENCHMARK(BM_Normals)
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
+
+// The normals of the half and the full torus one after the other in every iteration, so that
+// both meet the same host and the same caches; "ratio" is the full object's time over the
+// half's. Run on its own, as in BM_Normals, each size finds its own lists in the cache from
+// its previous call, which the half object's (about 4.7 MB) fit far better than the full
+// one's (8.3 MB); a save works out one object after another and meets neither so.
+void BM_NormalsScaling(benchmark::State &state)
+{
+    Ship half = shipOfSize(0), full = shipOfSize(1);
+    using Clock = std::chrono::steady_clock;
+    const auto normalsTime = [](PeoObject &o) {
+        const Clock::time_point start = Clock::now();
+        RedoFaceNormals(o);
+        CalculateVertexNormals(o);
+        benchmark::DoNotOptimize(o.vertexNormals.data());
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double halfTime = 0, fullTime = 0;
+    for (auto _ : state) {
+        halfTime += normalsTime(half.model.objects[0]);
+        fullTime += normalsTime(full.model.objects[0]);
+    }
+    state.counters["ratio"] = fullTime / halfTime;
+}
+BENCHMARK(BM_NormalsScaling)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", FastestRepetition);
 
