@@ -97,15 +97,20 @@ fs::path fileOfSize(int full)
     return found->second;
 }
 
+// The normals as a save works them out: the face normals, then the vertex normals.
+void workOutNormals(PeoObject &o)
+{
+    RedoFaceNormals(o);
+    CalculateVertexNormals(o);
+    benchmark::DoNotOptimize(o.vertexNormals.data());
+}
+
 void BM_Normals(benchmark::State &state)
 {
     Ship ship = shipOfSize(static_cast<int>(state.range(0)));
     PeoObject &o = ship.model.objects[0];
-    for (auto _ : state) {
-        RedoFaceNormals(o);
-        CalculateVertexNormals(o);
-        benchmark::DoNotOptimize(o.vertexNormals.data());
-    }
+    for (auto _ : state)
+        workOutNormals(o);
     state.counters["polygons"] = static_cast<double>(o.polygons.size());
     state.counters["faceNormals"] = o.nFaceNormals;
 }
@@ -126,9 +131,7 @@ void BM_NormalsScaling(benchmark::State &state)
     using Clock = std::chrono::steady_clock;
     const auto normalsTime = [](PeoObject &o) {
         const Clock::time_point start = Clock::now();
-        RedoFaceNormals(o);
-        CalculateVertexNormals(o);
-        benchmark::DoNotOptimize(o.vertexNormals.data());
+        workOutNormals(o);
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
     double halfTime = 0, fullTime = 0;
