@@ -1,10 +1,11 @@
 // Opening a ship through the load pipeline, headless (no canvas): a generated ship of ten
 // objects at full and half polygon count; the time should follow the polygons (ratio about 2).
 #include "frame/LoadPipeline.h"
-#include "model/Hierarchy.h"
 #include "frame/PeoModelPort.h"
+#include "model/Hierarchy.h"
 #include "model/PeoWriter.h"
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 
@@ -38,7 +39,7 @@ void BM_LoadThroughPipeline(benchmark::State &state)
     test::Trace trace;
     test::FakeFrameView view(trace);
     test::FakeSummary summary;
-    LoadPorts ports;
+    LoadPorts ports = NullLoadPorts();
     ports.model = std::make_shared<PeoModelPort>(nullptr);
     Ship ship;
     LoadPipeline pipeline(ship, t.services, view, summary, ports, folder.path());

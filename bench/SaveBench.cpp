@@ -4,6 +4,7 @@
 #include "frame/SaveCommands.h"
 #include "model/Hierarchy.h"
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,8 +60,8 @@ void BM_SaveAllTenObjectsOf6000Polygons(benchmark::State &state)
     test::Trace trace;
     test::FakeFrameView frame(trace);
     frame.currentFile = (folder / "ship.peo").string();
-    MarkerPort markers;
-    AnimationPort animation;
+    NullMarkerPort markers;
+    NullAnimationPort animation;
     SaveCommands saves(ship, services, frame, markers, animation);
     for (auto _ : state) {
         const SaveResult result = saves.mnuSaveAll_Click(state.range(0) != 0);

@@ -7,18 +7,10 @@
 #include "frame/CommandLine.h"
 #include "frame/FileLog.h"
 #include "frame/HullforgePrefs.h"
-#include "frame/LifTexturePort.h"
-#include "frame/MadAnimationPort.h"
-#include "frame/MexMarkerPort.h"
-#include "frame/ObjImportAdapter.h"
-#include "frame/PeoModelPort.h"
-#include "frame/ScenePreviewPort.h"
-#include "frame/ShipDataPort.h"
-#include "frame/ui/PreviewBinding.h"
+#include "frame/ui/MainWiring.h"
 #include "frame/ui/UiErrorReporter.h"
 #include "frame/ui/frmHullforge.h"
 #include "frame/ui/frmLoad.h"
-#include "markers/MexShipChecks.h"
 #include "model/ui/ObjectsPage.h"
 #include "platform/ui/EventPump.h"
 #include "platform/ui/QtPrompts.h"
@@ -97,21 +89,7 @@ int main(int argc, char **argv)
     hf::Services services{log, prompts, errors, progress, prefs, switches};
 
     hf::Ship ship;
-    hf::LoadPorts ports;
-    auto textures = std::make_shared<hf::LifTexturePort>(ship);
-    ports.model = std::make_shared<hf::PeoModelPort>(textures);
-    auto preview = std::make_shared<hf::ScenePreview>(ship, services);
-    ports.preview = std::make_shared<hf::ScenePreviewPort>(preview);
-    // The MEX reader checks the points against the ship data; expansion findings go to the
-    // load summary once the window exists.
-    hf::MexShipChecks mexChecks;
-    // The SHP reader and gun writer in front of the marker points' own port.
-    auto markers = std::make_shared<hf::MexMarkerPort>(preview);
-    markers->setChecks(&mexChecks);
-    ports.markers = std::make_shared<hf::ShipDataPort>(markers);
-    auto animation = std::make_shared<hf::MadAnimationPort>();
-    ports.animation = animation;
-    ports.objImport = std::make_shared<hf::ObjImportAdapter>(textures);
+    hf::MainWiring wiring(ship, services);
 
     hf::FrameEnvironment environment;
     environment.programFolder = programFolder;
@@ -130,21 +108,14 @@ int main(int argc, char **argv)
     // The save type is stored at once when it changes.
     environment.prefsStore = &store;
 
-    hf::frmHullforge window(ship, services, std::move(ports), std::move(environment));
+    hf::frmHullforge window(ship, services, wiring.ports(), std::move(environment));
     // The ship log follows the current file; progress lines let the windows catch up (the
     // window's own LogLine adds the line to its log box first).
     log.setCurrentFileProvider([&window] { return window.currentFilePath(); });
     // A ship opened from a read-only place logs to the per-user data folder, and says so.
     log.setFallbackFolder(userDataFolder);
     log.setNoticeSink([&window](const std::string &text) { window.LogLine(text); });
-    textures->setSinks(window.textureSinks());
-    // The MEX step reads the current file and the backup commands of the window.
-    markers->setFrameView(&window);
-    mexChecks.setLoadMessageSink(
-        [&window](const std::string &text) { window.loadSummary().AddLoadMessage(text); });
-    animation->setView(&window);
-    // The preview draws on the window's canvas; Form_Load starts it.
-    new hf::PreviewBinding(window, *preview);
+    wiring.connect(window);
     log.setYield([] { hf::CatchUpWithEvents(); });
     window.Form_Load();
     return app.exec();

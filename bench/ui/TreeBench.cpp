@@ -5,6 +5,7 @@
 #include "frame/ui/frmHullforge.h"
 #include "model/ui/ObjectsPage.h"
 #include "ship/Ship.h"
+#include "support/NullPorts.h"
 
 #include <QApplication>
 #include <QTreeWidget>
@@ -30,7 +31,7 @@ void BM_ObjectTreeAndListOf500Objects(benchmark::State &state)
     ship.model.nObjects = 500;
     FrameEnvironment environment;
     environment.programFolder = fs::temp_directory_path(); // never the working folder
-    frmHullforge window(ship, services, LoadPorts{}, environment);
+    frmHullforge window(ship, services, NullLoadPorts(), environment);
     window.Form_Load();
     for (auto _ : state) {
         window.objectsPage().CreateObjectTree();

@@ -17,6 +17,7 @@
 #include "model/PeoWriter.h"
 #include "platform/ui/RMCanvas.h"
 #include "preview/ScenePreview.h"
+#include "support/NullPorts.h"
 #include "support/ShipBuilder.h"
 
 #include <QApplication>
@@ -89,7 +90,7 @@ struct Editor {
         : log(folder, prefs)
     {
         prefs.AlwaysShowBackup = false;
-        LoadPorts ports;
+        LoadPorts ports = NullLoadPorts();
         ports.model = std::make_shared<PeoModelPort>(textures);
         ports.preview = std::make_shared<ScenePreviewPort>(preview);
         FrameEnvironment environment;

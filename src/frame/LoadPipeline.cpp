@@ -95,7 +95,9 @@ LoadPipeline::LoadPipeline(Ship &ship, Services &services, FrameView &view,
     , summary_(summary)
     , ports_(std::move(ports))
     , programFolder_(std::move(programFolder))
-{}
+{
+    RequireEveryPort(ports_);
+}
 
 std::string LoadPipeline::currentBase() const
 {
@@ -244,11 +246,10 @@ bool LoadPipeline::startProcess()
         ports_.animation->checkForMad(ship_, services_, madFile);
 
         const std::size_t damagedLists = ship_.model.damagedLists.size();
-        closeLoad(damagedLists == 0
-                      ? std::string("Ship loaded")
-                      : "Ship opened with damage: " + std::to_string(damagedLists)
-                            + (damagedLists == 1 ? " list" : " lists")
-                            + " could not be read (save it under a new name)");
+        closeLoad(damagedLists == 0 ? std::string("Ship loaded")
+                                    : "Ship opened with damage: " + std::to_string(damagedLists)
+                                          + (damagedLists == 1 ? " list" : " lists")
+                                          + " could not be read (save it under a new name)");
         loaded = true;
         view_.Yield();
 
@@ -320,8 +321,6 @@ void LoadPipeline::startObjProcess(const std::string &objFile)
     view_.ClearLogBox();
     const ObjImportOutcome outcome =
         ports_.objImport->ImportObjFile(ship_, services_, objFile, view_.CurrentFile());
-    if (outcome == ObjImportOutcome::Unavailable)
-        return;
     // The model tables are kept: the OBJ was added to them.
     if (!PEOand3Dmain(true)) {
         view_.ShowProgressBars(false);

@@ -1,9 +1,9 @@
 #pragma once
 
 // The load pipeline drives the main window and the code of the other subsystems through the
-// small interfaces below. The window implements FrameView and LoadSummaryPort; every other
-// port has a default that does nothing, so the pipeline runs end to end before the model,
-// preview, marker, animation and import code is plugged in, and tests replace what they watch.
+// small interfaces below. The window implements FrameView and LoadSummaryPort; the shell plugs
+// the model, preview, marker, animation and import code into the others. None has a default
+// body: tests plug in the named fakes of tests/support instead.
 // The preview, marker and animation ports, which the subsystems also call among themselves,
 // are declared below the shell in ship/SubsystemPorts.h.
 
@@ -90,48 +90,40 @@ class ShipModelPort {
 public:
     virtual ~ShipModelPort() = default;
     // Reads the geometry file into the model tables; false when the file could not be read.
-    virtual bool importPEO(Ship &, Services &, const std::string & /*file*/) { return false; }
-    virtual int objectCount(const Ship &) const { return 0; }
-    virtual std::string objectName(const Ship &, int /*index*/) const { return {}; }
-    virtual int peoVersion(const Ship &) const { return 0; }
+    virtual bool importPEO(Ship &, Services &, const std::string &file) = 0;
+    virtual int objectCount(const Ship &) const = 0;
+    virtual std::string objectName(const Ship &, int index) const = 0;
+    virtual int peoVersion(const Ship &) const = 0;
     // Erases objects, textures and materials.
-    virtual void eraseModel(Ship &) {}
+    virtual void eraseModel(Ship &) = 0;
     // Reads a LOD list: with setCurrent the first mesh becomes the current file and the
     // others join the LOD file list.
-    virtual void loadLodFile(Ship &, Services &, LodListView &, const std::string & /*lodFile*/,
-                             bool /*setCurrent*/)
-    {}
+    virtual void loadLodFile(Ship &, Services &, LodListView &, const std::string &lodFile,
+                             bool setCurrent) = 0;
     // Copies the model's hierarchy and matrices into another level-of-detail file of this
-    // ship; says whether it was patched and, if not, why. Without a model nothing is written.
-    virtual MatrixPatchResult applyMatrixToFile(Ship &, Services &, const std::string & /*file*/)
-    {
-        return {false, "no model reader is available"};
-    }
+    // ship; says whether it was patched and, if not, why.
+    virtual MatrixPatchResult applyMatrixToFile(Ship &, Services &, const std::string &file) = 0;
 };
 
 // The object tree, the object panel, the material list and the thumbnail strip.
 class ShipPanelsPort {
 public:
     virtual ~ShipPanelsPort() = default;
-    virtual void ClearTree() {}
-    virtual void CreateObjectTree(Ship &, Services &) {}
+    virtual void ClearTree() = 0;
+    virtual void CreateObjectTree(Ship &, Services &) = 0;
     // The objects of the children of object objIndex's node, in the order the tree shows them.
-    virtual std::vector<int> Children(const Ship &, int /*objIndex*/) const { return {}; }
-    virtual void SelectRootNode() {}
-    virtual void SetObjectDetails(Ship &, Services &, int /*objIndex*/, bool /*keepColour*/) {}
-    virtual void ClearMaterialList() {}
-    virtual void ShowMaterials(Ship &, Services &) {}
+    virtual std::vector<int> Children(const Ship &, int objIndex) const = 0;
+    virtual void SelectRootNode() = 0;
+    virtual void SetObjectDetails(Ship &, Services &, int objIndex, bool keepColour) = 0;
+    virtual void ClearMaterialList() = 0;
+    virtual void ShowMaterials(Ship &, Services &) = 0;
     // nPublicMaterials and nLocalMaterials as the reader and the material list left them.
-    virtual std::pair<int, int> MaterialCounts(const Ship &ship) const
-    {
-        return {ship.model.nPublicMaterials, ship.model.nLocalMaterials};
-    }
-    virtual void ClearThumbnails() {}
+    virtual std::pair<int, int> MaterialCounts(const Ship &ship) const = 0;
+    virtual void ClearThumbnails() = 0;
 };
 
 // How reading and converting an OBJ file went.
 enum class ObjImportOutcome {
-    Unavailable, // nothing was read; the pipeline stops
     Complete,
     Incomplete, // a failure (already shown) ended the read or the conversion part way
 };
@@ -141,25 +133,22 @@ enum class ObjImportOutcome {
 class ObjImportPort {
 public:
     virtual ~ObjImportPort() = default;
-    // Until OBJ import is plugged in, opening an OBJ file says so and loads nothing.
-    virtual ObjImportOutcome ImportObjFile(Ship &, Services &services,
-                                           const std::string & /*objFile*/,
-                                           const std::string & /*shipPath*/)
-    {
-        services.prompts.MsgBox("Opening Wavefront OBJ files is not available yet.", MsgButtons::OK,
-                                MsgIcon::Information);
-        return ObjImportOutcome::Unavailable;
-    }
+    virtual ObjImportOutcome ImportObjFile(Ship &, Services &, const std::string &objFile,
+                                           const std::string &shipPath) = 0;
 };
 
-// The ports of one main window. Each starts as its do-nothing default.
+// The ports of one main window. Every one must be plugged in: the pipeline refuses to start
+// with a port missing (RequireEveryPort), so no subsystem is silently left out.
 struct LoadPorts {
-    std::shared_ptr<ShipModelPort> model = std::make_shared<ShipModelPort>();
-    std::shared_ptr<ShipPanelsPort> panels = std::make_shared<ShipPanelsPort>();
-    std::shared_ptr<PreviewPort> preview = std::make_shared<PreviewPort>();
-    std::shared_ptr<MarkerPort> markers = std::make_shared<MarkerPort>();
-    std::shared_ptr<AnimationPort> animation = std::make_shared<AnimationPort>();
-    std::shared_ptr<ObjImportPort> objImport = std::make_shared<ObjImportPort>();
+    std::shared_ptr<ShipModelPort> model;
+    std::shared_ptr<ShipPanelsPort> panels;
+    std::shared_ptr<PreviewPort> preview;
+    std::shared_ptr<MarkerPort> markers;
+    std::shared_ptr<AnimationPort> animation;
+    std::shared_ptr<ObjImportPort> objImport;
 };
+
+// Throws hf::Error naming the first port that is not plugged in.
+void RequireEveryPort(const LoadPorts &ports);
 
 } // namespace hf

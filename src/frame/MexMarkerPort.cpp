@@ -1,5 +1,6 @@
 #include "frame/MexMarkerPort.h"
 
+#include "base/Error.h"
 #include "base/Paths.h"
 #include "base/Preferences.h"
 #include "frame/BackupOffer.h"
@@ -9,11 +10,14 @@
 
 namespace hf {
 
-MexMarkerPort::MexMarkerPort(std::shared_ptr<ScenePreview> preview,
-                             std::shared_ptr<MarkerPort> shipData)
+MexMarkerPort::MexMarkerPort(std::shared_ptr<ScenePreview> preview)
     : preview_(std::move(preview))
-    , shipData_(shipData ? std::move(shipData) : std::make_shared<MarkerPort>())
 {}
+
+void MexMarkerPort::noShipData()
+{
+    throw Error("The marker port has no ship data: plug it in behind a ShipDataPort.");
+}
 
 MarkerContext MexMarkerPort::context(Ship &ship, Services &services)
 {

@@ -21,8 +21,7 @@ class MexMarkerPort : public MarkerPort,
                       private MarkerView,
                       private MarkerEditView {
 public:
-    explicit MexMarkerPort(std::shared_ptr<ScenePreview> preview,
-                           std::shared_ptr<MarkerPort> shipData = std::make_shared<MarkerPort>());
+    explicit MexMarkerPort(std::shared_ptr<ScenePreview> preview);
 
     void setFrameView(FrameView *frame) { frame_ = frame; }
     // The marker pages: their controls run the marker commands through this port.
@@ -43,18 +42,16 @@ public:
     void treeMex_NodeCheck(Ship &ship, Services &services, const std::string &key,
                            bool checked) override;
 
-    void loadShpFile(Ship &ship, Services &services, const std::string &file) override
+    // The ship data is ShipDataPort's, which stands in front of this port: reaching these
+    // means the port was plugged in without it, and they say so.
+    void loadShpFile(Ship &, Services &, const std::string &) override { noShipData(); }
+    WriteOutcome saveSHPfile(Ship &, Services &, const std::string &) override { noShipData(); }
+    std::optional<bool> IsRecoilObject(const Ship &, const std::string &) const override
     {
-        shipData_->loadShpFile(ship, services, file);
+        noShipData();
     }
-    void adoptShipData(Ship &into, Ship &&from) override
-    {
-        shipData_->adoptShipData(into, std::move(from));
-    }
-    WriteOutcome saveSHPfile(Ship &ship, Services &services, const std::string &file) override
-    {
-        return shipData_->saveSHPfile(ship, services, file);
-    }
+    // A ship-data read leaves the marker points as they are.
+    void adoptShipData(Ship &, Ship &&) override {}
     // The object clone's gun markers: the guns group is selected first, then one marker is
     // added per object copied.
     bool SelectGunsNode() override;
@@ -67,15 +64,12 @@ public:
     void Run(const std::function<void(MarkerEditing &)> &command) override;
     void Run(Ship &ship, Services &services, const std::function<void(MarkerEditing &)> &command);
     MarkerPageState &pageState() { return pageState_; }
-    std::optional<bool> IsRecoilObject(const Ship &ship, const std::string &name) const override
-    {
-        return shipData_->IsRecoilObject(ship, name);
-    }
 
     ScenePreview &preview() { return *preview_; }
 
 private:
     MarkerContext context(Ship &ship, Services &services);
+    [[noreturn]] static void noShipData();
 
     // MarkerView: the log box and message loop are the frame's, the rest the marker page's.
     void ClearLogBox() override;
@@ -88,7 +82,6 @@ private:
     void SetBackupCommands(bool backupLoaded) override;
 
     std::shared_ptr<ScenePreview> preview_;
-    std::shared_ptr<MarkerPort> shipData_;
     FrameView *frame_ = nullptr;
     MarkerView *page_ = nullptr;
     ShipDataGuns shipGuns_;

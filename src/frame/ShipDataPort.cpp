@@ -1,12 +1,16 @@
 #include "frame/ShipDataPort.h"
 
+#include "base/Error.h"
 #include "markers/ShpFile.h"
 
 namespace hf {
 
 ShipDataPort::ShipDataPort(std::shared_ptr<MarkerPort> markers)
-    : markers_(markers ? std::move(markers) : std::make_shared<MarkerPort>())
-{}
+    : markers_(std::move(markers))
+{
+    if (!markers_)
+        throw Error("The ship-data port needs the marker port it stands in front of.");
+}
 
 void ShipDataPort::loadShpFile(Ship &ship, Services &services, const std::string &file)
 {

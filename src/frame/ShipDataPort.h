@@ -11,7 +11,7 @@ namespace hf {
 // port it wraps, so the two halves of the marker subsystem plug in independently.
 class ShipDataPort : public MarkerPort {
 public:
-    explicit ShipDataPort(std::shared_ptr<MarkerPort> markers = nullptr);
+    explicit ShipDataPort(std::shared_ptr<MarkerPort> markers);
 
     void loadShpFile(Ship &ship, Services &services, const std::string &file) override;
     void adoptShipData(Ship &into, Ship &&from) override;

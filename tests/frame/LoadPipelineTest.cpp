@@ -4,6 +4,7 @@
 #include "frame/FileLog.h"
 
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 #include "support/TestServices.h"
 
 #include <algorithm>
@@ -129,8 +130,8 @@ TEST(LoadPipeline, EachLoadRegistersItsLogFromIndexOne)
                                         rig.folder.text() + "b.log", rig.folder.text() + "a.log"}));
 }
 
-// Until OBJ import is plugged in, opening an OBJ file says so and loads nothing.
-TEST(LoadPipeline, AnObjFileWithoutItsImportSaysSoAndLoadsNothing)
+// A pipeline started with a port missing says which one, instead of silently doing nothing.
+TEST(LoadPipeline, RefusesToStartWithAPortMissing)
 {
     test::TestServices t;
     test::Trace trace;
@@ -138,13 +139,28 @@ TEST(LoadPipeline, AnObjFileWithoutItsImportSaysSoAndLoadsNothing)
     test::FakeSummary summary;
     Ship ship;
     test::ScratchFolder folder;
-    LoadPipeline pipeline{ship, t.services, view, summary, LoadPorts{}, folder.path()};
-    pipeline.LoadThisFile(folder.text() + "model.obj");
-    ASSERT_EQ(t.prompts.asked.size(), 1u);
-    EXPECT_EQ(t.prompts.asked[0].text, "Opening Wavefront OBJ files is not available yet.");
-    EXPECT_FALSE(pipeline.shipLoaded());
-    EXPECT_TRUE(std::find(t.progress.statuses.begin(), t.progress.statuses.end(), "Ship loaded")
-                == t.progress.statuses.end());
+    struct Case {
+        void (*unplug)(LoadPorts &);
+        const char *message;
+    };
+    const Case cases[] = {
+        {[](LoadPorts &p) { p.model.reset(); }, "The ship model port is not plugged in."},
+        {[](LoadPorts &p) { p.panels.reset(); }, "The ship panels port is not plugged in."},
+        {[](LoadPorts &p) { p.preview.reset(); }, "The 3D preview port is not plugged in."},
+        {[](LoadPorts &p) { p.markers.reset(); }, "The marker port is not plugged in."},
+        {[](LoadPorts &p) { p.animation.reset(); }, "The animation port is not plugged in."},
+        {[](LoadPorts &p) { p.objImport.reset(); }, "The OBJ import port is not plugged in."},
+    };
+    for (const Case &c : cases) {
+        LoadPorts ports = NullLoadPorts();
+        c.unplug(ports);
+        try {
+            LoadPipeline pipeline{ship, t.services, view, summary, ports, folder.path()};
+            ADD_FAILURE() << "started without: " << c.message;
+        } catch (const Error &e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
 }
 
 TEST(LoadPipeline, ExtensionDecidesTheRoad)
@@ -154,10 +170,9 @@ TEST(LoadPipeline, ExtensionDecidesTheRoad)
         std::string road; // the trace step the road starts with, "" for a refusal
     };
     const std::vector<Case> cases = {
-        {"ship.peo", "importPEO"}, {"SHIP.PEO", "importPEO"},
-        {"ship.geo", "importPEO"}, {"ship.obj", "ImportObjFile"},
-        {"ship.peo ", ""},         {"ship", ""},
-        {"\"ship.peo\"", ""},      {"ship.mex", ""},
+        {"ship.peo", "importPEO"},     {"SHIP.PEO", "importPEO"}, {"ship.geo", "importPEO"},
+        {"ship.obj", "ImportObjFile"}, {"ship.peo ", ""},         {"ship", ""},
+        {"\"ship.peo\"", ""},          {"ship.mex", ""},
     };
     for (const Case &c : cases) {
         Rig rig;

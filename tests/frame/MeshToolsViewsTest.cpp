@@ -2,6 +2,7 @@
 
 #include "model/DuplicateVertices.h"
 #include "ship/Ship.h"
+#include "support/NullPorts.h"
 #include "support/TestServices.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 namespace hf {
 namespace {
 
-class RecordingPreview : public PreviewPort {
+class RecordingPreview : public NullPreviewPort {
 public:
     void Add3Dobject(Ship &, Services &, int objIndex) override
     {

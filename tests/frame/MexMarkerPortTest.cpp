@@ -5,6 +5,7 @@
 #include "frame/ShipDataPort.h"
 #include "markers/MexBuilder.h"
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ TEST(MexMarkerPort, SaveMexWritesThroughTheMarkerPort)
     PortFixture f;
     WriteFileAtomically(f.dir / "Ship.mex", everyKindMex(false));
     f.port->checkForMex(f.m.ship, f.m.t.services);
-    AnimationPort animation;
+    NullAnimationPort animation;
     SaveCommands saves(f.m.ship, f.m.t.services, f.frame, *f.port, animation);
     const SaveResult r = saves.mnuSaveMex_Click(true);
     EXPECT_TRUE(r.succeeded);
@@ -123,26 +124,15 @@ TEST(MexMarkerPort, TurretedGunsOfTheShipDataGetTheirArcs)
     EXPECT_EQ(ship.shipData.shpGuns.size(), 2u);
 }
 
-TEST(MexMarkerPort, ShipDataCallsGoOnToTheShipDataPort)
+// The ship data is read and written in front of the marker port; a marker port plugged in
+// without it says so instead of reading or writing nothing.
+TEST(MexMarkerPort, ShipDataCallsWithoutTheShipDataPortFailLoudly)
 {
-    struct ShipData : MarkerPort {
-        std::vector<std::string> calls;
-        void loadShpFile(Ship &, Services &, const std::string &file) override
-        {
-            calls.push_back("load " + file);
-        }
-        WriteOutcome saveSHPfile(Ship &, Services &, const std::string &file) override
-        {
-            calls.push_back("save " + file);
-            return WriteOutcome::Written;
-        }
-    };
     MarkerFixture m;
-    auto data = std::make_shared<ShipData>();
-    MexMarkerPort port(std::shared_ptr<ScenePreview>(m.preview.get(), [](ScenePreview *) {}), data);
-    port.loadShpFile(m.ship, m.t.services, "a.shp");
-    EXPECT_EQ(port.saveSHPfile(m.ship, m.t.services, "a.shp"), WriteOutcome::Written);
-    EXPECT_EQ(data->calls, (std::vector<std::string>{"load a.shp", "save a.shp"}));
+    MexMarkerPort port(std::shared_ptr<ScenePreview>(m.preview.get(), [](ScenePreview *) {}));
+    EXPECT_THROW(port.loadShpFile(m.ship, m.t.services, "a.shp"), Error);
+    EXPECT_THROW(port.saveSHPfile(m.ship, m.t.services, "a.shp"), Error);
+    EXPECT_THROW(port.IsRecoilObject(m.ship, "turret"), Error);
 }
 
 TEST(MexMarkerPort, AnObjectCloneAddsGunMarkersThroughThePort)

@@ -7,6 +7,7 @@
 #include "model/PeoReader.h"
 #include "model/TexturePort.h"
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 
@@ -16,7 +17,7 @@ namespace hf {
 namespace {
 
 // Writers that put a line into the file they are given, or fail, and remember the calls.
-class WritingMarkers : public MarkerPort {
+class WritingMarkers : public NullMarkerPort {
 public:
     WriteOutcome ExportMEX(Ship &, Services &, const std::string &file, bool isExpansion) override
     {
@@ -34,7 +35,7 @@ public:
     std::vector<std::string> calls;
 };
 
-class WritingAnimation : public AnimationPort {
+class WritingAnimation : public NullAnimationPort {
 public:
     WriteOutcome ExportMad(Ship &, Services &, const std::string &file) override
     {
@@ -203,8 +204,8 @@ TEST(SaveCommands, AWriterThatIsMissingOrFailsIsNamedInsteadOfDone)
     // The plain ports write nothing and say so.
     Saving s;
     s.view.currentFile = s.folder.text() + "ship.peo";
-    MarkerPort noMarkers;
-    AnimationPort noAnimation;
+    NullMarkerPort noMarkers;
+    NullAnimationPort noAnimation;
     SaveCommands plain(s.ship, s.t.services, s.view, noMarkers, noAnimation);
     const SaveResult mex = plain.mnuSaveMex_Click(true);
     EXPECT_EQ(mex.shown, "Save incomplete: " + s.folder.text()

@@ -1,8 +1,9 @@
 #include "frame/ScenePreviewPort.h"
 
-#include "model/ObjectEditing.h"
 #include "model/Hierarchy.h"
+#include "model/ObjectEditing.h"
 #include "preview/PreviewFixture.h"
+#include "support/NullPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,8 @@ struct EditedScene {
     RecordingPreviewView view;
     std::shared_ptr<ScenePreview> preview = std::make_shared<ScenePreview>(ship, t.services);
     ScenePreviewPort port{preview};
-    MarkerPort markers;
-    AnimationPort animation;
+    NullMarkerPort markers;
+    NullAnimationPort animation;
     ObjectPorts ports{port, markers, animation};
     NoNames names;
 

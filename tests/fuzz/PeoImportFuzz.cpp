@@ -8,6 +8,7 @@
 #include "model/TexturePort.h"
 #include "ship/Ship.h"
 #include "ship/SubsystemPorts.h"
+#include "support/NullPorts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     hf::BuildObjectTree(ship);
     hf::test::TestServices t;
     hf::NullTexturePort textures;
-    hf::PreviewPort preview;
+    hf::NullPreviewPort preview;
     QuietView view;
     hf::PeoImportTarget target{ship,    t.services, textures,
                                preview, view,       "/nonexistent-hullforge-fuzz-ship/ship.peo"};

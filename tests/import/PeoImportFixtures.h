@@ -11,6 +11,7 @@
 #include "model/PeoWriter.h"
 #include "model/TexturePort.h"
 #include "ship/SubsystemPorts.h"
+#include "support/NullPorts.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 
@@ -141,7 +142,7 @@ struct ImportScene {
     Ship ship, reference;
     std::vector<std::uint8_t> bytes;
     RecordingTextures textures;
-    PreviewPort preview;
+    NullPreviewPort preview;
     RecordingImportView view;
 };
 

@@ -5,6 +5,7 @@
 #include "model/PeoWriter.h"
 #include "model/TexturePort.h"
 #include "preview/Math3D.h"
+#include "support/NullPorts.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 
@@ -16,7 +17,7 @@ namespace hf {
 namespace {
 
 // A preview, marker and animation side that records what the edits ask of them.
-class RecordingPreview : public PreviewPort {
+class RecordingPreview : public NullPreviewPort {
 public:
     void Add3Dobject(Ship &ship, Services &, int objIndex) override
     {
@@ -40,7 +41,7 @@ public:
     std::map<int, std::string> viewNames;
 };
 
-class RecordingMarkers : public MarkerPort {
+class RecordingMarkers : public NullMarkerPort {
 public:
     bool SelectGunsNode() override { return hasGunsNode; }
     void cmdMexAdd_Click(Ship &, Services &) override { ++gunsAdded; }
@@ -48,7 +49,7 @@ public:
     int gunsAdded = 0;
 };
 
-class RecordingAnimation : public AnimationPort {
+class RecordingAnimation : public NullAnimationPort {
 public:
     void RenameAnimatedObject(Ship &, int animIndex, const std::string &name) override
     {

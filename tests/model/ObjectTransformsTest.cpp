@@ -42,7 +42,7 @@ Ship threeObjectShip()
 struct Recorder {
     test::Trace trace;
     test::FakePreview preview{trace};
-    struct Markers : MarkerPort {
+    struct Markers : NullMarkerPort {
         test::Trace &trace;
         explicit Markers(test::Trace &t)
             : trace(t)
@@ -52,7 +52,7 @@ struct Recorder {
             trace.push_back("ScaleMexChunks " + FloatText(factor));
         }
     } markers{trace};
-    struct Animation : AnimationPort {
+    struct Animation : NullAnimationPort {
         test::Trace &trace;
         explicit Animation(test::Trace &t)
             : trace(t)

@@ -4,6 +4,7 @@
 // shared trace, so tests check the order of the steps as well as the resulting state.
 
 #include "frame/LoadPorts.h"
+#include "support/NullPorts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -104,7 +105,7 @@ public:
 };
 
 // A ship model of `objects` names that reads successfully unless told otherwise.
-class FakeModel : public ShipModelPort {
+class FakeModel : public NullShipModelPort {
 public:
     explicit FakeModel(Trace &trace)
         : trace(trace)
@@ -149,7 +150,7 @@ public:
     std::function<void()> duringImport;
 };
 
-class FakePanels : public ShipPanelsPort {
+class FakePanels : public NullShipPanelsPort {
 public:
     explicit FakePanels(Trace &trace)
         : trace(trace)
@@ -175,7 +176,7 @@ public:
     std::map<int, std::vector<int>> children;
 };
 
-class FakePreview : public PreviewPort {
+class FakePreview : public NullPreviewPort {
 public:
     explicit FakePreview(Trace &trace)
         : trace(trace)
@@ -213,7 +214,7 @@ public:
     std::vector<int> built;
 };
 
-class FakeMarkers : public MarkerPort {
+class FakeMarkers : public NullMarkerPort {
 public:
     explicit FakeMarkers(Trace &trace)
         : trace(trace)
@@ -241,7 +242,7 @@ public:
     std::string message;
 };
 
-class FakeAnimation : public AnimationPort {
+class FakeAnimation : public NullAnimationPort {
 public:
     explicit FakeAnimation(Trace &trace)
         : trace(trace)
@@ -254,7 +255,7 @@ public:
     Trace &trace;
 };
 
-class FakeObjImport : public ObjImportPort {
+class FakeObjImport : public NullObjImportPort {
 public:
     explicit FakeObjImport(Trace &trace)
         : trace(trace)
@@ -281,7 +282,7 @@ struct FakePorts {
 
     LoadPorts ports() const
     {
-        LoadPorts p;
+        LoadPorts p = NullLoadPorts();
         p.model = model;
         p.panels = panels;
         p.preview = preview;

@@ -10,6 +10,7 @@
 #include "frame/PeoModelPort.h"
 #include "frame/ui/frmHullforge.h"
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 #include "support/TestServices.h"
 
 #include <memory>
@@ -28,7 +29,7 @@ struct TexturedMainWindow {
     explicit TexturedMainWindow(bool withObjImport = false)
     {
         t.prefs.AlwaysShowBackup = false;
-        LoadPorts ports;
+        LoadPorts ports = NullLoadPorts();
         ports.model = std::make_shared<PeoModelPort>(textures);
         if (withObjImport)
             ports.objImport = std::make_shared<ObjImportAdapter>(textures);

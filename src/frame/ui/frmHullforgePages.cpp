@@ -10,19 +10,19 @@
 #include "model/ui/MaterialsPage.h"
 #include "model/ui/ObjectsPage.h"
 #include "textures/ui/TexturesPage.h"
+#include "textures/ui/ctlThumbs.h"
 
 #include <QAction>
 
 namespace hf {
 
 // The window's own side of the panels port: the object tree and the object panel are the
-// objects page's, the material list the materials page's; the thumbnail strip stays with the
-// port the window was given.
+// objects page's, the material list the materials page's, the thumbnail strip the textures
+// page's.
 class frmHullforge::TreePanels : public ShipPanelsPort {
 public:
-    TreePanels(frmHullforge &window, std::shared_ptr<ShipPanelsPort> others)
+    explicit TreePanels(frmHullforge &window)
         : window_(window)
-        , others_(others ? std::move(others) : std::make_shared<ShipPanelsPort>())
     {}
     void ClearTree() override { window_.objects_->clearTree(); }
     void CreateObjectTree(Ship &, Services &) override { window_.objects_->CreateObjectTree(); }
@@ -37,22 +37,20 @@ public:
     }
     void ClearMaterialList() override { window_.materials_->ClearMaterialList(); }
     void ShowMaterials(Ship &, Services &) override { window_.materials_->ShowMaterials(); }
-    void ClearThumbnails() override { others_->ClearThumbnails(); }
+    std::pair<int, int> MaterialCounts(const Ship &ship) const override
+    {
+        return {ship.model.nPublicMaterials, ship.model.nLocalMaterials};
+    }
+    void ClearThumbnails() override { window_.textures_->ctlThumbs1->Clear(); }
 
 private:
     frmHullforge &window_;
-    std::shared_ptr<ShipPanelsPort> others_;
 };
 
+// The panels are the window's own pages; every other port comes from the caller.
 LoadPorts frmHullforge::withObjectPanels(LoadPorts ports)
 {
-    ports.panels = std::make_shared<TreePanels>(*this, std::move(ports.panels));
-    if (!ports.preview)
-        ports.preview = std::make_shared<PreviewPort>();
-    if (!ports.markers)
-        ports.markers = std::make_shared<MarkerPort>();
-    if (!ports.animation)
-        ports.animation = std::make_shared<AnimationPort>();
+    ports.panels = std::make_shared<TreePanels>(*this);
     return ports;
 }
 

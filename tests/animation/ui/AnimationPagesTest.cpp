@@ -22,6 +22,7 @@
 #include "preview/Math3D.h"
 #include "preview/PreviewFixture.h"
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 #include "ui/GlGuard.h"
@@ -97,7 +98,7 @@ struct AnimatedWindow {
     AnimatedWindow()
     {
         t.prefs.AlwaysShowBackup = false;
-        LoadPorts ports;
+        LoadPorts ports = NullLoadPorts();
         ports.model = std::make_shared<PeoModelPort>(std::make_shared<NullTexturePort>());
         preview = std::make_shared<ScenePreview>(ship, t.services);
         ports.preview = std::make_shared<ScenePreviewPort>(preview);

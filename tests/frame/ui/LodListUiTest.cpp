@@ -8,6 +8,7 @@
 #include "model/PeoReader.h"
 #include "model/PeoWriter.h"
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 
@@ -66,7 +67,7 @@ struct Window {
     {
         t.prefs.AlwaysShowBackup = false;
         t.prefs.ObjectSharing = false;
-        LoadPorts ports;
+        LoadPorts ports = NullLoadPorts();
         ports.model = std::make_shared<PeoModelPort>(std::make_shared<NullTexturePort>());
         FrameEnvironment env{folder.path(), {}, {}, [] {}};
         env.prefsStore = &store;

@@ -11,6 +11,7 @@
 #include "model/PeoLayoutChecker.h"
 #include "model/PeoWriter.h"
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 #include "textures/LifBuilder.h"
@@ -79,7 +80,7 @@ TEST(ObjImportMenu, AnImportedObjIsLoadedTextured)
     test::ScratchFolder folder;
     MemoryPrefsStore store;
     Ship ship;
-    LoadPorts ports;
+    LoadPorts ports = NullLoadPorts();
     auto textures = std::make_shared<LifTexturePort>(ship);
     ports.model = std::make_shared<PeoModelPort>(textures);
     ports.objImport = std::make_shared<ObjImportAdapter>(textures);

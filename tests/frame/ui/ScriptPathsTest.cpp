@@ -16,6 +16,7 @@
 #include "model/TexturePort.h"
 #include "platform/ui/QtPrompts.h"
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 #include "textures/LifBuilder.h"
@@ -90,9 +91,9 @@ struct ScriptWindow {
         fs::create_directories(folder);
         t.prefs.AlwaysShowBackup = false;
         t.prefs.LogLevel = 1;
-        LoadPorts ports;
+        LoadPorts ports = NullLoadPorts();
         ports.model = std::make_shared<PeoModelPort>(textures);
-        ports.markers = std::make_shared<ShipDataPort>(nullptr);
+        ports.markers = std::make_shared<ShipDataPort>(std::make_shared<NullMarkerPort>());
         FrameEnvironment env{scratch.path(), std::move(commandLine), {}, [] {}};
         env.prefsStore = &store;
         w = std::make_unique<frmHullforge>(ship, services, std::move(ports), env);

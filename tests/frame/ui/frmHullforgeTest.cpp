@@ -3,6 +3,7 @@
 
 #include "platform/ui/Twips.h"
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 #include "support/TestServices.h"
 
 #include <QAction>
@@ -158,7 +159,8 @@ TEST(frmHullforge, StartDeletesTheProgramLog)
     test::TestServices t;
     Ship ship;
     folder.write("hullforge.log", "last run");
-    frmHullforge w(ship, t.services, LoadPorts{}, FrameEnvironment{folder.path(), {}, {}, [] {}});
+    frmHullforge w(ship, t.services, NullLoadPorts(),
+                   FrameEnvironment{folder.path(), {}, {}, [] {}});
     w.Form_Load();
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "hullforge.log"));
 }

@@ -12,6 +12,7 @@
 #include "model/TexturePort.h"
 #include "platform/ui/Swatch.h"
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 #include "ui/ModalHelpers.h"
@@ -75,7 +76,7 @@ struct Window {
         t.prefs.AlwaysShowBackup = false;
         t.prefs.ObjectSharing = false;
         t.prefs.DuplicateMaterials = static_cast<std::int16_t>(duplicateMaterials);
-        LoadPorts ports;
+        LoadPorts ports = NullLoadPorts();
         ports.model = std::make_shared<PeoModelPort>(std::make_shared<NullTexturePort>());
         FrameEnvironment env{folder.path(), {}, {}, [] {}};
         env.prefsStore = &store;

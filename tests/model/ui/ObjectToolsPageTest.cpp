@@ -13,6 +13,7 @@
 #include "model/PeoReader.h"
 #include "model/PeoWriter.h"
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 
@@ -46,7 +47,7 @@ std::string num(float value)
 }
 
 // The preview, the markers and the keyframes as the object tools call them.
-class ToolPreview : public PreviewPort {
+class ToolPreview : public NullPreviewPort {
 public:
     explicit ToolPreview(Calls &calls)
         : calls(calls)
@@ -85,7 +86,7 @@ public:
     std::set<int> hidden;
 };
 
-class ToolMarkers : public MarkerPort {
+class ToolMarkers : public NullMarkerPort {
 public:
     explicit ToolMarkers(Calls &calls)
         : calls(calls)
@@ -97,7 +98,7 @@ public:
     Calls &calls;
 };
 
-class ToolAnimation : public AnimationPort {
+class ToolAnimation : public NullAnimationPort {
 public:
     explicit ToolAnimation(Calls &calls)
         : calls(calls)
@@ -132,7 +133,7 @@ struct Window {
         t.prefs.AlwaysShowBackup = false;
         t.prefs.CreateGunChunkOnClone = false;
         t.prefs.ObjectSharing = false;
-        LoadPorts ports;
+        LoadPorts ports = NullLoadPorts();
         ports.model = std::make_shared<PeoModelPort>(std::make_shared<NullTexturePort>());
         ports.preview = preview;
         ports.markers = std::make_shared<ToolMarkers>(calls);

@@ -14,6 +14,7 @@
 #include "model/PeoReader.h"
 #include "model/PeoWriter.h"
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 
@@ -38,7 +39,7 @@ namespace hf {
 namespace {
 
 // The preview as the tree and the panel call it: what was asked, and fixed angles per object.
-class WatchingPreview : public PreviewPort {
+class WatchingPreview : public NullPreviewPort {
 public:
     bool ObjectShown(const Ship &, int objIndex) const override { return !hidden.count(objIndex); }
     void SetObjectColour(Ship &, int objIndex, float r, float g, float b) override
@@ -130,7 +131,7 @@ struct Window {
         t.prefs.AlwaysShowBackup = false;
         t.prefs.CreateGunChunkOnClone = false;
         t.prefs.ObjectSharing = false; // no sharing questions while the fixture loads
-        LoadPorts ports;
+        LoadPorts ports = NullLoadPorts();
         ports.model = std::make_shared<DamagingModelPort>(damage);
         ports.preview = preview;
         FrameEnvironment env{folder.path(), {}, {}, [] {}};

@@ -11,6 +11,7 @@
 #include "frame/MexMarkerPort.h"
 #include "frame/PeoModelPort.h"
 #include "frame/ScenePreviewPort.h"
+#include "frame/ShipDataPort.h"
 #include "frame/ui/PreviewBinding.h"
 #include "markers/MexBuilder.h"
 #include "model/Hierarchy.h"
@@ -20,6 +21,7 @@
 #include "platform/rm/Frame.h"
 #include "preview/ScenePreview.h"
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 #include "textures/LifBuilder.h"
@@ -177,12 +179,12 @@ struct RealWindow {
     {
         t.prefs.AlwaysShowBackup = false;
         t.prefs.ObjectSharing = false;
-        LoadPorts ports;
+        LoadPorts ports = NullLoadPorts();
         ports.model = std::make_shared<PeoModelPort>(textures);
         preview = std::make_shared<ScenePreview>(ship, t.services);
         ports.preview = std::make_shared<ScenePreviewPort>(preview);
         markers = std::make_shared<MexMarkerPort>(preview);
-        ports.markers = markers;
+        ports.markers = std::make_shared<ShipDataPort>(markers);
         FrameEnvironment env{folder.path(), {}, {}, [] {}};
         env.prefsStore = &store;
         w = std::make_unique<frmHullforge>(ship, t.services, std::move(ports), env);

@@ -9,6 +9,7 @@
 #include "model/Hierarchy.h"
 #include "model/PeoWriter.h"
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 #include "textures/LifBuilder.h"
@@ -46,7 +47,7 @@ struct TexturedShipWindow {
         t.prefs.AlwaysShowBackup = false;
         t.prefs.ObjectSharing = false;
         writeShip();
-        LoadPorts ports;
+        LoadPorts ports = NullLoadPorts();
         ports.model = std::make_shared<PeoModelPort>(textures);
         FrameEnvironment env{folder.path(), {}, {}, [] {}};
         w = std::make_unique<frmHullforge>(ship, t.services, ports, env);
