@@ -147,6 +147,8 @@ bool MoveOBJtoPEO(Ship &ship, Services &services, TexturePort &textures, ObjMode
             for (int d = 0; d < 4; ++d)
                 o.matrix[static_cast<std::size_t>(d * 5)] = 1.0f;
             convertGroup(o, model, model.groups[g], plain);
+            m.totalPolygons += o.nPolygons;
+            m.totalVertices += o.nVertices;
         }
         RemPolyOverhead(ship, services);
     });

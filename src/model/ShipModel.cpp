@@ -17,6 +17,8 @@ void ShipModel::clear()
     textures.clear();
     nPublicMaterials = 0;
     nLocalMaterials = 0;
+    totalPolygons = 0;
+    totalVertices = 0;
     damagedLists.clear();
 }
 

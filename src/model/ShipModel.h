@@ -170,6 +170,9 @@ struct ShipModel {
     std::int32_t nPublicMaterials = 0; // header counts, kept for the writer and the list
     std::int32_t nLocalMaterials = 0;
     std::int32_t peoVersion = 0; // 1026 or 1280 of the last file read; 0 before the first
+    // Running totals of the polygons and vertices an OBJ conversion added to the tables.
+    std::int32_t totalPolygons = 0;
+    std::int32_t totalVertices = 0;
     // The lists the last read could not read (they stay empty), one text each naming the
     // object and the list; a ship read with any is damaged and must not be saved over its file.
     std::vector<std::string> damagedLists;

@@ -140,6 +140,23 @@ TEST(ObjConversion, ObjectsVerticesNormalsAndTextureCoordinates)
     EXPECT_EQ(m.nPublicMaterials, 0);
 }
 
+// The model's running totals grow with every object converted, over a ship already loaded too.
+TEST(ObjConversion, TheModelsPolygonAndVertexTotalsGrowWithEachConversion)
+{
+    Convert c;
+    c.read(kTriangles);
+    ASSERT_TRUE(c.run());
+    EXPECT_EQ(c.ship.model.totalPolygons, 5);
+    EXPECT_EQ(c.ship.model.totalVertices, 15);
+    c.read("v 0 0 0\nv 1 0 0\nv 0 1 0\ng more\nf 1 2 3\nf 3 2 1\n");
+    ASSERT_TRUE(c.run());
+    EXPECT_EQ(c.ship.model.totalPolygons, 7);
+    EXPECT_EQ(c.ship.model.totalVertices, 21);
+    c.ship.model.clear();
+    EXPECT_EQ(c.ship.model.totalPolygons, 0);
+    EXPECT_EQ(c.ship.model.totalVertices, 0);
+}
+
 TEST(ObjConversion, CornersOutsideTheListsEndTheConversionWithAMessage)
 {
     const std::vector<std::string> faces = {"f 1 2 9", "f 1//3 2 3", "f 1/7 2/1 3/1"};
