@@ -40,7 +40,7 @@ void BM_LoadThroughPipeline(benchmark::State &state)
     test::FakeFrameView view(trace);
     test::FakeSummary summary;
     LoadPorts ports = NullLoadPorts();
-    ports.model = std::make_shared<PeoModelPort>(nullptr);
+    ports.model = std::make_shared<PeoModelPort>(std::make_shared<NullTexturePort>());
     Ship ship;
     LoadPipeline pipeline(ship, t.services, view, summary, ports, folder.path());
     view.currentFile = (folder.path() / "big.peo").string();

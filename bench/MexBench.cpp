@@ -2,6 +2,7 @@
 // (goal: under 200 ms), and writing it back. The preview is headless, as in the core tests.
 #include "markers/MexFile.h"
 #include "preview/PreviewFixture.h"
+#include "support/NullPorts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +13,7 @@ using namespace hf;
 struct MexBenchShip {
     test::PreviewFixture f;
     GunTable guns;
-    MexChecks checks;
+    NullMexChecks checks;
     MarkerView view;
     MarkerContext ctx{f.ship, f.t.services, *f.preview, guns, checks, view};
     std::vector<std::uint8_t> file;

@@ -10,8 +10,9 @@
 
 namespace hf {
 
-MexMarkerPort::MexMarkerPort(std::shared_ptr<ScenePreview> preview)
+MexMarkerPort::MexMarkerPort(std::shared_ptr<ScenePreview> preview, MexChecks &checks)
     : preview_(std::move(preview))
+    , checks_(&checks)
 {}
 
 void MexMarkerPort::noShipData()

@@ -21,14 +21,14 @@ class MexMarkerPort : public MarkerPort,
                       private MarkerView,
                       private MarkerEditView {
 public:
-    explicit MexMarkerPort(std::shared_ptr<ScenePreview> preview);
+    // checks: the checks of a MEX read against the ship data; they outlive the port.
+    MexMarkerPort(std::shared_ptr<ScenePreview> preview, MexChecks &checks);
 
     void setFrameView(FrameView *frame) { frame_ = frame; }
     // The marker pages: their controls run the marker commands through this port.
     void setMarkerView(MarkerView *page) override;
     // In place of the ship data's own gun table (tests).
     void setGunRecords(GunRecords *guns) { guns_ = guns; }
-    void setChecks(MexChecks *checks) { checks_ = checks ? checks : &ownChecks_; }
 
     // frmHullforge.checkForMex: the empty marker tree, then the MEX file of the current file's
     // base, or the default markers when there is none.
@@ -85,9 +85,8 @@ private:
     FrameView *frame_ = nullptr;
     MarkerView *page_ = nullptr;
     ShipDataGuns shipGuns_;
-    MexChecks ownChecks_;
     GunRecords *guns_ = nullptr;
-    MexChecks *checks_ = &ownChecks_;
+    MexChecks *checks_;
     MarkerPageState pageState_;
     // The ship and services of the last call from the window, for the pages' commands.
     Ship *ship_ = nullptr;

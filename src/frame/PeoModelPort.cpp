@@ -1,5 +1,6 @@
 #include "frame/PeoModelPort.h"
 
+#include "base/Error.h"
 #include "base/Paths.h"
 #include "model/LodList.h"
 #include "model/MatrixPatch.h"
@@ -8,8 +9,11 @@
 namespace hf {
 
 PeoModelPort::PeoModelPort(std::shared_ptr<TexturePort> textures)
-    : textures_(textures ? std::move(textures) : std::make_shared<NullTexturePort>())
-{}
+    : textures_(std::move(textures))
+{
+    if (!textures_)
+        throw Error("The ship model port needs a texture port.");
+}
 
 bool PeoModelPort::importPEO(Ship &ship, Services &services, const std::string &file)
 {

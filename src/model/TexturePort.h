@@ -23,7 +23,7 @@ struct LoadedTexture {
 
 // The road of a texture named by a material: loading and drawing its LiF file, the main
 // window's texture list row and its thumbnail. The material reader calls it; the texture
-// subsystem implements it. Until it does, NullTexturePort finds nothing.
+// subsystem implements it; NullTexturePort finds nothing, for tools that read geometry only.
 class TexturePort {
 public:
     virtual ~TexturePort() = default;

@@ -25,7 +25,7 @@ struct PortFixture {
     {
         // The port shares the fixture's preview without owning it.
         preview = std::shared_ptr<ScenePreview>(m.preview.get(), [](ScenePreview *) {});
-        port = std::make_unique<MexMarkerPort>(preview);
+        port = std::make_unique<MexMarkerPort>(preview, m.checks);
         port->setFrameView(&frame);
         dir = fs::temp_directory_path()
               / ("hf_mexport_"
@@ -129,7 +129,8 @@ TEST(MexMarkerPort, TurretedGunsOfTheShipDataGetTheirArcs)
 TEST(MexMarkerPort, ShipDataCallsWithoutTheShipDataPortFailLoudly)
 {
     MarkerFixture m;
-    MexMarkerPort port(std::shared_ptr<ScenePreview>(m.preview.get(), [](ScenePreview *) {}));
+    MexMarkerPort port(std::shared_ptr<ScenePreview>(m.preview.get(), [](ScenePreview *) {}),
+                       m.checks);
     EXPECT_THROW(port.loadShpFile(m.ship, m.t.services, "a.shp"), Error);
     EXPECT_THROW(port.saveSHPfile(m.ship, m.t.services, "a.shp"), Error);
     EXPECT_THROW(port.IsRecoilObject(m.ship, "turret"), Error);

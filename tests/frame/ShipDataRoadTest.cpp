@@ -68,7 +68,7 @@ struct Road {
     std::shared_ptr<MadAnimationPort> animation = std::make_shared<MadAnimationPort>();
     LoadPorts ports = [&] {
         LoadPorts p = fakes.ports();
-        p.model = std::make_shared<PeoModelPort>(nullptr);
+        p.model = std::make_shared<PeoModelPort>(std::make_shared<NullTexturePort>());
         p.markers = std::make_shared<ShipDataPort>(fakes.markers);
         p.animation = animation;
         return p;

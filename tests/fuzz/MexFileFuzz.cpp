@@ -8,6 +8,7 @@
 #include "markers/MexFile.h"
 #include "preview/ScenePreview.h"
 #include "ship/Ship.h"
+#include "support/NullPorts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         r.maxDeclination = limits[3];
         guns.guns.push_back(r);
     }
-    hf::MexChecks checks;
+    hf::NullMexChecks checks;
     hf::MarkerView view;
     hf::MarkerContext ctx{ship, services, preview, guns, checks, view};
     hf::CreateMexTree(ship.markers.treeMex);

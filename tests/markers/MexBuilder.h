@@ -6,6 +6,7 @@
 
 #include "markers/MarkerDisplay.h"
 #include "preview/PreviewFixture.h"
+#include "support/NullPorts.h"
 
 #include <cstdint>
 #include <cstring>
@@ -112,7 +113,7 @@ inline std::vector<std::uint8_t> everyKindMex(bool expansion)
 // A preview with a small model loaded and the marker code wired to it.
 struct MarkerFixture : PreviewFixture {
     GunTable guns;
-    MexChecks checks;
+    NullMexChecks checks;
     MarkerView markerView;
     MarkerContext ctx{ship, t.services, *preview, guns, checks, markerView};
 

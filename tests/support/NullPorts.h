@@ -5,6 +5,7 @@
 // not under test and derive from them to watch a few calls; the product plugs in the real ports.
 
 #include "frame/LoadPorts.h"
+#include "markers/MexChecks.h"
 
 #include <memory>
 #include <optional>
@@ -124,6 +125,13 @@ public:
     {
         return ObjImportOutcome::Incomplete;
     }
+};
+
+// A MEX read checked against nothing.
+class NullMexChecks : public MexChecks {
+public:
+    void PointNameRead(Ship &, Services &, const std::string &, int, int) override {}
+    void EndOfRead(Ship &, Services &, int) override {}
 };
 
 // Every port a null one: a pipeline or window that runs with no subsystem plugged in.

@@ -16,10 +16,9 @@ namespace hf {
 MainWiring::MainWiring(Ship &ship, Services &services)
     : textures_(std::make_shared<LifTexturePort>(ship))
     , preview_(std::make_shared<ScenePreview>(ship, services))
-    , markers_(std::make_shared<MexMarkerPort>(preview_))
+    , markers_(std::make_shared<MexMarkerPort>(preview_, mexChecks_))
     , animation_(std::make_shared<MadAnimationPort>())
 {
-    markers_->setChecks(&mexChecks_);
     ports_.model = std::make_shared<PeoModelPort>(textures_);
     ports_.preview = std::make_shared<ScenePreviewPort>(preview_);
     // The SHP reader and gun writer stand in front of the marker points' own port.

@@ -172,6 +172,7 @@ struct RealWindow {
     Ship ship;
     std::shared_ptr<LifTexturePort> textures = std::make_shared<LifTexturePort>(ship);
     std::shared_ptr<ScenePreview> preview;
+    NullMexChecks checks;
     std::shared_ptr<MexMarkerPort> markers;
     std::unique_ptr<frmHullforge> w;
 
@@ -183,7 +184,7 @@ struct RealWindow {
         ports.model = std::make_shared<PeoModelPort>(textures);
         preview = std::make_shared<ScenePreview>(ship, t.services);
         ports.preview = std::make_shared<ScenePreviewPort>(preview);
-        markers = std::make_shared<MexMarkerPort>(preview);
+        markers = std::make_shared<MexMarkerPort>(preview, checks);
         ports.markers = std::make_shared<ShipDataPort>(markers);
         FrameEnvironment env{folder.path(), {}, {}, [] {}};
         env.prefsStore = &store;
