@@ -112,6 +112,8 @@ int main(int argc, char **argv)
     auto animation = std::make_shared<hf::MadAnimationPort>();
     ports.animation = animation;
     ports.objImport = std::make_shared<hf::ObjImportAdapter>(textures);
+    // Each load starts its ship log where the file log then writes it.
+    ports.shipLog = std::make_shared<hf::FileShipLog>(log);
 
     hf::FrameEnvironment environment;
     environment.programFolder = programFolder;

@@ -9,6 +9,7 @@
 
 #include "base/Services.h"
 #include "base/TabSet.h"
+#include "frame/FileLog.h"
 #include "model/MatrixPatch.h"
 #include "ship/Ship.h"
 #include "ship/SubsystemPorts.h"
@@ -152,6 +153,16 @@ public:
     }
 };
 
+// Ship logs beside their ships only, with no fallback folder: the shell plugs in its FileLog
+// (FileShipLog), which has one.
+class BesideShipLog : public ShipLogPort {
+public:
+    ShipLogStart RestartShipLog(const std::string &currentFile, bool besideAllowed) override
+    {
+        return RestartShipLogFile(PathFromText(BaseName(currentFile) + "log"), besideAllowed, {});
+    }
+};
+
 // The ports of one main window. Each starts as its do-nothing default.
 struct LoadPorts {
     std::shared_ptr<ShipModelPort> model = std::make_shared<ShipModelPort>();
@@ -160,6 +171,7 @@ struct LoadPorts {
     std::shared_ptr<MarkerPort> markers = std::make_shared<MarkerPort>();
     std::shared_ptr<AnimationPort> animation = std::make_shared<AnimationPort>();
     std::shared_ptr<ObjImportPort> objImport = std::make_shared<ObjImportPort>();
+    std::shared_ptr<ShipLogPort> shipLog = std::make_shared<BesideShipLog>();
 };
 
 } // namespace hf

@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 #include "frame/FileLog.h"
+#include "frame/PeoModelPort.h"
 
 #include "support/FakeFrame.h"
 #include "support/TestServices.h"
@@ -57,7 +58,7 @@ TEST(LoadPipeline, GeometryRoadRunsTheStepsInOrder)
     rig.fakes.model->names = {"Root", "Hull", "Gun", "Engine", "Loose"};
     // 0 -> {1, 3}, 1 -> {2}; object 4 hangs nowhere below the root and gets no 3D object.
     rig.fakes.panels->children = {{0, {1, 3}}, {1, {2}}};
-    const std::string file = rig.folder.text() + "kav.PEO";
+    const std::string file = rig.folder.write("kav.PEO");
 
     rig.pipeline.LoadThisFile(file);
 
@@ -118,8 +119,8 @@ TEST(LoadPipeline, GeometryRoadRunsTheStepsInOrder)
 TEST(LoadPipeline, EachLoadRegistersItsLogFromIndexOne)
 {
     Rig rig;
-    const std::string a = rig.folder.text() + "a.peo";
-    const std::string b = rig.folder.text() + "b.geo";
+    const std::string a = rig.folder.write("a.peo");
+    const std::string b = rig.folder.write("b.geo");
     rig.pipeline.LoadThisFile(a);
     rig.pipeline.LoadThisFile(b);
     rig.pipeline.LoadThisFile(a);
@@ -217,6 +218,96 @@ TEST(LoadPipeline, ShipDataRoadMakesTheFirstMeshCurrent)
     // The load has ended when the summary shows: the pointer is the normal one.
     EXPECT_FALSE(busyWhileShown);
     EXPECT_FALSE(rig.t.progress.busy);
+}
+
+// The fake model, but reading LOD lists with the program's own reader.
+class ListReadingModel : public test::FakeModel {
+public:
+    using FakeModel::FakeModel;
+    void loadLodFile(Ship &ship, Services &services, LodListView &view, const std::string &lodFile,
+                     bool setCurrent) override
+    {
+        PeoModelPort(std::make_shared<NullTexturePort>())
+            .loadLodFile(ship, services, view, lodFile, setCurrent);
+    }
+};
+
+std::string textOf(const fs::path &file)
+{
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        return "(none)";
+    const auto bytes = ReadFileBytes(file);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(LoadPipeline, AListEntryLeavingTheShipsFolderNeverGetsALogBesideIt)
+{
+    struct Case {
+        const char *list;
+        const char *current;  // relative to the scratch folder
+        const char *logBeside; // relative to the scratch folder; "" when the log is moved
+    };
+    const Case cases[] = {
+        // A missing first mesh is passed over; the next one, in the folder, logs beside itself.
+        {"pMeshFile ..\\outside\\other.zzz\r\npMeshFile real.peo\r\n", "ship/real.peo",
+         "ship/real.log"},
+        // A mesh outside may be read, but its log goes to the fallback folder.
+        {"pMeshFile ..\\outside\\victim.peo\r\n", "ship/../outside/victim.peo", ""},
+        // Its base would be ".../ship/..", its log "..log" in the ship's folder.
+        {"pMeshFile ..\\outside\\noext\r\n", "ship/../outside/noext", ""},
+    };
+    for (const Case &c : cases) {
+        test::TestServices t;
+        t.prefs.AlwaysShowBackup = false;
+        test::FakePorts fakes;
+        auto model = std::make_shared<ListReadingModel>(fakes.trace);
+        test::FakeFrameView view{fakes.trace};
+        test::FakeSummary summary;
+        Ship ship;
+        test::ScratchFolder folder;
+        const fs::path data = folder.path() / "data";
+        FileLog log(folder.path(), t.prefs);
+        log.setCurrentFileProvider([&view] { return view.CurrentFile(); });
+        log.setFallbackFolder(data);
+        Services services{log, t.prompts, t.errors, t.progress, t.prefs, t.switches};
+        LoadPorts ports = fakes.ports();
+        ports.model = model;
+        ports.shipLog = std::make_shared<FileShipLog>(log);
+        LoadPipeline pipeline{ship, services, view, summary, ports, folder.path()};
+        pipeline.now = [] { return "today"; };
+
+        folder.write("ship/real.peo");
+        folder.write("ship/kav.lod", c.list);
+        for (const char *name : {"victim.peo", "noext", "other.log", "victim.log", "noext.log"})
+            folder.write(std::string("outside/") + name, "precious");
+        fakes.markers->shpFiles = {"kav.lod", "", "", ""};
+
+        pipeline.LoadThisFile(folder.text() + "ship/kav.shp");
+
+        EXPECT_EQ(view.currentFile, folder.text() + c.current) << c.list;
+        EXPECT_TRUE(pipeline.shipLoaded()) << c.list;
+        for (const char *name : {"other.log", "victim.log", "noext.log"})
+            EXPECT_EQ(textOf(folder.path() / "outside" / name), "precious") << c.list;
+        EXPECT_EQ(textOf(folder.path() / "ship" / "..log"), "(none)") << c.list;
+        const std::string header = "[0] " + t.prefs.info.appTitle + " log opened: today\r\n";
+        if (*c.logBeside) {
+            EXPECT_EQ(pipeline.modelLogPath(), folder.text() + c.logBeside) << c.list;
+            EXPECT_EQ(textOf(folder.path() / c.logBeside).rfind(header, 0), 0u) << c.list;
+            EXPECT_TRUE(std::find(t.progress.statuses.begin(), t.progress.statuses.end(),
+                                  "Ship loaded")
+                        != t.progress.statuses.end())
+                << c.list;
+        } else {
+            const fs::path moved = data / PathFromText(BaseName(c.current) + "log").filename();
+            EXPECT_EQ(pipeline.modelLogPath(), TextFromPath(moved)) << c.list;
+            EXPECT_EQ(textOf(moved).rfind(header, 0), 0u) << c.list;
+            EXPECT_EQ(t.progress.statuses.back(), "Ship loaded; its log is " + TextFromPath(moved))
+                << c.list;
+            // The shutdown question deletes the log where it is, not a file beside the mesh.
+            EXPECT_EQ(pipeline.logFiles().back(), TextFromPath(moved)) << c.list;
+        }
+    }
 }
 
 TEST(LoadPipeline, MissingLodListLeavesTheLoadedShipAlone)
@@ -377,7 +468,7 @@ TEST(LoadPipeline, MexLoadingCanBeSwitchedOff)
 TEST(LoadPipeline, ReloadDeletesTheOldShipLogAndClearsTheScene)
 {
     Rig rig;
-    const std::string file = rig.folder.text() + "kav.peo";
+    const std::string file = rig.folder.write("kav.peo");
     rig.pipeline.LoadThisFile(file);
     rig.folder.write("kav.log", "old log");
     rig.fakes.trace.clear();
@@ -385,7 +476,8 @@ TEST(LoadPipeline, ReloadDeletesTheOldShipLogAndClearsTheScene)
     rig.view.tabsEnabled = true;
 
     EXPECT_TRUE(rig.pipeline.StartProcess());
-    EXPECT_FALSE(std::filesystem::exists(rig.folder.path() / "kav.log"));
+    // The old log is gone; the new one is made before the load begins.
+    EXPECT_EQ(textOf(rig.folder.path() / "kav.log"), "");
     EXPECT_LT(rig.at("RemoveMarkerMeshes"), rig.at("DetachObjectFrames 1"));
     EXPECT_LT(rig.at("DetachObjectFrames 1"), rig.at("RemoveLight"));
     EXPECT_LT(rig.at("RemoveLight"), rig.at("eraseModel"));
@@ -407,7 +499,7 @@ TEST(LoadPipeline, AReloadStartsTheShipLogAfreshThroughTheOpenFileLog)
     LoadPipeline pipeline{ship, services, view, summary, fakes.ports(), folder.path()};
     pipeline.now = [] { return "01/02/2024 10:11:12"; };
 
-    pipeline.LoadThisFile(folder.text() + "kav.peo");
+    pipeline.LoadThisFile(folder.write("kav.peo"));
     log.WriteLog("from the first load", 0);
     ASSERT_TRUE(pipeline.StartProcess());
     log.WriteLog("from the reload", 0);

@@ -775,9 +775,17 @@ void frmHullforge::SetCurrentFile(const std::string &path)
 
 void frmHullforge::AddLodFile(const std::string &entry)
 {
-    // The entry is a path: the row shows it and keeps its exact bytes.
+    // The ship's own list: its entries belong to the folder of the ship-data file.
+    addLodRow(entry, lodPath_);
+}
+
+void frmHullforge::addLodRow(const std::string &entry, const std::string &homeFolder)
+{
+    // The entry is a path: the row shows it and keeps its exact bytes, and the folder that
+    // alone may have files written because of it.
     auto *row = new QListWidgetItem(pathToQt(entry), lstLodFiles);
     row->setData(Qt::UserRole, QByteArray::fromStdString(entry));
+    row->setData(kLodHomeRole, QByteArray::fromStdString(homeFolder));
 }
 
 void frmHullforge::ClearLodFiles()

@@ -205,6 +205,30 @@ TEST(LodListUi, ApplyPatchesEveryListedFileButTheCurrentOneAndReportsWhatItSkipp
     EXPECT_EQ(win.entries().size(), 4);
 }
 
+TEST(LodListUi, ApplyRewritesNoFileOutsideTheFolderOfItsList)
+{
+    Window win;
+    // A list in a folder of its own names a mesh beside it and one in the folder above.
+    const std::string inner = win.folder.text() + "lods/ship_l2.peo";
+    fs::create_directories(win.folder.path() / "lods");
+    writeShip(inner, 2.0f, win.t);
+    std::ofstream(win.folder.path() / "lods" / "ship.lod", std::ios::binary)
+        << "pMeshFile ship_l2.peo\r\npMeshFile ..\\ship_l1.peo\r\n";
+    win.addThroughDialog(win.folder.text() + "lods/ship.lod", 3);
+    ASSERT_EQ(win.entries().size(), 2);
+    win.t.prompts.asked.clear();
+
+    win.w->mnuLodCommandsMatrix->trigger();
+    const std::string outside = win.folder.text() + "lods/..\\ship_l1.peo";
+    EXPECT_EQ(win.messages(), std::vector<std::string>{
+                                  "Apply matrix/Hierarchy operation completed!\r\n\r\n1 file "
+                                  "patched.\r\nSkipped "
+                                  + outside + ": it lies outside the folder of its list ("
+                                  + win.folder.text() + "lods/)."});
+    EXPECT_FLOAT_EQ(hullXOf(inner, win.t), 7.0f);
+    EXPECT_FLOAT_EQ(hullXOf(win.lod1, win.t), 2.0f);
+}
+
 TEST(LodListUi, SwitchingLoadsTheSelectedEntryAndKeepsTheList)
 {
     Window win;

@@ -93,6 +93,7 @@ struct ScriptWindow {
         LoadPorts ports;
         ports.model = std::make_shared<PeoModelPort>(textures);
         ports.markers = std::make_shared<ShipDataPort>(nullptr);
+        ports.shipLog = std::make_shared<FileShipLog>(files);
         FrameEnvironment env{scratch.path(), std::move(commandLine), {}, [] {}};
         env.prefsStore = &store;
         w = std::make_unique<frmHullforge>(ship, services, std::move(ports), env);
@@ -200,6 +201,29 @@ TEST(ScriptPaths, TheShipDataFileFindsItsLodListAndTheListsMeshes)
     EXPECT_EQ(win.status(), "Ship loaded");
     EXPECT_EQ(win.w->currentFilePath(), win.path("\xC3\xA9paule_l1.peo"));
     EXPECT_EQ(win.ship.model.objects.size(), 2u);
+}
+
+TEST(ScriptPaths, AMeshListedOutsideTheShipsFolderIsReadButNothingBesideItChanges)
+{
+    ScriptWindow win;
+    win.w->Form_Load();
+    const fs::path outside = win.folder.parent_path() / "outside";
+    fs::create_directories(outside);
+    writeShip(outside / "victim.peo", "hull");
+    std::ofstream(outside / "victim.log", std::ios::binary) << "precious";
+    std::ofstream(win.folder / "kav.lod", std::ios::binary)
+        << "pMeshFile ..\\outside\\gone.zzz\r\npMeshFile ..\\outside\\victim.peo\r\n";
+    std::ofstream(outside / "gone.log", std::ios::binary) << "precious";
+    std::ofstream(win.folder / "kav.shp", std::ios::binary)
+        << "LODFile kav.lod\r\nNUMBER_OF_GUNS 0\r\n";
+
+    win.t.prompts.files.push_back(win.path("kav.shp"));
+    win.w->mnuFileOpen->trigger();
+    EXPECT_TRUE(win.t.errors.reported.empty()) << win.firstError();
+    EXPECT_TRUE(fs::equivalent(PathFromText(win.w->currentFilePath()), outside / "victim.peo"));
+    EXPECT_EQ(win.ship.model.objects.size(), 2u);
+    EXPECT_EQ(fileText(outside / "victim.log"), "precious");
+    EXPECT_EQ(fileText(outside / "gone.log"), "precious");
 }
 
 TEST(ScriptPaths, TheCommandLineOpensAShipInAFolderOfAnyScript)
