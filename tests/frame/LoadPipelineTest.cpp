@@ -5,6 +5,7 @@
 #include "frame/PeoModelPort.h"
 
 #include "support/FakeFrame.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TestServices.h"
 
 #include <algorithm>
@@ -307,6 +308,49 @@ TEST(LoadPipeline, AListEntryLeavingTheShipsFolderNeverGetsALogBesideIt)
             // The shutdown question deletes the log where it is, not a file beside the mesh.
             EXPECT_EQ(pipeline.logFiles().back(), TextFromPath(moved)) << c.list;
         }
+    }
+}
+
+TEST(LoadPipeline, AShipInAReadOnlyFolderLoadsWithItsLogInTheFallbackFolder)
+{
+    // With an old log the folder cannot delete, and without one, where none can be made.
+    for (const bool oldLog : {true, false}) {
+        test::TestServices t;
+        t.prefs.AlwaysShowBackup = false;
+        test::FakePorts fakes;
+        test::FakeFrameView view{fakes.trace};
+        test::FakeSummary summary;
+        Ship ship;
+        test::ScratchFolder folder;
+        const fs::path data = folder.path() / "data";
+        FileLog log(folder.path(), t.prefs);
+        log.setCurrentFileProvider([&view] { return view.CurrentFile(); });
+        log.setFallbackFolder(data);
+        Services services{log, t.prompts, t.errors, t.progress, t.prefs, t.switches};
+        LoadPorts ports = fakes.ports();
+        ports.shipLog = std::make_shared<FileShipLog>(log);
+        LoadPipeline pipeline{ship, services, view, summary, ports, folder.path()};
+        pipeline.now = [] { return "today"; };
+        const std::string file = folder.write("mod/sample.peo");
+        if (oldLog)
+            folder.write("mod/sample.log", "old");
+        test::ReadOnlyFolder readOnly(folder.path() / "mod");
+        if (!readOnly.ready())
+            GTEST_SKIP() << readOnly.reason();
+
+        pipeline.LoadThisFile(file);
+
+        EXPECT_TRUE(t.errors.reported.empty())
+            << oldLog << ": " << t.errors.reported[0].description;
+        EXPECT_TRUE(pipeline.shipLoaded()) << oldLog;
+        const fs::path moved = data / "sample.log";
+        EXPECT_EQ(pipeline.modelLogPath(), TextFromPath(moved)) << oldLog;
+        EXPECT_EQ(textOf(moved).rfind("[0] " + t.prefs.info.appTitle + " log opened: today\r\n", 0),
+                  0u)
+            << oldLog;
+        EXPECT_EQ(t.progress.statuses.back(), "Ship loaded; its log is " + TextFromPath(moved))
+            << oldLog;
+        EXPECT_EQ(textOf(folder.path() / "mod" / "sample.log"), oldLog ? "old" : "(none)");
     }
 }
 

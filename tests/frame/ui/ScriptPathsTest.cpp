@@ -16,6 +16,7 @@
 #include "model/TexturePort.h"
 #include "platform/ui/QtPrompts.h"
 #include "support/FakeFrame.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 #include "textures/LifBuilder.h"
@@ -224,6 +225,27 @@ TEST(ScriptPaths, AMeshListedOutsideTheShipsFolderIsReadButNothingBesideItChange
     EXPECT_EQ(win.ship.model.objects.size(), 2u);
     EXPECT_EQ(fileText(outside / "victim.log"), "precious");
     EXPECT_EQ(fileText(outside / "gone.log"), "precious");
+}
+
+TEST(ScriptPaths, AShipInAReadOnlyFolderWithAnOldLogOpensAndSaysWhereItsLogWent)
+{
+    ScriptWindow win;
+    const fs::path data = win.scratch.path() / "data";
+    win.files.setFallbackFolder(data);
+    win.w->Form_Load();
+    writeShip(win.folder / "sample.peo", "hull");
+    std::ofstream(win.folder / "sample.log", std::ios::binary) << "old";
+    test::ReadOnlyFolder readOnly(win.folder);
+    if (!readOnly.ready())
+        GTEST_SKIP() << readOnly.reason();
+
+    win.t.prompts.files.push_back(win.path("sample.peo"));
+    win.w->mnuFileOpen->trigger();
+    EXPECT_TRUE(win.t.errors.reported.empty()) << win.firstError();
+    EXPECT_EQ(win.status(), "Ship loaded; its log is " + TextFromPath(data / "sample.log"));
+    EXPECT_EQ(win.ship.model.objects.size(), 2u);
+    EXPECT_NE(fileText(data / "sample.log").find("log opened: today"), std::string::npos);
+    EXPECT_EQ(fileText(win.folder / "sample.log"), "old");
 }
 
 TEST(ScriptPaths, TheCommandLineOpensAShipInAFolderOfAnyScript)
