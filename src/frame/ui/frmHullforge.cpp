@@ -590,8 +590,10 @@ void frmHullforge::Form_Load()
         Dx_Label1->setText("");
 
         // The whole command line is one path, quotes and all.
-        if (!environment_.commandLine.empty())
+        if (!environment_.commandLine.empty()) {
+            makeShipFolderCurrent(environment_.commandLine);
             LoadThisFile(environment_.commandLine);
+        }
     });
 }
 
@@ -771,6 +773,15 @@ void frmHullforge::SetCurrentFile(const std::string &path)
 {
     currentFile_ = path;
     statusPanel[0]->setText(pathToQt(path));
+}
+
+void frmHullforge::makeShipFolderCurrent(const std::string &file)
+{
+    std::error_code ec;
+    const fs::path path = PathFromText(file);
+    if (!fs::is_regular_file(path, ec))
+        return;
+    fs::current_path(fs::absolute(path, ec).parent_path(), ec);
 }
 
 void frmHullforge::AddLodFile(const std::string &entry)

@@ -167,6 +167,10 @@ public:
     // named it, or of the file chosen by hand. Only files in that folder are patched, and a
     // switch to the row logs beside it only there.
     void addLodRow(const std::string &entry, const std::string &homeFolder);
+    // Files named without a folder (a texture's LiF file, the HOD export's inputs) are looked
+    // for in the current directory: opening a ship from the command line or the LOD file list
+    // makes its folder current, as an accepted file dialog does. A missing file changes nothing.
+    static void makeShipFolderCurrent(const std::string &file);
     static constexpr int kLodHomeRole = Qt::UserRole + 1;
     void ClearLodFiles() override;
     std::string LodPath() const override;

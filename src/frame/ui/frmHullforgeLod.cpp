@@ -162,6 +162,7 @@ void frmHullforge::mnuLodFileSwitch_Click()
     const std::string listed = LodEntryPath(LodPath(), lodEntryOf(*entry));
     const auto found = ResolveExisting({}, listed);
     SetCurrentFile(found ? TextFromPath(*found) : listed);
+    makeShipFolderCurrent(CurrentFile());
     pipeline_->setOpenedFolder(lodHomeOf(*entry));
     StartProcess();
 }

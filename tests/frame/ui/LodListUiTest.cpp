@@ -232,10 +232,16 @@ TEST(LodListUi, ApplyRewritesNoFileOutsideTheFolderOfItsList)
 TEST(LodListUi, SwitchingLoadsTheSelectedEntryAndKeepsTheList)
 {
     Window win;
+    // A level of detail in a folder of its own.
+    fs::create_directories(win.folder.path() / "lods");
+    win.lod1 = win.folder.text() + "lods/ship_l1.peo";
+    writeShip(win.lod1, 2.0f, win.t);
     win.addThroughDialog(win.lod1, 2);
     win.select(0);
     win.w->mnuLodFileSwitch->trigger();
     EXPECT_EQ(win.w->CurrentFile(), win.lod1);
+    // Its folder is the current directory, as if it had been chosen in a file dialog.
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), win.folder.path() / "lods"));
     ASSERT_EQ(win.ship.model.objects.size(), 2u);
     EXPECT_FLOAT_EQ(win.ship.model.objects[1].matrix[12], 2.0f);
     EXPECT_EQ(win.entries(), QStringList{QString::fromStdString(win.lod1)});

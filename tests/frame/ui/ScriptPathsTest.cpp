@@ -262,6 +262,8 @@ TEST(ScriptPaths, TheCommandLineOpensAShipInAFolderOfAnyScript)
     EXPECT_EQ(win.status(), "Ship loaded");
     EXPECT_EQ(win.w->currentFilePath(), TextFromPath(ship));
     EXPECT_TRUE(fs::exists(folder / (kLatin1 + ".log")));
+    // Its folder is the current directory, where files named without a folder are found.
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), folder));
 }
 
 TEST(ScriptPaths, TheFileDialogGivesTheChosenPathExactly)
