@@ -146,7 +146,14 @@ void LoadPipeline::LoadThisFile(const std::string &fileName)
 void LoadPipeline::loadThisFile(const std::string &fileName)
 {
     const std::string extension = LCase(Right(fileName, 4));
-    if (extension == ".peo" || extension == ".geo") {
+    const bool known =
+        extension == ".peo" || extension == ".geo" || extension == ".shp" || extension == ".obj";
+    std::error_code ec;
+    if (known && !fs::exists(PathFromText(fileName), ec) && !ec) {
+        // Nothing to load, and no log to start beside a file that is not there. (Something
+        // there that is no file, a folder or a pipe, is the reader's to refuse.)
+        services_.prompts.MsgBox("The file " + fileName + " does not exist.");
+    } else if (extension == ".peo" || extension == ".geo") {
         forgetSelection();
         openedFolder_.clear();
         view_.SetLodPath("");

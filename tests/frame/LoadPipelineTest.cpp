@@ -141,7 +141,7 @@ TEST(LoadPipeline, AnObjFileWithoutItsImportSaysSoAndLoadsNothing)
     Ship ship;
     test::ScratchFolder folder;
     LoadPipeline pipeline{ship, t.services, view, summary, LoadPorts{}, folder.path()};
-    pipeline.LoadThisFile(folder.text() + "model.obj");
+    pipeline.LoadThisFile(folder.write("model.obj"));
     ASSERT_EQ(t.prompts.asked.size(), 1u);
     EXPECT_EQ(t.prompts.asked[0].text, "Opening Wavefront OBJ files is not available yet.");
     EXPECT_FALSE(pipeline.shipLoaded());
@@ -166,7 +166,7 @@ TEST(LoadPipeline, ExtensionDecidesTheRoad)
         rig.view.currentFile = "previous.peo";
         rig.view.lodFiles = {"lod1.peo"};
         rig.ship.frame.modelFiles.mexFile = "previous.mex";
-        const std::string file = rig.folder.text() + c.name;
+        const std::string file = rig.folder.write(c.name);
         rig.pipeline.LoadThisFile(file);
         const bool started =
             std::any_of(rig.fakes.trace.begin(), rig.fakes.trace.end(), [&](const std::string &s) {
@@ -187,11 +187,28 @@ TEST(LoadPipeline, ExtensionDecidesTheRoad)
     }
 }
 
+TEST(LoadPipeline, AFileThatDoesNotExistIsNamedAndStartsNoLog)
+{
+    for (const char *name : {"ship500.peo", "ship500.GEO", "ship500.shp", "ship500.obj",
+                             "gone/ship500.peo"}) {
+        Rig rig;
+        const std::string file = rig.folder.text() + name;
+        rig.pipeline.LoadThisFile(file);
+        ASSERT_EQ(rig.t.prompts.asked.size(), 1u) << name;
+        EXPECT_EQ(rig.t.prompts.asked[0].text, "The file " + file + " does not exist.");
+        EXPECT_TRUE(rig.t.errors.reported.empty()) << name;
+        EXPECT_TRUE(rig.fakes.trace.empty()) << name;
+        EXPECT_TRUE(rig.t.log.lines.empty()) << name;
+        EXPECT_EQ(rig.pipeline.nLogFiles(), 0) << name;
+        EXPECT_TRUE(fs::is_empty(rig.folder.path())) << name;
+    }
+}
+
 TEST(LoadPipeline, ShipDataRoadMakesTheFirstMeshCurrent)
 {
     Rig rig;
     rig.folder.write("Data/kav.lod", "pMeshFile Data\\kav_0.peo\r\n");
-    const std::string shp = rig.folder.text() + "kav.shp";
+    const std::string shp = rig.folder.write("kav.shp");
     rig.fakes.markers->shpFiles = {"data\\KAV.LOD", "kav.mex", rig.folder.text() + "kav.mad", shp};
     rig.fakes.model->lodFirstMesh = rig.folder.text() + "Data/kav_0.peo";
     rig.fakes.model->version = 1280;
@@ -284,7 +301,7 @@ TEST(LoadPipeline, AListEntryLeavingTheShipsFolderNeverGetsALogBesideIt)
             folder.write(std::string("outside/") + name, "precious");
         fakes.markers->shpFiles = {"kav.lod", "", "", ""};
 
-        pipeline.LoadThisFile(folder.text() + "ship/kav.shp");
+        pipeline.LoadThisFile(folder.write("ship/kav.shp"));
 
         EXPECT_EQ(view.currentFile, folder.text() + c.current) << c.list;
         EXPECT_TRUE(pipeline.shipLoaded()) << c.list;
@@ -370,7 +387,7 @@ TEST(LoadPipeline, MissingLodListLeavesTheLoadedShipAlone)
             rig.folder.write("kav.lod", "NUMBER_OF_LODS 0\r\n");
         rig.fakes.markers->shpFiles = {"kav.lod", "kav.mex", "kav.mad", "kav.shp"};
 
-        rig.pipeline.LoadThisFile(rig.folder.text() + "kav.shp");
+        rig.pipeline.LoadThisFile(rig.folder.write("kav.shp"));
 
         EXPECT_EQ(rig.ran("loadLodFile " + rig.folder.text() + "kav.lod True"), listExists);
         ASSERT_EQ(rig.t.prompts.asked.size(), 1u);
@@ -395,7 +412,7 @@ TEST(LoadPipeline, AFailedReadIsNotALoad)
 {
     Rig rig;
     rig.fakes.model->readSucceeds = false;
-    rig.pipeline.LoadThisFile(rig.folder.text() + "broken.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("broken.peo"));
 
     EXPECT_FALSE(rig.pipeline.shipLoaded());
     EXPECT_FALSE(rig.statusShown("Ship loaded"));
@@ -411,13 +428,13 @@ TEST(LoadPipeline, AFailedReadIsNotALoad)
 TEST(LoadPipeline, AFailedReadAfterALoadLeavesNothingToSave)
 {
     Rig rig;
-    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("kav.peo"));
     ASSERT_TRUE(rig.view.enabled(FrameCommand::FileSave));
 
     // The first ship is emptied by the second load; its failed read must not be saved over
     // the broken file.
     rig.fakes.model->readSucceeds = false;
-    rig.pipeline.LoadThisFile(rig.folder.text() + "broken.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("broken.peo"));
     EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSave));
     EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSaveAs));
     EXPECT_TRUE(rig.statusShown("Load failed: " + rig.folder.text() + "broken.peo"));
@@ -430,7 +447,7 @@ TEST(LoadPipeline, ADamagedShipOpensForSaveAsOnly)
         rig.ship.model.damagedLists = {"The polygon list of object 1 (Hull) could not be read; "
                                        "it is left empty."};
     };
-    rig.pipeline.LoadThisFile(rig.folder.text() + "damaged.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("damaged.peo"));
 
     EXPECT_TRUE(rig.pipeline.shipLoaded());
     EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSave));
@@ -444,7 +461,7 @@ TEST(LoadPipeline, ADamagedShipOpensForSaveAsOnly)
 
     // The next ship read whole may be saved again.
     rig.fakes.model->duringImport = [&] { rig.ship.model.damagedLists.clear(); };
-    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("kav.peo"));
     EXPECT_TRUE(rig.view.enabled(FrameCommand::FileSave));
     EXPECT_TRUE(rig.statusShown("Ship loaded"));
 }
@@ -453,7 +470,7 @@ TEST(LoadPipeline, AModelWithoutObjectsIsReportedAndNotALoad)
 {
     Rig rig;
     rig.fakes.model->names.clear();
-    rig.pipeline.LoadThisFile(rig.folder.text() + "empty.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("empty.peo"));
     ASSERT_EQ(rig.t.errors.reported.size(), 1u);
     EXPECT_EQ(rig.t.errors.reported[0].context.errProcedure, "PEOand3Dmain");
     EXPECT_FALSE(rig.pipeline.shipLoaded());
@@ -466,7 +483,7 @@ TEST(LoadPipeline, AFailingObjectSkipsOnlyItsOwnSubtree)
     rig.fakes.model->names = {"Root", "Hull", "Gun", "Engine"};
     rig.fakes.panels->children = {{0, {1, 3}}, {1, {2}}};
     rig.fakes.preview->failOn = 1;
-    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("kav.peo"));
 
     EXPECT_EQ(rig.fakes.preview->built, (std::vector<int>{0, 3}));
     ASSERT_EQ(rig.t.errors.reported.size(), 1u);
@@ -483,7 +500,7 @@ TEST(LoadPipeline, SummaryNeverShowsAnotherShipsMessages)
     rig.ship.frame.peoOnly = false;
     rig.summary.notes = "left over from the last ship\n";
     // Through the geometry road peoOnly is set, so nothing is shown, and the old notes are gone.
-    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("kav.peo"));
     EXPECT_TRUE(rig.summary.notes.empty());
     EXPECT_TRUE(rig.summary.shownWith.empty());
 }
@@ -504,7 +521,7 @@ TEST(LoadPipeline, MexLoadingCanBeSwitchedOff)
 {
     Rig rig;
     rig.t.switches.chkMEXload = true;
-    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("kav.peo"));
     EXPECT_FALSE(rig.ran("checkForMex"));
     EXPECT_TRUE(rig.pipeline.shipLoaded());
 }
@@ -563,10 +580,10 @@ TEST(LoadPipeline, NoSecondLoadInsideARunningOne)
     bool busyDuringLoad = false;
     rig.fakes.model->duringImport = [&] {
         busyDuringLoad = rig.t.progress.busy && rig.pipeline.busy();
-        rig.pipeline.LoadThisFile(rig.folder.text() + "other.peo");
+        rig.pipeline.LoadThisFile(rig.folder.write("other.peo"));
         rig.pipeline.mnuFileOpen_Click();
     };
-    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("kav.peo"));
     EXPECT_TRUE(busyDuringLoad);
     EXPECT_FALSE(rig.ran("importPEO " + rig.folder.text() + "other.peo"));
     EXPECT_TRUE(rig.t.prompts.fileChoices.empty());
@@ -621,7 +638,7 @@ TEST(FileOpen, CancelAndTheCurrentFileLoadNothing)
     EXPECT_TRUE(rig.fakes.trace.empty());
 
     // Another spelling of the same name is another file.
-    rig.t.prompts.files = {rig.folder.text() + "KAV.peo"};
+    rig.t.prompts.files = {rig.folder.write("KAV.peo")};
     rig.pipeline.mnuFileOpen_Click();
     EXPECT_TRUE(rig.ran("importPEO " + rig.folder.text() + "KAV.peo"));
 }
