@@ -89,7 +89,7 @@ int main(int argc, char **argv)
     hf::Services services{log, prompts, errors, progress, prefs, switches};
 
     hf::Ship ship;
-    hf::MainWiring wiring(ship, services);
+    hf::MainWiring wiring(ship, services, log);
 
     hf::FrameEnvironment environment;
     environment.programFolder = programFolder;

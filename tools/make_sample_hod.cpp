@@ -10,6 +10,7 @@
 #include "hod/HodExportPhases.h"
 #include "hod/HodWriter.h"
 #include "markers/MexFile.h"
+#include "markers/MexShipChecks.h"
 #include "markers/MexTree.h"
 #include "model/PeoReader.h"
 #include "model/TexturePort.h"
@@ -122,7 +123,7 @@ void loadLevel(Ship &ship, Services &services, const fs::path &peo, const fs::pa
     for (int i = 0; i < static_cast<int>(ship.model.objects.size()); ++i)
         preview.Add3Dobject(i);
     GunTable guns;
-    MexChecks checks;
+    MexShipChecks checks;
     MarkerView view;
     MarkerContext ctx{ship, services, preview, guns, checks, view};
     CreateMexTree(ship.markers.treeMex);

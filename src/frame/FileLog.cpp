@@ -3,6 +3,7 @@
 #include "base/Preferences.h"
 
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 #include <fcntl.h>
@@ -16,6 +17,57 @@ fs::path WriteLogTarget(const fs::path &programFolder, const std::string &curren
     if (currentFile.empty())
         return programFolder / kProgramLogName;
     return PathFromText(BaseName(currentFile) + "log");
+}
+
+namespace {
+
+std::string reasonOf(int error)
+{
+    return std::error_code(error != 0 ? error : EIO, std::generic_category()).message();
+}
+
+// Deletes the file at path when there is one; the reason why not otherwise.
+std::optional<std::string> deleteOld(const fs::path &path)
+{
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() == fs::file_type::not_found)
+        return std::nullopt;
+    if (fs::remove(path, ec) || !ec)
+        return std::nullopt;
+    return "Cannot delete " + TextFromPath(path) + ": " + ec.message();
+}
+
+} // namespace
+
+ShipLogStart RestartShipLogFile(const fs::path &beside, bool besideAllowed,
+                                const fs::path &fallbackFolder)
+{
+    std::string refused;
+    if (besideAllowed) {
+        if (const auto failed = deleteOld(beside)) {
+            refused = *failed;
+        } else {
+            // Made now, so a folder that takes no new file is known before the load begins.
+            errno = 0;
+            const int fd = ::open(beside.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                return {beside, false};
+            }
+            refused = "Cannot open for appending " + TextFromPath(beside) + ": " + reasonOf(errno);
+        }
+    }
+    if (fallbackFolder.empty()) {
+        if (besideAllowed)
+            throw Error(refused);
+        return {};
+    }
+    std::error_code ec;
+    fs::create_directories(fallbackFolder, ec);
+    const fs::path moved = fallbackFolder / beside.filename();
+    if (const auto failed = deleteOld(moved))
+        throw Error(*failed);
+    return {moved, true};
 }
 
 FileLog::FileLog(fs::path programFolder, const Preferences &prefs)
@@ -74,6 +126,19 @@ void FileLog::WriteLog(const std::string &text, int level)
     moved_[target] = moved;
     if (notice_)
         notice_("The ship's folder cannot be written: its log is " + TextFromPath(moved));
+}
+
+ShipLogStart FileLog::RestartShipLog(const std::string &currentFile, bool besideAllowed)
+{
+    const fs::path target = WriteLogTarget(programFolder_, currentFile);
+    ShipLogStart start = RestartShipLogFile(target, besideAllowed, fallbackFolder_);
+    if (start.path.empty())
+        moved_[target] = programLogPath();
+    else if (start.moved)
+        moved_[target] = start.path;
+    else
+        moved_.erase(target);
+    return start;
 }
 
 fs::path FileLog::ShipLogPath(const fs::path &target) const

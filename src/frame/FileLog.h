@@ -21,6 +21,31 @@ inline constexpr const char *kProgramLogName = "hullforge.log";
 // in the current directory.
 fs::path WriteLogTarget(const fs::path &programFolder, const std::string &currentFile);
 
+// How a load's ship log was started: the file its lines go to ("" when the load keeps no ship
+// log of its own and its lines go where the log sends lines without one), and whether that
+// file is in the fallback folder instead of beside the ship.
+struct ShipLogStart {
+    fs::path path;
+    bool moved = false;
+};
+
+// Starts a load's ship log afresh. Beside the ship (the log at `beside`, an old one deleted)
+// when besideAllowed and the ship's folder takes it: the old log can be deleted and a new one
+// made. Otherwise in fallbackFolder under the log's own name, an old one there deleted. Without
+// a fallback folder a log that may not go beside the ship is none ({}), and one the ship's
+// folder refuses fails with hf::Error.
+ShipLogStart RestartShipLogFile(const fs::path &beside, bool besideAllowed,
+                                const fs::path &fallbackFolder);
+
+// Where the load pipeline starts each load's ship log.
+class ShipLogPort {
+public:
+    virtual ~ShipLogPort() = default;
+    // besideAllowed: the ship's file exists and lies in the folder of the file the user opened,
+    // so its log may be deleted and made beside it.
+    virtual ShipLogStart RestartShipLog(const std::string &currentFile, bool besideAllowed) = 0;
+};
+
 // The program log and the ship logs as plain files. The program log and the current ship log
 // each stay open; every line goes to the file at once, so nothing is lost when the program ends
 // abruptly. A log deleted or renamed while open (a reload deletes the ship log, backups move
@@ -53,6 +78,10 @@ public:
     void setNoticeSink(std::function<void(const std::string &)> sink);
     // The file a line for this ship log goes to: the log itself, or where it was moved.
     fs::path ShipLogPath(const fs::path &target) const;
+    // Starts the ship log of currentFile for a load (RestartShipLogFile with the fallback
+    // folder); its lines go where it was started until the next restart. Without a ship log of
+    // its own, they go to the program log.
+    ShipLogStart RestartShipLog(const std::string &currentFile, bool besideAllowed);
 
     const fs::path &programFolder() const { return programFolder_; }
     fs::path programLogPath() const { return programFolder_ / kProgramLogName; }
@@ -85,6 +114,21 @@ private:
     // the file the name leads to now, not only a file still in existence.
     void ensureOpen(Stream &stream, const fs::path &path, bool thorough);
     void writeLine(Stream &stream, std::string_view text);
+};
+
+// The ship-log port on a FileLog: each load's log starts where the FileLog then writes it.
+class FileShipLog : public ShipLogPort {
+public:
+    explicit FileShipLog(FileLog &log)
+        : log_(log)
+    {}
+    ShipLogStart RestartShipLog(const std::string &currentFile, bool besideAllowed) override
+    {
+        return log_.RestartShipLog(currentFile, besideAllowed);
+    }
+
+private:
+    FileLog &log_;
 };
 
 } // namespace hf

@@ -4,6 +4,7 @@
 #include "base/OptionSwitches.h"
 #include "base/Preferences.h"
 #include "frame/BackupOffer.h"
+#include "frame/LodFiles.h"
 #include "model/Hierarchy.h"
 #include "model/ModelFaults.h"
 
@@ -28,16 +29,6 @@ std::string localDateTime()
     if (std::strftime(text, sizeof text, "%x %X", &local) == 0)
         return {};
     return text;
-}
-
-void deleteIfExists(const std::string &pathText)
-{
-    std::error_code ec;
-    const fs::path path = PathFromText(pathText);
-    if (!fs::exists(path, ec))
-        return;
-    if (!fs::remove(path, ec) && ec)
-        throw Error("Cannot delete " + pathText + ": " + ec.message());
 }
 
 // What reading a LOD list gives, held back until the load through the ship-data file is
@@ -99,6 +90,16 @@ LoadPipeline::LoadPipeline(Ship &ship, Services &services, FrameView &view,
     RequireEveryPort(ports_);
 }
 
+std::string LoadPipeline::openedFolder() const
+{
+    return openedFolder_.empty() ? FolderOf(view_.CurrentFile()) : openedFolder_;
+}
+
+void LoadPipeline::setOpenedFolder(std::string folder)
+{
+    openedFolder_ = std::move(folder);
+}
+
 std::string LoadPipeline::currentBase() const
 {
     return BaseName(view_.CurrentFile());
@@ -147,8 +148,16 @@ void LoadPipeline::LoadThisFile(const std::string &fileName)
 void LoadPipeline::loadThisFile(const std::string &fileName)
 {
     const std::string extension = LCase(Right(fileName, 4));
-    if (extension == ".peo" || extension == ".geo") {
+    const bool known =
+        extension == ".peo" || extension == ".geo" || extension == ".shp" || extension == ".obj";
+    std::error_code ec;
+    if (known && !fs::exists(PathFromText(fileName), ec) && !ec) {
+        // Nothing to load, and no log to start beside a file that is not there. (Something
+        // there that is no file, a folder or a pipe, is the reader's to refuse.)
+        services_.prompts.MsgBox("The file " + fileName + " does not exist.");
+    } else if (extension == ".peo" || extension == ".geo") {
         forgetSelection();
+        openedFolder_.clear();
         view_.SetLodPath("");
         view_.SetCurrentFile(fileName);
         view_.SetCommandEnabled(FrameCommand::FileSaveSHP, false);
@@ -176,6 +185,7 @@ void LoadPipeline::loadThisFile(const std::string &fileName)
             ship_.frame.peoOnly = read.frame.peoOnly;
             ports_.markers->adoptShipData(ship_, std::move(read));
             view_.SetLodPath(folder);
+            openedFolder_ = folder;
             view_.SetCurrentFile(*held.firstMesh);
             for (const std::string &entry : held.entries)
                 view_.AddLodFile(entry);
@@ -207,8 +217,16 @@ bool LoadPipeline::startProcess()
         // A summary only ever shows the messages of the load it follows.
         summary_.ClearNotes();
         const std::string base = currentBase();
-        modelLogPath_ = base + "log";
-        deleteIfExists(modelLogPath_);
+        // The log restarts beside the ship only where the user's own choice put it: a file
+        // that exists in the folder of the file opened. A list entry pointing elsewhere, or a
+        // folder that takes no log, has its log in the fallback folder.
+        const std::string current = view_.CurrentFile();
+        std::error_code ec;
+        const bool besideAllowed = fs::is_regular_file(PathFromText(current), ec)
+                                   && LiesInFolder(current, openedFolder());
+        const ShipLogStart log = ports_.shipLog->RestartShipLog(current, besideAllowed);
+        modelLogPath_ = TextFromPath(log.path);
+        logMoved_ = log.moved;
         services_.log.WriteLog(services_.prefs.info.appTitle + " log opened: " + now(), 0);
         services_.log.WriteLog(std::string(30, '-'), 0);
 
@@ -246,10 +264,14 @@ bool LoadPipeline::startProcess()
         ports_.animation->checkForMad(ship_, services_, madFile);
 
         const std::size_t damagedLists = ship_.model.damagedLists.size();
-        closeLoad(damagedLists == 0 ? std::string("Ship loaded")
-                                    : "Ship opened with damage: " + std::to_string(damagedLists)
-                                          + (damagedLists == 1 ? " list" : " lists")
-                                          + " could not be read (save it under a new name)");
+        std::string status = damagedLists == 0
+                                 ? std::string("Ship loaded")
+                                 : "Ship opened with damage: " + std::to_string(damagedLists)
+                                       + (damagedLists == 1 ? " list" : " lists")
+                                       + " could not be read (save it under a new name)";
+        if (logMoved_)
+            status += "; its log is " + modelLogPath_;
+        closeLoad(status);
         loaded = true;
         view_.Yield();
 
@@ -357,10 +379,12 @@ bool LoadPipeline::PEOand3Dmain(bool skipImport)
         Cleanup(skipImport);
         summary_.ClearNotes();
 
-        const std::string base = currentBase();
         ++nLogFiles_;
         logFiles_.resize(static_cast<std::size_t>(nLogFiles_) + 1);
-        logFiles_[static_cast<std::size_t>(nLogFiles_)] = base + "log";
+        // The log this load writes: where StartProcess started it (which may be the fallback
+        // folder, or none), or beside the OBJ file the user chose.
+        logFiles_[static_cast<std::size_t>(nLogFiles_)] =
+            skipImport ? currentBase() + "log" : modelLogPath_;
 
         if (!skipImport && !ports_.model->importPEO(ship_, services_, view_.CurrentFile()))
             return;

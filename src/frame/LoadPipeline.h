@@ -52,7 +52,15 @@ public:
 
     const std::vector<std::string> &logFiles() const { return logFiles_; }
     int nLogFiles() const { return nLogFiles_; }
+    // The path of the current ship log: beside the ship, in the fallback folder, or "" when
+    // the load keeps none of its own.
     const std::string &modelLogPath() const { return modelLogPath_; }
+    // The folder of the file the user opened (a ship-data file's, a list's), which alone may
+    // take the log of the ship it leads to; "" stands for the current file's own folder, as
+    // for a geometry file opened by name. LoadThisFile sets it; a command that loads another
+    // file by itself (a switch in the LOD file list) names its own.
+    std::string openedFolder() const;
+    void setOpenedFolder(std::string folder);
     bool shipLoaded() const { return shipLoaded_; }
     bool lightAdded() const { return lightAdded_; }
     // True while a load runs; the window keeps its commands disabled meanwhile.
@@ -84,6 +92,8 @@ private:
     std::vector<std::string> logFiles_{std::string()};
     int nLogFiles_ = 0;
     std::string modelLogPath_;
+    bool logMoved_ = false;
+    std::string openedFolder_;
     bool shipLoaded_ = false;
     bool lightAdded_ = false;
     int created3Dobjects_ = 0;

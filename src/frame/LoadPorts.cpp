@@ -10,6 +10,7 @@ void RequireEveryPort(const LoadPorts &ports)
         {ports.model.get(), "ship model"},    {ports.panels.get(), "ship panels"},
         {ports.preview.get(), "3D preview"},  {ports.markers.get(), "marker"},
         {ports.animation.get(), "animation"}, {ports.objImport.get(), "OBJ import"},
+        {ports.shipLog.get(), "ship log"},
     };
     for (const auto &[port, name] : named) {
         if (port == nullptr)

@@ -9,6 +9,7 @@
 
 #include "base/Services.h"
 #include "base/TabSet.h"
+#include "frame/FileLog.h"
 #include "model/MatrixPatch.h"
 #include "ship/Ship.h"
 #include "ship/SubsystemPorts.h"
@@ -146,6 +147,7 @@ struct LoadPorts {
     std::shared_ptr<MarkerPort> markers;
     std::shared_ptr<AnimationPort> animation;
     std::shared_ptr<ObjImportPort> objImport;
+    std::shared_ptr<ShipLogPort> shipLog;
 };
 
 // Throws hf::Error naming the first port that is not plugged in.

@@ -43,6 +43,21 @@ std::string LodEntryFromList(const std::string &lodPath, const std::string &list
     return listFolder + mesh;
 }
 
+bool LiesInFolder(const std::string &file, const std::string &folder)
+{
+    std::error_code ec;
+    fs::path home = fs::weakly_canonical(PathFromText(folder.empty() ? "." : folder), ec);
+    if (ec)
+        return false;
+    if (home.filename().empty())
+        home = home.parent_path();
+    const fs::path target = fs::weakly_canonical(PathFromText(file), ec);
+    if (ec)
+        return false;
+    const fs::path inside = target.lexically_relative(home);
+    return !inside.empty() && *inside.begin() != ".." && inside != ".";
+}
+
 bool SameLodFile(const std::string &a, const std::string &b)
 {
     if (normal(a) == normal(b))

@@ -36,6 +36,11 @@ std::string LodEntryPath(const std::string &lodPath, const std::string &entry);
 std::string LodEntryFromList(const std::string &lodPath, const std::string &listFolder,
                              const std::string &mesh);
 
+// The file lies in the folder or in a folder below it, once both are resolved (links and
+// ".." followed). A file a list names may be read wherever it lies; only one lying in the
+// folder of the file the user opened may have files written, made or deleted beside it.
+bool LiesInFolder(const std::string &file, const std::string &folder);
+
 // Both texts name one file: equal without regard to letter case or "\" against "/", or both
 // naming one existing file.
 bool SameLodFile(const std::string &a, const std::string &b);

@@ -7,6 +7,7 @@
 #include "base/TextRoutines.h"
 
 #include <optional>
+#include <system_error>
 #include <unordered_map>
 
 #include <string_view>
@@ -108,7 +109,6 @@ void loadLodFile(Services &services, const std::string &lodFile, bool setCurrent
         const std::optional<fs::path> current =
             setCurrent ? std::nullopt : lookup.Resolve({}, currentFile);
         std::unordered_map<std::string, bool> sameAsCurrent;
-        int meshNumber = 0;
         int skipped = 0;
         for (std::size_t n = 0; n < lines.size(); ++n) {
             const std::string &line = lines[n];
@@ -126,10 +126,14 @@ void loadLodFile(Services &services, const std::string &lodFile, bool setCurrent
                                       1);
                 continue;
             }
-            ++meshNumber;
-            if (setCurrent && meshNumber == 1) {
-                const auto existing = lookup.Resolve({}, folder + path);
-                entries.currentFile = existing ? TextFromPath(*existing) : folder + path;
+            // The current file is the first mesh that exists: a listed file that is not there
+            // stays an entry and never becomes the ship's file, whose folder gets its log.
+            const auto existing =
+                setCurrent && entries.currentFile.empty() ? lookup.Resolve({}, folder + path)
+                                                          : std::nullopt;
+            std::error_code ec;
+            if (existing && fs::is_regular_file(*existing, ec)) {
+                entries.currentFile = TextFromPath(*existing);
             } else if (setCurrent
                        || !sameFile(folder + path, currentNormal, current, lookup, sameAsCurrent)) {
                 entries.added.push_back(path);

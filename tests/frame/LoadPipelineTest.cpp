@@ -2,9 +2,11 @@
 
 #include "base/Paths.h"
 #include "frame/FileLog.h"
+#include "frame/PeoModelPort.h"
 
 #include "support/FakeFrame.h"
 #include "support/NullPorts.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TestServices.h"
 
 #include <algorithm>
@@ -58,7 +60,7 @@ TEST(LoadPipeline, GeometryRoadRunsTheStepsInOrder)
     rig.fakes.model->names = {"Root", "Hull", "Gun", "Engine", "Loose"};
     // 0 -> {1, 3}, 1 -> {2}; object 4 hangs nowhere below the root and gets no 3D object.
     rig.fakes.panels->children = {{0, {1, 3}}, {1, {2}}};
-    const std::string file = rig.folder.text() + "kav.PEO";
+    const std::string file = rig.folder.write("kav.PEO");
 
     rig.pipeline.LoadThisFile(file);
 
@@ -119,8 +121,8 @@ TEST(LoadPipeline, GeometryRoadRunsTheStepsInOrder)
 TEST(LoadPipeline, EachLoadRegistersItsLogFromIndexOne)
 {
     Rig rig;
-    const std::string a = rig.folder.text() + "a.peo";
-    const std::string b = rig.folder.text() + "b.geo";
+    const std::string a = rig.folder.write("a.peo");
+    const std::string b = rig.folder.write("b.geo");
     rig.pipeline.LoadThisFile(a);
     rig.pipeline.LoadThisFile(b);
     rig.pipeline.LoadThisFile(a);
@@ -150,6 +152,7 @@ TEST(LoadPipeline, RefusesToStartWithAPortMissing)
         {[](LoadPorts &p) { p.markers.reset(); }, "The marker port is not plugged in."},
         {[](LoadPorts &p) { p.animation.reset(); }, "The animation port is not plugged in."},
         {[](LoadPorts &p) { p.objImport.reset(); }, "The OBJ import port is not plugged in."},
+        {[](LoadPorts &p) { p.shipLog.reset(); }, "The ship log port is not plugged in."},
     };
     for (const Case &c : cases) {
         LoadPorts ports = NullLoadPorts();
@@ -179,7 +182,7 @@ TEST(LoadPipeline, ExtensionDecidesTheRoad)
         rig.view.currentFile = "previous.peo";
         rig.view.lodFiles = {"lod1.peo"};
         rig.ship.frame.modelFiles.mexFile = "previous.mex";
-        const std::string file = rig.folder.text() + c.name;
+        const std::string file = rig.folder.write(c.name);
         rig.pipeline.LoadThisFile(file);
         const bool started =
             std::any_of(rig.fakes.trace.begin(), rig.fakes.trace.end(), [&](const std::string &s) {
@@ -200,11 +203,28 @@ TEST(LoadPipeline, ExtensionDecidesTheRoad)
     }
 }
 
+TEST(LoadPipeline, AFileThatDoesNotExistIsNamedAndStartsNoLog)
+{
+    for (const char *name : {"ship500.peo", "ship500.GEO", "ship500.shp", "ship500.obj",
+                             "gone/ship500.peo"}) {
+        Rig rig;
+        const std::string file = rig.folder.text() + name;
+        rig.pipeline.LoadThisFile(file);
+        ASSERT_EQ(rig.t.prompts.asked.size(), 1u) << name;
+        EXPECT_EQ(rig.t.prompts.asked[0].text, "The file " + file + " does not exist.");
+        EXPECT_TRUE(rig.t.errors.reported.empty()) << name;
+        EXPECT_TRUE(rig.fakes.trace.empty()) << name;
+        EXPECT_TRUE(rig.t.log.lines.empty()) << name;
+        EXPECT_EQ(rig.pipeline.nLogFiles(), 0) << name;
+        EXPECT_TRUE(fs::is_empty(rig.folder.path())) << name;
+    }
+}
+
 TEST(LoadPipeline, ShipDataRoadMakesTheFirstMeshCurrent)
 {
     Rig rig;
     rig.folder.write("Data/kav.lod", "pMeshFile Data\\kav_0.peo\r\n");
-    const std::string shp = rig.folder.text() + "kav.shp";
+    const std::string shp = rig.folder.write("kav.shp");
     rig.fakes.markers->shpFiles = {"data\\KAV.LOD", "kav.mex", rig.folder.text() + "kav.mad", shp};
     rig.fakes.model->lodFirstMesh = rig.folder.text() + "Data/kav_0.peo";
     rig.fakes.model->version = 1280;
@@ -234,6 +254,139 @@ TEST(LoadPipeline, ShipDataRoadMakesTheFirstMeshCurrent)
     EXPECT_FALSE(rig.t.progress.busy);
 }
 
+// The fake model, but reading LOD lists with the program's own reader.
+class ListReadingModel : public test::FakeModel {
+public:
+    using FakeModel::FakeModel;
+    void loadLodFile(Ship &ship, Services &services, LodListView &view, const std::string &lodFile,
+                     bool setCurrent) override
+    {
+        PeoModelPort(std::make_shared<NullTexturePort>())
+            .loadLodFile(ship, services, view, lodFile, setCurrent);
+    }
+};
+
+std::string textOf(const fs::path &file)
+{
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        return "(none)";
+    const auto bytes = ReadFileBytes(file);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(LoadPipeline, AListEntryLeavingTheShipsFolderNeverGetsALogBesideIt)
+{
+    struct Case {
+        const char *list;
+        const char *current;  // relative to the scratch folder
+        const char *logBeside; // relative to the scratch folder; "" when the log is moved
+    };
+    const Case cases[] = {
+        // A missing first mesh is passed over; the next one, in the folder, logs beside itself.
+        {"pMeshFile ..\\outside\\other.zzz\r\npMeshFile real.peo\r\n", "ship/real.peo",
+         "ship/real.log"},
+        // A mesh outside may be read, but its log goes to the fallback folder.
+        {"pMeshFile ..\\outside\\victim.peo\r\n", "ship/../outside/victim.peo", ""},
+        // Its base would be ".../ship/..", its log "..log" in the ship's folder.
+        {"pMeshFile ..\\outside\\noext\r\n", "ship/../outside/noext", ""},
+    };
+    for (const Case &c : cases) {
+        test::TestServices t;
+        t.prefs.AlwaysShowBackup = false;
+        test::FakePorts fakes;
+        auto model = std::make_shared<ListReadingModel>(fakes.trace);
+        test::FakeFrameView view{fakes.trace};
+        test::FakeSummary summary;
+        Ship ship;
+        test::ScratchFolder folder;
+        const fs::path data = folder.path() / "data";
+        FileLog log(folder.path(), t.prefs);
+        log.setCurrentFileProvider([&view] { return view.CurrentFile(); });
+        log.setFallbackFolder(data);
+        Services services{log, t.prompts, t.errors, t.progress, t.prefs, t.switches};
+        LoadPorts ports = fakes.ports();
+        ports.model = model;
+        ports.shipLog = std::make_shared<FileShipLog>(log);
+        LoadPipeline pipeline{ship, services, view, summary, ports, folder.path()};
+        pipeline.now = [] { return "today"; };
+
+        folder.write("ship/real.peo");
+        folder.write("ship/kav.lod", c.list);
+        for (const char *name : {"victim.peo", "noext", "other.log", "victim.log", "noext.log"})
+            folder.write(std::string("outside/") + name, "precious");
+        fakes.markers->shpFiles = {"kav.lod", "", "", ""};
+
+        pipeline.LoadThisFile(folder.write("ship/kav.shp"));
+
+        EXPECT_EQ(view.currentFile, folder.text() + c.current) << c.list;
+        EXPECT_TRUE(pipeline.shipLoaded()) << c.list;
+        for (const char *name : {"other.log", "victim.log", "noext.log"})
+            EXPECT_EQ(textOf(folder.path() / "outside" / name), "precious") << c.list;
+        EXPECT_EQ(textOf(folder.path() / "ship" / "..log"), "(none)") << c.list;
+        const std::string header = "[0] " + t.prefs.info.appTitle + " log opened: today\r\n";
+        if (*c.logBeside) {
+            EXPECT_EQ(pipeline.modelLogPath(), folder.text() + c.logBeside) << c.list;
+            EXPECT_EQ(textOf(folder.path() / c.logBeside).rfind(header, 0), 0u) << c.list;
+            EXPECT_TRUE(std::find(t.progress.statuses.begin(), t.progress.statuses.end(),
+                                  "Ship loaded")
+                        != t.progress.statuses.end())
+                << c.list;
+        } else {
+            const fs::path moved = data / PathFromText(BaseName(c.current) + "log").filename();
+            EXPECT_EQ(pipeline.modelLogPath(), TextFromPath(moved)) << c.list;
+            EXPECT_EQ(textOf(moved).rfind(header, 0), 0u) << c.list;
+            EXPECT_EQ(t.progress.statuses.back(), "Ship loaded; its log is " + TextFromPath(moved))
+                << c.list;
+            // The shutdown question deletes the log where it is, not a file beside the mesh.
+            EXPECT_EQ(pipeline.logFiles().back(), TextFromPath(moved)) << c.list;
+        }
+    }
+}
+
+TEST(LoadPipeline, AShipInAReadOnlyFolderLoadsWithItsLogInTheFallbackFolder)
+{
+    // With an old log the folder cannot delete, and without one, where none can be made.
+    for (const bool oldLog : {true, false}) {
+        test::TestServices t;
+        t.prefs.AlwaysShowBackup = false;
+        test::FakePorts fakes;
+        test::FakeFrameView view{fakes.trace};
+        test::FakeSummary summary;
+        Ship ship;
+        test::ScratchFolder folder;
+        const fs::path data = folder.path() / "data";
+        FileLog log(folder.path(), t.prefs);
+        log.setCurrentFileProvider([&view] { return view.CurrentFile(); });
+        log.setFallbackFolder(data);
+        Services services{log, t.prompts, t.errors, t.progress, t.prefs, t.switches};
+        LoadPorts ports = fakes.ports();
+        ports.shipLog = std::make_shared<FileShipLog>(log);
+        LoadPipeline pipeline{ship, services, view, summary, ports, folder.path()};
+        pipeline.now = [] { return "today"; };
+        const std::string file = folder.write("mod/sample.peo");
+        if (oldLog)
+            folder.write("mod/sample.log", "old");
+        test::ReadOnlyFolder readOnly(folder.path() / "mod");
+        if (!readOnly.ready())
+            GTEST_SKIP() << readOnly.reason();
+
+        pipeline.LoadThisFile(file);
+
+        EXPECT_TRUE(t.errors.reported.empty())
+            << oldLog << ": " << t.errors.reported[0].description;
+        EXPECT_TRUE(pipeline.shipLoaded()) << oldLog;
+        const fs::path moved = data / "sample.log";
+        EXPECT_EQ(pipeline.modelLogPath(), TextFromPath(moved)) << oldLog;
+        EXPECT_EQ(textOf(moved).rfind("[0] " + t.prefs.info.appTitle + " log opened: today\r\n", 0),
+                  0u)
+            << oldLog;
+        EXPECT_EQ(t.progress.statuses.back(), "Ship loaded; its log is " + TextFromPath(moved))
+            << oldLog;
+        EXPECT_EQ(textOf(folder.path() / "mod" / "sample.log"), oldLog ? "old" : "(none)");
+    }
+}
+
 TEST(LoadPipeline, MissingLodListLeavesTheLoadedShipAlone)
 {
     // A list that is missing, and one that names no mesh: neither may load anything.
@@ -250,7 +403,7 @@ TEST(LoadPipeline, MissingLodListLeavesTheLoadedShipAlone)
             rig.folder.write("kav.lod", "NUMBER_OF_LODS 0\r\n");
         rig.fakes.markers->shpFiles = {"kav.lod", "kav.mex", "kav.mad", "kav.shp"};
 
-        rig.pipeline.LoadThisFile(rig.folder.text() + "kav.shp");
+        rig.pipeline.LoadThisFile(rig.folder.write("kav.shp"));
 
         EXPECT_EQ(rig.ran("loadLodFile " + rig.folder.text() + "kav.lod True"), listExists);
         ASSERT_EQ(rig.t.prompts.asked.size(), 1u);
@@ -275,7 +428,7 @@ TEST(LoadPipeline, AFailedReadIsNotALoad)
 {
     Rig rig;
     rig.fakes.model->readSucceeds = false;
-    rig.pipeline.LoadThisFile(rig.folder.text() + "broken.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("broken.peo"));
 
     EXPECT_FALSE(rig.pipeline.shipLoaded());
     EXPECT_FALSE(rig.statusShown("Ship loaded"));
@@ -291,13 +444,13 @@ TEST(LoadPipeline, AFailedReadIsNotALoad)
 TEST(LoadPipeline, AFailedReadAfterALoadLeavesNothingToSave)
 {
     Rig rig;
-    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("kav.peo"));
     ASSERT_TRUE(rig.view.enabled(FrameCommand::FileSave));
 
     // The first ship is emptied by the second load; its failed read must not be saved over
     // the broken file.
     rig.fakes.model->readSucceeds = false;
-    rig.pipeline.LoadThisFile(rig.folder.text() + "broken.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("broken.peo"));
     EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSave));
     EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSaveAs));
     EXPECT_TRUE(rig.statusShown("Load failed: " + rig.folder.text() + "broken.peo"));
@@ -310,7 +463,7 @@ TEST(LoadPipeline, ADamagedShipOpensForSaveAsOnly)
         rig.ship.model.damagedLists = {"The polygon list of object 1 (Hull) could not be read; "
                                        "it is left empty."};
     };
-    rig.pipeline.LoadThisFile(rig.folder.text() + "damaged.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("damaged.peo"));
 
     EXPECT_TRUE(rig.pipeline.shipLoaded());
     EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSave));
@@ -324,7 +477,7 @@ TEST(LoadPipeline, ADamagedShipOpensForSaveAsOnly)
 
     // The next ship read whole may be saved again.
     rig.fakes.model->duringImport = [&] { rig.ship.model.damagedLists.clear(); };
-    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("kav.peo"));
     EXPECT_TRUE(rig.view.enabled(FrameCommand::FileSave));
     EXPECT_TRUE(rig.statusShown("Ship loaded"));
 }
@@ -333,7 +486,7 @@ TEST(LoadPipeline, AModelWithoutObjectsIsReportedAndNotALoad)
 {
     Rig rig;
     rig.fakes.model->names.clear();
-    rig.pipeline.LoadThisFile(rig.folder.text() + "empty.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("empty.peo"));
     ASSERT_EQ(rig.t.errors.reported.size(), 1u);
     EXPECT_EQ(rig.t.errors.reported[0].context.errProcedure, "PEOand3Dmain");
     EXPECT_FALSE(rig.pipeline.shipLoaded());
@@ -346,7 +499,7 @@ TEST(LoadPipeline, AFailingObjectSkipsOnlyItsOwnSubtree)
     rig.fakes.model->names = {"Root", "Hull", "Gun", "Engine"};
     rig.fakes.panels->children = {{0, {1, 3}}, {1, {2}}};
     rig.fakes.preview->failOn = 1;
-    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("kav.peo"));
 
     EXPECT_EQ(rig.fakes.preview->built, (std::vector<int>{0, 3}));
     ASSERT_EQ(rig.t.errors.reported.size(), 1u);
@@ -363,7 +516,7 @@ TEST(LoadPipeline, SummaryNeverShowsAnotherShipsMessages)
     rig.ship.frame.peoOnly = false;
     rig.summary.notes = "left over from the last ship\n";
     // Through the geometry road peoOnly is set, so nothing is shown, and the old notes are gone.
-    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("kav.peo"));
     EXPECT_TRUE(rig.summary.notes.empty());
     EXPECT_TRUE(rig.summary.shownWith.empty());
 }
@@ -384,7 +537,7 @@ TEST(LoadPipeline, MexLoadingCanBeSwitchedOff)
 {
     Rig rig;
     rig.t.switches.chkMEXload = true;
-    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("kav.peo"));
     EXPECT_FALSE(rig.ran("checkForMex"));
     EXPECT_TRUE(rig.pipeline.shipLoaded());
 }
@@ -392,7 +545,7 @@ TEST(LoadPipeline, MexLoadingCanBeSwitchedOff)
 TEST(LoadPipeline, ReloadDeletesTheOldShipLogAndClearsTheScene)
 {
     Rig rig;
-    const std::string file = rig.folder.text() + "kav.peo";
+    const std::string file = rig.folder.write("kav.peo");
     rig.pipeline.LoadThisFile(file);
     rig.folder.write("kav.log", "old log");
     rig.fakes.trace.clear();
@@ -400,7 +553,8 @@ TEST(LoadPipeline, ReloadDeletesTheOldShipLogAndClearsTheScene)
     rig.view.tabsEnabled = true;
 
     EXPECT_TRUE(rig.pipeline.StartProcess());
-    EXPECT_FALSE(std::filesystem::exists(rig.folder.path() / "kav.log"));
+    // The old log is gone; the new one is made before the load begins.
+    EXPECT_EQ(textOf(rig.folder.path() / "kav.log"), "");
     EXPECT_LT(rig.at("RemoveMarkerMeshes"), rig.at("DetachObjectFrames 1"));
     EXPECT_LT(rig.at("DetachObjectFrames 1"), rig.at("RemoveLight"));
     EXPECT_LT(rig.at("RemoveLight"), rig.at("eraseModel"));
@@ -422,7 +576,7 @@ TEST(LoadPipeline, AReloadStartsTheShipLogAfreshThroughTheOpenFileLog)
     LoadPipeline pipeline{ship, services, view, summary, fakes.ports(), folder.path()};
     pipeline.now = [] { return "01/02/2024 10:11:12"; };
 
-    pipeline.LoadThisFile(folder.text() + "kav.peo");
+    pipeline.LoadThisFile(folder.write("kav.peo"));
     log.WriteLog("from the first load", 0);
     ASSERT_TRUE(pipeline.StartProcess());
     log.WriteLog("from the reload", 0);
@@ -442,10 +596,10 @@ TEST(LoadPipeline, NoSecondLoadInsideARunningOne)
     bool busyDuringLoad = false;
     rig.fakes.model->duringImport = [&] {
         busyDuringLoad = rig.t.progress.busy && rig.pipeline.busy();
-        rig.pipeline.LoadThisFile(rig.folder.text() + "other.peo");
+        rig.pipeline.LoadThisFile(rig.folder.write("other.peo"));
         rig.pipeline.mnuFileOpen_Click();
     };
-    rig.pipeline.LoadThisFile(rig.folder.text() + "kav.peo");
+    rig.pipeline.LoadThisFile(rig.folder.write("kav.peo"));
     EXPECT_TRUE(busyDuringLoad);
     EXPECT_FALSE(rig.ran("importPEO " + rig.folder.text() + "other.peo"));
     EXPECT_TRUE(rig.t.prompts.fileChoices.empty());
@@ -500,7 +654,7 @@ TEST(FileOpen, CancelAndTheCurrentFileLoadNothing)
     EXPECT_TRUE(rig.fakes.trace.empty());
 
     // Another spelling of the same name is another file.
-    rig.t.prompts.files = {rig.folder.text() + "KAV.peo"};
+    rig.t.prompts.files = {rig.folder.write("KAV.peo")};
     rig.pipeline.mnuFileOpen_Click();
     EXPECT_TRUE(rig.ran("importPEO " + rig.folder.text() + "KAV.peo"));
 }

@@ -47,7 +47,7 @@ TEST(ObjRoad, OpeningAnObjAddsItToTheTablesAndClosesAsALoad)
     Rig rig;
     rig.view.currentFile = rig.folder.text() + "base.peo";
     rig.t.prefs.DuplicateMaterials = 0;
-    const std::string obj = rig.folder.text() + "ship.obj";
+    const std::string obj = rig.folder.write("ship.obj");
     rig.pipeline.LoadThisFile(obj);
 
     // Textures go beside the current file; the current file stays.
@@ -73,7 +73,7 @@ TEST(ObjRoad, AnImportThatFailedPartWayIsNotReportedAsLoaded)
 {
     Rig rig;
     rig.fakes.objImport->outcome = ObjImportOutcome::Incomplete;
-    const std::string obj = rig.folder.text() + "ship.obj";
+    const std::string obj = rig.folder.write("ship.obj");
     rig.pipeline.LoadThisFile(obj);
     EXPECT_FALSE(rig.statusShown("Ship loaded"));
     EXPECT_TRUE(rig.statusShown("Load incomplete: " + obj));
@@ -83,7 +83,7 @@ TEST(ObjRoad, NothingToShowIsAFailedLoad)
 {
     Rig rig;
     rig.fakes.model->loadedNames.clear();
-    const std::string obj = rig.folder.text() + "ship.obj";
+    const std::string obj = rig.folder.write("ship.obj");
     rig.pipeline.LoadThisFile(obj);
     EXPECT_FALSE(rig.statusShown("Ship loaded"));
     EXPECT_TRUE(rig.statusShown("Load failed: " + obj));

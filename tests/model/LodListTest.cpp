@@ -77,6 +77,35 @@ TEST_F(LodListTest, FirstMeshBecomesCurrentAndTheRestAreListed)
     EXPECT_EQ(entries.added, expected);
 }
 
+TEST_F(LodListTest, OnlyAMeshThatExistsBecomesCurrent)
+{
+    write(dir / "real.peo", "x");
+    fs::create_directories(dir / "outside");
+    struct Case {
+        const char *list;
+        const char *current; // relative to the folder; "" for none
+        std::vector<std::string> added;
+    };
+    const Case cases[] = {
+        // A missing first mesh stays an entry; the next mesh that exists is the ship's file.
+        {"pMeshFile ..\\outside\\victim.zzz\r\npMeshFile real.peo\r\n",
+         "real.peo",
+         {"..\\outside\\victim.peo"}},
+        {"pMeshFile gone.peo\r\npMeshFile outside\r\npMeshFile real.peo\r\n",
+         "real.peo",
+         {"gone.peo", "outside"}},
+        // No listed file exists: none becomes current.
+        {"pMeshFile gone.peo\r\npMeshFile lost.geo\r\n", "", {"gone.peo", "lost.peo"}},
+    };
+    for (const Case &c : cases) {
+        write(dir / "ship.lod", c.list);
+        LodListEntries entries;
+        loadLodFile(t.services, folder() + "ship.lod", true, "", entries);
+        EXPECT_EQ(entries.currentFile, *c.current ? folder() + c.current : "") << c.list;
+        EXPECT_EQ(entries.added, c.added) << c.list;
+    }
+}
+
 TEST_F(LodListTest, WithoutSetCurrentTheCurrentFileIsNotListedAgain)
 {
     write(dir / "a.peo", "x");

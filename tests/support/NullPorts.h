@@ -4,6 +4,8 @@
 // answer (nothing shown, nothing read, nothing written). Tests plug them in where a subsystem is
 // not under test and derive from them to watch a few calls; the product plugs in the real ports.
 
+#include "base/Paths.h"
+#include "frame/FileLog.h"
 #include "frame/LoadPorts.h"
 #include "markers/MexChecks.h"
 
@@ -134,6 +136,16 @@ public:
     void EndOfRead(Ship &, Services &, int) override {}
 };
 
+// Ship logs beside their ships only, with no fallback folder: the shell plugs in its FileLog
+// (FileShipLog), which has one.
+class BesideShipLog : public ShipLogPort {
+public:
+    ShipLogStart RestartShipLog(const std::string &currentFile, bool besideAllowed) override
+    {
+        return RestartShipLogFile(PathFromText(BaseName(currentFile) + "log"), besideAllowed, {});
+    }
+};
+
 // Every port a null one: a pipeline or window that runs with no subsystem plugged in.
 inline LoadPorts NullLoadPorts()
 {
@@ -144,6 +156,7 @@ inline LoadPorts NullLoadPorts()
     ports.markers = std::make_shared<NullMarkerPort>();
     ports.animation = std::make_shared<NullAnimationPort>();
     ports.objImport = std::make_shared<NullObjImportPort>();
+    ports.shipLog = std::make_shared<BesideShipLog>();
     return ports;
 }
 

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +27,20 @@ void keepLoadedLibraries()
         nullptr);
 }
 
+// Opening a ship makes its folder the current directory, as the shell does; each test gets
+// back the one the run started in (its scratch folder is gone by then).
+class CurrentDirectoryKeeper : public testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const testing::TestInfo &) override
+    {
+        std::error_code ec;
+        std::filesystem::current_path(start_, ec);
+    }
+
+private:
+    std::filesystem::path start_ = std::filesystem::current_path();
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -40,6 +56,7 @@ int main(int argc, char **argv)
     QTemporaryDir settingsDir;
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    testing::UnitTest::GetInstance()->listeners().Append(new CurrentDirectoryKeeper);
     const int result = RUN_ALL_TESTS();
     keepLoadedLibraries();
     return result;

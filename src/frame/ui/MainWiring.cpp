@@ -1,5 +1,6 @@
 #include "frame/ui/MainWiring.h"
 
+#include "frame/FileLog.h"
 #include "frame/LifTexturePort.h"
 #include "frame/MadAnimationPort.h"
 #include "frame/MexMarkerPort.h"
@@ -13,7 +14,7 @@
 
 namespace hf {
 
-MainWiring::MainWiring(Ship &ship, Services &services)
+MainWiring::MainWiring(Ship &ship, Services &services, FileLog &log)
     : textures_(std::make_shared<LifTexturePort>(ship))
     , preview_(std::make_shared<ScenePreview>(ship, services))
     , markers_(std::make_shared<MexMarkerPort>(preview_, mexChecks_))
@@ -25,6 +26,8 @@ MainWiring::MainWiring(Ship &ship, Services &services)
     ports_.markers = std::make_shared<ShipDataPort>(markers_);
     ports_.animation = animation_;
     ports_.objImport = std::make_shared<ObjImportAdapter>(textures_);
+    // Each load starts its ship log where the file log then writes it.
+    ports_.shipLog = std::make_shared<FileShipLog>(log);
     // The panels are the window's own pages: it plugs them in itself.
 }
 

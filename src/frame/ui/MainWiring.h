@@ -7,6 +7,7 @@
 
 namespace hf {
 
+class FileLog;
 class frmHullforge;
 class LifTexturePort;
 class MadAnimationPort;
@@ -19,7 +20,8 @@ class ScenePreview;
 // subsystems the window's sinks. The wiring must outlive the window.
 class MainWiring {
 public:
-    MainWiring(Ship &ship, Services &services);
+    // log: the program's file log, which each load's ship log goes through.
+    MainWiring(Ship &ship, Services &services, FileLog &log);
     ~MainWiring();
 
     LoadPorts ports() const;

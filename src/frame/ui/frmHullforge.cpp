@@ -590,8 +590,10 @@ void frmHullforge::Form_Load()
         Dx_Label1->setText("");
 
         // The whole command line is one path, quotes and all.
-        if (!environment_.commandLine.empty())
+        if (!environment_.commandLine.empty()) {
+            makeShipFolderCurrent(environment_.commandLine);
             LoadThisFile(environment_.commandLine);
+        }
     });
 }
 
@@ -773,11 +775,28 @@ void frmHullforge::SetCurrentFile(const std::string &path)
     statusPanel[0]->setText(pathToQt(path));
 }
 
+void frmHullforge::makeShipFolderCurrent(const std::string &file)
+{
+    std::error_code ec;
+    const fs::path path = PathFromText(file);
+    if (!fs::is_regular_file(path, ec))
+        return;
+    fs::current_path(fs::absolute(path, ec).parent_path(), ec);
+}
+
 void frmHullforge::AddLodFile(const std::string &entry)
 {
-    // The entry is a path: the row shows it and keeps its exact bytes.
+    // The ship's own list: its entries belong to the folder of the ship-data file.
+    addLodRow(entry, lodPath_);
+}
+
+void frmHullforge::addLodRow(const std::string &entry, const std::string &homeFolder)
+{
+    // The entry is a path: the row shows it and keeps its exact bytes, and the folder that
+    // alone may have files written because of it.
     auto *row = new QListWidgetItem(pathToQt(entry), lstLodFiles);
     row->setData(Qt::UserRole, QByteArray::fromStdString(entry));
+    row->setData(kLodHomeRole, QByteArray::fromStdString(homeFolder));
 }
 
 void frmHullforge::ClearLodFiles()

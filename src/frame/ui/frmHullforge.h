@@ -163,6 +163,15 @@ public:
     std::string CurrentFile() const override;
     void SetCurrentFile(const std::string &path) override;
     void AddLodFile(const std::string &entry) override;
+    // A row of the LOD file list and the folder it belongs to: the folder of the list that
+    // named it, or of the file chosen by hand. Only files in that folder are patched, and a
+    // switch to the row logs beside it only there.
+    void addLodRow(const std::string &entry, const std::string &homeFolder);
+    // Files named without a folder (a texture's LiF file, the HOD export's inputs) are looked
+    // for in the current directory: opening a ship from the command line or the LOD file list
+    // makes its folder current, as an accepted file dialog does. A missing file changes nothing.
+    static void makeShipFolderCurrent(const std::string &file);
+    static constexpr int kLodHomeRole = Qt::UserRole + 1;
     void ClearLodFiles() override;
     std::string LodPath() const override;
     void SetLodPath(const std::string &folder) override;

@@ -97,6 +97,7 @@ frmRepair &frmHullforge::repairWindow()
                 SetLodPath("");
                 SetCurrentFile(path);
                 SetCommandEnabled(FrameCommand::FileSaveSHP, false);
+                pipeline_->setOpenedFolder("");
                 pipeline_->StartProcess();
             },
             this);

@@ -52,11 +52,17 @@ std::string lodEntryOf(const QListWidgetItem &row)
     return bytes.isValid() ? bytes.toByteArray().toStdString() : pathFromQt(row.text());
 }
 
+// The folder a row belongs to.
+std::string lodHomeOf(const QListWidgetItem &row)
+{
+    return row.data(frmHullforge::kLodHomeRole).toByteArray().toStdString();
+}
+
 // Adds the entries through a LOD list view, so that meshes of a list outside the LOD path
-// folder are listed by their full path.
+// folder are listed by their full path; they belong to the list's folder.
 class ListedFromList : public LodListView {
 public:
-    ListedFromList(LodListView &window, std::string lodPath, std::string listFolder)
+    ListedFromList(frmHullforge &window, std::string lodPath, std::string listFolder)
         : window_(window)
         , lodPath_(std::move(lodPath))
         , listFolder_(std::move(listFolder))
@@ -66,11 +72,11 @@ public:
     void SetCurrentFile(const std::string &) override {}
     void AddLodFile(const std::string &entry) override
     {
-        window_.AddLodFile(LodEntryFromList(lodPath_, listFolder_, entry));
+        window_.addLodRow(LodEntryFromList(lodPath_, listFolder_, entry), listFolder_);
     }
 
 private:
-    LodListView &window_;
+    frmHullforge &window_;
     std::string lodPath_;
     std::string listFolder_;
 };
@@ -124,7 +130,7 @@ void frmHullforge::cmdAddToLod_Click()
             ListedFromList view(*this, LodPath(), folderOf(file));
             pipeline_->ports().model->loadLodFile(ship_, s, view, file, false);
         } else {
-            AddLodFile(file);
+            addLodRow(file, folderOf(file));
         }
         cmdMultiFile->setEnabled(true);
     } catch (const std::exception &e) {
@@ -156,6 +162,8 @@ void frmHullforge::mnuLodFileSwitch_Click()
     const std::string listed = LodEntryPath(LodPath(), lodEntryOf(*entry));
     const auto found = ResolveExisting({}, listed);
     SetCurrentFile(found ? TextFromPath(*found) : listed);
+    makeShipFolderCurrent(CurrentFile());
+    pipeline_->setOpenedFolder(lodHomeOf(*entry));
     StartProcess();
 }
 
@@ -177,7 +185,14 @@ void frmHullforge::mnuLodCommandsMatrix_Click()
     int patched = 0;
     std::vector<LodApplySkip> skipped;
     for (int i = 0; i < lstLodFiles->count(); ++i) {
-        const std::string file = LodEntryPath(lodPath, lodEntryOf(*lstLodFiles->item(i)));
+        const QListWidgetItem &row = *lstLodFiles->item(i);
+        const std::string file = LodEntryPath(lodPath, lodEntryOf(row));
+        // A list may name files anywhere; only those in its own folder are rewritten.
+        if (const std::string home = lodHomeOf(row); !LiesInFolder(file, home)) {
+            s.log.WriteLog("Not patching " + file + ": it lies outside " + home, 2);
+            skipped.push_back({file, "it lies outside the folder of its list (" + home + ")"});
+            continue;
+        }
         // After a switch the file being edited may be listed too; it is written by the save
         // commands, never behind them from here.
         if (SameLodFile(file, current)) {

@@ -206,13 +206,43 @@ TEST(LodListUi, ApplyPatchesEveryListedFileButTheCurrentOneAndReportsWhatItSkipp
     EXPECT_EQ(win.entries().size(), 4);
 }
 
+TEST(LodListUi, ApplyRewritesNoFileOutsideTheFolderOfItsList)
+{
+    Window win;
+    // A list in a folder of its own names a mesh beside it and one in the folder above.
+    const std::string inner = win.folder.text() + "lods/ship_l2.peo";
+    fs::create_directories(win.folder.path() / "lods");
+    writeShip(inner, 2.0f, win.t);
+    std::ofstream(win.folder.path() / "lods" / "ship.lod", std::ios::binary)
+        << "pMeshFile ship_l2.peo\r\npMeshFile ..\\ship_l1.peo\r\n";
+    win.addThroughDialog(win.folder.text() + "lods/ship.lod", 3);
+    ASSERT_EQ(win.entries().size(), 2);
+    win.t.prompts.asked.clear();
+
+    win.w->mnuLodCommandsMatrix->trigger();
+    const std::string outside = win.folder.text() + "lods/..\\ship_l1.peo";
+    EXPECT_EQ(win.messages(), std::vector<std::string>{
+                                  "Apply matrix/Hierarchy operation completed!\r\n\r\n1 file "
+                                  "patched.\r\nSkipped "
+                                  + outside + ": it lies outside the folder of its list ("
+                                  + win.folder.text() + "lods/)."});
+    EXPECT_FLOAT_EQ(hullXOf(inner, win.t), 7.0f);
+    EXPECT_FLOAT_EQ(hullXOf(win.lod1, win.t), 2.0f);
+}
+
 TEST(LodListUi, SwitchingLoadsTheSelectedEntryAndKeepsTheList)
 {
     Window win;
+    // A level of detail in a folder of its own.
+    fs::create_directories(win.folder.path() / "lods");
+    win.lod1 = win.folder.text() + "lods/ship_l1.peo";
+    writeShip(win.lod1, 2.0f, win.t);
     win.addThroughDialog(win.lod1, 2);
     win.select(0);
     win.w->mnuLodFileSwitch->trigger();
     EXPECT_EQ(win.w->CurrentFile(), win.lod1);
+    // Its folder is the current directory, as if it had been chosen in a file dialog.
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), win.folder.path() / "lods"));
     ASSERT_EQ(win.ship.model.objects.size(), 2u);
     EXPECT_FLOAT_EQ(win.ship.model.objects[1].matrix[12], 2.0f);
     EXPECT_EQ(win.entries(), QStringList{QString::fromStdString(win.lod1)});

@@ -17,6 +17,7 @@
 #include "platform/ui/QtPrompts.h"
 #include "support/FakeFrame.h"
 #include "support/NullPorts.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 #include "textures/LifBuilder.h"
@@ -94,6 +95,7 @@ struct ScriptWindow {
         LoadPorts ports = NullLoadPorts();
         ports.model = std::make_shared<PeoModelPort>(textures);
         ports.markers = std::make_shared<ShipDataPort>(std::make_shared<NullMarkerPort>());
+        ports.shipLog = std::make_shared<FileShipLog>(files);
         FrameEnvironment env{scratch.path(), std::move(commandLine), {}, [] {}};
         env.prefsStore = &store;
         w = std::make_unique<frmHullforge>(ship, services, std::move(ports), env);
@@ -203,6 +205,50 @@ TEST(ScriptPaths, TheShipDataFileFindsItsLodListAndTheListsMeshes)
     EXPECT_EQ(win.ship.model.objects.size(), 2u);
 }
 
+TEST(ScriptPaths, AMeshListedOutsideTheShipsFolderIsReadButNothingBesideItChanges)
+{
+    ScriptWindow win;
+    win.w->Form_Load();
+    const fs::path outside = win.folder.parent_path() / "outside";
+    fs::create_directories(outside);
+    writeShip(outside / "victim.peo", "hull");
+    std::ofstream(outside / "victim.log", std::ios::binary) << "precious";
+    std::ofstream(win.folder / "kav.lod", std::ios::binary)
+        << "pMeshFile ..\\outside\\gone.zzz\r\npMeshFile ..\\outside\\victim.peo\r\n";
+    std::ofstream(outside / "gone.log", std::ios::binary) << "precious";
+    std::ofstream(win.folder / "kav.shp", std::ios::binary)
+        << "LODFile kav.lod\r\nNUMBER_OF_GUNS 0\r\n";
+
+    win.t.prompts.files.push_back(win.path("kav.shp"));
+    win.w->mnuFileOpen->trigger();
+    EXPECT_TRUE(win.t.errors.reported.empty()) << win.firstError();
+    EXPECT_TRUE(fs::equivalent(PathFromText(win.w->currentFilePath()), outside / "victim.peo"));
+    EXPECT_EQ(win.ship.model.objects.size(), 2u);
+    EXPECT_EQ(fileText(outside / "victim.log"), "precious");
+    EXPECT_EQ(fileText(outside / "gone.log"), "precious");
+}
+
+TEST(ScriptPaths, AShipInAReadOnlyFolderWithAnOldLogOpensAndSaysWhereItsLogWent)
+{
+    ScriptWindow win;
+    const fs::path data = win.scratch.path() / "data";
+    win.files.setFallbackFolder(data);
+    win.w->Form_Load();
+    writeShip(win.folder / "sample.peo", "hull");
+    std::ofstream(win.folder / "sample.log", std::ios::binary) << "old";
+    test::ReadOnlyFolder readOnly(win.folder);
+    if (!readOnly.ready())
+        GTEST_SKIP() << readOnly.reason();
+
+    win.t.prompts.files.push_back(win.path("sample.peo"));
+    win.w->mnuFileOpen->trigger();
+    EXPECT_TRUE(win.t.errors.reported.empty()) << win.firstError();
+    EXPECT_EQ(win.status(), "Ship loaded; its log is " + TextFromPath(data / "sample.log"));
+    EXPECT_EQ(win.ship.model.objects.size(), 2u);
+    EXPECT_NE(fileText(data / "sample.log").find("log opened: today"), std::string::npos);
+    EXPECT_EQ(fileText(win.folder / "sample.log"), "old");
+}
+
 TEST(ScriptPaths, TheCommandLineOpensAShipInAFolderOfAnyScript)
 {
     test::ScratchFolder probe;
@@ -217,6 +263,8 @@ TEST(ScriptPaths, TheCommandLineOpensAShipInAFolderOfAnyScript)
     EXPECT_EQ(win.status(), "Ship loaded");
     EXPECT_EQ(win.w->currentFilePath(), TextFromPath(ship));
     EXPECT_TRUE(fs::exists(folder / (kLatin1 + ".log")));
+    // Its folder is the current directory, where files named without a folder are found.
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), folder));
 }
 
 TEST(ScriptPaths, TheFileDialogGivesTheChosenPathExactly)

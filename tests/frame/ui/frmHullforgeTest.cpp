@@ -194,7 +194,7 @@ TEST(frmHullforge, ResizingLaysOutAndClearsTheSelectionLine)
 TEST(frmHullforge, CommandLineLoadShowsTheShip)
 {
     test::ScratchFolder ships;
-    const std::string file = ships.text() + "kav.peo";
+    const std::string file = ships.write("kav.peo");
     bool busyDuringLoad = false;
     Window win(file);
     EXPECT_EQ(win.w->currentFilePath(), file);

@@ -46,7 +46,7 @@ struct OptionsWindow {
         finishTables(ship);
         fakes.model->names = {"hull", "turret"};
         fakes.panels->children[0].push_back(1);
-        w->LoadThisFile(folder.text() + "ship.peo");
+        w->LoadThisFile(folder.write("ship.peo"));
     }
     rm::Frame &frame(int k) { return *preview->peo3Dobjects[std::size_t(k)].frame; }
 };

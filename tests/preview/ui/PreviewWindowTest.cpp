@@ -58,7 +58,7 @@ struct PreviewWindow {
         // The tree order: each object below its mother (roots below the first object).
         for (int i = 1; i < ship.model.nObjects; ++i)
             fakes.panels->children[std::max(ship.model.objects[i].motherKey - 1, 0)].push_back(i);
-        w->LoadThisFile(folder.text() + "ship.peo");
+        w->LoadThisFile(folder.write("ship.peo"));
         auto pick = preview->onObjectPicked;
         preview->onObjectPicked = [this, pick](int k) {
             picked.push_back(k);

@@ -22,6 +22,7 @@
 #include "preview/ScenePreview.h"
 #include "support/FakeFrame.h"
 #include "support/NullPorts.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
 #include "textures/LifBuilder.h"
@@ -907,15 +908,15 @@ TEST(MainWindowQa, ASaveOntoAReadOnlyFileFailsAndKeepsIt)
 
 TEST(MainWindowQa, ASaveIntoAReadOnlyFolderFailsAndKeepsTheFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes into any folder";
     EditedShip win;
     const fs::path file = win.folder.path() / "ship.peo";
     const Bytes before = fileBytes(file);
-    fs::permissions(win.folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    test::ReadOnlyFolder readOnly(win.folder.path());
+    if (!readOnly.ready())
+        GTEST_SKIP() << readOnly.reason();
     win.node(2)->setText(0, "Renamed");
     win.w->mnuSavePeo->trigger();
-    fs::permissions(win.folder.path(), fs::perms::owner_all);
+    readOnly.release();
     EXPECT_EQ(win.status().rfind("Save incomplete: ", 0), 0u) << win.status();
     EXPECT_FALSE(win.errors().empty());
     EXPECT_EQ(fileBytes(file), before);
