@@ -5,6 +5,8 @@
 #include "hod/HodReport.h"
 
 #include <limits>
+#include <map>
+#include <set>
 
 namespace hf::hod {
 
@@ -595,6 +597,83 @@ std::optional<std::string> HodBaseName(const std::string &path)
     return base;
 }
 
+namespace {
+
+// The dumps of one read in the order they were first made; a later dump of the same name
+// replaces the earlier text, as it would have replaced the earlier file.
+class CollectedDumps {
+public:
+    void add(const std::string &name, const std::string &text)
+    {
+        const auto [it, added] = at_.try_emplace(name, files_.size());
+        if (added)
+            files_.emplace_back(name, text);
+        else
+            files_[it->second].second = text;
+    }
+    const std::vector<std::pair<std::string, std::string>> &files() const { return files_; }
+
+private:
+    std::vector<std::pair<std::string, std::string>> files_;
+    std::map<std::string, std::size_t> at_;
+};
+
+std::string joinedNames(const std::vector<std::string> &names)
+{
+    std::string out;
+    for (const std::string &name : names)
+        out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+
+// Writes the dumps beside the HOD file. The folder a modder exports in holds the export's
+// engine shape and burn files under the names of these dumps, and the dumps are in HOD space:
+// replacing them would have the next export scale them again. So when any dump would replace
+// an existing file, one question lists them all; on No those dumps are left out. Returns the
+// file names left out.
+std::vector<std::string> writeDumps(const fs::path &folder, const CollectedDumps &dumps,
+                                    Prompts &prompts)
+{
+    const std::string folderText = TextFromPath(folder.empty() ? fs::path(".") : folder);
+    std::vector<std::string> existing;
+    std::set<std::string> spared;
+    for (const auto &[name, text] : dumps.files()) {
+        std::error_code ec;
+        if (fs::exists(folder / PathFromGameText(name), ec)) {
+            existing.push_back(TextFromPath(PathFromGameText(name)));
+            spared.insert(name);
+        }
+    }
+    if (!existing.empty()) {
+        const std::string count = existing.size() == 1 ? std::string("1 file")
+                                                       : std::to_string(existing.size()) + " files";
+        const MsgResult answer =
+            prompts.MsgBox("The report's dump files would replace " + count + " in " + folderText
+                               + ": " + joinedNames(existing) + ". Replace them?",
+                           MsgButtons::YesNo, MsgIcon::Question);
+        if (answer == MsgResult::Yes)
+            spared.clear();
+    }
+    std::vector<std::string> skipped;
+    for (const auto &[name, text] : dumps.files()) {
+        if (spared.count(name)) {
+            skipped.push_back(TextFromPath(PathFromGameText(name)));
+            continue;
+        }
+        try {
+            WriteFileAtomically(folder / PathFromGameText(name), text);
+        } catch (const std::exception &e) {
+            // One message for the first failure: the folder that refused it refuses the rest.
+            prompts.MsgBox(std::string("The dump files could not be written: ") + e.what(),
+                           MsgButtons::OK);
+            break;
+        }
+    }
+    return skipped;
+}
+
+} // namespace
+
 void ReportOnHOD(HodReaderState &state, Prompts &prompts, const fs::path &programFolder)
 {
     FileChoice choice;
@@ -618,7 +697,14 @@ void ReportOnHOD(HodReaderState &state, Prompts &prompts, const fs::path &progra
         prompts.MsgBox(std::string("The HOD file could not be read: ") + e.what(), MsgButtons::OK);
         return;
     }
-    ReadHOD(state, bytes, folder, prompts, *base);
+    // The dumps wait for the end of the read, so that one question can cover every file they
+    // would replace.
+    CollectedDumps dumps;
+    ReadHOD(
+        state, bytes,
+        [&dumps](const std::string &name, const std::string &text) { dumps.add(name, text); },
+        prompts, *base);
+    const std::vector<std::string> skipped = writeDumps(folder, dumps, prompts);
     const std::string report = MakeHODreport(state, *base);
     try {
         WriteFileAtomically(folder / (*base + ".HODreport.rtf"), report);
@@ -626,6 +712,11 @@ void ReportOnHOD(HodReaderState &state, Prompts &prompts, const fs::path &progra
         prompts.MsgBox(std::string("The HOD report could not be written: ") + e.what(),
                        MsgButtons::OK);
     }
+    if (!skipped.empty())
+        prompts.MsgBox("These dump files were not written, to keep the files of the same names in "
+                           + TextFromPath(folder.empty() ? fs::path(".") : folder) + ": "
+                           + joinedNames(skipped) + ".",
+                       MsgButtons::OK);
 }
 
 } // namespace hf::hod

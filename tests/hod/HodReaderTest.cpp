@@ -621,6 +621,60 @@ TEST(HodReportCommandTest, WritesTheReportAndDumpsBesideTheFileAndReplacesAnOlde
     EXPECT_TRUE(fs::exists(folder.path() / "HIER2.txt"));
 }
 
+// A file read from disk whole.
+std::string fileText(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(HodReportCommandTest, DumpsThatWouldReplaceFilesAreWrittenOnlyWhenTheUserAgrees)
+{
+    // A HOD exported in the folder that still holds the export's engine files.
+    HodBytes etsh;
+    etsh.text("EngineShape1").text("EngineNozzle1").i32(1).vec(1, 2, 3);
+    HodBytes burn;
+    burn.text("EngineBurn1").text("EngineNozzle1").i32(1).i32(1).vec(4, 5, 6);
+    HodBytes dtrm;
+    dtrm.plain("HIER", HodBytes().i32(0)).plain("ETSH", etsh).plain("BURN", burn);
+    HodBytes b = versAndName();
+    b.form("DTRM", dtrm);
+    const std::string hod(b.bytes.begin(), b.bytes.end());
+
+    struct Case {
+        MsgResult answer;
+        bool replaced;
+    };
+    for (const Case &c : {Case{MsgResult::Yes, true}, Case{MsgResult::No, false}}) {
+        SCOPED_TRACE(c.replaced ? "Yes" : "No");
+        ScratchFolder folder;
+        const std::string path = folder.write("kav_osprey.hod", hod);
+        folder.write("ETSH1.obj", "source shape");
+        folder.write("BURN1.obj", "source burn");
+        ScriptedPrompts prompts;
+        prompts.files = {path};
+        prompts.answers = {c.answer};
+        HodReaderState state;
+        ReportOnHOD(state, prompts, "/program");
+
+        ASSERT_EQ(prompts.asked.size(), c.replaced ? 1u : 2u);
+        EXPECT_EQ(prompts.asked[0].text, "The report's dump files would replace 2 files in "
+                                             + TextFromPath(folder.path())
+                                             + ": ETSH1.obj, BURN1.obj. Replace them?");
+        EXPECT_EQ(prompts.asked[0].buttons, MsgButtons::YesNo);
+        EXPECT_EQ(fileText(folder.path() / "ETSH1.obj") == "source shape", !c.replaced);
+        EXPECT_EQ(fileText(folder.path() / "BURN1.obj") == "source burn", !c.replaced);
+        if (!c.replaced)
+            EXPECT_EQ(prompts.asked[1].text,
+                      "These dump files were not written, to keep the files of the same names in "
+                          + TextFromPath(folder.path()) + ": ETSH1.obj, BURN1.obj.");
+        // The dumps that replace nothing and the report are written either way.
+        EXPECT_TRUE(fs::exists(folder.path() / "HIER1.obj"));
+        EXPECT_EQ(fileText(folder.path() / "kav_osprey.HODreport.rtf"),
+                  MakeHODreport(state, "kav_osprey"));
+    }
+}
+
 TEST(HodReportCommandTest, CancelOrAnotherNameShowsTheMessageAndReadsNothing)
 {
     for (const std::optional<std::string> &answer :
