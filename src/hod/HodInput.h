@@ -19,6 +19,9 @@ struct FormHead {
     std::string type;
 };
 
+// Thrown when a counted text runs past the end of the file: it ends the walk quietly.
+struct ReadEndedInText {};
+
 class HodInput {
 public:
     HodInput(std::span<const std::uint8_t> bytes, HodReaderState &state, const HodDumpSink &dumps,
@@ -56,8 +59,9 @@ public:
     void skip(std::int64_t count, const char *what);
     std::vector<std::uint8_t> bytes(std::size_t count) { return r_.bytes(count); }
 
-    // A counted text (GetHODstring): a bad length shows "Unqualified string at " with the
-    // 1-based position and leaves target and position as they were.
+    // A counted text (GetHODstring): a negative length shows "Unqualified string at " with
+    // the 1-based position and leaves target and position as they were; a length past the end
+    // reads to the end, notes it in the state and ends the walk (ReadEndedInText).
     void text(std::int32_t length, std::string &target);
     // A 32-bit length and the text it counts.
     void lengthAndText(std::int32_t &length, std::string &target)

@@ -67,9 +67,18 @@ void HodInput::skip(std::int64_t count, const char *what)
 
 void HodInput::text(std::int32_t length, std::string &target)
 {
-    if (length < 0 || static_cast<std::uint64_t>(length) > r_.remaining()) {
+    if (length < 0) {
         message("Unqualified string at " + std::to_string(r_.pos() + 1));
         return;
+    }
+    if (static_cast<std::uint64_t>(length) > r_.remaining()) {
+        // Every later field would be read from inside this text: take what there is, and end
+        // the read without a message; the report says where it ended.
+        state.textPastEnd = TextPastEnd{static_cast<std::int64_t>(r_.pos()) + 1, length};
+        target = std::string(r_.remaining(), ' ');
+        for (char &c : target)
+            c = static_cast<char>(r_.u8());
+        throw ReadEndedInText{};
     }
     std::string out(static_cast<std::size_t>(length), ' ');
     for (char &c : out)
@@ -571,6 +580,8 @@ void ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const H
     HodInput in(bytes, state, dumps, prompts, baseName);
     try {
         walk(in);
+    } catch (const ReadEndedInText &) {
+        // The report tells of it.
     } catch (const std::bad_alloc &) {
         in.message("The HOD file could not be read on: out of memory at offset "
                    + std::to_string(in.pos()));

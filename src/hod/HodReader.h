@@ -45,12 +45,20 @@ struct HodChunkSeen {
     std::int16_t stripFaceCount = 0;   // strip faces of every mesh with strips in the file
 };
 
+// A counted text whose length ran past the end of the file: it was read to the end, and the
+// read ended there.
+struct TextPastEnd {
+    std::int64_t position = 0; // 1-based position of the text's first byte
+    std::int32_t length = 0;   // the length the file gives
+};
+
 // Everything the reader leaves for the report.
 struct HodReaderState {
     HodFile hodIn;
     HodChunkSeen hodChunkSeen;
     std::string hodReportNote; // the VARY statistics
     std::string mrkrWarning;   // the last marker separator warning
+    std::optional<TextPastEnd> textPastEnd;
 };
 
 // Receives each dump file by its plain name and its whole text.

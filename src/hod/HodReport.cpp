@@ -42,6 +42,11 @@ std::string reportHead(const HodReaderState &state, const std::string &baseName)
     if (seen.errr)
         head += "HOD contains error message:  '" + RtfText(f.info.error.text) + "'." + kLineEnd
                 + kLineEnd;
+    if (state.textPastEnd)
+        head += "The file ends inside a text: the text at position "
+                + Number(state.textPastEnd->position) + " counts "
+                + Number(state.textPastEnd->length) + " characters, and the read ended there."
+                + kLineEnd + kLineEnd;
     head += "Absent chunks: ";
     // One tag per absent kind, in the order the sections stand in the report.
     const std::pair<bool, const char *> tagged[] = {

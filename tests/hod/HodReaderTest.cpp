@@ -251,6 +251,33 @@ TEST(HodReaderTest, HugeCountsFailCleanlyWithOneMessageAndKeepWhatWasRead)
     }
 }
 
+TEST(HodReaderTest, ATextLongerThanTheRestOfTheFileIsReadToTheEndAndEndsTheReadQuietly)
+{
+    // The ETSH name claims 100000 characters; 36 bytes of the file follow its length.
+    HodBytes etsh;
+    etsh.i32(100000).chars("EngineShape1").i32(1).i32(1).vec(1, 2, 3).i32(9999);
+    HodBytes dtrm;
+    dtrm.plain("ETSH", etsh);
+    HodBytes b = versAndName(512, "Kept");
+    b.form("DTRM", dtrm);
+    const std::size_t lengthAt = b.bytes.size() - etsh.bytes.size();
+    const ReadResult r = readBytes(b.bytes);
+
+    EXPECT_TRUE(r.messages.empty());
+    ASSERT_EQ(r.state.hodIn.dtrm.etsh.size(), 1u);
+    EXPECT_EQ(r.state.hodIn.dtrm.etsh[0].name.size(), 36u);
+    EXPECT_EQ(r.state.hodIn.dtrm.etsh[0].name.substr(0, 12), "EngineShape1");
+    EXPECT_TRUE(r.dumps.empty());
+    const std::string line = "The file ends inside a text: the text at position "
+                             + std::to_string(lengthAt + 4 + 1)
+                             + " counts 100000 characters, and the read ended there.\\par\r\n";
+    const std::string doc = MakeHODreport(r.state, "test");
+    const std::size_t at = doc.find(line);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(doc.find(line, at + 1), std::string::npos);
+    expectSaneRtf(doc);
+}
+
 // ---- DTRM ----
 
 TEST(HodReaderTest, DtrmReadersFillJointsEnginesVolumeAndWriteTheirDumps)
