@@ -4,6 +4,7 @@
 #include "hod/HodInput.h"
 #include "hod/HodReport.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <set>
@@ -462,7 +463,6 @@ std::string ReadINFO(HodInput &in)
             in.text(info.owner.length - 1, info.owner.text);
             if (info.owner.length >= 1)
                 in.skip(1, "the owner text"); // the terminating zero the length counts
-            in.message("HOD report ready");
         } else if (tag == "WARN" || tag == "ERRR") {
             const bool warning = tag == "WARN";
             (warning ? in.seen.warn : in.seen.errr) = true;
@@ -484,7 +484,20 @@ std::string ReadINFO(HodInput &in)
 
 namespace {
 
-void walk(HodInput &in)
+// The top-level chunks the walk reads: a file that begins with none of them is not a HOD file.
+bool isTopLevelChunk(const std::string &tag, const std::string &type)
+{
+    static constexpr std::string_view kForms[] = {"VERS", "NAME", "HVMD", "DTRM", "BGMS", "BGSG"};
+    static constexpr std::string_view kNrmls[] = {"BGLT", "STRF"};
+    if (tag == "FORM")
+        return std::find(std::begin(kForms), std::end(kForms), type) != std::end(kForms);
+    if (tag == "NRML")
+        return std::find(std::begin(kNrmls), std::end(kNrmls), type) != std::end(kNrmls);
+    return false;
+}
+
+// Walks the top-level chunks; true once the file has begun with a chunk the walk knows.
+void walk(HodInput &in, bool &isHod)
 {
     HodFile &f = in.file;
     bool haveVers = false, haveName = false, haveHvmd = false, haveDtrm = false;
@@ -500,6 +513,7 @@ void walk(HodInput &in)
     for (;;) {
         if (tag == "FORM") {
             const FormHead head = in.takeHeader();
+            isHod = isHod || isTopLevelChunk(tag, head.type);
             if (head.type == "VERS") {
                 if (!once(haveVers))
                     return;
@@ -544,6 +558,7 @@ void walk(HodInput &in)
             }
         } else if (tag == "NRML") {
             const FormHead head = in.takeHeader();
+            isHod = isHod || isTopLevelChunk(tag, head.type);
             if (head.type == "BGLT") {
                 if (!once(haveBglt))
                     return;
@@ -571,29 +586,34 @@ void ClearHODdata(HodReaderState &state)
     state = HodReaderState{};
 }
 
-void ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const HodDumpSink &dumps,
+bool ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const HodDumpSink &dumps,
              Prompts &prompts, const std::string &baseName)
 {
     state.hodChunkSeen.bgsg = false;
     state.hodChunkSeen.strf = false;
     state.hodChunkSeen.stripFaceCount = 0; // the tally runs over one whole file
     HodInput in(bytes, state, dumps, prompts, baseName);
+    bool isHod = false;
     try {
-        walk(in);
+        walk(in, isHod);
     } catch (const ReadEndedInText &) {
         // The report tells of it.
     } catch (const std::bad_alloc &) {
         in.message("The HOD file could not be read on: out of memory at offset "
                    + std::to_string(in.pos()));
     } catch (const std::exception &e) {
-        in.message(std::string("The HOD file could not be read on: ") + e.what());
+        // A file that ends before its first chunk is known is not a HOD file, which the
+        // caller says; only a HOD file's failure is worth a message of its own.
+        if (isHod)
+            in.message(std::string("The HOD file could not be read on: ") + e.what());
     }
+    return isHod;
 }
 
-void ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const fs::path &folder,
+bool ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const fs::path &folder,
              Prompts &prompts, const std::string &baseName)
 {
-    ReadHOD(state, bytes, DumpsInto(folder), prompts, baseName);
+    return ReadHOD(state, bytes, DumpsInto(folder), prompts, baseName);
 }
 
 std::optional<std::string> HodBaseName(const std::string &path)
@@ -711,23 +731,33 @@ void ReportOnHOD(HodReaderState &state, Prompts &prompts, const fs::path &progra
     // The dumps wait for the end of the read, so that one question can cover every file they
     // would replace.
     CollectedDumps dumps;
-    ReadHOD(
+    const bool isHod = ReadHOD(
         state, bytes,
         [&dumps](const std::string &name, const std::string &text) { dumps.add(name, text); },
         prompts, *base);
+    if (!isHod) {
+        prompts.MsgBox(TextFromPath(file) + " is not a HOD file: no report was written.",
+                       MsgButtons::OK);
+        return;
+    }
     const std::vector<std::string> skipped = writeDumps(folder, dumps, prompts);
     const std::string report = MakeHODreport(state, *base);
+    bool written = true;
     try {
         WriteFileAtomically(folder / (*base + ".HODreport.rtf"), report);
     } catch (const std::exception &e) {
         prompts.MsgBox(std::string("The HOD report could not be written: ") + e.what(),
                        MsgButtons::OK);
+        written = false;
     }
     if (!skipped.empty())
         prompts.MsgBox("These dump files were not written, to keep the files of the same names in "
                            + TextFromPath(folder.empty() ? fs::path(".") : folder) + ": "
                            + joinedNames(skipped) + ".",
                        MsgButtons::OK);
+    // Only now is the report there to be opened.
+    if (written)
+        prompts.MsgBox("HOD report ready", MsgButtons::OK);
 }
 
 } // namespace hf::hod

@@ -71,10 +71,12 @@ void ClearHODdata(HodReaderState &state);
 
 // Reads the HOD file's bytes into state.hodIn. Dumps go to the sink (or into folder);
 // messages go through prompts. baseName is the HOD file's name without folder and ".hod".
-// A read failure stops the walk with one message; what was read stays in the state.
-void ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const HodDumpSink &dumps,
+// A read failure stops the walk with one message; what was read stays in the state. False
+// when the bytes do not begin with a chunk the reader knows: they are not a HOD file (and no
+// message has been shown for them).
+bool ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const HodDumpSink &dumps,
              Prompts &prompts, const std::string &baseName);
-void ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const fs::path &folder,
+bool ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const fs::path &folder,
              Prompts &prompts, const std::string &baseName);
 
 // The "Report on HOD" command: asks for a HOD file (the dialog starts in programFolder),

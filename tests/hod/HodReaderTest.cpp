@@ -402,7 +402,7 @@ TEST(HodReaderTest, SsubListsFollowTheChunkSizeAndSkipEmptyCounts)
     EXPECT_EQ(bsrm[1].ssub.flags[2], 3);
 }
 
-TEST(HodReaderTest, InfoShowsOwnerThenWarningAndEndsTheWalk)
+TEST(HodReaderTest, InfoReadsTheOwnerShowsTheWarningAndEndsTheWalk)
 {
     HodBytes info;
     info.tag("OWNR").be32(15).i32(11).chars("tobrelkind").u8(0);
@@ -410,8 +410,7 @@ TEST(HodReaderTest, InfoShowsOwnerThenWarningAndEndsTheWalk)
     HodBytes b = versAndName();
     b.form("DTRM", HodBytes()).form("INFO", info);
     const ReadResult r = readBytes(b.bytes);
-    EXPECT_EQ(r.messages, (std::vector<std::string>{"HOD report ready",
-                                                    "This HOD contains a warning: 'careful"}));
+    EXPECT_EQ(r.messages, std::vector<std::string>{"This HOD contains a warning: 'careful"});
     EXPECT_EQ(r.state.hodIn.info.owner.text, "tobrelkind");
     EXPECT_EQ(r.state.hodIn.info.warning.text, "careful");
     EXPECT_TRUE(r.state.hodChunkSeen.warn);
@@ -470,7 +469,7 @@ TEST_F(HodExportReadBack, AnExportedFileReadsBackIntoTheSameRecords)
 {
     const std::vector<std::uint8_t> file = exportShip();
     const ReadResult r = readBytes(file);
-    EXPECT_EQ(r.messages, std::vector<std::string>{"HOD report ready"});
+    EXPECT_TRUE(r.messages.empty());
     const HodFile &in = r.state.hodIn;
     const HodFile &out = hod.hodOut;
     EXPECT_EQ(in.vers.size, 512);
@@ -621,6 +620,31 @@ TEST(HodReportCommandTest, BaseNamesFollowTheFirstHodInThePath)
     EXPECT_EQ(HodBaseName(""), std::nullopt);
 }
 
+// A file read from disk whole.
+std::string fileText(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Notes, for each message shown, what the report file held at that moment.
+class ReportWatchingPrompts : public ScriptedPrompts {
+public:
+    explicit ReportWatchingPrompts(fs::path report)
+        : report_(std::move(report))
+    {}
+    MsgResult MsgBox(const std::string &text, MsgButtons buttons, MsgIcon icon,
+                     const std::string &title) override
+    {
+        reportAtMessage.push_back(fileText(report_));
+        return ScriptedPrompts::MsgBox(text, buttons, icon, title);
+    }
+    std::vector<std::string> reportAtMessage;
+
+private:
+    fs::path report_;
+};
+
 TEST(HodReportCommandTest, WritesTheReportAndDumpsBesideTheFileAndReplacesAnOlderReport)
 {
     ScratchFolder folder;
@@ -631,7 +655,7 @@ TEST(HodReportCommandTest, WritesTheReportAndDumpsBesideTheFileAndReplacesAnOlde
     const std::string path =
         folder.write("frigate.hod", std::string(b.bytes.begin(), b.bytes.end()));
     folder.write("frigate.HODreport.rtf", std::string(5000, 'x'));
-    ScriptedPrompts prompts;
+    ReportWatchingPrompts prompts(folder.path() / "frigate.HODreport.rtf");
     prompts.files = {path};
     HodReaderState state;
     state.hodIn.dtrm.etsh.resize(3); // left from an earlier file
@@ -639,20 +663,15 @@ TEST(HodReportCommandTest, WritesTheReportAndDumpsBesideTheFileAndReplacesAnOlde
     ASSERT_EQ(prompts.fileChoices.size(), 1u);
     EXPECT_EQ(prompts.fileChoices[0].filter, "Grenmarch2 (ship type) HOD files (*.hod)|*.hod");
     EXPECT_EQ(prompts.fileChoices[0].initialDir, "/program");
-    EXPECT_TRUE(prompts.asked.empty());
     EXPECT_TRUE(state.hodIn.dtrm.etsh.empty());
-    std::ifstream in(folder.path() / "frigate.HODreport.rtf", std::ios::binary);
-    const std::string doc{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string doc = fileText(folder.path() / "frigate.HODreport.rtf");
     EXPECT_EQ(doc, MakeHODreport(state, "frigate"));
+    // The one message tells of the report once it is there.
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].text, "HOD report ready");
+    EXPECT_EQ(prompts.reportAtMessage[0], doc);
     EXPECT_TRUE(fs::exists(folder.path() / "HIER1.obj"));
     EXPECT_TRUE(fs::exists(folder.path() / "HIER2.txt"));
-}
-
-// A file read from disk whole.
-std::string fileText(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(HodReportCommandTest, DumpsThatWouldReplaceFilesAreWrittenOnlyWhenTheUserAgrees)
@@ -684,7 +703,7 @@ TEST(HodReportCommandTest, DumpsThatWouldReplaceFilesAreWrittenOnlyWhenTheUserAg
         HodReaderState state;
         ReportOnHOD(state, prompts, "/program");
 
-        ASSERT_EQ(prompts.asked.size(), c.replaced ? 1u : 2u);
+        ASSERT_EQ(prompts.asked.size(), c.replaced ? 2u : 3u);
         EXPECT_EQ(prompts.asked[0].text, "The report's dump files would replace 2 files in "
                                              + TextFromPath(folder.path())
                                              + ": ETSH1.obj, BURN1.obj. Replace them?");
@@ -699,6 +718,29 @@ TEST(HodReportCommandTest, DumpsThatWouldReplaceFilesAreWrittenOnlyWhenTheUserAg
         EXPECT_TRUE(fs::exists(folder.path() / "HIER1.obj"));
         EXPECT_EQ(fileText(folder.path() / "kav_osprey.HODreport.rtf"),
                   MakeHODreport(state, "kav_osprey"));
+    }
+}
+
+TEST(HodReportCommandTest, AFileThatIsNotAHodFileIsSaidToBeOneOfAnotherKindAndGetsNoReport)
+{
+    const std::string text = "hello world, not a HOD";
+    const std::vector<std::string> files = {
+        "", text,
+        "FORM\0\0",                                    // ends inside the first header
+        std::string("FORM\0\0\0\x08JUNK\0\0\0\0", 16), // a form the reader does not know
+    };
+    for (const std::string &bytes : files) {
+        SCOPED_TRACE(bytes.size());
+        ScratchFolder folder;
+        const std::string path = folder.write("junk.hod", bytes);
+        ScriptedPrompts prompts;
+        prompts.files = {path};
+        HodReaderState state;
+        ReportOnHOD(state, prompts, "/program");
+        ASSERT_EQ(prompts.asked.size(), 1u);
+        EXPECT_EQ(prompts.asked[0].text, path + " is not a HOD file: no report was written.");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()),
+                  1);
     }
 }
 

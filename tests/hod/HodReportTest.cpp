@@ -290,7 +290,7 @@ std::vector<std::uint8_t> shipFixture()
 TEST(HodReportTest, ShipWithEveryDtrmKindEqualsTheGoldenDocument)
 {
     const ReadResult r = readBytes(shipFixture());
-    ASSERT_EQ(r.messages, std::vector<std::string>{"HOD report ready"});
+    ASSERT_TRUE(r.messages.empty());
     const HodReaderState &state = r.state;
     const std::string doc = MakeHODreport(state, "ship");
     const std::string golden =
@@ -457,7 +457,7 @@ TEST(HodReportTest, ExportedFileEqualsTheGoldenDocument)
     ThreeObjectExport exported;
     ASSERT_TRUE(exported.runAllPhases()) << exported.messages().back();
     const ReadResult r = readBytes(exported.hodFile(), "kav_osprey");
-    ASSERT_EQ(r.messages, std::vector<std::string>{"HOD report ready"});
+    ASSERT_TRUE(r.messages.empty());
     const std::string doc = MakeHODreport(r.state, "kav_osprey");
     std::string golden =
         kHead + "Report on kav_osprey HOD file: containing 8 hierarchy objects.\\par\r\n\\par\r\n"
@@ -519,7 +519,7 @@ TEST(HodReportTest, AnExportedObjectWithoutTrianglesHasAConsistentEmptyCollision
     exported.ship.model.nObjects = 4;
     ASSERT_TRUE(exported.runAllPhases()) << exported.messages().back();
     const ReadResult r = readBytes(exported.hodFile(), "kav_osprey");
-    ASSERT_EQ(r.messages, std::vector<std::string>{"HOD report ready"});
+    ASSERT_TRUE(r.messages.empty());
     const std::string doc = MakeHODreport(r.state, "kav_osprey");
     const std::string emptyForm = "TRIS faces : 0;\\tab TRIS vertices : 0;\\tab VNRM 'faces' : "
                                   "0;\\tab VNRM normals : 0;\\tab amount of SSUB face lists : "
