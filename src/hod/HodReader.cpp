@@ -730,18 +730,21 @@ void ReportOnHOD(HodReaderState &state, Prompts &prompts, const fs::path &progra
     }
     // The dumps wait for the end of the read, so that one question can cover every file they
     // would replace.
+    // The base name is the file system's; the document, like the names the readers compare
+    // it with, is CP1252.
+    const std::string title = GameTextFromPath(PathFromText(*base));
     CollectedDumps dumps;
     const bool isHod = ReadHOD(
         state, bytes,
         [&dumps](const std::string &name, const std::string &text) { dumps.add(name, text); },
-        prompts, *base);
+        prompts, title);
     if (!isHod) {
         prompts.MsgBox(TextFromPath(file) + " is not a HOD file: no report was written.",
                        MsgButtons::OK);
         return;
     }
     const std::vector<std::string> skipped = writeDumps(folder, dumps, prompts);
-    const std::string report = MakeHODreport(state, *base);
+    const std::string report = MakeHODreport(state, title);
     bool written = true;
     try {
         WriteFileAtomically(folder / (*base + ".HODreport.rtf"), report);

@@ -70,7 +70,8 @@ HodDumpSink DumpsInto(const fs::path &folder);
 void ClearHODdata(HodReaderState &state);
 
 // Reads the HOD file's bytes into state.hodIn. Dumps go to the sink (or into folder);
-// messages go through prompts. baseName is the HOD file's name without folder and ".hod".
+// messages go through prompts. baseName is the HOD file's name without folder and ".hod", in
+// CP1252 as the file's own names are.
 // A read failure stops the walk with one message; what was read stays in the state. False
 // when the bytes do not begin with a chunk the reader knows: they are not a HOD file (and no
 // message has been shown for them).

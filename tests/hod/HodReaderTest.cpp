@@ -674,6 +674,21 @@ TEST(HodReportCommandTest, WritesTheReportAndDumpsBesideTheFileAndReplacesAnOlde
     EXPECT_TRUE(fs::exists(folder.path() / "HIER2.txt"));
 }
 
+TEST(HodReportCommandTest, ANonAsciiBaseNameStandsInTheTitleAsItsCp1252Letter)
+{
+    ScratchFolder folder;
+    HodBytes b = versAndName();
+    // The file system's name is UTF-8: a-umlaut is C3 A4; in CP1252 it is E4.
+    const std::string path =
+        folder.write("schiff_\xC3\xA4.hod", std::string(b.bytes.begin(), b.bytes.end()));
+    ScriptedPrompts prompts;
+    prompts.files = {path};
+    HodReaderState state;
+    ReportOnHOD(state, prompts, "/program");
+    const std::string doc = fileText(folder.path() / "schiff_\xC3\xA4.HODreport.rtf");
+    EXPECT_NE(doc.find("Report on schiff_\\'e4 HOD file: "), std::string::npos);
+}
+
 TEST(HodReportCommandTest, DumpsThatWouldReplaceFilesAreWrittenOnlyWhenTheUserAgrees)
 {
     // A HOD exported in the folder that still holds the export's engine files.
