@@ -125,7 +125,7 @@ TEST(HodReaderTest, StatRunHandsItsLookAheadHeaderToTheMultRun)
     EXPECT_EQ(
         r.dumps.at("BMSH_2_1_3_3.obj"),
         "\r\ng BMSH_2_1_3_3\r\nv 0 0.5 0\r\nv 1 1.5 -1\r\nv 2 2.5 -2\r\n# 3 vertices\r\n"
-        "vn 0 0 1\r\nvn 0 0 1\r\nvn 0 0 1\r\n# 3 vertex normals\r\nf  1/1/1 2/2/2 3/3/3\r\n\r\n");
+        "vn 0 0 1\r\nvn 0 0 1\r\nvn 0 0 1\r\n# 3 vertex normals\r\nf  1//1 2//2 3//3\r\n\r\n");
 }
 
 TEST(HodReaderTest, StripListsGiveReversedEverySecondFaceAndAreTallied)
@@ -140,8 +140,9 @@ TEST(HodReaderTest, StripListsGiveReversedEverySecondFaceAndAreTallied)
     const ReadResult r = readBytes(b.bytes);
     ASSERT_EQ(r.state.hodIn.hvmd.gobg.size(), 1u);
     const std::string &dump = r.dumps.at("BMSH_0_1_0_5.obj");
-    EXPECT_NE(dump.find("# 5 vertex normals\r\nf  1/1/1 2/2/2 3/3/3\r\nf  4/4/4 3/3/3 2/2/2\r\n"
-                        "f  3/3/3 4/4/4 5/5/5\r\n\r\n"),
+    // The dump holds no texture coordinates: each corner names its vertex and its normal.
+    EXPECT_NE(dump.find("# 5 vertex normals\r\nf  1//1 2//2 3//3\r\nf  4//4 3//3 2//2\r\n"
+                        "f  3//3 4//4 5//5\r\n\r\n"),
               std::string::npos);
     EXPECT_EQ(r.state.hodChunkSeen.stripFaceCount, 3);
     EXPECT_TRUE(r.state.hodChunkSeen.gobg);
