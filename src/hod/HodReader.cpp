@@ -591,7 +591,7 @@ bool ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const H
 {
     state.hodChunkSeen.bgsg = false;
     state.hodChunkSeen.strf = false;
-    state.hodChunkSeen.stripFaceCount = 0; // the tally runs over one whole file
+    state.hodChunkSeen.stripFaceCount = 0; // a file without meshes has no strip faces
     HodInput in(bytes, state, dumps, prompts, baseName);
     bool isHod = false;
     try {

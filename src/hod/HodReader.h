@@ -42,7 +42,7 @@ struct HodChunkSeen {
     bool strf = false;
     std::int16_t shaderGroupCount = 0; // plain STAT shader groups of the file
     std::int16_t eliteShaderCount = 0; // shaders those groups declare, summed over the file
-    std::int16_t stripFaceCount = 0;   // strip faces of every mesh with strips in the file
+    std::int16_t stripFaceCount = 0;   // strip faces of the last mesh chunk read
 };
 
 // A counted text whose length ran past the end of the file: it was read to the end, and the

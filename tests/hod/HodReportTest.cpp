@@ -717,30 +717,41 @@ TEST(HodReportSectionsTest, MultTotalsCountListOneOfPartsWhoseLevelHasASlot)
     EXPECT_EQ(body.find("****"), std::string::npos);
 }
 
-TEST(HodReaderStripTally, StripFacesAddUpOverEveryMeshOfTheFileAndStartAgainWithTheNext)
+TEST(HodReaderStripTally, StripFacesAreCountedAfreshInEveryMeshChunk)
 {
-    HodBytes hvmd;
-    HodBytes m;
-    m.be32(1400).text("hull_mesh").text("Root").i32(2);
-    m.append(withHeader(wideMesh(0, 0, 5, {{518, {0, 1, 2, 3, 4}}}))); // 3 strip faces
-    m.append(withHeader(wideMesh(1, 0, 4, {{514, {0, 1, 2}}, {518, {0, 1, 2, 3}}}))); // 1 + 2
-    hvmd.nrml("MULT", m);
-    HodBytes gobg;
-    gobg.be32(1).text("g").text("p").append(withHeader(wideMesh(0, 0, 3, {{514, {0, 1, 2}}})));
-    hvmd.nrml("GOBG", gobg); // no strips: adds nothing
-    HodBytes b = versAndName();
-    b.form("HVMD", hvmd);
-    HodReaderState state = readBytes(b.bytes).state;
-    EXPECT_EQ(state.hodChunkSeen.stripFaceCount, 6);
-    const std::string body = bodyOf(state);
-    EXPECT_NE(body.find("Face count for ' 518 ' type mesh (overall) = 6\\par\r\n"),
-              std::string::npos);
-    EXPECT_EQ(body.find("****"), std::string::npos);
-    // The same file read again into the same state counts its strips once.
-    ScriptedPrompts prompts;
-    ReadHOD(
-        state, b.bytes, [](const std::string &, const std::string &) {}, prompts, "test");
-    EXPECT_EQ(state.hodChunkSeen.stripFaceCount, 6);
+    const HodBytes strip3 = wideMesh(0, 0, 5, {{518, {0, 1, 2, 3, 4}}}); // 3 faces
+    const HodBytes mixed5 =
+        wideMesh(1, 0, 6, {{514, {0, 1, 2}}, {518, {0, 1, 2, 3, 4, 5}}}); // 1 + 4
+    const HodBytes plain1 = wideMesh(2, 0, 3, {{514, {0, 1, 2}}});        // no strips
+    struct Case {
+        const char *what;
+        std::vector<HodBytes> meshes; // the MULT's chunks, in file order
+        std::int16_t expected;
+    };
+    const Case cases[] = {
+        {"one strip chunk", {strip3}, 3},
+        {"a later strip chunk counts alone", {strip3, mixed5}, 5},
+        {"a chunk without strips ends on 0", {strip3, plain1}, 0},
+        {"no strips at all", {plain1}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HodBytes m;
+        m.be32(1400).text("hull_mesh").text("Root").i32(static_cast<std::int32_t>(c.meshes.size()));
+        for (const HodBytes &mesh : c.meshes)
+            m.append(withHeader(mesh));
+        HodBytes hvmd;
+        hvmd.nrml("MULT", m);
+        HodBytes b = versAndName();
+        b.form("HVMD", hvmd);
+        HodReaderState state = readBytes(b.bytes).state;
+        EXPECT_EQ(state.hodChunkSeen.stripFaceCount, c.expected);
+        // The same file read again into the same state gives the same count.
+        ScriptedPrompts prompts;
+        ReadHOD(
+            state, b.bytes, [](const std::string &, const std::string &) {}, prompts, "test");
+        EXPECT_EQ(state.hodChunkSeen.stripFaceCount, c.expected);
+    }
 }
 
 TEST(HodReportSectionsTest, SingleRecordsTakeTheSingularHeadings)
