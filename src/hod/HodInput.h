@@ -59,15 +59,15 @@ public:
     void skip(std::int64_t count, const char *what);
     std::vector<std::uint8_t> bytes(std::size_t count) { return r_.bytes(count); }
 
-    // A counted text (GetHODstring): a negative length shows "Unqualified string at " with
+    // A counted text: a negative length shows "Unqualified string at " with
     // the 1-based position and leaves target and position as they were; a length past the end
     // reads to the end, notes it in the state and ends the walk (ReadEndedInText).
-    void text(std::int32_t length, std::string &target);
+    void GetHODstring(std::int32_t length, std::string &target);
     // A 32-bit length and the text it counts.
     void lengthAndText(std::int32_t &length, std::string &target)
     {
         length = i32();
-        text(length, target);
+        GetHODstring(length, target);
     }
 
     // A count from the file that sizes a list of records of at least recordBytes each: fails

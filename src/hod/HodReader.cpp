@@ -66,7 +66,7 @@ void HodInput::skip(std::int64_t count, const char *what)
     r_.skip(static_cast<std::size_t>(count));
 }
 
-void HodInput::text(std::int32_t length, std::string &target)
+void HodInput::GetHODstring(std::int32_t length, std::string &target)
 {
     if (length < 0) {
         message("Unqualified string at " + std::to_string(r_.pos() + 1));
@@ -460,7 +460,7 @@ std::string ReadINFO(HodInput &in)
             info.owner.tag = tag;
             info.owner.size = in.be32();
             info.owner.length = in.i32();
-            in.text(info.owner.length - 1, info.owner.text);
+            in.GetHODstring(info.owner.length - 1, info.owner.text);
             if (info.owner.length >= 1)
                 in.skip(1, "the owner text"); // the terminating zero the length counts
         } else if (tag == "WARN" || tag == "ERRR") {
@@ -470,7 +470,7 @@ std::string ReadINFO(HodInput &in)
             t.tag = tag;
             t.size = in.be32();
             t.length = in.i32();
-            in.text(t.length, t.text);
+            in.GetHODstring(t.length, t.text);
             in.message(
                 (warning ? "This HOD contains a warning: '" : "Error message in this HOD says: '")
                 + t.text);
@@ -526,10 +526,10 @@ void walk(HodInput &in, bool &isHod)
                     return;
                 f.nameForm = {"FORM", head.size};
                 f.name.tag = "NAME";
-                in.text(static_cast<std::int32_t>(
-                            std::max<std::int64_t>(static_cast<std::int64_t>(head.size) - 4,
-                                                   std::numeric_limits<std::int32_t>::min())),
-                        f.name.text);
+                in.GetHODstring(static_cast<std::int32_t>(std::max<std::int64_t>(
+                                    static_cast<std::int64_t>(head.size) - 4,
+                                    std::numeric_limits<std::int32_t>::min())),
+                                f.name.text);
                 tag = in.tag();
             } else if (head.type == "HVMD") {
                 if (!once(haveHvmd))
@@ -705,7 +705,22 @@ std::vector<std::string> writeDumps(const fs::path &folder, const CollectedDumps
 
 } // namespace
 
-void ReportOnHOD(HodReaderState &state, Prompts &prompts, const fs::path &programFolder)
+namespace {
+
+// A HOD file the user chose and the reader has read.
+struct OpenedHod {
+    fs::path file;
+    std::string baseName; // the file system's, for the report's file name
+    std::string title;    // the same in CP1252, as the document and the readers hold names
+    bool isHod = false;
+    CollectedDumps dumps;
+};
+
+// The file choice: asks for a HOD file (the dialog starts in programFolder) and, when one is
+// taken, resets the reader state and reads it. Nothing when no file was read; the user has
+// been told why.
+std::optional<OpenedHod> OpenHODfile(HodReaderState &state, Prompts &prompts,
+                                     const fs::path &programFolder)
 {
     FileChoice choice;
     choice.filter = "Grenmarch2 (ship type) HOD files (*.hod)|*.hod";
@@ -716,38 +731,48 @@ void ReportOnHOD(HodReaderState &state, Prompts &prompts, const fs::path &progra
     const std::optional<std::string> base = HodBaseName(path);
     if (!base) {
         prompts.MsgBox("Please select an Grenmarch2 ship HOD file.", MsgButtons::OK);
-        return;
+        return std::nullopt;
     }
-    const fs::path file(path);
-    const fs::path folder = file.parent_path();
+    OpenedHod opened;
+    opened.file = fs::path(path);
+    opened.baseName = *base;
+    opened.title = GameTextFromPath(PathFromText(*base));
     ClearHODdata(state);
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = ReadFileBytes(file);
+        bytes = ReadFileBytes(opened.file);
     } catch (const std::exception &e) {
         prompts.MsgBox(std::string("The HOD file could not be read: ") + e.what(), MsgButtons::OK);
-        return;
+        return std::nullopt;
     }
     // The dumps wait for the end of the read, so that one question can cover every file they
     // would replace.
-    // The base name is the file system's; the document, like the names the readers compare
-    // it with, is CP1252.
-    const std::string title = GameTextFromPath(PathFromText(*base));
-    CollectedDumps dumps;
-    const bool isHod = ReadHOD(
+    CollectedDumps &dumps = opened.dumps;
+    opened.isHod = ReadHOD(
         state, bytes,
         [&dumps](const std::string &name, const std::string &text) { dumps.add(name, text); },
-        prompts, title);
-    if (!isHod) {
-        prompts.MsgBox(TextFromPath(file) + " is not a HOD file: no report was written.",
+        prompts, opened.title);
+    return opened;
+}
+
+} // namespace
+
+void ReportOnHOD(HodReaderState &state, Prompts &prompts, const fs::path &programFolder)
+{
+    const std::optional<OpenedHod> opened = OpenHODfile(state, prompts, programFolder);
+    if (!opened)
+        return;
+    if (!opened->isHod) {
+        prompts.MsgBox(TextFromPath(opened->file) + " is not a HOD file: no report was written.",
                        MsgButtons::OK);
         return;
     }
-    const std::vector<std::string> skipped = writeDumps(folder, dumps, prompts);
-    const std::string report = MakeHODreport(state, title);
+    const fs::path folder = opened->file.parent_path();
+    const std::vector<std::string> skipped = writeDumps(folder, opened->dumps, prompts);
+    const std::string report = MakeHODreport(state, opened->title);
     bool written = true;
     try {
-        WriteFileAtomically(folder / (*base + ".HODreport.rtf"), report);
+        WriteFileAtomically(folder / (opened->baseName + ".HODreport.rtf"), report);
     } catch (const std::exception &e) {
         prompts.MsgBox(std::string("The HOD report could not be written: ") + e.what(),
                        MsgButtons::OK);
