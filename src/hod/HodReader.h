@@ -66,6 +66,10 @@ using HodDumpSink = std::function<void(const std::string &name, const std::strin
 // Writes each dump into folder, replacing an older file only after a complete write.
 HodDumpSink DumpsInto(const fs::path &folder);
 
+// A float as the report writes it: the general text with the decimal separator of the user's
+// regional settings. The dump files keep ".", which every OBJ reader expects.
+std::string ReportFloatText(float value);
+
 // Empties the reader state, so that nothing of an earlier file remains.
 void ClearHODdata(HodReaderState &state);
 

@@ -1,7 +1,9 @@
 #include "hod/HodReport.h"
 
+#include "base/NumberRules.h"
 #include "hod/HodReportSections.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace hf::hod {
@@ -79,6 +81,13 @@ void addFileSummary(HodReportRun &run)
 }
 
 } // namespace
+
+std::string ReportFloatText(float value)
+{
+    std::string text = FloatText(value);
+    std::replace(text.begin(), text.end(), '.', systemNumberLocale().decimalPoint);
+    return text;
+}
 
 std::string RtfText(const std::string &text)
 {

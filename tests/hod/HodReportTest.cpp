@@ -1,11 +1,13 @@
 #include "hod/HodReport.h"
 
+#include "base/NumberRules.h"
 #include "hod/HodByteBuilder.h"
 #include "hod/HodExportFixture.h"
 #include "hod/HodReadBack.h"
 #include "hod/HodReader.h"
 #include "support/TestServices.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -363,6 +365,57 @@ TEST(HodReportTest, ShipWithEveryDtrmKindEqualsTheGoldenDocument)
 }
 
 // A read cut short leaves records half filled; the report on them stays a sound document.
+// Sets the decimal separator of the regional settings for one test.
+class DecimalSeparator {
+public:
+    explicit DecimalSeparator(char point)
+        : saved_(systemNumberLocale())
+    {
+        systemNumberLocale().decimalPoint = point;
+        systemNumberLocale().groupSeparator = point == ',' ? '.' : ',';
+    }
+    ~DecimalSeparator() { systemNumberLocale() = saved_; }
+
+private:
+    NumberLocale saved_;
+};
+
+TEST(HodReportTest, TheReportsFloatsTakeTheRegionalDecimalSeparatorAndTheDumpsKeepThePoint)
+{
+    HodBytes file;
+    file.bytes = shipFixture();
+    HodBytes gobg;
+    gobg.be32(1).text("g").text("p").tag("NRML").be32(0).append(
+        wideMesh(0, 0, 2, {{514, {0, 1, 1}}}));
+    HodBytes hvmd;
+    hvmd.nrml("GOBG", gobg);
+    HodBytes meshFile = versAndName();
+    meshFile.form("HVMD", hvmd);
+
+    const ReadResult pointRead = readBytes(file);
+    const std::string pointDoc = MakeHODreport(pointRead.state, "ship");
+    DecimalSeparator comma(',');
+    const ReadResult commaRead = readBytes(file);
+    const std::string commaDoc = MakeHODreport(commaRead.state, "ship");
+
+    for (const char *line :
+         {"Separator with marker 'Hatch1' ( 2th ) is unequal to zero: 0,5\\par\r\n",
+          "Nav1\\tab 1\\tab 2,5\\tab -3\\tab 0\\tab 0,25\\tab 1\\tab 1\\tab 1\\tab 1E+08\\par\r\n",
+          "0,3333333\\par\r\n", "\\tab \\tab 0\\tab -1\\tab 0,5\\par\r\n"})
+        EXPECT_NE(commaDoc.find(line), std::string::npos) << line;
+    // Only the separators differ.
+    std::string asPoints = commaDoc;
+    std::string pointsToo = pointDoc;
+    std::replace(asPoints.begin(), asPoints.end(), ',', '.');
+    std::replace(pointsToo.begin(), pointsToo.end(), ',', '.');
+    EXPECT_EQ(asPoints, pointsToo);
+    EXPECT_NE(commaDoc, pointDoc);
+
+    EXPECT_EQ(commaRead.dumps, pointRead.dumps);
+    const std::string dump = readBytes(meshFile).dumps.at("BMSH_0_1_0_2.obj");
+    EXPECT_NE(dump.find("v 0 0.5 0\r\nv 1 1.5 -1\r\n"), std::string::npos);
+}
+
 TEST(HodReportTest, EveryPrefixOfTheShipGivesAWellFormedReport)
 {
     const std::vector<std::uint8_t> file = shipFixture();
