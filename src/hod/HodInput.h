@@ -95,7 +95,8 @@ private:
     BinaryReader r_;
 };
 
-// A dump file name built from a chunk name: only a plain name that any file system can hold.
+// A dump file name built from a chunk name: only a plain name that any file system can hold,
+// in characters and in length.
 bool IsDumpName(const std::string &name);
 
 // The form dispatchers and the chunk readers; each returns or leaves the position as its

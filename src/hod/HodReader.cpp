@@ -112,9 +112,21 @@ void HodInput::message(const std::string &text)
     prompts.MsgBox(text, MsgButtons::OK);
 }
 
+namespace {
+
+// The longest dump file name, in the file system's bytes: 255 is the name limit of the common
+// file systems, and the temporary file that an atomic write puts beside the target adds up to
+// 26 bytes to its name.
+constexpr std::size_t kMaxDumpNameBytes = 255 - 26;
+
+} // namespace
+
 bool IsDumpName(const std::string &name)
 {
     if (!IsPlainName(name))
+        return false;
+    // A name too long for the file system is left out as one with a character it cannot hold.
+    if (TextFromPath(PathFromGameText(name)).size() > kMaxDumpNameBytes)
         return false;
     for (unsigned char c : name)
         if (c < 32 || c == 127

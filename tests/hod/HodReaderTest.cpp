@@ -356,6 +356,43 @@ TEST(HodReaderTest, DtrmReadersFillJointsEnginesVolumeAndWriteTheirDumps)
     EXPECT_TRUE(r.state.hodChunkSeen.burn);
 }
 
+TEST(HodReaderTest, AChunkNameTooLongForAFileNameLeavesOutItsDumpAndTheReadGoesOn)
+{
+    // The dump's name, in the file system's bytes, may take up to 229 bytes: "ETSH" + 221 + ".obj".
+    struct Case {
+        const char *what;
+        std::string tag;
+        std::string name;
+        std::string dump;
+        bool written;
+    };
+    const std::string e221(221, 'e');
+    const Case cases[] = {
+        {"ETSH at the limit", "ETSH", "EngineShape" + e221, "ETSH" + e221 + ".obj", true},
+        {"ETSH one over", "ETSH", "EngineShape" + e221 + "e", "ETSH" + e221 + "e.obj", false},
+        // E9 is one CP1252 byte and two of UTF-8.
+        {"ETSH over in UTF-8", "ETSH", "EngineShape\xE9" + e221.substr(1),
+         "ETSH\xE9" + e221.substr(1) + ".obj", false},
+        {"BURN far over", "BURN", "EngineBurn" + std::string(300, 'b'),
+         "BURN" + std::string(300, 'b') + ".obj", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HodBytes dtrm;
+        if (c.tag == "ETSH")
+            dtrm.plain("ETSH", HodBytes().text(c.name).text("p").i32(1).vec(0, 0, 0));
+        else
+            dtrm.plain("BURN", HodBytes().text(c.name).text("p").i32(1).i32(1).vec(0, 0, 0));
+        dtrm.plain("HIER", HodBytes().i32(0));
+        HodBytes b = versAndName();
+        b.form("DTRM", dtrm);
+        const ReadResult r = readBytes(b.bytes);
+        EXPECT_TRUE(r.messages.empty());
+        EXPECT_EQ(r.dumps.count(c.dump), c.written ? 1u : 0u);
+        EXPECT_EQ(r.dumps.count("HIER1.obj"), 1u); // the chunk after it was read
+    }
+}
+
 TEST(HodReaderTest, SsubListsFollowTheChunkSizeAndSkipEmptyCounts)
 {
     HodBytes form;
