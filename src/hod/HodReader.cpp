@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <limits>
 #include <map>
-#include <set>
 
 namespace hf::hod {
 
@@ -672,39 +671,42 @@ std::string joinedNames(const std::vector<std::string> &names)
 // Writes the dumps beside the HOD file. The folder a modder exports in holds the export's
 // engine shape and burn files under the names of these dumps, and the dumps are in HOD space:
 // replacing them would have the next export scale them again. So when any dump would replace
-// an existing file, one question lists them all; on No those dumps are left out. Returns the
-// file names left out.
+// an existing file, one question lists them all; on No those dumps are left out. A file of the
+// same name in other letter case counts as the same file, as the export finds it so. Returns
+// the names of the files kept.
 std::vector<std::string> writeDumps(const fs::path &folder, const CollectedDumps &dumps,
                                     Prompts &prompts)
 {
     const std::string folderText = TextFromPath(folder.empty() ? fs::path(".") : folder);
+    struct Target {
+        const std::string *text;
+        fs::path path;
+        bool replaces;
+    };
+    std::vector<Target> targets;
     std::vector<std::string> existing;
-    std::set<std::string> spared;
     for (const auto &[name, text] : dumps.files()) {
-        std::error_code ec;
-        if (fs::exists(folder / PathFromGameText(name), ec)) {
-            existing.push_back(TextFromPath(PathFromGameText(name)));
-            spared.insert(name);
-        }
+        const std::optional<fs::path> found = ResolveExisting(folder, Cp1252ToUtf8(name));
+        targets.push_back(
+            {&text, found ? *found : folder / PathFromGameText(name), found.has_value()});
+        if (found)
+            existing.push_back(TextFromPath(found->filename()));
     }
+    bool replace = true;
     if (!existing.empty()) {
         const std::string count = existing.size() == 1 ? std::string("1 file")
                                                        : std::to_string(existing.size()) + " files";
-        const MsgResult answer =
+        replace =
             prompts.MsgBox("The report's dump files would replace " + count + " in " + folderText
                                + ": " + joinedNames(existing) + ". Replace them?",
-                           MsgButtons::YesNo, MsgIcon::Question);
-        if (answer == MsgResult::Yes)
-            spared.clear();
+                           MsgButtons::YesNo, MsgIcon::Question)
+            == MsgResult::Yes;
     }
-    std::vector<std::string> skipped;
-    for (const auto &[name, text] : dumps.files()) {
-        if (spared.count(name)) {
-            skipped.push_back(TextFromPath(PathFromGameText(name)));
+    for (const Target &target : targets) {
+        if (target.replaces && !replace)
             continue;
-        }
         try {
-            WriteFileAtomically(folder / PathFromGameText(name), text);
+            WriteFileAtomically(target.path, *target.text);
         } catch (const std::exception &e) {
             // One message for the first failure: the folder that refused it refuses the rest.
             prompts.MsgBox(std::string("The dump files could not be written: ") + e.what(),
@@ -712,7 +714,7 @@ std::vector<std::string> writeDumps(const fs::path &folder, const CollectedDumps
             break;
         }
     }
-    return skipped;
+    return replace ? std::vector<std::string>{} : existing;
 }
 
 } // namespace

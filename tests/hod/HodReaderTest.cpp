@@ -749,7 +749,7 @@ TEST(HodReportCommandTest, DumpsThatWouldReplaceFilesAreWrittenOnlyWhenTheUserAg
         ScratchFolder folder;
         const std::string path = folder.write("kav_osprey.hod", hod);
         folder.write("ETSH1.obj", "source shape");
-        folder.write("BURN1.obj", "source burn");
+        folder.write("burn1.obj", "source burn"); // the same file to the export
         ScriptedPrompts prompts;
         prompts.files = {path};
         prompts.answers = {c.answer};
@@ -759,14 +759,15 @@ TEST(HodReportCommandTest, DumpsThatWouldReplaceFilesAreWrittenOnlyWhenTheUserAg
         ASSERT_EQ(prompts.asked.size(), c.replaced ? 2u : 3u);
         EXPECT_EQ(prompts.asked[0].text, "The report's dump files would replace 2 files in "
                                              + TextFromPath(folder.path())
-                                             + ": ETSH1.obj, BURN1.obj. Replace them?");
+                                             + ": ETSH1.obj, burn1.obj. Replace them?");
         EXPECT_EQ(prompts.asked[0].buttons, MsgButtons::YesNo);
         EXPECT_EQ(fileText(folder.path() / "ETSH1.obj") == "source shape", !c.replaced);
-        EXPECT_EQ(fileText(folder.path() / "BURN1.obj") == "source burn", !c.replaced);
+        EXPECT_EQ(fileText(folder.path() / "burn1.obj") == "source burn", !c.replaced);
+        EXPECT_FALSE(fs::exists(folder.path() / "BURN1.obj"));
         if (!c.replaced)
             EXPECT_EQ(prompts.asked[1].text,
                       "These dump files were not written, to keep the files of the same names in "
-                          + TextFromPath(folder.path()) + ": ETSH1.obj, BURN1.obj.");
+                          + TextFromPath(folder.path()) + ": ETSH1.obj, burn1.obj.");
         // The dumps that replace nothing and the report are written either way.
         EXPECT_TRUE(fs::exists(folder.path() / "HIER1.obj"));
         EXPECT_EQ(fileText(folder.path() / "kav_osprey.HODreport.rtf"),
