@@ -149,12 +149,12 @@ void ReadGLOW(HodInput &in, GlowChunk &glow)
 
 void ReadBMSH(HodInput &in, BmshBody &mesh)
 {
-    // The strip tally of this chunk: the flag stays on from the first strip list on. The count
-    // is the file's: each chunk with strips adds its faces to what earlier chunks left, so that
-    // the report's "overall" total and its face checks see every strip mesh, not the last one.
+    // The strip tally of this chunk: the flag stays on from the first strip list on, and the
+    // count starts again with every chunk, so the report sees the strip faces of the last
+    // chunk read.
     bool strips = false;
     std::int64_t faces = 0;
-    const std::int64_t earlierChunks = in.seen.stripFaceCount;
+    in.seen.stripFaceCount = 0;
 
     mesh.tag = in.chars4();
     mesh.version = in.be32();
@@ -219,7 +219,7 @@ void ReadBMSH(HodInput &in, BmshBody &mesh)
         // The count is 16 bits wide: a larger total stays at its limit.
         if (strips)
             in.seen.stripFaceCount =
-                static_cast<std::int16_t>(std::min<std::int64_t>(earlierChunks + faces, 32767));
+                static_cast<std::int16_t>(std::min<std::int64_t>(faces, 32767));
     }
 }
 

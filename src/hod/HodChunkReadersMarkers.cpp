@@ -85,7 +85,7 @@ void GetMRKRchunk(HodInput &in, MrkrChunk &marker, std::size_t number)
     if (m.separator != 0 && !std::isnan(m.separator))
         in.state.mrkrWarning =
             "Separator with marker '" + m.name + "' ( " + std::to_string(number)
-            + "th ) is unequal to zero: " + FloatText(static_cast<float>(m.separator));
+            + "th ) is unequal to zero: " + ReportFloatText(static_cast<float>(m.separator));
     m.blockA = in.block<24>();
     m.blockB = in.block<24>();
     m.trailerHeader.tag = in.chars4();

@@ -52,10 +52,12 @@ Vec3 vecAt(const Bytes64 &bytes, std::size_t at)
     return {floatAt(bytes, at), floatAt(bytes, at + 4), floatAt(bytes, at + 8)};
 }
 
+// A triangle of a mesh dump, which has vertices and normals but no texture coordinates: each
+// corner is "vertex//normal", the form OBJ readers take for that (a texture index naming no
+// "vt" line makes them refuse the file).
 void face(Lines &out, std::int64_t a, std::int64_t b, std::int64_t c)
 {
-    out << "f  " << a << "/" << a << "/" << a << " " << b << "/" << b << "/" << b << " " << c << "/"
-        << c << "/" << c;
+    out << "f  " << a << "//" << a << " " << b << "//" << b << " " << c << "//" << c;
     out.end();
 }
 

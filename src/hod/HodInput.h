@@ -19,6 +19,9 @@ struct FormHead {
     std::string type;
 };
 
+// Thrown when a counted text runs past the end of the file: it ends the walk quietly.
+struct ReadEndedInText {};
+
 class HodInput {
 public:
     HodInput(std::span<const std::uint8_t> bytes, HodReaderState &state, const HodDumpSink &dumps,
@@ -56,14 +59,15 @@ public:
     void skip(std::int64_t count, const char *what);
     std::vector<std::uint8_t> bytes(std::size_t count) { return r_.bytes(count); }
 
-    // A counted text (GetHODstring): a bad length shows "Unqualified string at " with the
-    // 1-based position and leaves target and position as they were.
-    void text(std::int32_t length, std::string &target);
+    // A counted text: a negative length shows "Unqualified string at " with
+    // the 1-based position and leaves target and position as they were; a length past the end
+    // reads to the end, notes it in the state and ends the walk (ReadEndedInText).
+    void GetHODstring(std::int32_t length, std::string &target);
     // A 32-bit length and the text it counts.
     void lengthAndText(std::int32_t &length, std::string &target)
     {
         length = i32();
-        text(length, target);
+        GetHODstring(length, target);
     }
 
     // A count from the file that sizes a list of records of at least recordBytes each: fails
@@ -91,7 +95,8 @@ private:
     BinaryReader r_;
 };
 
-// A dump file name built from a chunk name: only a plain name that any file system can hold.
+// A dump file name built from a chunk name: only a plain name that any file system can hold,
+// in characters and in length.
 bool IsDumpName(const std::string &name);
 
 // The form dispatchers and the chunk readers; each returns or leaves the position as its

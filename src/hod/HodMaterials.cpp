@@ -16,6 +16,37 @@ constexpr std::size_t kDdsHeaderBytes = 128;
 // allocate a huge zero-filled image.
 constexpr std::int64_t kMaxDdsSide = 16384;
 
+constexpr std::int64_t halved(std::int64_t side)
+{
+    const std::int64_t half = side / 2;
+    if (side % 2 == 0)
+        return half;
+    return half % 2 == 0 ? half : half + 1; // x.5 goes to the even neighbour
+}
+
+// The level bytes an LMIP record takes from a DDS file of the given size and mip-map count:
+// its levels from the first down to the last of at least 16 pixels.
+constexpr std::int64_t levelBytes(std::int64_t w, std::int64_t h, std::int64_t mipCount)
+{
+    // The same walk as ReorderLMIPLevels, counting instead of copying.
+    const std::int64_t passes = std::max<std::int64_t>(mipCount, 1);
+    std::int64_t total = w * h;
+    for (std::int64_t j = 1; j <= passes; ++j) {
+        w = halved(w);
+        h = halved(h);
+        if (w * h < 16 || j == passes)
+            break;
+        total += w * h;
+    }
+    return total;
+}
+
+// A DDS file that ends early gets zeros for its missing level bytes, but at most as many as a
+// whole 4096 x 4096 DXT5 chain holds: a header claiming more than that beyond the file's end
+// would only make the export write a huge image of nothing.
+constexpr std::int64_t kMaxMissingLevelBytes = levelBytes(4096, 4096, 13);
+static_assert(kMaxMissingLevelBytes == 22369616);
+
 struct UsedMaterial {
     std::int32_t material = 0;
     bool newTexture = true;
@@ -104,14 +135,6 @@ void setEmptyLmip(LmipChunk &lmip, const std::string &fileName)
 {
     lmip = LmipChunk{};
     setLmipHead(lmip, fileName);
-}
-
-std::int64_t halved(std::int64_t side)
-{
-    const std::int64_t half = side / 2;
-    if (side % 2 == 0)
-        return half;
-    return half % 2 == 0 ? half : half + 1; // x.5 goes to the even neighbour
 }
 
 void putU16(std::vector<std::uint8_t> &out, std::size_t at, std::int64_t value)
@@ -218,6 +241,15 @@ void MakeLMIP(HodFile &hodOut, const std::string &textureName, int lmipNumber,
         prompts.MsgBox("The texture file " + wanted + " gives an image size of "
                        + std::to_string(width) + " x " + std::to_string(height)
                        + ", which no texture has (!) -> exiting..");
+        setEmptyLmip(lmip, wanted);
+        return;
+    }
+    const std::int64_t held = static_cast<std::int64_t>(bytes.size() - kDdsHeaderBytes);
+    const std::int64_t claimed = levelBytes(width, height, mipCount);
+    if (claimed - held > kMaxMissingLevelBytes) {
+        prompts.MsgBox("The texture file " + wanted + " claims " + std::to_string(claimed)
+                       + " bytes of image levels but holds " + std::to_string(held)
+                       + "; it is left out of the HOD file.");
         setEmptyLmip(lmip, wanted);
         return;
     }

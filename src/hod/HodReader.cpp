@@ -4,7 +4,9 @@
 #include "hod/HodInput.h"
 #include "hod/HodReport.h"
 
+#include <algorithm>
 #include <limits>
+#include <map>
 
 namespace hf::hod {
 
@@ -63,11 +65,20 @@ void HodInput::skip(std::int64_t count, const char *what)
     r_.skip(static_cast<std::size_t>(count));
 }
 
-void HodInput::text(std::int32_t length, std::string &target)
+void HodInput::GetHODstring(std::int32_t length, std::string &target)
 {
-    if (length < 0 || static_cast<std::uint64_t>(length) > r_.remaining()) {
+    if (length < 0) {
         message("Unqualified string at " + std::to_string(r_.pos() + 1));
         return;
+    }
+    if (static_cast<std::uint64_t>(length) > r_.remaining()) {
+        // Every later field would be read from inside this text: take what there is, and end
+        // the read without a message; the report says where it ended.
+        state.textPastEnd = TextPastEnd{static_cast<std::int64_t>(r_.pos()) + 1, length};
+        target = std::string(r_.remaining(), ' ');
+        for (char &c : target)
+            c = static_cast<char>(r_.u8());
+        throw ReadEndedInText{};
     }
     std::string out(static_cast<std::size_t>(length), ' ');
     for (char &c : out)
@@ -100,9 +111,21 @@ void HodInput::message(const std::string &text)
     prompts.MsgBox(text, MsgButtons::OK);
 }
 
+namespace {
+
+// The longest dump file name, in the file system's bytes: 255 is the name limit of the common
+// file systems, and the temporary file that an atomic write puts beside the target adds up to
+// 26 bytes to its name.
+constexpr std::size_t kMaxDumpNameBytes = 255 - 26;
+
+} // namespace
+
 bool IsDumpName(const std::string &name)
 {
     if (!IsPlainName(name))
+        return false;
+    // A name too long for the file system is left out as one with a character it cannot hold.
+    if (TextFromPath(PathFromGameText(name)).size() > kMaxDumpNameBytes)
         return false;
     for (unsigned char c : name)
         if (c < 32 || c == 127
@@ -448,10 +471,9 @@ std::string ReadINFO(HodInput &in)
             info.owner.tag = tag;
             info.owner.size = in.be32();
             info.owner.length = in.i32();
-            in.text(info.owner.length - 1, info.owner.text);
+            in.GetHODstring(info.owner.length - 1, info.owner.text);
             if (info.owner.length >= 1)
                 in.skip(1, "the owner text"); // the terminating zero the length counts
-            in.message("HOD report ready");
         } else if (tag == "WARN" || tag == "ERRR") {
             const bool warning = tag == "WARN";
             (warning ? in.seen.warn : in.seen.errr) = true;
@@ -459,7 +481,7 @@ std::string ReadINFO(HodInput &in)
             t.tag = tag;
             t.size = in.be32();
             t.length = in.i32();
-            in.text(t.length, t.text);
+            in.GetHODstring(t.length, t.text);
             in.message(
                 (warning ? "This HOD contains a warning: '" : "Error message in this HOD says: '")
                 + t.text);
@@ -473,7 +495,20 @@ std::string ReadINFO(HodInput &in)
 
 namespace {
 
-void walk(HodInput &in)
+// The top-level chunks the walk reads: a file that begins with none of them is not a HOD file.
+bool isTopLevelChunk(const std::string &tag, const std::string &type)
+{
+    static constexpr std::string_view kForms[] = {"VERS", "NAME", "HVMD", "DTRM", "BGMS", "BGSG"};
+    static constexpr std::string_view kNrmls[] = {"BGLT", "STRF"};
+    if (tag == "FORM")
+        return std::find(std::begin(kForms), std::end(kForms), type) != std::end(kForms);
+    if (tag == "NRML")
+        return std::find(std::begin(kNrmls), std::end(kNrmls), type) != std::end(kNrmls);
+    return false;
+}
+
+// Walks the top-level chunks; true once the file has begun with a chunk the walk knows.
+void walk(HodInput &in, bool &isHod)
 {
     HodFile &f = in.file;
     bool haveVers = false, haveName = false, haveHvmd = false, haveDtrm = false;
@@ -489,6 +524,7 @@ void walk(HodInput &in)
     for (;;) {
         if (tag == "FORM") {
             const FormHead head = in.takeHeader();
+            isHod = isHod || isTopLevelChunk(tag, head.type);
             if (head.type == "VERS") {
                 if (!once(haveVers))
                     return;
@@ -501,10 +537,10 @@ void walk(HodInput &in)
                     return;
                 f.nameForm = {"FORM", head.size};
                 f.name.tag = "NAME";
-                in.text(static_cast<std::int32_t>(
-                            std::max<std::int64_t>(static_cast<std::int64_t>(head.size) - 4,
-                                                   std::numeric_limits<std::int32_t>::min())),
-                        f.name.text);
+                in.GetHODstring(static_cast<std::int32_t>(std::max<std::int64_t>(
+                                    static_cast<std::int64_t>(head.size) - 4,
+                                    std::numeric_limits<std::int32_t>::min())),
+                                f.name.text);
                 tag = in.tag();
             } else if (head.type == "HVMD") {
                 if (!once(haveHvmd))
@@ -533,6 +569,7 @@ void walk(HodInput &in)
             }
         } else if (tag == "NRML") {
             const FormHead head = in.takeHeader();
+            isHod = isHod || isTopLevelChunk(tag, head.type);
             if (head.type == "BGLT") {
                 if (!once(haveBglt))
                     return;
@@ -560,27 +597,34 @@ void ClearHODdata(HodReaderState &state)
     state = HodReaderState{};
 }
 
-void ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const HodDumpSink &dumps,
+bool ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const HodDumpSink &dumps,
              Prompts &prompts, const std::string &baseName)
 {
     state.hodChunkSeen.bgsg = false;
     state.hodChunkSeen.strf = false;
-    state.hodChunkSeen.stripFaceCount = 0; // the tally runs over one whole file
+    state.hodChunkSeen.stripFaceCount = 0; // a file without meshes has no strip faces
     HodInput in(bytes, state, dumps, prompts, baseName);
+    bool isHod = false;
     try {
-        walk(in);
+        walk(in, isHod);
+    } catch (const ReadEndedInText &) {
+        // The report tells of it.
     } catch (const std::bad_alloc &) {
         in.message("The HOD file could not be read on: out of memory at offset "
                    + std::to_string(in.pos()));
     } catch (const std::exception &e) {
-        in.message(std::string("The HOD file could not be read on: ") + e.what());
+        // A file that ends before its first chunk is known is not a HOD file, which the
+        // caller says; only a HOD file's failure is worth a message of its own.
+        if (isHod)
+            in.message(std::string("The HOD file could not be read on: ") + e.what());
     }
+    return isHod;
 }
 
-void ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const fs::path &folder,
+bool ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const fs::path &folder,
              Prompts &prompts, const std::string &baseName)
 {
-    ReadHOD(state, bytes, DumpsInto(folder), prompts, baseName);
+    return ReadHOD(state, bytes, DumpsInto(folder), prompts, baseName);
 }
 
 std::optional<std::string> HodBaseName(const std::string &path)
@@ -595,7 +639,102 @@ std::optional<std::string> HodBaseName(const std::string &path)
     return base;
 }
 
-void ReportOnHOD(HodReaderState &state, Prompts &prompts, const fs::path &programFolder)
+namespace {
+
+// The dumps of one read in the order they were first made; a later dump of the same name
+// replaces the earlier text, as it would have replaced the earlier file.
+class CollectedDumps {
+public:
+    void add(const std::string &name, const std::string &text)
+    {
+        const auto [it, added] = at_.try_emplace(name, files_.size());
+        if (added)
+            files_.emplace_back(name, text);
+        else
+            files_[it->second].second = text;
+    }
+    const std::vector<std::pair<std::string, std::string>> &files() const { return files_; }
+
+private:
+    std::vector<std::pair<std::string, std::string>> files_;
+    std::map<std::string, std::size_t> at_;
+};
+
+std::string joinedNames(const std::vector<std::string> &names)
+{
+    std::string out;
+    for (const std::string &name : names)
+        out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+
+// Writes the dumps beside the HOD file. The folder a modder exports in holds the export's
+// engine shape and burn files under the names of these dumps, and the dumps are in HOD space:
+// replacing them would have the next export scale them again. So when any dump would replace
+// an existing file, one question lists them all; on No those dumps are left out. A file of the
+// same name in other letter case counts as the same file, as the export finds it so. Returns
+// the names of the files kept.
+std::vector<std::string> writeDumps(const fs::path &folder, const CollectedDumps &dumps,
+                                    Prompts &prompts)
+{
+    const std::string folderText = TextFromPath(folder.empty() ? fs::path(".") : folder);
+    struct Target {
+        const std::string *text;
+        fs::path path;
+        bool replaces;
+    };
+    std::vector<Target> targets;
+    std::vector<std::string> existing;
+    for (const auto &[name, text] : dumps.files()) {
+        const std::optional<fs::path> found = ResolveExisting(folder, Cp1252ToUtf8(name));
+        targets.push_back(
+            {&text, found ? *found : folder / PathFromGameText(name), found.has_value()});
+        if (found)
+            existing.push_back(TextFromPath(found->filename()));
+    }
+    bool replace = true;
+    if (!existing.empty()) {
+        const std::string count = existing.size() == 1 ? std::string("1 file")
+                                                       : std::to_string(existing.size()) + " files";
+        replace =
+            prompts.MsgBox("The report's dump files would replace " + count + " in " + folderText
+                               + ": " + joinedNames(existing) + ". Replace them?",
+                           MsgButtons::YesNo, MsgIcon::Question)
+            == MsgResult::Yes;
+    }
+    for (const Target &target : targets) {
+        if (target.replaces && !replace)
+            continue;
+        try {
+            WriteFileAtomically(target.path, *target.text);
+        } catch (const std::exception &e) {
+            // One message for the first failure: the folder that refused it refuses the rest.
+            prompts.MsgBox(std::string("The dump files could not be written: ") + e.what(),
+                           MsgButtons::OK);
+            break;
+        }
+    }
+    return replace ? std::vector<std::string>{} : existing;
+}
+
+} // namespace
+
+namespace {
+
+// A HOD file the user chose and the reader has read.
+struct OpenedHod {
+    fs::path file;
+    std::string baseName; // the file system's, for the report's file name
+    std::string title;    // the same in CP1252, as the document and the readers hold names
+    bool isHod = false;
+    CollectedDumps dumps;
+};
+
+// The file choice: asks for a HOD file (the dialog starts in programFolder) and, when one is
+// taken, resets the reader state and reads it. Nothing when no file was read; the user has
+// been told why.
+std::optional<OpenedHod> OpenHODfile(HodReaderState &state, Prompts &prompts,
+                                     const fs::path &programFolder)
 {
     FileChoice choice;
     choice.filter = "Grenmarch2 (ship type) HOD files (*.hod)|*.hod";
@@ -606,26 +745,61 @@ void ReportOnHOD(HodReaderState &state, Prompts &prompts, const fs::path &progra
     const std::optional<std::string> base = HodBaseName(path);
     if (!base) {
         prompts.MsgBox("Please select an Grenmarch2 ship HOD file.", MsgButtons::OK);
-        return;
+        return std::nullopt;
     }
-    const fs::path file(path);
-    const fs::path folder = file.parent_path();
+    OpenedHod opened;
+    opened.file = fs::path(path);
+    opened.baseName = *base;
+    opened.title = GameTextFromPath(PathFromText(*base));
     ClearHODdata(state);
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = ReadFileBytes(file);
+        bytes = ReadFileBytes(opened.file);
     } catch (const std::exception &e) {
         prompts.MsgBox(std::string("The HOD file could not be read: ") + e.what(), MsgButtons::OK);
+        return std::nullopt;
+    }
+    // The dumps wait for the end of the read, so that one question can cover every file they
+    // would replace.
+    CollectedDumps &dumps = opened.dumps;
+    opened.isHod = ReadHOD(
+        state, bytes,
+        [&dumps](const std::string &name, const std::string &text) { dumps.add(name, text); },
+        prompts, opened.title);
+    return opened;
+}
+
+} // namespace
+
+void ReportOnHOD(HodReaderState &state, Prompts &prompts, const fs::path &programFolder)
+{
+    const std::optional<OpenedHod> opened = OpenHODfile(state, prompts, programFolder);
+    if (!opened)
+        return;
+    if (!opened->isHod) {
+        prompts.MsgBox(TextFromPath(opened->file) + " is not a HOD file: no report was written.",
+                       MsgButtons::OK);
         return;
     }
-    ReadHOD(state, bytes, folder, prompts, *base);
-    const std::string report = MakeHODreport(state, *base);
+    const fs::path folder = opened->file.parent_path();
+    const std::vector<std::string> skipped = writeDumps(folder, opened->dumps, prompts);
+    const std::string report = MakeHODreport(state, opened->title);
+    bool written = true;
     try {
-        WriteFileAtomically(folder / (*base + ".HODreport.rtf"), report);
+        WriteFileAtomically(folder / (opened->baseName + ".HODreport.rtf"), report);
     } catch (const std::exception &e) {
         prompts.MsgBox(std::string("The HOD report could not be written: ") + e.what(),
                        MsgButtons::OK);
+        written = false;
     }
+    if (!skipped.empty())
+        prompts.MsgBox("These dump files were not written, to keep the files of the same names in "
+                           + TextFromPath(folder.empty() ? fs::path(".") : folder) + ": "
+                           + joinedNames(skipped) + ".",
+                       MsgButtons::OK);
+    // Only now is the report there to be opened.
+    if (written)
+        prompts.MsgBox("HOD report ready", MsgButtons::OK);
 }
 
 } // namespace hf::hod

@@ -42,7 +42,14 @@ struct HodChunkSeen {
     bool strf = false;
     std::int16_t shaderGroupCount = 0; // plain STAT shader groups of the file
     std::int16_t eliteShaderCount = 0; // shaders those groups declare, summed over the file
-    std::int16_t stripFaceCount = 0;   // strip faces of every mesh with strips in the file
+    std::int16_t stripFaceCount = 0;   // strip faces of the last mesh chunk read
+};
+
+// A counted text whose length ran past the end of the file: it was read to the end, and the
+// read ended there.
+struct TextPastEnd {
+    std::int64_t position = 0; // 1-based position of the text's first byte
+    std::int32_t length = 0;   // the length the file gives
 };
 
 // Everything the reader leaves for the report.
@@ -51,6 +58,7 @@ struct HodReaderState {
     HodChunkSeen hodChunkSeen;
     std::string hodReportNote; // the VARY statistics
     std::string mrkrWarning;   // the last marker separator warning
+    std::optional<TextPastEnd> textPastEnd;
 };
 
 // Receives each dump file by its plain name and its whole text.
@@ -58,15 +66,22 @@ using HodDumpSink = std::function<void(const std::string &name, const std::strin
 // Writes each dump into folder, replacing an older file only after a complete write.
 HodDumpSink DumpsInto(const fs::path &folder);
 
+// A float as the report writes it: the general text with the decimal separator of the user's
+// regional settings. The dump files keep ".", which every OBJ reader expects.
+std::string ReportFloatText(float value);
+
 // Empties the reader state, so that nothing of an earlier file remains.
 void ClearHODdata(HodReaderState &state);
 
 // Reads the HOD file's bytes into state.hodIn. Dumps go to the sink (or into folder);
-// messages go through prompts. baseName is the HOD file's name without folder and ".hod".
-// A read failure stops the walk with one message; what was read stays in the state.
-void ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const HodDumpSink &dumps,
+// messages go through prompts. baseName is the HOD file's name without folder and ".hod", in
+// CP1252 as the file's own names are.
+// A read failure stops the walk with one message; what was read stays in the state. False
+// when the bytes do not begin with a chunk the reader knows: they are not a HOD file (and no
+// message has been shown for them).
+bool ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const HodDumpSink &dumps,
              Prompts &prompts, const std::string &baseName);
-void ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const fs::path &folder,
+bool ReadHOD(HodReaderState &state, std::span<const std::uint8_t> bytes, const fs::path &folder,
              Prompts &prompts, const std::string &baseName);
 
 // The "Report on HOD" command: asks for a HOD file (the dialog starts in programFolder),

@@ -1,7 +1,9 @@
 #include "hod/HodReport.h"
 
+#include "base/NumberRules.h"
 #include "hod/HodReportSections.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace hf::hod {
@@ -42,6 +44,11 @@ std::string reportHead(const HodReaderState &state, const std::string &baseName)
     if (seen.errr)
         head += "HOD contains error message:  '" + RtfText(f.info.error.text) + "'." + kLineEnd
                 + kLineEnd;
+    if (state.textPastEnd)
+        head += "The file ends inside a text: the text at position "
+                + Number(state.textPastEnd->position) + " counts "
+                + Number(state.textPastEnd->length) + " characters, and the read ended there."
+                + kLineEnd + kLineEnd;
     head += "Absent chunks: ";
     // One tag per absent kind, in the order the sections stand in the report.
     const std::pair<bool, const char *> tagged[] = {
@@ -74,6 +81,13 @@ void addFileSummary(HodReportRun &run)
 }
 
 } // namespace
+
+std::string ReportFloatText(float value)
+{
+    std::string text = FloatText(value);
+    std::replace(text.begin(), text.end(), '.', systemNumberLocale().decimalPoint);
+    return text;
+}
 
 std::string RtfText(const std::string &text)
 {

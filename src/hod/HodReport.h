@@ -8,7 +8,7 @@
 // 1252, built from the reader state alone.
 namespace hf::hod {
 
-// The whole document. baseName names the HOD file in the title.
+// The whole document. baseName names the HOD file in the title, in CP1252 as the document is.
 std::string MakeHODreport(const HodReaderState &state, const std::string &baseName);
 
 // A name or text from the file as RTF text: backslashes and braces escaped and bytes above

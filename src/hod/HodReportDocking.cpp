@@ -37,9 +37,9 @@ void addNavlights(HodReportRun &run)
     for (const NavLight &light : lights) {
         body += RtfText(light.name) + "\\tab ";
         for (float v : light.valuesA)
-            body += FloatText(v) + "\\tab ";
+            body += ReportFloatText(v) + "\\tab ";
         for (std::size_t k = 0; k < light.valuesB.size(); ++k)
-            body += (k ? "\\tab " : "") + FloatText(light.valuesB[k]);
+            body += (k ? "\\tab " : "") + ReportFloatText(light.valuesB[k]);
         body += kLineEnd;
     }
 }
@@ -99,11 +99,11 @@ void addAnimations(HodReportRun &run)
         body += std::string(kLineEnd) + Number(anim.keyframeCount) + " keyframes for "
                 + RtfText(anim.name) + ":" + kLineEnd;
         for (const Bytes32 &key : anim.keyframes) {
-            body += FloatText(keyTime(key)) + kLineEnd;
+            body += ReportFloatText(keyTime(key)) + kLineEnd;
             for (std::size_t first : {8u, 20u})
-                body += "\\tab \\tab " + FloatText(floatAt(key, first)) + "\\tab "
-                        + FloatText(floatAt(key, first + 4)) + "\\tab "
-                        + FloatText(floatAt(key, first + 8)) + kLineEnd;
+                body += "\\tab \\tab " + ReportFloatText(floatAt(key, first)) + "\\tab "
+                        + ReportFloatText(floatAt(key, first + 4)) + "\\tab "
+                        + ReportFloatText(floatAt(key, first + 8)) + kLineEnd;
         }
     }
 }

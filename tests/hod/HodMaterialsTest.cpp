@@ -218,5 +218,66 @@ TEST_F(HodTexturesTest, HeaderSizesNoTextureHasAreRefusedBeforeAllocating)
     EXPECT_NE(prompts.asked.back().text.find("which no texture has"), std::string::npos);
 }
 
+// A DDS header claiming width x height with mips levels, followed by held bytes of level data.
+std::string ddsClaiming(std::int32_t width, std::int32_t height, std::int32_t mips,
+                        std::size_t held)
+{
+    std::string header = ddsFile(4, 4, 1).substr(0, 128);
+    auto put = [&](std::size_t at, std::int32_t v) {
+        for (int i = 0; i < 4; ++i)
+            header[at + i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+    };
+    put(12, height);
+    put(16, width);
+    put(28, mips);
+    return header + std::string(held, '\x07');
+}
+
+TEST_F(HodTexturesTest, ZerosStandInForMissingLevelsOnlyUpToAWhole4096Chain)
+{
+    // A whole 4096 x 4096 chain holds 22,369,616 level bytes; 8192 x 2731 in one level claims
+    // 22,372,352, so with 2,736 bytes held exactly that many are missing.
+    struct Case {
+        const char *what;
+        std::int32_t width, height, mips;
+        std::size_t held;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"16384 x 16384 in 13 levels, one byte held", 16384, 16384, 13, 1, true},
+        {"one level just over", 8192, 2731, 1, 2735, true},
+        {"one level at the limit", 8192, 2731, 1, 2736, false},
+        {"a 4096 chain with one byte held", 4096, 4096, 13, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder work;
+        work.write("huge[1].dds", ddsClaiming(c.width, c.height, c.mips, c.held));
+        work.write("next[1].dds", ddsFile(4, 4, 1));
+        HodExport out;
+        ScriptedPrompts asked;
+        asked.answers = {MsgResult::Yes, MsgResult::OK, MsgResult::Yes};
+        const ShipModel model = texturedShip({"huge", "next"}, {0, 1}, {{0, 1}});
+        AddObjectTextures(out.hodOut, model, 1, 1, work.path(), asked);
+
+        const std::vector<LmipChunk> &lmips = out.hodOut.hvmd.lmip;
+        ASSERT_EQ(lmips.size(), 2u);
+        ASSERT_EQ(asked.asked.size(), 3u); // the two shader questions and one message
+        const std::string &message = asked.asked[1].text;
+        if (c.refused) {
+            EXPECT_EQ(message.rfind("The texture file huge[1].dds claims ", 0), 0u) << message;
+            EXPECT_NE(message.find("; it is left out of the HOD file."), std::string::npos);
+            EXPECT_TRUE(lmips[0].data.empty());
+            EXPECT_EQ(lmips[0].levelCount, 0);
+            EXPECT_EQ(lmips[0].head.text, "huge[1].dds");
+        } else {
+            EXPECT_EQ(message.rfind("The texture file huge[1].dds ends before", 0), 0u) << message;
+            EXPECT_FALSE(lmips[0].data.empty());
+        }
+        // The export goes on with the next texture.
+        EXPECT_EQ(lmips[1].data.size(), 16u);
+    }
+}
+
 } // namespace
 } // namespace hf::test

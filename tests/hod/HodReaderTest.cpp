@@ -125,7 +125,7 @@ TEST(HodReaderTest, StatRunHandsItsLookAheadHeaderToTheMultRun)
     EXPECT_EQ(
         r.dumps.at("BMSH_2_1_3_3.obj"),
         "\r\ng BMSH_2_1_3_3\r\nv 0 0.5 0\r\nv 1 1.5 -1\r\nv 2 2.5 -2\r\n# 3 vertices\r\n"
-        "vn 0 0 1\r\nvn 0 0 1\r\nvn 0 0 1\r\n# 3 vertex normals\r\nf  1/1/1 2/2/2 3/3/3\r\n\r\n");
+        "vn 0 0 1\r\nvn 0 0 1\r\nvn 0 0 1\r\n# 3 vertex normals\r\nf  1//1 2//2 3//3\r\n\r\n");
 }
 
 TEST(HodReaderTest, StripListsGiveReversedEverySecondFaceAndAreTallied)
@@ -140,8 +140,9 @@ TEST(HodReaderTest, StripListsGiveReversedEverySecondFaceAndAreTallied)
     const ReadResult r = readBytes(b.bytes);
     ASSERT_EQ(r.state.hodIn.hvmd.gobg.size(), 1u);
     const std::string &dump = r.dumps.at("BMSH_0_1_0_5.obj");
-    EXPECT_NE(dump.find("# 5 vertex normals\r\nf  1/1/1 2/2/2 3/3/3\r\nf  4/4/4 3/3/3 2/2/2\r\n"
-                        "f  3/3/3 4/4/4 5/5/5\r\n\r\n"),
+    // The dump holds no texture coordinates: each corner names its vertex and its normal.
+    EXPECT_NE(dump.find("# 5 vertex normals\r\nf  1//1 2//2 3//3\r\nf  4//4 3//3 2//2\r\n"
+                        "f  3//3 4//4 5//5\r\n\r\n"),
               std::string::npos);
     EXPECT_EQ(r.state.hodChunkSeen.stripFaceCount, 3);
     EXPECT_TRUE(r.state.hodChunkSeen.gobg);
@@ -251,6 +252,33 @@ TEST(HodReaderTest, HugeCountsFailCleanlyWithOneMessageAndKeepWhatWasRead)
     }
 }
 
+TEST(HodReaderTest, ATextLongerThanTheRestOfTheFileIsReadToTheEndAndEndsTheReadQuietly)
+{
+    // The ETSH name claims 100000 characters; 36 bytes of the file follow its length.
+    HodBytes etsh;
+    etsh.i32(100000).chars("EngineShape1").i32(1).i32(1).vec(1, 2, 3).i32(9999);
+    HodBytes dtrm;
+    dtrm.plain("ETSH", etsh);
+    HodBytes b = versAndName(512, "Kept");
+    b.form("DTRM", dtrm);
+    const std::size_t lengthAt = b.bytes.size() - etsh.bytes.size();
+    const ReadResult r = readBytes(b.bytes);
+
+    EXPECT_TRUE(r.messages.empty());
+    ASSERT_EQ(r.state.hodIn.dtrm.etsh.size(), 1u);
+    EXPECT_EQ(r.state.hodIn.dtrm.etsh[0].name.size(), 36u);
+    EXPECT_EQ(r.state.hodIn.dtrm.etsh[0].name.substr(0, 12), "EngineShape1");
+    EXPECT_TRUE(r.dumps.empty());
+    const std::string line = "The file ends inside a text: the text at position "
+                             + std::to_string(lengthAt + 4 + 1)
+                             + " counts 100000 characters, and the read ended there.\\par\r\n";
+    const std::string doc = MakeHODreport(r.state, "test");
+    const std::size_t at = doc.find(line);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(doc.find(line, at + 1), std::string::npos);
+    expectSaneRtf(doc);
+}
+
 // ---- DTRM ----
 
 TEST(HodReaderTest, DtrmReadersFillJointsEnginesVolumeAndWriteTheirDumps)
@@ -328,6 +356,43 @@ TEST(HodReaderTest, DtrmReadersFillJointsEnginesVolumeAndWriteTheirDumps)
     EXPECT_TRUE(r.state.hodChunkSeen.burn);
 }
 
+TEST(HodReaderTest, AChunkNameTooLongForAFileNameLeavesOutItsDumpAndTheReadGoesOn)
+{
+    // The dump's name, in the file system's bytes, may take up to 229 bytes: "ETSH" + 221 + ".obj".
+    struct Case {
+        const char *what;
+        std::string tag;
+        std::string name;
+        std::string dump;
+        bool written;
+    };
+    const std::string e221(221, 'e');
+    const Case cases[] = {
+        {"ETSH at the limit", "ETSH", "EngineShape" + e221, "ETSH" + e221 + ".obj", true},
+        {"ETSH one over", "ETSH", "EngineShape" + e221 + "e", "ETSH" + e221 + "e.obj", false},
+        // E9 is one CP1252 byte and two of UTF-8.
+        {"ETSH over in UTF-8", "ETSH", "EngineShape\xE9" + e221.substr(1),
+         "ETSH\xE9" + e221.substr(1) + ".obj", false},
+        {"BURN far over", "BURN", "EngineBurn" + std::string(300, 'b'),
+         "BURN" + std::string(300, 'b') + ".obj", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HodBytes dtrm;
+        if (c.tag == "ETSH")
+            dtrm.plain("ETSH", HodBytes().text(c.name).text("p").i32(1).vec(0, 0, 0));
+        else
+            dtrm.plain("BURN", HodBytes().text(c.name).text("p").i32(1).i32(1).vec(0, 0, 0));
+        dtrm.plain("HIER", HodBytes().i32(0));
+        HodBytes b = versAndName();
+        b.form("DTRM", dtrm);
+        const ReadResult r = readBytes(b.bytes);
+        EXPECT_TRUE(r.messages.empty());
+        EXPECT_EQ(r.dumps.count(c.dump), c.written ? 1u : 0u);
+        EXPECT_EQ(r.dumps.count("HIER1.obj"), 1u); // the chunk after it was read
+    }
+}
+
 TEST(HodReaderTest, SsubListsFollowTheChunkSizeAndSkipEmptyCounts)
 {
     HodBytes form;
@@ -375,7 +440,7 @@ TEST(HodReaderTest, SsubListsFollowTheChunkSizeAndSkipEmptyCounts)
     EXPECT_EQ(bsrm[1].ssub.flags[2], 3);
 }
 
-TEST(HodReaderTest, InfoShowsOwnerThenWarningAndEndsTheWalk)
+TEST(HodReaderTest, InfoReadsTheOwnerShowsTheWarningAndEndsTheWalk)
 {
     HodBytes info;
     info.tag("OWNR").be32(15).i32(11).chars("tobrelkind").u8(0);
@@ -383,8 +448,7 @@ TEST(HodReaderTest, InfoShowsOwnerThenWarningAndEndsTheWalk)
     HodBytes b = versAndName();
     b.form("DTRM", HodBytes()).form("INFO", info);
     const ReadResult r = readBytes(b.bytes);
-    EXPECT_EQ(r.messages, (std::vector<std::string>{"HOD report ready",
-                                                    "This HOD contains a warning: 'careful"}));
+    EXPECT_EQ(r.messages, std::vector<std::string>{"This HOD contains a warning: 'careful"});
     EXPECT_EQ(r.state.hodIn.info.owner.text, "tobrelkind");
     EXPECT_EQ(r.state.hodIn.info.warning.text, "careful");
     EXPECT_TRUE(r.state.hodChunkSeen.warn);
@@ -443,7 +507,7 @@ TEST_F(HodExportReadBack, AnExportedFileReadsBackIntoTheSameRecords)
 {
     const std::vector<std::uint8_t> file = exportShip();
     const ReadResult r = readBytes(file);
-    EXPECT_EQ(r.messages, std::vector<std::string>{"HOD report ready"});
+    EXPECT_TRUE(r.messages.empty());
     const HodFile &in = r.state.hodIn;
     const HodFile &out = hod.hodOut;
     EXPECT_EQ(in.vers.size, 512);
@@ -594,6 +658,31 @@ TEST(HodReportCommandTest, BaseNamesFollowTheFirstHodInThePath)
     EXPECT_EQ(HodBaseName(""), std::nullopt);
 }
 
+// A file read from disk whole.
+std::string fileText(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Notes, for each message shown, what the report file held at that moment.
+class ReportWatchingPrompts : public ScriptedPrompts {
+public:
+    explicit ReportWatchingPrompts(fs::path report)
+        : report_(std::move(report))
+    {}
+    MsgResult MsgBox(const std::string &text, MsgButtons buttons, MsgIcon icon,
+                     const std::string &title) override
+    {
+        reportAtMessage.push_back(fileText(report_));
+        return ScriptedPrompts::MsgBox(text, buttons, icon, title);
+    }
+    std::vector<std::string> reportAtMessage;
+
+private:
+    fs::path report_;
+};
+
 TEST(HodReportCommandTest, WritesTheReportAndDumpsBesideTheFileAndReplacesAnOlderReport)
 {
     ScratchFolder folder;
@@ -604,7 +693,7 @@ TEST(HodReportCommandTest, WritesTheReportAndDumpsBesideTheFileAndReplacesAnOlde
     const std::string path =
         folder.write("frigate.hod", std::string(b.bytes.begin(), b.bytes.end()));
     folder.write("frigate.HODreport.rtf", std::string(5000, 'x'));
-    ScriptedPrompts prompts;
+    ReportWatchingPrompts prompts(folder.path() / "frigate.HODreport.rtf");
     prompts.files = {path};
     HodReaderState state;
     state.hodIn.dtrm.etsh.resize(3); // left from an earlier file
@@ -612,13 +701,101 @@ TEST(HodReportCommandTest, WritesTheReportAndDumpsBesideTheFileAndReplacesAnOlde
     ASSERT_EQ(prompts.fileChoices.size(), 1u);
     EXPECT_EQ(prompts.fileChoices[0].filter, "Grenmarch2 (ship type) HOD files (*.hod)|*.hod");
     EXPECT_EQ(prompts.fileChoices[0].initialDir, "/program");
-    EXPECT_TRUE(prompts.asked.empty());
     EXPECT_TRUE(state.hodIn.dtrm.etsh.empty());
-    std::ifstream in(folder.path() / "frigate.HODreport.rtf", std::ios::binary);
-    const std::string doc{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string doc = fileText(folder.path() / "frigate.HODreport.rtf");
     EXPECT_EQ(doc, MakeHODreport(state, "frigate"));
+    // The one message tells of the report once it is there.
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].text, "HOD report ready");
+    EXPECT_EQ(prompts.reportAtMessage[0], doc);
     EXPECT_TRUE(fs::exists(folder.path() / "HIER1.obj"));
     EXPECT_TRUE(fs::exists(folder.path() / "HIER2.txt"));
+}
+
+TEST(HodReportCommandTest, ANonAsciiBaseNameStandsInTheTitleAsItsCp1252Letter)
+{
+    ScratchFolder folder;
+    HodBytes b = versAndName();
+    // The file system's name is UTF-8: a-umlaut is C3 A4; in CP1252 it is E4.
+    const std::string path =
+        folder.write("schiff_\xC3\xA4.hod", std::string(b.bytes.begin(), b.bytes.end()));
+    ScriptedPrompts prompts;
+    prompts.files = {path};
+    HodReaderState state;
+    ReportOnHOD(state, prompts, "/program");
+    const std::string doc = fileText(folder.path() / "schiff_\xC3\xA4.HODreport.rtf");
+    EXPECT_NE(doc.find("Report on schiff_\\'e4 HOD file: "), std::string::npos);
+}
+
+TEST(HodReportCommandTest, DumpsThatWouldReplaceFilesAreWrittenOnlyWhenTheUserAgrees)
+{
+    // A HOD exported in the folder that still holds the export's engine files.
+    HodBytes etsh;
+    etsh.text("EngineShape1").text("EngineNozzle1").i32(1).vec(1, 2, 3);
+    HodBytes burn;
+    burn.text("EngineBurn1").text("EngineNozzle1").i32(1).i32(1).vec(4, 5, 6);
+    HodBytes dtrm;
+    dtrm.plain("HIER", HodBytes().i32(0)).plain("ETSH", etsh).plain("BURN", burn);
+    HodBytes b = versAndName();
+    b.form("DTRM", dtrm);
+    const std::string hod(b.bytes.begin(), b.bytes.end());
+
+    struct Case {
+        MsgResult answer;
+        bool replaced;
+    };
+    for (const Case &c : {Case{MsgResult::Yes, true}, Case{MsgResult::No, false}}) {
+        SCOPED_TRACE(c.replaced ? "Yes" : "No");
+        ScratchFolder folder;
+        const std::string path = folder.write("kav_osprey.hod", hod);
+        folder.write("ETSH1.obj", "source shape");
+        folder.write("burn1.obj", "source burn"); // the same file to the export
+        ScriptedPrompts prompts;
+        prompts.files = {path};
+        prompts.answers = {c.answer};
+        HodReaderState state;
+        ReportOnHOD(state, prompts, "/program");
+
+        ASSERT_EQ(prompts.asked.size(), c.replaced ? 2u : 3u);
+        EXPECT_EQ(prompts.asked[0].text, "The report's dump files would replace 2 files in "
+                                             + TextFromPath(folder.path())
+                                             + ": ETSH1.obj, burn1.obj. Replace them?");
+        EXPECT_EQ(prompts.asked[0].buttons, MsgButtons::YesNo);
+        EXPECT_EQ(fileText(folder.path() / "ETSH1.obj") == "source shape", !c.replaced);
+        EXPECT_EQ(fileText(folder.path() / "burn1.obj") == "source burn", !c.replaced);
+        EXPECT_FALSE(fs::exists(folder.path() / "BURN1.obj"));
+        if (!c.replaced)
+            EXPECT_EQ(prompts.asked[1].text,
+                      "These dump files were not written, to keep the files of the same names in "
+                          + TextFromPath(folder.path()) + ": ETSH1.obj, burn1.obj.");
+        // The dumps that replace nothing and the report are written either way.
+        EXPECT_TRUE(fs::exists(folder.path() / "HIER1.obj"));
+        EXPECT_EQ(fileText(folder.path() / "kav_osprey.HODreport.rtf"),
+                  MakeHODreport(state, "kav_osprey"));
+    }
+}
+
+TEST(HodReportCommandTest, AFileThatIsNotAHodFileIsSaidToBeOneOfAnotherKindAndGetsNoReport)
+{
+    const std::string text = "hello world, not a HOD";
+    const std::vector<std::string> files = {
+        "", text,
+        "FORM\0\0",                                    // ends inside the first header
+        std::string("FORM\0\0\0\x08JUNK\0\0\0\0", 16), // a form the reader does not know
+    };
+    for (const std::string &bytes : files) {
+        SCOPED_TRACE(bytes.size());
+        ScratchFolder folder;
+        const std::string path = folder.write("junk.hod", bytes);
+        ScriptedPrompts prompts;
+        prompts.files = {path};
+        HodReaderState state;
+        ReportOnHOD(state, prompts, "/program");
+        ASSERT_EQ(prompts.asked.size(), 1u);
+        EXPECT_EQ(prompts.asked[0].text, path + " is not a HOD file: no report was written.");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()),
+                  1);
+    }
 }
 
 TEST(HodReportCommandTest, CancelOrAnotherNameShowsTheMessageAndReadsNothing)

@@ -1,11 +1,13 @@
 #include "hod/HodReport.h"
 
+#include "base/NumberRules.h"
 #include "hod/HodByteBuilder.h"
 #include "hod/HodExportFixture.h"
 #include "hod/HodReadBack.h"
 #include "hod/HodReader.h"
 #include "support/TestServices.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -290,7 +292,7 @@ std::vector<std::uint8_t> shipFixture()
 TEST(HodReportTest, ShipWithEveryDtrmKindEqualsTheGoldenDocument)
 {
     const ReadResult r = readBytes(shipFixture());
-    ASSERT_EQ(r.messages, std::vector<std::string>{"HOD report ready"});
+    ASSERT_TRUE(r.messages.empty());
     const HodReaderState &state = r.state;
     const std::string doc = MakeHODreport(state, "ship");
     const std::string golden =
@@ -363,6 +365,57 @@ TEST(HodReportTest, ShipWithEveryDtrmKindEqualsTheGoldenDocument)
 }
 
 // A read cut short leaves records half filled; the report on them stays a sound document.
+// Sets the decimal separator of the regional settings for one test.
+class DecimalSeparator {
+public:
+    explicit DecimalSeparator(char point)
+        : saved_(systemNumberLocale())
+    {
+        systemNumberLocale().decimalPoint = point;
+        systemNumberLocale().groupSeparator = point == ',' ? '.' : ',';
+    }
+    ~DecimalSeparator() { systemNumberLocale() = saved_; }
+
+private:
+    NumberLocale saved_;
+};
+
+TEST(HodReportTest, TheReportsFloatsTakeTheRegionalDecimalSeparatorAndTheDumpsKeepThePoint)
+{
+    HodBytes file;
+    file.bytes = shipFixture();
+    HodBytes gobg;
+    gobg.be32(1).text("g").text("p").tag("NRML").be32(0).append(
+        wideMesh(0, 0, 2, {{514, {0, 1, 1}}}));
+    HodBytes hvmd;
+    hvmd.nrml("GOBG", gobg);
+    HodBytes meshFile = versAndName();
+    meshFile.form("HVMD", hvmd);
+
+    const ReadResult pointRead = readBytes(file);
+    const std::string pointDoc = MakeHODreport(pointRead.state, "ship");
+    DecimalSeparator comma(',');
+    const ReadResult commaRead = readBytes(file);
+    const std::string commaDoc = MakeHODreport(commaRead.state, "ship");
+
+    for (const char *line :
+         {"Separator with marker 'Hatch1' ( 2th ) is unequal to zero: 0,5\\par\r\n",
+          "Nav1\\tab 1\\tab 2,5\\tab -3\\tab 0\\tab 0,25\\tab 1\\tab 1\\tab 1\\tab 1E+08\\par\r\n",
+          "0,3333333\\par\r\n", "\\tab \\tab 0\\tab -1\\tab 0,5\\par\r\n"})
+        EXPECT_NE(commaDoc.find(line), std::string::npos) << line;
+    // Only the separators differ.
+    std::string asPoints = commaDoc;
+    std::string pointsToo = pointDoc;
+    std::replace(asPoints.begin(), asPoints.end(), ',', '.');
+    std::replace(pointsToo.begin(), pointsToo.end(), ',', '.');
+    EXPECT_EQ(asPoints, pointsToo);
+    EXPECT_NE(commaDoc, pointDoc);
+
+    EXPECT_EQ(commaRead.dumps, pointRead.dumps);
+    const std::string dump = readBytes(meshFile).dumps.at("BMSH_0_1_0_2.obj");
+    EXPECT_NE(dump.find("v 0 0.5 0\r\nv 1 1.5 -1\r\n"), std::string::npos);
+}
+
 TEST(HodReportTest, EveryPrefixOfTheShipGivesAWellFormedReport)
 {
     const std::vector<std::uint8_t> file = shipFixture();
@@ -457,7 +510,7 @@ TEST(HodReportTest, ExportedFileEqualsTheGoldenDocument)
     ThreeObjectExport exported;
     ASSERT_TRUE(exported.runAllPhases()) << exported.messages().back();
     const ReadResult r = readBytes(exported.hodFile(), "kav_osprey");
-    ASSERT_EQ(r.messages, std::vector<std::string>{"HOD report ready"});
+    ASSERT_TRUE(r.messages.empty());
     const std::string doc = MakeHODreport(r.state, "kav_osprey");
     std::string golden =
         kHead + "Report on kav_osprey HOD file: containing 8 hierarchy objects.\\par\r\n\\par\r\n"
@@ -519,7 +572,7 @@ TEST(HodReportTest, AnExportedObjectWithoutTrianglesHasAConsistentEmptyCollision
     exported.ship.model.nObjects = 4;
     ASSERT_TRUE(exported.runAllPhases()) << exported.messages().back();
     const ReadResult r = readBytes(exported.hodFile(), "kav_osprey");
-    ASSERT_EQ(r.messages, std::vector<std::string>{"HOD report ready"});
+    ASSERT_TRUE(r.messages.empty());
     const std::string doc = MakeHODreport(r.state, "kav_osprey");
     const std::string emptyForm = "TRIS faces : 0;\\tab TRIS vertices : 0;\\tab VNRM 'faces' : "
                                   "0;\\tab VNRM normals : 0;\\tab amount of SSUB face lists : "
@@ -717,30 +770,41 @@ TEST(HodReportSectionsTest, MultTotalsCountListOneOfPartsWhoseLevelHasASlot)
     EXPECT_EQ(body.find("****"), std::string::npos);
 }
 
-TEST(HodReaderStripTally, StripFacesAddUpOverEveryMeshOfTheFileAndStartAgainWithTheNext)
+TEST(HodReaderStripTally, StripFacesAreCountedAfreshInEveryMeshChunk)
 {
-    HodBytes hvmd;
-    HodBytes m;
-    m.be32(1400).text("hull_mesh").text("Root").i32(2);
-    m.append(withHeader(wideMesh(0, 0, 5, {{518, {0, 1, 2, 3, 4}}}))); // 3 strip faces
-    m.append(withHeader(wideMesh(1, 0, 4, {{514, {0, 1, 2}}, {518, {0, 1, 2, 3}}}))); // 1 + 2
-    hvmd.nrml("MULT", m);
-    HodBytes gobg;
-    gobg.be32(1).text("g").text("p").append(withHeader(wideMesh(0, 0, 3, {{514, {0, 1, 2}}})));
-    hvmd.nrml("GOBG", gobg); // no strips: adds nothing
-    HodBytes b = versAndName();
-    b.form("HVMD", hvmd);
-    HodReaderState state = readBytes(b.bytes).state;
-    EXPECT_EQ(state.hodChunkSeen.stripFaceCount, 6);
-    const std::string body = bodyOf(state);
-    EXPECT_NE(body.find("Face count for ' 518 ' type mesh (overall) = 6\\par\r\n"),
-              std::string::npos);
-    EXPECT_EQ(body.find("****"), std::string::npos);
-    // The same file read again into the same state counts its strips once.
-    ScriptedPrompts prompts;
-    ReadHOD(
-        state, b.bytes, [](const std::string &, const std::string &) {}, prompts, "test");
-    EXPECT_EQ(state.hodChunkSeen.stripFaceCount, 6);
+    const HodBytes strip3 = wideMesh(0, 0, 5, {{518, {0, 1, 2, 3, 4}}}); // 3 faces
+    const HodBytes mixed5 =
+        wideMesh(1, 0, 6, {{514, {0, 1, 2}}, {518, {0, 1, 2, 3, 4, 5}}}); // 1 + 4
+    const HodBytes plain1 = wideMesh(2, 0, 3, {{514, {0, 1, 2}}});        // no strips
+    struct Case {
+        const char *what;
+        std::vector<HodBytes> meshes; // the MULT's chunks, in file order
+        std::int16_t expected;
+    };
+    const Case cases[] = {
+        {"one strip chunk", {strip3}, 3},
+        {"a later strip chunk counts alone", {strip3, mixed5}, 5},
+        {"a chunk without strips ends on 0", {strip3, plain1}, 0},
+        {"no strips at all", {plain1}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HodBytes m;
+        m.be32(1400).text("hull_mesh").text("Root").i32(static_cast<std::int32_t>(c.meshes.size()));
+        for (const HodBytes &mesh : c.meshes)
+            m.append(withHeader(mesh));
+        HodBytes hvmd;
+        hvmd.nrml("MULT", m);
+        HodBytes b = versAndName();
+        b.form("HVMD", hvmd);
+        HodReaderState state = readBytes(b.bytes).state;
+        EXPECT_EQ(state.hodChunkSeen.stripFaceCount, c.expected);
+        // The same file read again into the same state gives the same count.
+        ScriptedPrompts prompts;
+        ReadHOD(
+            state, b.bytes, [](const std::string &, const std::string &) {}, prompts, "test");
+        EXPECT_EQ(state.hodChunkSeen.stripFaceCount, c.expected);
+    }
 }
 
 TEST(HodReportSectionsTest, SingleRecordsTakeTheSingularHeadings)

@@ -5,6 +5,9 @@
 #include "support/TestServices.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 namespace hf {
@@ -53,6 +56,9 @@ TEST(HodExportCommandUi, EachPhaseOpensTheNextAndClosesTheOnesBeyond)
 
     x.item(0)->trigger();
     EXPECT_EQ(x.lastMessage(), "All LOD0 loaded, you may continue to phase 2, loading LOD1.");
+    // The hourglass is gone and the menus are back once the phase is over.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(x.w.menuBar()->isEnabled());
     EXPECT_EQ(x.enabled(), (std::vector<bool>{true, true, false, false}));
     EXPECT_EQ(x.ship.hodExport.hodObjectCount, 2);
 
@@ -73,6 +79,51 @@ TEST(HodExportCommandUi, EachPhaseOpensTheNextAndClosesTheOnesBeyond)
     EXPECT_EQ(x.lastMessage(), "HOD ready & saved..");
     EXPECT_EQ(x.enabled(), (std::vector<bool>{true, true, true, true}));
     EXPECT_TRUE(std::filesystem::exists(x.work.path() / "kav_osprey.hod"));
+}
+
+// Notes, at each question, whether the command was busy and whether the normal pointer showed.
+class PointerWatchingPrompts : public test::ScriptedPrompts {
+public:
+    explicit PointerWatchingPrompts(const test::RecordingProgress &progress)
+        : progress_(progress)
+    {}
+    MsgResult MsgBox(const std::string &text, MsgButtons buttons, MsgIcon icon,
+                     const std::string &title) override
+    {
+        busyAt.push_back(progress_.busy);
+        const QCursor *pointer = QApplication::overrideCursor();
+        arrowAt.push_back(pointer && pointer->shape() == Qt::ArrowCursor);
+        return ScriptedPrompts::MsgBox(text, buttons, icon, title);
+    }
+    std::vector<bool> busyAt;
+    std::vector<bool> arrowAt;
+
+private:
+    const test::RecordingProgress &progress_;
+};
+
+TEST(HodExportCommandUi, APhaseIsBusyThroughoutAndAsksItsQuestionsWithTheNormalPointer)
+{
+    test::TestServices t;
+    PointerWatchingPrompts prompts(t.progress);
+    Services services{t.log, prompts, t.errors, t.progress, t.prefs, t.switches};
+    test::ScratchFolder work;
+    work.write("hull[1].dds", test::ddsFile(8, 8, 1));
+    work.write("hull[2].dds", test::ddsFile(8, 8, 1));
+    Ship ship;
+    ship.model = test::texturedShip({"hull"}, {0}, {{0, 0}});
+    HodExportCommand command(ship, services, {});
+    command.setCurrentFolder(work.path());
+
+    command.mnuMovetoHOD_Click(0);
+    // The shader question on the way and the closing message at least.
+    ASSERT_GE(prompts.asked.size(), 2u);
+    EXPECT_EQ(prompts.asked.back().text,
+              "All LOD0 loaded, you may continue to phase 2, loading LOD1.");
+    EXPECT_EQ(prompts.busyAt, std::vector<bool>(prompts.asked.size(), true));
+    EXPECT_EQ(prompts.arrowAt, std::vector<bool>(prompts.asked.size(), true));
+    EXPECT_FALSE(t.progress.busy);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(HodExportCommandUi, TheGoblinCommandSaysTwiceThatItIsNotThereYet)

@@ -34,7 +34,8 @@ TEST(HodReportCommandUi, ReportOnHodAsksForAFileInTheProgramFolderAndWritesTheRe
 
     ASSERT_EQ(t.prompts.fileChoices.size(), 1u);
     EXPECT_EQ(t.prompts.fileChoices[0].initialDir, TextFromPath(program.path()));
-    EXPECT_TRUE(t.prompts.asked.empty());
+    ASSERT_EQ(t.prompts.asked.size(), 1u);
+    EXPECT_EQ(t.prompts.asked[0].text, "HOD report ready");
     std::ifstream in(ships.path() / "frigate.HODreport.rtf", std::ios::binary);
     const std::string doc{std::istreambuf_iterator<char>(in), {}};
     EXPECT_NE(doc.find("Report on frigate HOD file:  without hierarchy objects.\\par\r\n"),
