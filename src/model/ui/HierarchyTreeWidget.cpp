@@ -31,7 +31,9 @@ HierarchyTreeWidget::HierarchyTreeWidget(QWidget *parent)
 void HierarchyTreeWidget::mousePressEvent(QMouseEvent *event)
 {
     // The press selects its node first, so the window picks up the node under the mouse.
+    inMousePress_ = true;
     QTreeWidget::mousePressEvent(event);
+    inMousePress_ = false;
     if (mouseDown) {
         const QPoint at = event->position().toPoint();
         mouseDown(ButtonCode(event->button() | event->buttons()), ShiftCode(event->modifiers()),

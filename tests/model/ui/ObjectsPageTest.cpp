@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -470,6 +471,60 @@ TEST(ObjectTreeUi, TheCommandsActOnTheSelectionAndItsRowIsCurrent)
     win.press("cmdDeleteObject");
     EXPECT_TRUE(win.ship.model.objects[5].deleted());
     EXPECT_FALSE(win.ship.model.objects[2].deleted());
+}
+
+// The highlighted row is the selection, whether the mouse or a key moved it there.
+TEST(ObjectTreeUi, AKeyThatMovesTheHighlightMovesTheSelection)
+{
+    struct Case {
+        int clicked;
+        Qt::Key key;
+        int selected;
+        const char *name;
+    };
+    // Rows top to bottom: Root, Hull, Wing, Turret, GunL, GunR.
+    const Case cases[] = {
+        {2, Qt::Key_Up, 1, "Hull"},
+        {1, Qt::Key_Down, 2, "Wing"},
+        {1, Qt::Key_End, 5, "GunR"},
+        {4, Qt::Key_Home, 0, "Root"},
+    };
+    for (const Case &c : cases) {
+        Window win;
+        win.click(win.node(c.clicked));
+        QTest::keyClick(win.tree(), c.key);
+        EXPECT_EQ(win.tree()->currentItem(), win.node(c.selected)) << c.name;
+        EXPECT_EQ(win.ship.frame.selectedObject, c.selected) << c.name;
+        EXPECT_EQ(win.text("lblKey"), QString("o%1").arg(c.selected)) << c.name;
+        EXPECT_EQ(win.text("lblObjectName_0"), c.name);
+        EXPECT_EQ(win.text("Dx_Label1"), QString("Selected object: ") + c.name);
+        EXPECT_EQ(win.preview->calls.back(), "colour " + std::to_string(c.selected) + " 255,0,0")
+            << c.name;
+    }
+
+    // Delete takes the row the keys moved to, not the one clicked before.
+    Window win;
+    win.click(win.node(2));
+    QTest::keyClick(win.tree(), Qt::Key_Up);
+    win.press("cmdDeleteObject");
+    EXPECT_TRUE(win.ship.model.objects[1].deleted());
+    EXPECT_TRUE(win.ship.model.objects[2].deleted()); // Hull's child goes with it
+    EXPECT_FALSE(win.ship.model.objects[4].deleted());
+}
+
+// A click selects its row once: the object panel is filled and coloured a single time.
+TEST(ObjectTreeUi, AClickSelectsItsRowOnce)
+{
+    Window win;
+    win.click(win.node(1));
+    win.preview->calls.clear();
+    win.click(win.node(4));
+    EXPECT_EQ(std::count(win.preview->calls.begin(), win.preview->calls.end(), "reset 1"), 1);
+    EXPECT_EQ(std::count(win.preview->calls.begin(), win.preview->calls.end(), "colour 4 255,0,0"),
+              1);
+    // A click on the row already highlighted selects it again.
+    win.click(win.node(4));
+    EXPECT_EQ(std::count(win.preview->calls.begin(), win.preview->calls.end(), "reset 4"), 1);
 }
 
 TEST(ObjectTreeUi, TickingABoxSelectsItsObjectAndMakesItsRowCurrent)
