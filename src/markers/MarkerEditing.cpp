@@ -451,7 +451,7 @@ void treeMex_NodeClick(MarkerEditing &e, const std::string &key)
             SetErrorContext(kFrame, "treeMex_NodeClick", key);
             if (kindOfKey(key) == "g") {
                 const auto record = gunRecord(ctx, gunNumberOfName(c.name));
-                if (!ctx.ship.frame.peoOnly && ctx.guns.count() > 0
+                if (!ctx.ship.frame.peoOnly && ctx.guns.blocksRead() > 0
                     && LCase(Left(c.name, 3)) == "gun" && record && record->type == 2) {
                     const std::string &text = ctx.ship.markers.treeMex.NodeOf(key).text;
                     const int gun = wholeNumber(Mid(text, 4));

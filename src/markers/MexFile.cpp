@@ -324,7 +324,7 @@ private:
         int gun = 0;
         if (UCase(c.name) == "BEAM0") {
             // A beam without any GUN block gets records to show; GUN blocks that were read stay.
-            if (guns.count() == 0)
+            if (guns.blocksRead() == 0)
                 guns.replaceWithTwoBlank();
         } else {
             const double number = RoundHalfEven(Val(Mid(c.name, 4)));
@@ -447,11 +447,13 @@ class ScratchGunRecords : public GunRecords {
 public:
     explicit ScratchGunRecords(GunRecords &real)
         : real_(real)
+        , blocksRead_(real.blocksRead())
     {
         for (int g = 0; g < real.count(); ++g)
             table_.push_back(real.get(g));
     }
     int count() const override { return static_cast<int>(table_.size()); }
+    int blocksRead() const override { return blocksRead_; }
     GunArcRecord get(int gun) const override { return table_.at(static_cast<std::size_t>(gun)); }
     void setLimits(int gun, float minTurn, float maxTurn, float minDeclination,
                    float maxDeclination) override
@@ -468,6 +470,7 @@ public:
     void replaceWithTwoBlank() override
     {
         table_.assign(2, GunArcRecord{});
+        blocksRead_ = 0;
         changes_.push_back([](GunRecords &r) { r.replaceWithTwoBlank(); });
     }
     void appendBlank() override
@@ -485,6 +488,7 @@ public:
 
 private:
     GunRecords &real_;
+    int blocksRead_;
     std::vector<GunArcRecord> table_;
     std::vector<std::function<void(GunRecords &)>> changes_;
 };
