@@ -289,15 +289,27 @@ TEST(ObjectTreeUi, TicksHideAndShowAndRenamesFollowTheLabel)
     EXPECT_EQ(win.objectList()[3], "GunLeft");
     EXPECT_EQ(win.text("lblObjectName_0"), "GunLeft");
 
+    // Every text is a name, the empty one too; only the deletion mark is refused.
     win.node(3)->setText(0, "");
-    EXPECT_EQ(win.node(3)->text(0), "GunLeft");
+    EXPECT_EQ(win.ship.model.objects[3].name, "");
+    EXPECT_EQ(win.objectList()[3], "");
+    EXPECT_EQ(win.text("lblObjectName_0"), "");
+    EXPECT_TRUE(win.t.prompts.asked.empty());
     win.node(3)->setText(0, "**DELETED**");
-    EXPECT_EQ(win.node(3)->text(0), "GunLeft");
-    EXPECT_EQ(win.ship.model.objects[3].name, "GunLeft");
-    EXPECT_EQ(win.t.prompts.asked.size(), 2u);
+    EXPECT_EQ(win.node(3)->text(0), "");
+    EXPECT_EQ(win.ship.model.objects[3].name, "");
+    EXPECT_EQ(win.t.prompts.asked.size(), 1u);
 
     win.node(0)->setText(0, "Base");
     EXPECT_EQ(win.objectList()[0], "Base");
+
+    // The nameless object is saved and read back in its place.
+    win.find<QAction>("mnuSaveAll")->trigger();
+    win.w->LoadThisFile(win.file);
+    ASSERT_EQ(win.ship.model.objects.size(), 6u);
+    EXPECT_EQ(win.ship.model.objects[3].name, "");
+    EXPECT_EQ(win.ship.model.objects[4].name, "Turret");
+    EXPECT_EQ(win.children(win.node(4)), (QStringList{"o3", "o5"}));
 }
 
 TEST(ObjectTreeUi, DragAndDropMovesANodeAfterALongPress)
