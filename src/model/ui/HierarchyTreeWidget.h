@@ -24,6 +24,8 @@ public:
     std::function<void()> runDrag;
     // True while the view handles a mouse press (which may move the highlight).
     bool inMousePress() const { return inMousePress_; }
+    // Where the item's check box is drawn, in viewport coordinates.
+    QRect checkBoxRect(QTreeWidgetItem *item) const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -36,6 +38,7 @@ protected:
 
 private:
     bool inMousePress_ = false;
+    QTreeWidgetItem *checkBoxPressed_ = nullptr; // the item whose check box the press hit
 };
 
 } // namespace hf

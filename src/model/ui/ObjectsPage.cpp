@@ -507,14 +507,10 @@ void ObjectsPage::treeItemChanged(QTreeWidgetItem *node, int column)
     const int object = nodeObject(node);
     if (column != 0 || !ship_.objectTree.Contains(object))
         return;
+    // A tick shows or hides its object and nothing else: the selection stays.
     const bool ticked = node->checkState(0) == Qt::Checked;
-    if (ticked != ship_.objectTree.Checked(object)) {
-        // A tick is a click on the node too: its object becomes the selection, its row the
-        // current one.
-        if (object != ship_.frame.selectedObject)
-            treeHierarchy_NodeClick(node);
+    if (ticked != ship_.objectTree.Checked(object))
         treeHierarchy_NodeCheck(node);
-    }
     const std::string text = fromQt(node->text(0));
     if (text != ship_.objectTree.Text(object))
         treeHierarchy_AfterLabelEdit(node, text);

@@ -539,17 +539,29 @@ TEST(ObjectTreeUi, AClickSelectsItsRowOnce)
     EXPECT_EQ(std::count(win.preview->calls.begin(), win.preview->calls.end(), "reset 4"), 1);
 }
 
-TEST(ObjectTreeUi, TickingABoxSelectsItsObjectAndMakesItsRowCurrent)
+// A click on a node's check box shows or hides its object and leaves the selection, and its
+// row, where they were.
+TEST(ObjectTreeUi, TickingABoxOnlyShowsOrHidesItsObject)
 {
     Window win;
+    auto *tree = qobject_cast<HierarchyTreeWidget *>(win.tree());
+    ASSERT_NE(tree, nullptr);
     win.click(win.node(1));
-    win.node(2)->setCheckState(0, Qt::Unchecked);
-    EXPECT_EQ(win.ship.frame.selectedObject, 2);
-    EXPECT_EQ(win.tree()->currentItem(), win.node(2));
-    EXPECT_EQ(win.text("lblKey"), "o2");
-    EXPECT_EQ(win.text("lblObjectName_0"), "Wing");
-    // The tick still hides the object.
-    EXPECT_EQ(win.preview->calls.back(), "hide 2");
+    win.preview->calls.clear();
+    tree->scrollToItem(win.node(2));
+    const QPoint box = tree->checkBoxRect(win.node(2)).center();
+    ASSERT_TRUE(tree->visualItemRect(win.node(2)).contains(box));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box);
+    EXPECT_EQ(win.node(2)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(win.preview->calls, std::vector<std::string>{"hide 2"});
+    EXPECT_EQ(win.ship.frame.selectedObject, 1);
+    EXPECT_EQ(tree->currentItem(), win.node(1));
+    EXPECT_EQ(win.text("lblKey"), "o1");
+    EXPECT_EQ(win.text("lblObjectName_0"), "Hull");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box);
+    EXPECT_EQ(win.node(2)->checkState(0), Qt::Checked);
+    EXPECT_EQ(win.preview->calls.back(), "show 2");
+    EXPECT_EQ(win.ship.frame.selectedObject, 1);
 }
 
 // The mesh tools on their tab: what the clean-up deletes leaves the tree, the lists and the
