@@ -3,7 +3,8 @@
 // with a barrel, and a bridge; two materials, one of them textured "sample_hull". Beside them
 // the ship's data for opening it the way the game names it: sample_lod1.peo (a coarser level of
 // detail), the LOD list sample.lod naming both meshes, the ship-data file sample.shp (one gun of
-// each type, navigation lights, dock and salvage points) and sample.mad with two animations;
+// each type, navigation lights, dock and salvage points, all agreeing with the marker file) and
+// sample.mad with two animations;
 // and beside each PEO file its MEX file (sample.mex, sample_1026.mex) with a marker of every
 // kind, named as the ship-data file names them. Each sample
 // gets its backup beside it.
@@ -183,15 +184,17 @@ void writeSampleMex(Services &services, const fs::path &file, bool isExpansion)
 }
 
 // The ship-data file: the LOD list, the marker file, one gun of each type (the front turret
-// turns and recoils), two navigation lights, two dock points (one of them for salvage) and two
-// salvage points.
+// turns and recoils), two navigation lights, and the two dock and two salvage points of the
+// marker file. The sample is an expansion ship, which lists its salvage points among its dock
+// points with a salvage type; the SalvagePoint lines name them once more for the base game's
+// reading. Its first load shows the ship without a complaint.
 const char *const kSampleShp = "; Hullforge sample ship\r\n"
                                "LODFile                 sample.lod\r\n"
                                "pMexData                sample.mex\r\n"
                                "NUMBER_OF_GUNS          4\r\n"
                                "NUMBER_OF_NAV_LIGHTS    2\r\n"
                                "NUMBER_OF_SALVAGE_POINTS 2\r\n"
-                               "NUMBER_OF_DOCK_POINTS   2\r\n"
+                               "NUMBER_OF_DOCK_POINTS   4\r\n"
                                "\r\n"
                                "GUN 0\r\n"
                                "{\r\n"
@@ -226,8 +229,10 @@ const char *const kSampleShp = "; Hullforge sample ship\r\n"
                                "BindGun barrel_front GUN0,declination,recoil\r\n"
                                "NavLight                NavLight0\r\n"
                                "NavLight                NavLight1\r\n"
-                               "DockPoint               Dock0,dpt_Salvage\r\n"
+                               "DockPoint               Dock0,dpt_Launch\r\n"
                                "DockPoint               Dock1,dpt_Launch\r\n"
+                               "DockPoint               Salvage0,dpt_SalvageLatch\r\n"
+                               "DockPoint               Salvage1,dpt_Salvage\r\n"
                                "SalvagePoint            Salvage0,Latch\r\n"
                                "SalvagePoint            Salvage1,Latch\r\n";
 

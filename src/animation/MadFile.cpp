@@ -54,11 +54,17 @@ void seekTrack(BinaryReader &reader, std::int32_t offset, std::size_t values, co
 // The model objects of each name, so that linking stays linear in the number of objects.
 using ObjectsByName = std::unordered_map<std::string, std::vector<std::size_t>>;
 
-void readObject(Ship &ship, Services &services, BinaryReader &records, BinaryReader &tracks,
+// What a read makes: the tables, and the link of each model object (its animIndex).
+struct MadRead {
+    Animations &tables;
+    std::vector<std::int32_t> &links;
+};
+
+void readObject(MadRead &read, Services &services, BinaryReader &records, BinaryReader &tracks,
                 std::span<const std::uint8_t> block, const ObjectsByName &byName, std::int32_t j,
                 std::uint64_t &keysSoFar)
 {
-    MadObject &object = ship.animation.madObjects[static_cast<std::size_t>(j)];
+    MadObject &object = read.tables.madObjects[static_cast<std::size_t>(j)];
     const std::int32_t nameOffset = records.i32();
     records.i32(); // reserved
     const std::uint32_t mask = records.u32();
@@ -81,7 +87,7 @@ void readObject(Ship &ship, Services &services, BinaryReader &records, BinaryRea
     services.log.LogLine("Adding object: " + name + "  Keyframes: " + std::to_string(n));
     if (const auto linked = byName.find(name); linked != byName.end())
         for (std::size_t i : linked->second)
-            ship.model.objects[i].animIndex = j;
+            read.links[i] = j;
 
     const std::size_t count = static_cast<std::size_t>(n);
     std::vector<Keyframe> &keys = object.keys;
@@ -182,7 +188,10 @@ float RepairMadTime(float time)
     return static_cast<float>(d * std::pow(10.0, -exponent));
 }
 
-void ReadMadBytes(Ship &ship, Services &services, std::span<const std::uint8_t> bytes)
+namespace {
+
+void readMad(MadRead &read, const std::vector<PeoObject> &objects, Services &services,
+             std::span<const std::uint8_t> bytes)
 {
     BinaryReader header(bytes);
     header.require(1, kMadHeaderSize, "the MAD header");
@@ -210,7 +219,7 @@ void ReadMadBytes(Ship &ship, Services &services, std::span<const std::uint8_t> 
                > bytes.size())
         throw Error("The string block of the MAD file lies outside the file");
 
-    Animations &tables = ship.animation;
+    Animations &tables = read.tables;
     tables.animations.assign(static_cast<std::size_t>(animationCount), MadAnimation{});
     services.log.LogLine("\r\n\r\nNo of animations: " + std::to_string(animationCount));
     tables.madObjects.assign(static_cast<std::size_t>(objectCount), MadObject{});
@@ -242,12 +251,43 @@ void ReadMadBytes(Ship &ship, Services &services, std::span<const std::uint8_t> 
     }
 
     ObjectsByName byName;
-    for (std::size_t i = 0; i < ship.model.objects.size(); ++i)
-        byName[ship.model.objects[i].name].push_back(i);
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        byName[objects[i].name].push_back(i);
     BinaryReader tracks(bytes);
     std::uint64_t keys = 0;
     for (std::int32_t j = 0; j < objectCount; ++j)
-        readObject(ship, services, reader, tracks, block, byName, j, keys);
+        readObject(read, services, reader, tracks, block, byName, j, keys);
+}
+
+std::vector<std::int32_t> linksOf(const Ship &ship)
+{
+    std::vector<std::int32_t> links;
+    links.reserve(ship.model.objects.size());
+    for (const PeoObject &object : ship.model.objects)
+        links.push_back(object.animIndex);
+    return links;
+}
+
+void setLinks(Ship &ship, const std::vector<std::int32_t> &links)
+{
+    for (std::size_t i = 0; i < ship.model.objects.size() && i < links.size(); ++i)
+        ship.model.objects[i].animIndex = links[i];
+}
+
+} // namespace
+
+void ReadMadBytes(Ship &ship, Services &services, std::span<const std::uint8_t> bytes)
+{
+    // Straight into the ship's tables: a failed read keeps what was read up to the failure.
+    std::vector<std::int32_t> links = linksOf(ship);
+    MadRead read{ship.animation, links};
+    try {
+        readMad(read, ship.model.objects, services, bytes);
+    } catch (...) {
+        setLinks(ship, links);
+        throw;
+    }
+    setLinks(ship, links);
 }
 
 MadReadResult GetMadInfo(Ship &ship, Services &services, const std::string &file)
@@ -263,6 +303,28 @@ MadReadResult GetMadInfo(Ship &ship, Services &services, const std::string &file
     });
     dropStaleLinks(ship);
     return ok ? MadReadResult::Read : MadReadResult::Failed;
+}
+
+MadReadResult ReadMadInPlaceOfAnimations(Ship &ship, Services &services, const std::string &file)
+{
+    const std::optional<fs::path> path = ResolveExisting({}, file);
+    std::error_code ec;
+    if (!path || !fs::is_regular_file(*path, ec))
+        return MadReadResult::NoFile;
+    Animations scratch;
+    // The links of the ship's objects are into the table the file replaces: none survives.
+    std::vector<std::int32_t> links(ship.model.objects.size(), -1);
+    const bool ok = Guarded(services, kModule, "GetMadInfo", file, [&] {
+        services.progress.SetStatusPanel(4, "MAD");
+        const std::vector<std::uint8_t> bytes = ReadFileBytes(*path);
+        MadRead read{scratch, links};
+        readMad(read, ship.model.objects, services, bytes);
+    });
+    if (!ok)
+        return MadReadResult::Failed;
+    ship.animation = std::move(scratch);
+    setLinks(ship, links);
+    return MadReadResult::Read;
 }
 
 std::uint32_t CalcAnimBits(const Animations &tables, std::int32_t madIndex)

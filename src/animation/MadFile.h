@@ -39,6 +39,12 @@ void ReadMadBytes(Ship &ship, Services &services, std::span<const std::uint8_t> 
 // it.
 MadReadResult GetMadInfo(Ship &ship, Services &services, const std::string &file);
 
+// Reads the MAD file at the path in place of the animations a ship has: into scratch tables,
+// which replace the ship's, and the objects' links with them, only when the whole file was
+// read. A failed read (shown in the error window) leaves the animations and every object's
+// link as they were.
+MadReadResult ReadMadInPlaceOfAnimations(Ship &ship, Services &services, const std::string &file);
+
 // The time as the file stores it, repaired as the reader does: a time whose 7-digit text is in
 // exponent form becomes its first mantissa digit times 10 to the minus magnitude of the exponent
 // (1.5E-05 gives 0.00001, -2.3E-06 gives 0.000002).

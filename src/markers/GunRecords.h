@@ -24,8 +24,11 @@ struct GunArcRecord {
 class GunRecords {
 public:
     virtual ~GunRecords() = default;
-    // nShpGuns: the number of gun records.
+    // The number of gun records, blank ones included.
     virtual int count() const = 0;
+    // nShpGuns: the number of GUN blocks read from the ship data (the records before the blank
+    // ones the marker code adds).
+    virtual int blocksRead() const = 0;
     // Record gun, 0 <= gun < count().
     virtual GunArcRecord get(int gun) const = 0;
     // Overwrites the four limits of record gun.
@@ -41,6 +44,11 @@ public:
 class GunTable : public GunRecords {
 public:
     int count() const override { return static_cast<int>(guns.size()); }
+    int blocksRead() const override
+    {
+        const int read = count() - blank;
+        return read > 0 ? read : 0;
+    }
     GunArcRecord get(int gun) const override { return guns.at(static_cast<std::size_t>(gun)); }
     void setLimits(int gun, float minTurn, float maxTurn, float minDeclination,
                    float maxDeclination) override
@@ -51,10 +59,19 @@ public:
         g.minDeclination = minDeclination;
         g.maxDeclination = maxDeclination;
     }
-    void replaceWithTwoBlank() override { guns.assign(2, GunArcRecord{}); }
-    void appendBlank() override { guns.emplace_back(); }
+    void replaceWithTwoBlank() override
+    {
+        guns.assign(2, GunArcRecord{});
+        blank = 2;
+    }
+    void appendBlank() override
+    {
+        guns.emplace_back();
+        ++blank;
+    }
 
     std::vector<GunArcRecord> guns;
+    int blank = 0; // the blank records at the end of guns
 };
 
 } // namespace hf

@@ -82,7 +82,7 @@ void SetChunkColour(MarkerContext &ctx, int index)
         } else if (c.kind == "g") {
             const bool green = upper == "BEAM0" || upper == "REP0"
                                || (upper == "GUN0" && !ctx.ship.frame.peoOnly
-                                   && ctx.guns.count() == 0 && ctx.ship.markers.nMexGuns == 1);
+                                   && ctx.guns.blocksRead() == 0 && ctx.ship.markers.nMexGuns == 1);
             if (green)
                 set(0, 255, 0);
             else

@@ -451,7 +451,7 @@ void treeMex_NodeClick(MarkerEditing &e, const std::string &key)
             SetErrorContext(kFrame, "treeMex_NodeClick", key);
             if (kindOfKey(key) == "g") {
                 const auto record = gunRecord(ctx, gunNumberOfName(c.name));
-                if (!ctx.ship.frame.peoOnly && ctx.guns.count() > 0
+                if (!ctx.ship.frame.peoOnly && ctx.guns.blocksRead() > 0
                     && LCase(Left(c.name, 3)) == "gun" && record && record->type == 2) {
                     const std::string &text = ctx.ship.markers.treeMex.NodeOf(key).text;
                     const int gun = wholeNumber(Mid(text, 4));
@@ -856,25 +856,18 @@ void cmdAttachMexFile_Click(MarkerEditing &e)
         const bool backedUp = ctx.services.prefs.AlwaysShowBackup && e.edit.OfferBackup(*file);
         e.edit.SetBackupCommands(backedUp);
         ctx.view.ClearLogBox();
-        Markers &m = ctx.ship.markers;
-        if (m.nMexChunks > 0) {
-            for (Object3D &view : ctx.preview.mex3Dobjects) {
-                detach(view);
-                // The old markers' frames go with them.
-                if (view.frame)
-                    if (rm::FramePtr parent = view.frame->GetParent())
-                        parent->DeleteChild(view.frame);
-            }
+        const bool hadMarkers = ctx.ship.markers.nMexChunks > 0;
+        if (!ReadMexInPlaceOfMarkers(ctx, PathFromText(*file)))
+            return; // the reader has said why; the ship keeps its markers
+        SetErrorContext(kFrame, "cmdAttachMexFile_Click", "");
+        if (hadMarkers) {
             static const MexChunk kNone;
-            SetMexInputVisible(e, "", m.mexChunks.empty() ? kNone : m.mexChunks[0]);
+            SetMexInputVisible(e, "", kNone);
         }
-        // The key of the last click names a marker of the old table.
+        // The key of the last click named a marker of the old table.
         e.page.mexKey.clear();
         ctx.preview.canvas().Render();
-        CreateMexTree(m.treeMex);
-        ctx.view.TreeRebuilt();
-        GetMexInfo(ctx, PathFromText(*file));
-        SetErrorContext(kFrame, "cmdAttachMexFile_Click", "");
+        Markers &m = ctx.ship.markers;
         for (const Object3D &view : ctx.preview.mex3Dobjects)
             ctx.services.log.WriteLog("  chunk: " + view.name, 2);
         m.treeMex.Select(MexTree::kRootKey);

@@ -11,6 +11,7 @@
 #include "preview/MarkerShapes.h"
 
 #include <cmath>
+#include <functional>
 #include <system_error>
 
 namespace hf {
@@ -323,7 +324,7 @@ private:
         int gun = 0;
         if (UCase(c.name) == "BEAM0") {
             // A beam without any GUN block gets records to show; GUN blocks that were read stay.
-            if (guns.count() == 0)
+            if (guns.blocksRead() == 0)
                 guns.replaceWithTwoBlank();
         } else {
             const double number = RoundHalfEven(Val(Mid(c.name, 4)));
@@ -440,22 +441,111 @@ std::vector<std::pair<char, const MexChunk *>> nodesToWrite(const Ship &ship)
     return out;
 }
 
+// The gun records as a MEX read sees them, kept apart from the ship data's: the read works on
+// a copy and notes each change, which the ship data takes over only once the read succeeded.
+class ScratchGunRecords : public GunRecords {
+public:
+    explicit ScratchGunRecords(GunRecords &real)
+        : real_(real)
+        , blocksRead_(real.blocksRead())
+    {
+        for (int g = 0; g < real.count(); ++g)
+            table_.push_back(real.get(g));
+    }
+    int count() const override { return static_cast<int>(table_.size()); }
+    int blocksRead() const override { return blocksRead_; }
+    GunArcRecord get(int gun) const override { return table_.at(static_cast<std::size_t>(gun)); }
+    void setLimits(int gun, float minTurn, float maxTurn, float minDeclination,
+                   float maxDeclination) override
+    {
+        GunArcRecord &g = table_.at(static_cast<std::size_t>(gun));
+        g.minTurnAngle = minTurn;
+        g.maxTurnAngle = maxTurn;
+        g.minDeclination = minDeclination;
+        g.maxDeclination = maxDeclination;
+        changes_.push_back([=](GunRecords &r) {
+            r.setLimits(gun, minTurn, maxTurn, minDeclination, maxDeclination);
+        });
+    }
+    void replaceWithTwoBlank() override
+    {
+        table_.assign(2, GunArcRecord{});
+        blocksRead_ = 0;
+        changes_.push_back([](GunRecords &r) { r.replaceWithTwoBlank(); });
+    }
+    void appendBlank() override
+    {
+        table_.emplace_back();
+        changes_.push_back([](GunRecords &r) { r.appendBlank(); });
+    }
+    // The ship data makes the changes the read made.
+    void adopt()
+    {
+        for (const auto &change : changes_)
+            change(real_);
+        changes_.clear();
+    }
+
+private:
+    GunRecords &real_;
+    int blocksRead_;
+    std::vector<GunArcRecord> table_;
+    std::vector<std::function<void(GunRecords &)>> changes_;
+};
+
+// Takes a marker's mesh and frame out of the scene.
+void removeFromScene(Object3D &view)
+{
+    if (view.visible && view.frame && view.meshBuilder)
+        view.frame->DeleteVisual(view.meshBuilder);
+    view.visible = false;
+    if (view.frame)
+        if (rm::FramePtr parent = view.frame->GetParent())
+            parent->DeleteChild(view.frame);
+}
+
 } // namespace
 
-void GetMexInfo(MarkerContext &ctx, const std::filesystem::path &file)
+bool ReadMexInPlaceOfMarkers(MarkerContext &ctx, const std::filesystem::path &file)
+{
+    Markers &markers = ctx.ship.markers;
+    std::vector<Object3D> &views = ctx.preview.mex3Dobjects;
+    Markers kept = std::move(markers);
+    std::vector<Object3D> keptViews = std::move(views);
+    markers = Markers{};
+    views.clear();
+    CreateMexTree(markers.treeMex);
+    ctx.view.TreeRebuilt();
+    ScratchGunRecords guns(ctx.guns);
+    MarkerContext scratch{ctx.ship, ctx.services, ctx.preview, guns, ctx.checks, ctx.view};
+    const bool read = GetMexInfo(scratch, file);
+    if (!read) {
+        for (Object3D &view : views)
+            removeFromScene(view);
+        markers = std::move(kept);
+        views = std::move(keptViews);
+        ctx.view.TreeRebuilt();
+        return false;
+    }
+    guns.adopt();
+    for (Object3D &view : keptViews)
+        removeFromScene(view);
+    return true;
+}
+
+bool GetMexInfo(MarkerContext &ctx, const std::filesystem::path &file)
 {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec))
-        return;
+        return false;
     const std::string step = TextFromPath(file);
     std::vector<std::uint8_t> bytes;
     const bool read =
         Guarded(ctx.services, kModule, "GetMexInfo", step, [&] { bytes = ReadFileBytes(file); });
-    if (read)
-        GetMexInfoFromBytes(ctx, bytes, step);
+    return read && GetMexInfoFromBytes(ctx, bytes, step);
 }
 
-void GetMexInfoFromBytes(MarkerContext &ctx, std::span<const std::uint8_t> bytes,
+bool GetMexInfoFromBytes(MarkerContext &ctx, std::span<const std::uint8_t> bytes,
                          const std::string &step)
 {
     MexReading reading(ctx, bytes);
@@ -473,6 +563,7 @@ void GetMexInfoFromBytes(MarkerContext &ctx, std::span<const std::uint8_t> bytes
         Guarded(ctx.services, kModule, "GetMexInfo", step,
                 [&] { ctx.checks.EndOfRead(ctx.ship, ctx.services, reading.edition()); });
     ctx.view.TreeRebuilt();
+    return ok;
 }
 
 std::vector<std::uint8_t> MexFileBytes(Ship &ship, Services &services, bool isExpansion)

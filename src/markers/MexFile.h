@@ -20,11 +20,18 @@ inline constexpr std::int16_t kMexEdition262 = 262;
 // mesh with its shape (not attached: markers show once ticked) and its colour; what is read
 // goes to the log; the checks against the ship data run at their places. Without a file at
 // the path nothing changes and nothing is said. Failures show the error window; the markers
-// read up to then stay.
-void GetMexInfo(MarkerContext &ctx, const std::filesystem::path &file);
+// read up to then stay. True when the whole file was read.
+bool GetMexInfo(MarkerContext &ctx, const std::filesystem::path &file);
 // The same on the file's bytes; step is the error context's step text.
-void GetMexInfoFromBytes(MarkerContext &ctx, std::span<const std::uint8_t> bytes,
+bool GetMexInfoFromBytes(MarkerContext &ctx, std::span<const std::uint8_t> bytes,
                          const std::string &step);
+
+// Reads the MEX file in place of the markers a ship has: into a scratch marker table, tree
+// and set of display records, which replace the ship's only when the whole file was read (the
+// old markers' frames then leave the scene). A failed read takes the scratch's frames out of
+// the scene again and leaves the markers, their tree, their display and the gun records as
+// they were; the error window has said why. True when the file's markers replaced the ship's.
+bool ReadMexInPlaceOfMarkers(MarkerContext &ctx, const std::filesystem::path &file);
 
 // The file ExportMEX writes: the markers of the tree's marker nodes in the order they were
 // added, in the edition isExpansion asks for. Names too long for their fields are cut to them

@@ -61,8 +61,18 @@ struct ShipData {
     std::int32_t shpNumberOfNavLights = 0;
     std::int32_t shpNumberOfSalvagePoints = 0;
     std::int32_t shpNumberOfDockPoints = 0;
+    // The blank gun records the marker code added at the end of the gun table (a record for
+    // each gun marker beyond the GUN blocks read); no GUN block stands for them.
+    std::int32_t nBlankShpGuns = 0;
 
-    std::int32_t nShpGuns() const { return static_cast<std::int32_t>(shpGuns.size()); }
+    // The number of GUN blocks read: the gun table without the blank records behind them.
+    std::int32_t nShpGuns() const
+    {
+        const std::int32_t read = nShpGunRecords() - nBlankShpGuns;
+        return read > 0 ? read : 0;
+    }
+    // The size of the gun table, blank records included.
+    std::int32_t nShpGunRecords() const { return static_cast<std::int32_t>(shpGuns.size()); }
     std::int32_t nShpNavLights() const { return static_cast<std::int32_t>(shpNavLights.size()); }
     std::int32_t nShpDockPoints() const { return static_cast<std::int32_t>(shpDockPoints.size()); }
     std::int32_t nShpSalvagePoints() const

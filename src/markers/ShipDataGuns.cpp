@@ -6,7 +6,7 @@ namespace hf {
 
 ShpGun &ShipDataGuns::at(int gun) const
 {
-    if (!data_ || gun < 0 || gun >= data_->nShpGuns())
+    if (!data_ || gun < 0 || gun >= data_->nShpGunRecords())
         throw Error("GUN" + std::to_string(gun) + " has no gun record in the ship data.");
     return data_->shpGuns[static_cast<std::size_t>(gun)];
 }
@@ -38,14 +38,18 @@ void ShipDataGuns::setLimits(int gun, float minTurn, float maxTurn, float minDec
 
 void ShipDataGuns::replaceWithTwoBlank()
 {
-    if (data_)
+    if (data_) {
         data_->shpGuns.assign(2, ShpGun{});
+        data_->nBlankShpGuns = 2;
+    }
 }
 
 void ShipDataGuns::appendBlank()
 {
-    if (data_)
+    if (data_) {
         data_->shpGuns.emplace_back();
+        ++data_->nBlankShpGuns;
+    }
 }
 
 } // namespace hf

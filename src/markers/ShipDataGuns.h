@@ -15,7 +15,8 @@ public:
     {}
     void bind(ShipData &data) { data_ = &data; }
 
-    int count() const override { return data_ ? data_->nShpGuns() : 0; }
+    int count() const override { return data_ ? data_->nShpGunRecords() : 0; }
+    int blocksRead() const override { return data_ ? data_->nShpGuns() : 0; }
     GunArcRecord get(int gun) const override;
     void setLimits(int gun, float minTurn, float maxTurn, float minDeclination,
                    float maxDeclination) override;

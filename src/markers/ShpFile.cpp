@@ -36,7 +36,7 @@ std::string gunText(std::int32_t gun)
 
 ShpGun *gunAt(ShipData &data, std::int32_t gun)
 {
-    if (gun < 0 || gun >= data.nShpGuns())
+    if (gun < 0 || gun >= data.nShpGunRecords())
         return nullptr;
     return &data.shpGuns[static_cast<std::size_t>(gun)];
 }
@@ -485,9 +485,9 @@ std::optional<ShpGunDisplay> displayShpGunInfo(const ShipData &data, Services &s
 {
     std::optional<ShpGunDisplay> shown;
     Guarded(services, kModule, "displayShpGunInfo", gunText(gun), [&] {
-        if (gun < 0 || gun >= data.nShpGuns())
+        if (gun < 0 || gun >= data.nShpGunRecords())
             throw Error("Subscript out of range: gun " + gunText(gun) + " of "
-                        + std::to_string(data.nShpGuns()));
+                        + std::to_string(data.nShpGunRecords()));
         const ShpGun &record = data.shpGuns[static_cast<std::size_t>(gun)];
         ShpGunDisplay d;
         d.typeIndex = record.type - 1;

@@ -101,8 +101,8 @@ int GetPositions(const std::string &name, int mode)
 
 std::optional<std::string> RenameRefusal(const std::string &newName)
 {
-    if (newName.empty())
-        return std::string("An object needs a name.");
+    // Any other text is a name, the empty one included: only the deletion mark would make the
+    // object count as deleted.
     if (newName == kDeletedName)
         return std::string("\"") + kDeletedName
                + "\" marks deleted objects and cannot be an object's name.";

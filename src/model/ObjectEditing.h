@@ -61,8 +61,9 @@ int GetPositions(const std::string &name, int mode);
 // Why a rename was refused; nothing when the name is acceptable.
 std::optional<std::string> RenameRefusal(const std::string &newName);
 // The object takes the new name: the name lists, the object, its animated-object entry, its
-// view record and its tree node. An empty name or the deletion mark is refused with a message
-// (an object so named would vanish from the file and shift every later link); false then.
+// view record and its tree node. Every text is taken, the empty one included, except the
+// deletion mark, which is refused with a message (an object so named would vanish from the
+// file and shift every later link); false then.
 bool RenameObject(Ship &ship, Services &services, ObjectPorts &ports, ObjectNameLists &names,
                   int objIndex, const std::string &newName);
 

@@ -644,6 +644,66 @@ TEST(cmdAttachMexFile_Click, AFailureAfterTheTreeWasRebuiltIsShown)
     EXPECT_EQ(f.ship.markers.nMexChunks, 9);
 }
 
+// A MEX file that cannot be read is said to be so and leaves the ship's markers as they were:
+// the table, the tree with its ticks, the frames and meshes in the scene, the gun records, and
+// so the file a save then writes.
+TEST(cmdAttachMexFile_Click, AFileThatCannotBeReadKeepsEveryMarker)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<std::uint8_t> cutInThirdChunk = everyKindMex(false);
+    cutInThirdChunk.resize(12 + (16 + 20) + (16 + 28) + 16 + 10);
+    const Case cases[] = {
+        {"shorter than its header", {'T', 'o', 'v', 'v', 'a'}},
+        {"more chunks counted than it holds", MexBytes(258, 16).bytes},
+        {"ends inside its third chunk", cutInThirdChunk},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path file = dir.path / "broken.mex";
+        WriteFileAtomically(file, c.bytes);
+        EditFixture f;
+        f.guns.guns.assign(3, GunArcRecord{2});
+        treeMex_NodeCheck(f.ctx, "gRoot", true);
+        const std::vector<MexChunk> chunks = f.ship.markers.mexChunks;
+        const std::vector<MexTree::Node> nodes = f.ship.markers.treeMex.Nodes();
+        std::vector<std::pair<rm::FramePtr, bool>> shown;
+        for (const Object3D &r : f.preview->mex3Dobjects)
+            shown.emplace_back(r.frame, r.visible);
+        const rm::FramePtr root = f.preview->peo3Dobjects[0].frame;
+        const std::size_t frames = root->GetChildren().size();
+        const std::vector<std::uint8_t> saved = MexFileBytes(f.ship, f.t.services, false);
+
+        f.t.prompts.files.push_back(TextFromPath(file));
+        cmdAttachMexFile_Click(f.e);
+        ASSERT_EQ(f.t.errors.reported.size(), 1u);
+        EXPECT_EQ(f.t.errors.reported[0].context.errProcedure, "GetMexInfo");
+        EXPECT_EQ(f.ship.markers.nMexChunks, 9);
+        ASSERT_EQ(f.ship.markers.mexChunks.size(), chunks.size());
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            EXPECT_EQ(f.chunk(int(i)).name, chunks[i].name);
+            EXPECT_EQ(f.chunk(int(i)).pointName, chunks[i].pointName);
+        }
+        ASSERT_EQ(f.ship.markers.treeMex.Nodes().size(), nodes.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            EXPECT_EQ(f.ship.markers.treeMex.Nodes()[i].key, nodes[i].key);
+            EXPECT_EQ(f.ship.markers.treeMex.Nodes()[i].checked, nodes[i].checked);
+        }
+        ASSERT_EQ(f.preview->mex3Dobjects.size(), shown.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(f.shown(int(i)).frame, shown[i].first);
+            EXPECT_EQ(f.shown(int(i)).frame->GetParent(), root);
+            EXPECT_EQ(f.shown(int(i)).visible, shown[i].second);
+        }
+        EXPECT_EQ(root->GetChildren().size(), frames); // no frame of the failed read stays
+        EXPECT_EQ(f.guns.count(), 3);
+        EXPECT_EQ(MexFileBytes(f.ship, f.t.services, false), saved);
+    }
+}
+
 TEST(ScaleMexChunks, TwoHundredPercentScalesPositionsRadiusAndBox)
 {
     EditFixture f;

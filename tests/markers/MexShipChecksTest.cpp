@@ -3,11 +3,13 @@
 #include "base/Error.h"
 #include "markers/MexBuilder.h"
 #include "markers/MexFile.h"
+#include "markers/ShipDataGuns.h"
 #include "markers/ShpFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -15,16 +17,19 @@
 namespace hf::test {
 namespace {
 
-// The marker fixture with the ship-data checks plugged in and the load summary recorded.
+// The marker fixture with the ship-data checks plugged in and the load summary recorded; the
+// reader pads and reads the ship data's own gun table, as in a ship opened by its SHP file.
 struct CheckRig : MarkerFixture {
     std::vector<std::string> notes;
     MexShipChecks shipChecks{[this](const std::string &text) { notes.push_back(text); }};
-    MarkerContext checked{ship, t.services, *preview, guns, shipChecks, markerView};
+    ShipDataGuns shipGuns{&ship.shipData};
+    MarkerContext checked{ship, t.services, *preview, shipGuns, shipChecks, markerView};
 
     void shp(const std::string &text)
     {
         ReadShpText(ship, t.services, "ship.shp", text);
         ship.frame.peoOnly = false;
+        ship.frame.modelFiles.shpFile = "ship.shp";
     }
     void read(const std::vector<std::uint8_t> &mex) { GetMexInfoFromBytes(checked, mex, "test"); }
     std::vector<std::string> boxes() const
@@ -187,6 +192,60 @@ TEST(MexShipChecks, GunCountsCarryTheirHint)
                                 }),
                   1);
         EXPECT_TRUE(rig.boxes().empty());
+    }
+}
+
+// The reader adds blank gun records for gun markers beyond the GUN blocks read; the checks and
+// the gun colour count the GUN blocks, not the records.
+TEST(MexShipChecks, GunCountsAreTheGunBlocksReadNotThePaddedTable)
+{
+    struct GunCase {
+        const char *what;
+        std::string shpText;
+        int mexGuns;
+        std::string countMessage; // the "(resp. ...)" of the gun-count message, empty for none
+        std::optional<bool> gun0Green; // unasked where the colour is not the point
+    };
+    const GunCase cases[] = {
+        {"no GUN block, one gun marker", "NUMBER_OF_GUNS 0\n", 1, "(resp. 1 and 0)", true},
+        {"no GUN block, two gun markers", "NUMBER_OF_GUNS 0\n", 2, "(resp. 2 and 0)", {}},
+        {"one GUN block, three gun markers", "NUMBER_OF_GUNS 1\nGUN 0\n", 3, "(resp. 3 and 1)",
+         false},
+        {"two GUN blocks, two gun markers", "NUMBER_OF_GUNS 2\nGUN 0\nGUN 1\n", 2, "", false},
+    };
+    const std::string declared = "The 'NUMBER_OF_GUNS' parameter";
+    const std::string counted = "The number of guns found in your MEX-file";
+    for (const GunCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckRig rig;
+        rig.shp(c.shpText);
+        const int blocks = rig.ship.shipData.nShpGuns();
+        MexBytes mex(258, static_cast<std::int16_t>(c.mexGuns));
+        for (int g = 0; g < c.mexGuns; ++g)
+            mex.chunk("Gun", "Gun" + std::to_string(g), 32)
+                .coneBody({0, 5, float(g)}, {0, 0, 1}, 10, 5);
+        rig.read(mex.bytes);
+        ASSERT_TRUE(rig.t.errors.reported.empty()) << rig.t.errors.reported[0].description;
+        // A record for every gun marker, and the GUN blocks still count as read.
+        EXPECT_GE(rig.ship.shipData.shpGuns.size(), std::size_t(c.mexGuns));
+        EXPECT_EQ(rig.ship.shipData.nShpGuns(), blocks);
+        const auto boxes = rig.boxes();
+        EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                                [&](const std::string &b) { return b.starts_with(declared); }),
+                  0);
+        std::vector<std::string> countMessages;
+        for (const std::string &b : boxes)
+            if (b.starts_with(counted))
+                countMessages.push_back(b.substr(b.find("(resp."), 15));
+        if (c.countMessage.empty())
+            EXPECT_TRUE(countMessages.empty());
+        else
+            EXPECT_EQ(countMessages, std::vector<std::string>{c.countMessage});
+        if (c.gun0Green) {
+            const MexChunk &gun0 = rig.ship.markers.mexChunks.at(0);
+            EXPECT_EQ(gun0.green, *c.gun0Green ? 255 : 0);
+            EXPECT_EQ(gun0.red, *c.gun0Green ? 0 : 255);
+        }
     }
 }
 

@@ -249,15 +249,20 @@ TEST(ObjectEditing, DropsMoveRefuseOrDoNothing)
     EXPECT_EQ(e.preview.calls, (std::vector<std::string>{"RehangFrame 2 mother 6"}));
 }
 
-TEST(ObjectEditing, RenameRefusesAnEmptyNameAndTheDeletionMark)
+TEST(ObjectEditing, RenameRefusesOnlyTheDeletionMark)
 {
     Editing e;
     e.object(3).animIndex = 2;
-    for (const std::string &refused : {std::string(), std::string(kDeletedName)}) {
-        EXPECT_FALSE(RenameObject(e.ship, e.t.services, e.ports, e.names, 3, refused));
-        EXPECT_EQ(e.object(3).name, "A2");
-    }
-    EXPECT_EQ(e.t.prompts.asked.size(), 2u);
+    EXPECT_FALSE(RenameObject(e.ship, e.t.services, e.ports, e.names, 3, kDeletedName));
+    EXPECT_EQ(e.object(3).name, "A2");
+    EXPECT_EQ(e.t.prompts.asked.size(), 1u);
+    // The empty text is a name like any other.
+    EXPECT_TRUE(RenameObject(e.ship, e.t.services, e.ports, e.names, 3, ""));
+    EXPECT_EQ(e.object(3).name, "");
+    EXPECT_EQ(e.ship.objectTree.Text(3), "");
+    EXPECT_EQ(e.t.prompts.asked.size(), 1u);
+    EXPECT_TRUE(RenameObject(e.ship, e.t.services, e.ports, e.names, 3, "A2"));
+    e.animation.renamed.clear();
 
     // A name already taken is accepted, and the first list entry of the old name changes.
     EXPECT_TRUE(RenameObject(e.ship, e.t.services, e.ports, e.names, 3, "B"));

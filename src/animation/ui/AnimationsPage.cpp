@@ -219,13 +219,12 @@ void AnimationsPage::cmdLoadMADfile_Click()
         if (!chosen || chosen->empty())
             return;
         host_.SetBackupMenusFor(services_, *chosen);
+        // A file that cannot be read leaves the animations, their lists and the links as
+        // they were.
+        if (ReadMadInPlaceOfAnimations(ship_, services_, *chosen) != MadReadResult::Read)
+            return;
         clearFields();
         ClearAnimationLists();
-        // No object keeps an index into the table the file replaces.
-        for (PeoObject &object : ship_.model.objects)
-            object.animIndex = -1;
-        if (GetMadInfo(ship_, services_, *chosen) == MadReadResult::NoFile)
-            return;
         AnimationsRead(0);
     });
 }

@@ -9,6 +9,10 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+
+#include <utility>
 
 namespace hf {
 
@@ -28,10 +32,34 @@ HierarchyTreeWidget::HierarchyTreeWidget(QWidget *parent)
     setDragDropMode(QAbstractItemView::InternalMove);
 }
 
+QRect HierarchyTreeWidget::checkBoxRect(QTreeWidgetItem *item) const
+{
+    const QModelIndex index = indexFromItem(item);
+    if (!index.isValid())
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+}
+
 void HierarchyTreeWidget::mousePressEvent(QMouseEvent *event)
 {
+    // A press on a check box only ticks or clears it, on the release as the view does: the
+    // highlight, and with it the selection, stays where it was.
+    const QPoint at = event->position().toPoint();
+    checkBoxPressed_ = nullptr;
+    if (QTreeWidgetItem *item = itemAt(at);
+        item && event->button() == Qt::LeftButton && checkBoxRect(item).contains(at)) {
+        checkBoxPressed_ = item;
+        event->accept();
+        return;
+    }
     // The press selects its node first, so the window picks up the node under the mouse.
+    inMousePress_ = true;
     QTreeWidget::mousePressEvent(event);
+    inMousePress_ = false;
     if (mouseDown) {
         const QPoint at = event->position().toPoint();
         mouseDown(ButtonCode(event->button() | event->buttons()), ShiftCode(event->modifiers()),
@@ -41,6 +69,15 @@ void HierarchyTreeWidget::mousePressEvent(QMouseEvent *event)
 
 void HierarchyTreeWidget::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (QTreeWidgetItem *pressed = std::exchange(checkBoxPressed_, nullptr)) {
+        const QPoint at = event->position().toPoint();
+        if (itemAt(at) == pressed && checkBoxRect(pressed).contains(at)
+            && (pressed->flags() & Qt::ItemIsUserCheckable))
+            pressed->setCheckState(0, pressed->checkState(0) == Qt::Checked ? Qt::Unchecked
+                                                                            : Qt::Checked);
+        event->accept();
+        return;
+    }
     QTreeWidget::mouseReleaseEvent(event);
     if (mouseUp) {
         const QPoint at = event->position().toPoint();

@@ -22,6 +22,10 @@ public:
     std::function<void(QTreeWidgetItem *target)> dragDrop;
     // Runs a started drag to its end (a QDrag by default); replaceable for tests.
     std::function<void()> runDrag;
+    // True while the view handles a mouse press (which may move the highlight).
+    bool inMousePress() const { return inMousePress_; }
+    // Where the item's check box is drawn, in viewport coordinates.
+    QRect checkBoxRect(QTreeWidgetItem *item) const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -31,6 +35,10 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+
+private:
+    bool inMousePress_ = false;
+    QTreeWidgetItem *checkBoxPressed_ = nullptr; // the item whose check box the press hit
 };
 
 } // namespace hf

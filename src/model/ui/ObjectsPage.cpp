@@ -316,8 +316,23 @@ void ObjectsPage::wireObjectTree()
     treeHierarchy->setRootIsDecorated(true);
     treeHierarchy->setEditTriggers(QAbstractItemView::SelectedClicked
                                    | QAbstractItemView::EditKeyPressed);
-    connect(treeHierarchy, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *node, int) { treeHierarchy_NodeClick(node); });
+    // The highlighted row is the selection, however it moved there: the mouse, the arrow keys,
+    // Home, End or a typed letter. Rows the code moves go under a signal blocker.
+    connect(treeHierarchy, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *node, QTreeWidgetItem *) {
+                if (!node)
+                    return;
+                if (hierarchyTree_->inMousePress())
+                    selectedByPress_ = node;
+                treeHierarchy_NodeClick(node);
+            });
+    // A click on the row that is already highlighted selects it again (after a pick in the
+    // preview, say); the click that moved the highlight has selected its row already.
+    connect(treeHierarchy, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node, int) {
+        if (node == selectedByPress_)
+            return;
+        treeHierarchy_NodeClick(node);
+    });
     connect(treeHierarchy, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem *node, int column) { treeItemChanged(node, column); });
     hierarchyTree_->mouseDown = [this](int b, int s, int x, int y) {
@@ -327,6 +342,7 @@ void ObjectsPage::wireObjectTree()
         return treeHierarchy_MouseMove(b, s, x, y);
     };
     hierarchyTree_->mouseUp = [this](int b, int s, int x, int y) {
+        selectedByPress_ = nullptr;
         treeHierarchy_MouseUp(b, s, x, y);
     };
     hierarchyTree_->dragOver = [this](QTreeWidgetItem *target) { treeHierarchy_DragOver(target); };
@@ -429,6 +445,7 @@ void ObjectsPage::clearTree()
     ship_.objectTree.Clear();
     currentTreeNode_.reset();
     dropHighlight_ = nullptr;
+    selectedByPress_ = nullptr;
 }
 
 // Shows the tree model as it stands: every node under its parent, children in sibling order.
@@ -490,14 +507,10 @@ void ObjectsPage::treeItemChanged(QTreeWidgetItem *node, int column)
     const int object = nodeObject(node);
     if (column != 0 || !ship_.objectTree.Contains(object))
         return;
+    // A tick shows or hides its object and nothing else: the selection stays.
     const bool ticked = node->checkState(0) == Qt::Checked;
-    if (ticked != ship_.objectTree.Checked(object)) {
-        // A tick is a click on the node too: its object becomes the selection, its row the
-        // current one.
-        if (object != ship_.frame.selectedObject)
-            treeHierarchy_NodeClick(node);
+    if (ticked != ship_.objectTree.Checked(object))
         treeHierarchy_NodeCheck(node);
-    }
     const std::string text = fromQt(node->text(0));
     if (text != ship_.objectTree.Text(object))
         treeHierarchy_AfterLabelEdit(node, text);

@@ -172,6 +172,7 @@ private:
     TreeDragTimer dragTimer_;
     std::optional<int> currentTreeNode_;
     QTreeWidgetItem *dropHighlight_ = nullptr;
+    QTreeWidgetItem *selectedByPress_ = nullptr; // the row the held press highlighted
     std::array<std::string, 9> objectSizes_;
     std::unique_ptr<TreeDeletion> toolTreeDeletion_;
     std::unique_ptr<DeletionFanOut> toolDeletion_;

@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace hf {
 namespace {
 
@@ -482,6 +484,31 @@ TEST(AnimationPages, AttachingAMadFileClearsTheOldLinksFirst)
     EXPECT_EQ(win.ship.model.objects[1].animIndex, -1);
     EXPECT_EQ(win.ship.model.objects[2].animIndex, 0);
     EXPECT_EQ(win.t.prompts.fileChoices.back().filter, "Grenmarch Animation Files (*.mad)|*.mad");
+}
+
+// A MAD file that cannot be read is said to be so and leaves the ship's animations alone: the
+// tables with every keyframe, the lists and the links stay.
+TEST(AnimationPages, AFailedMadAttachKeepsEveryAnimation)
+{
+    AnimatedWindow win;
+    const Animations before = win.ship.animation;
+    ASSERT_EQ(before.animations.size(), 2u);
+    // The good file with its first object's key count made zero: the header and both
+    // animation records read, the object's tracks do not.
+    std::vector<std::uint8_t> bytes = ReadFileBytes(win.folder.path() / "ship.mad");
+    const std::int32_t noKeys = 0;
+    const std::size_t keyCount = kMadHeaderSize + 2 * kMadAnimationRecordSize + 12;
+    std::memcpy(&bytes[keyCount], &noKeys, 4);
+    WriteFileAtomically(win.folder.path() / "broken.mad", bytes);
+
+    win.t.prompts.files.push_back(win.folder.text() + "broken.mad");
+    win.anims().cmdLoadMADfile->click();
+    ASSERT_EQ(win.t.errors.reported.size(), 1u);
+    EXPECT_EQ(win.t.errors.reported[0].context.errProcedure, "GetMadInfo");
+    EXPECT_EQ(win.ship.animation, before);
+    EXPECT_EQ(win.ship.model.objects[1].animIndex, 0);
+    EXPECT_EQ(win.tableNames(), (std::vector<std::string>{"Swing", "Slide"}));
+    win.expectListsMatchTable();
 }
 
 // A sequence that turns the turret about the file's X axis and slides the mast, over three

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -289,15 +290,27 @@ TEST(ObjectTreeUi, TicksHideAndShowAndRenamesFollowTheLabel)
     EXPECT_EQ(win.objectList()[3], "GunLeft");
     EXPECT_EQ(win.text("lblObjectName_0"), "GunLeft");
 
+    // Every text is a name, the empty one too; only the deletion mark is refused.
     win.node(3)->setText(0, "");
-    EXPECT_EQ(win.node(3)->text(0), "GunLeft");
+    EXPECT_EQ(win.ship.model.objects[3].name, "");
+    EXPECT_EQ(win.objectList()[3], "");
+    EXPECT_EQ(win.text("lblObjectName_0"), "");
+    EXPECT_TRUE(win.t.prompts.asked.empty());
     win.node(3)->setText(0, "**DELETED**");
-    EXPECT_EQ(win.node(3)->text(0), "GunLeft");
-    EXPECT_EQ(win.ship.model.objects[3].name, "GunLeft");
-    EXPECT_EQ(win.t.prompts.asked.size(), 2u);
+    EXPECT_EQ(win.node(3)->text(0), "");
+    EXPECT_EQ(win.ship.model.objects[3].name, "");
+    EXPECT_EQ(win.t.prompts.asked.size(), 1u);
 
     win.node(0)->setText(0, "Base");
     EXPECT_EQ(win.objectList()[0], "Base");
+
+    // The nameless object is saved and read back in its place.
+    win.find<QAction>("mnuSaveAll")->trigger();
+    win.w->LoadThisFile(win.file);
+    ASSERT_EQ(win.ship.model.objects.size(), 6u);
+    EXPECT_EQ(win.ship.model.objects[3].name, "");
+    EXPECT_EQ(win.ship.model.objects[4].name, "Turret");
+    EXPECT_EQ(win.children(win.node(4)), (QStringList{"o3", "o5"}));
 }
 
 TEST(ObjectTreeUi, DragAndDropMovesANodeAfterALongPress)
@@ -473,17 +486,83 @@ TEST(ObjectTreeUi, TheCommandsActOnTheSelectionAndItsRowIsCurrent)
     EXPECT_FALSE(win.ship.model.objects[2].deleted());
 }
 
-TEST(ObjectTreeUi, TickingABoxSelectsItsObjectAndMakesItsRowCurrent)
+// The highlighted row is the selection, whether the mouse or a key moved it there.
+TEST(ObjectTreeUi, AKeyThatMovesTheHighlightMovesTheSelection)
+{
+    struct Case {
+        int clicked;
+        Qt::Key key;
+        int selected;
+        const char *name;
+    };
+    // Rows top to bottom: Root, Hull, Wing, Turret, GunL, GunR.
+    const Case cases[] = {
+        {2, Qt::Key_Up, 1, "Hull"},
+        {1, Qt::Key_Down, 2, "Wing"},
+        {1, Qt::Key_End, 5, "GunR"},
+        {4, Qt::Key_Home, 0, "Root"},
+    };
+    for (const Case &c : cases) {
+        Window win;
+        win.click(win.node(c.clicked));
+        QTest::keyClick(win.tree(), c.key);
+        EXPECT_EQ(win.tree()->currentItem(), win.node(c.selected)) << c.name;
+        EXPECT_EQ(win.ship.frame.selectedObject, c.selected) << c.name;
+        EXPECT_EQ(win.text("lblKey"), QString("o%1").arg(c.selected)) << c.name;
+        EXPECT_EQ(win.text("lblObjectName_0"), c.name);
+        EXPECT_EQ(win.text("Dx_Label1"), QString("Selected object: ") + c.name);
+        EXPECT_EQ(win.preview->calls.back(), "colour " + std::to_string(c.selected) + " 255,0,0")
+            << c.name;
+    }
+
+    // Delete takes the row the keys moved to, not the one clicked before.
+    Window win;
+    win.click(win.node(2));
+    QTest::keyClick(win.tree(), Qt::Key_Up);
+    win.press("cmdDeleteObject");
+    EXPECT_TRUE(win.ship.model.objects[1].deleted());
+    EXPECT_TRUE(win.ship.model.objects[2].deleted()); // Hull's child goes with it
+    EXPECT_FALSE(win.ship.model.objects[4].deleted());
+}
+
+// A click selects its row once: the object panel is filled and coloured a single time.
+TEST(ObjectTreeUi, AClickSelectsItsRowOnce)
 {
     Window win;
     win.click(win.node(1));
-    win.node(2)->setCheckState(0, Qt::Unchecked);
-    EXPECT_EQ(win.ship.frame.selectedObject, 2);
-    EXPECT_EQ(win.tree()->currentItem(), win.node(2));
-    EXPECT_EQ(win.text("lblKey"), "o2");
-    EXPECT_EQ(win.text("lblObjectName_0"), "Wing");
-    // The tick still hides the object.
-    EXPECT_EQ(win.preview->calls.back(), "hide 2");
+    win.preview->calls.clear();
+    win.click(win.node(4));
+    EXPECT_EQ(std::count(win.preview->calls.begin(), win.preview->calls.end(), "reset 1"), 1);
+    EXPECT_EQ(std::count(win.preview->calls.begin(), win.preview->calls.end(), "colour 4 255,0,0"),
+              1);
+    // A click on the row already highlighted selects it again.
+    win.click(win.node(4));
+    EXPECT_EQ(std::count(win.preview->calls.begin(), win.preview->calls.end(), "reset 4"), 1);
+}
+
+// A click on a node's check box shows or hides its object and leaves the selection, and its
+// row, where they were.
+TEST(ObjectTreeUi, TickingABoxOnlyShowsOrHidesItsObject)
+{
+    Window win;
+    auto *tree = qobject_cast<HierarchyTreeWidget *>(win.tree());
+    ASSERT_NE(tree, nullptr);
+    win.click(win.node(1));
+    win.preview->calls.clear();
+    tree->scrollToItem(win.node(2));
+    const QPoint box = tree->checkBoxRect(win.node(2)).center();
+    ASSERT_TRUE(tree->visualItemRect(win.node(2)).contains(box));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box);
+    EXPECT_EQ(win.node(2)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(win.preview->calls, std::vector<std::string>{"hide 2"});
+    EXPECT_EQ(win.ship.frame.selectedObject, 1);
+    EXPECT_EQ(tree->currentItem(), win.node(1));
+    EXPECT_EQ(win.text("lblKey"), "o1");
+    EXPECT_EQ(win.text("lblObjectName_0"), "Hull");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box);
+    EXPECT_EQ(win.node(2)->checkState(0), Qt::Checked);
+    EXPECT_EQ(win.preview->calls.back(), "show 2");
+    EXPECT_EQ(win.ship.frame.selectedObject, 1);
 }
 
 // The mesh tools on their tab: what the clean-up deletes leaves the tree, the lists and the
