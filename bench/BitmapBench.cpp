@@ -66,7 +66,11 @@ void BM_CreateOptimal1024(benchmark::State &state)
     }
     state.counters["colours"] = palette.Count();
 }
-BENCHMARK(BM_CreateOptimal1024)->Arg(kTexture)->Arg(kShaded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateOptimal1024)
+    ->Arg(kTexture)
+    ->Arg(kShaded)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
 
 // The yardstick: one pass over the pixels in place that reads each pixel and counts it in a
 // table by its colour's top bits, as a histogram does.
@@ -88,7 +92,11 @@ void BM_PlainPixelPass1024(benchmark::State &state)
         benchmark::DoNotOptimize(counts.data());
     }
 }
-BENCHMARK(BM_PlainPixelPass1024)->Arg(kTexture)->Arg(kShaded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainPixelPass1024)
+    ->Arg(kTexture)
+    ->Arg(kShaded)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
 
 // Every pixel of the picture looked up in its optimal palette: remembered, and by the scan.
 template <bool Remembered> void closestIndex(benchmark::State &state)
