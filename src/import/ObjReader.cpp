@@ -266,6 +266,8 @@ public:
     std::string libraryPath;
     bool libraryFound = false;
     int notTriangles = 0;
+    // Faces dropped for naming no valid corner (relative or missing indices).
+    int withoutCorners = 0;
     std::string error;
 
 private:
@@ -365,6 +367,8 @@ private:
         const ObjFace f = validateFace(text, fg.corners, reports_);
         if (f.nCorners < 3) {
             fg.corners.resize(f.firstCorner);
+            if (f.nCorners == 0)
+                ++withoutCorners;
             return true;
         }
         if (f.nCorners > 3)
@@ -461,6 +465,10 @@ ObjReadResult finishRead(ObjParser &parser, const std::string &objPath, Services
         services.prompts.MsgBox("Your model contains " + std::to_string(parser.notTriangles)
                                 + " faces which are not triangulated\r\n please note that this "
                                   "program only supports triangulated (OBJ) models");
+    if (parser.withoutCorners > 0)
+        services.prompts.MsgBox("Your model contains " + std::to_string(parser.withoutCorners)
+                                + " faces with no valid corner (relative or missing indices); "
+                                  "they were not imported");
     result.complete = true;
     if (!parser.libraryFound) {
         if (!parser.libraryPath.empty())

@@ -203,6 +203,31 @@ TEST(ObjReader, GroupsFaceGroupsAndBinding)
                   "untextured"}));
 }
 
+// Faces whose corners are all relative or missing are dropped, and one message after the read
+// counts them; faces that keep some valid corner but fewer than three are dropped silently.
+TEST(ObjReader, FacesWithNoValidCornerAreCountedInAMessage)
+{
+    Read r;
+    r.run("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
+          "g hull\nusemtl hull\n"
+          "f 1 2 3\n"
+          "f -4 -3 -2 -1\n" // relative: no valid corner
+          "f -3/-3/-3 -2/-2/-2 -1/-1/-1\n"
+          "f   \n"       // no corner at all
+          "f /1 /2 /3\n" // no vertex index
+          "f 1 2 -1\n"   // two valid corners: dropped, not counted
+          "f 1 2 3 4\n");
+    ASSERT_TRUE(r.result.complete);
+    EXPECT_EQ(r.result.model.groups[0].faceGroups[0].nFaces(), 2);
+    EXPECT_EQ(r.messages(),
+              (std::vector<std::string>{
+                  "Your model contains 1 faces which are not triangulated\r\n please note that "
+                  "this program only supports triangulated (OBJ) models",
+                  "Your model contains 4 faces with no valid corner (relative or missing "
+                  "indices); they were not imported",
+                  "Material file\r\n\r\n" + kMtl + "\r\n\r\nnot found!"}));
+}
+
 TEST(ObjReader, FacesWithoutGroupLinesLandInAFirstGroup)
 {
     Read r;
