@@ -308,7 +308,9 @@ private:
         takenOver_ = true;
         firstGroupOpen_ = true;
         if (model.nGroups() >= kMaxObjGroups) {
-            error = "The file holds more than " + std::to_string(kMaxObjGroups) + " groups";
+            error = "The file holds more than " + std::to_string(kMaxObjGroups)
+                    + " groups; the read stops at group '" + groupName(word)
+                    + "' and keeps the groups before it";
             return false;
         }
         model.groups.emplace_back();

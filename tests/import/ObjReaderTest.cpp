@@ -228,6 +228,24 @@ TEST(ObjReader, FacesWithNoValidCornerAreCountedInAMessage)
                   "Material file\r\n\r\n" + kMtl + "\r\n\r\nnot found!"}));
 }
 
+// A file of more groups than the counters hold is refused at the first group too many, with
+// the groups before it kept for the conversion.
+TEST(ObjReader, TheGroupTooManyEndsTheReadWithAMessage)
+{
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int g = 1; g <= 40000; ++g)
+        text += "g part" + std::to_string(g) + "\nusemtl hull\nf 1 2 3\n";
+    Read r;
+    r.run(text);
+    EXPECT_FALSE(r.result.complete);
+    EXPECT_EQ(r.result.model.nGroups(), 32767);
+    EXPECT_EQ(r.result.model.groups.back().name, "part32767");
+    ASSERT_EQ(r.t.errors.reported.size(), 1u);
+    EXPECT_EQ(r.t.errors.reported[0].description,
+              "The file holds more than 32767 groups; the read stops at group 'part32768' and "
+              "keeps the groups before it");
+}
+
 TEST(ObjReader, FacesWithoutGroupLinesLandInAFirstGroup)
 {
     Read r;
