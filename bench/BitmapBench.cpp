@@ -8,6 +8,8 @@
 #include "textures/DIBSectionSave.h"
 #include "textures/Palette.h"
 
+#include "Fastest.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -64,7 +66,11 @@ void BM_CreateOptimal1024(benchmark::State &state)
     }
     state.counters["colours"] = palette.Count();
 }
-BENCHMARK(BM_CreateOptimal1024)->Arg(kTexture)->Arg(kShaded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateOptimal1024)
+    ->Arg(kTexture)
+    ->Arg(kShaded)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
 
 // The yardstick: one pass over the pixels in place that reads each pixel and counts it in a
 // table by its colour's top bits, as a histogram does.
@@ -86,7 +92,11 @@ void BM_PlainPixelPass1024(benchmark::State &state)
         benchmark::DoNotOptimize(counts.data());
     }
 }
-BENCHMARK(BM_PlainPixelPass1024)->Arg(kTexture)->Arg(kShaded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainPixelPass1024)
+    ->Arg(kTexture)
+    ->Arg(kShaded)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
 
 // Every pixel of the picture looked up in its optimal palette: remembered, and by the scan.
 template <bool Remembered> void closestIndex(benchmark::State &state)
@@ -123,6 +133,33 @@ BENCHMARK(BM_ClosestIndexRemembered1024)
     ->Arg(kShaded)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClosestIndexScan1024)->Arg(kTexture)->Arg(kShaded)->Unit(benchmark::kMillisecond);
+
+// The mapping of a picture to its 236-colour optimal palette, with and without error
+// diffusion. Goal: within 20 ms on both pictures.
+void BM_ApplyPalette1024(benchmark::State &state)
+{
+    hf::cDIBSection original;
+    fill(original, static_cast<int>(state.range(0)));
+    hf::QuietPrompts prompts;
+    hf::cPalette palette;
+    palette.CreateOptimal(original, prompts, 236, 6);
+    hf::cColourReduceDIB reduce;
+    hf::cDIBSection from, to;
+    from.Create(kSide, kSide);
+    to.Create(kSide, kSide);
+    for (auto _ : state) {
+        state.PauseTiming();
+        from.LoadPictureBlt(original.hDC());
+        state.ResumeTiming();
+        reduce.ApplyPalette(from, to, palette, state.range(1) != 0);
+        benchmark::DoNotOptimize(to.DIBSectionBitsPtr());
+    }
+    state.counters["colours"] = palette.Count();
+}
+BENCHMARK(BM_ApplyPalette1024)
+    ->ArgsProduct({{kTexture, kShaded}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
 
 // The LiF repair's road: optimal palette, mapping without diffusion, 8-bit file.
 void BM_SaveAutomatic8Bit1024(benchmark::State &state)

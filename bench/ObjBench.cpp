@@ -1,12 +1,19 @@
 // Reading a 100 MB Wavefront OBJ file, side by side with a plain parse of the same file in the
 // same run (the same blocks, one pass, std::from_chars into flat lists, nothing else). Goals:
 // the reader at 300 MB/s or more single-threaded, and its peak memory under 3x the file size
-// (counter peak_x_file). The file is generated into a temporary folder removed at the end.
+// (counter peak_x_file); beside tinyobjloader, at least twice its speed and at least 0.85 x the
+// plain parse. The file is generated into a temporary folder removed at the end.
 #include "import/ObjReader.h"
 #include "support/FakeFrame.h"
 #include "support/TestServices.h"
 
+#include "Fastest.h"
+
 #include <benchmark/benchmark.h>
+
+#ifdef HF_YARDSTICK_TINYOBJLOADER
+#include <tiny_obj_loader.h>
+#endif
 
 #include <atomic>
 #include <charconv>
@@ -223,7 +230,39 @@ void BM_PlainParse(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * file.size);
 }
 
-BENCHMARK(BM_ImportObj)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlainParse)->Unit(benchmark::kMillisecond)->Iterations(3);
+#ifdef HF_YARDSTICK_TINYOBJLOADER
+// The same file through tinyobjloader, its faces kept as written (no triangulation), the
+// library it names left to be looked for beside the file (there is none).
+void BM_TinyObjLoader(benchmark::State &state)
+{
+    ObjFile &file = bigFile();
+    std::size_t shapes = 0;
+    for (auto _ : state) {
+        tinyobj::ObjReaderConfig config;
+        config.triangulate = false;
+        config.vertex_color = false;
+        tinyobj::ObjReader reader;
+        const bool ok = reader.ParseFromFile(file.path, config);
+        shapes = reader.GetShapes().size();
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(reader.GetAttrib().vertices.data());
+    }
+    state.SetBytesProcessed(state.iterations() * file.size);
+    state.counters["shapes"] = static_cast<double>(shapes);
+}
+BENCHMARK(BM_TinyObjLoader)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->ComputeStatistics("min", FastestRepetition);
+#endif
+
+BENCHMARK(BM_ImportObj)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->ComputeStatistics("min", FastestRepetition);
+BENCHMARK(BM_PlainParse)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->ComputeStatistics("min", FastestRepetition);
 
 } // namespace

@@ -7,8 +7,14 @@
 #include "import/ObjText.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <fstream>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace hf {
 
@@ -82,9 +88,46 @@ std::int32_t validateIndex(std::string_view text, NumberReports &reports)
     return static_cast<double>(whole) == value && whole > 0 ? whole : 0;
 }
 
+// The common corner forms "v", "v/vt", "v//vn" and "v/vt/vn" of plain digits (at most 9 each)
+// in one pass; false for any other word, which takes the general rules.
+bool plainTriplet(std::string_view word, ObjCorner &corner)
+{
+    const char *p = word.data();
+    const char *end = p + word.size();
+    std::int32_t parts[3] = {0, 0, 0};
+    int part = 0;
+    int digits = 0;
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            if (++digits > 9)
+                return false;
+            parts[part] = parts[part] * 10 + (c - '0');
+        } else if (c == '/' && part < 2 && (part > 0 || digits > 0)) {
+            ++part;
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    // "v/" and "v/vt/" leave an empty part: the general rules read it as 0 too; a word that
+    // ends in its first part needs digits there.
+    if (part == 0 && digits == 0)
+        return false;
+    corner.v = parts[0];
+    if (corner.v != 0) {
+        corner.vt = parts[1];
+        corner.vn = parts[2];
+    }
+    corner.valid = corner.v != 0 ? 1 : 0;
+    return true;
+}
+
 ObjCorner validateTriplet(std::string_view word, NumberReports &reports)
 {
     ObjCorner corner;
+    if (plainTriplet(word, corner))
+        return corner;
     const std::size_t p1 = word.find('/');
     if (p1 == std::string_view::npos) {
         corner.v = validateIndex(word, reports);
@@ -223,6 +266,8 @@ public:
     std::string libraryPath;
     bool libraryFound = false;
     int notTriangles = 0;
+    // Faces dropped for naming no valid corner (relative or missing indices).
+    int withoutCorners = 0;
     std::string error;
 
 private:
@@ -263,7 +308,9 @@ private:
         takenOver_ = true;
         firstGroupOpen_ = true;
         if (model.nGroups() >= kMaxObjGroups) {
-            error = "The file holds more than " + std::to_string(kMaxObjGroups) + " groups";
+            error = "The file holds more than " + std::to_string(kMaxObjGroups)
+                    + " groups; the read stops at group '" + groupName(word)
+                    + "' and keeps the groups before it";
             return false;
         }
         model.groups.emplace_back();
@@ -322,6 +369,8 @@ private:
         const ObjFace f = validateFace(text, fg.corners, reports_);
         if (f.nCorners < 3) {
             fg.corners.resize(f.firstCorner);
+            if (f.nCorners == 0)
+                ++withoutCorners;
             return true;
         }
         if (f.nCorners > 3)
@@ -341,6 +390,26 @@ private:
     std::string lastMaterial_;
 };
 
+// The offset of the first CR or LF at or after from, size when there is none; sixteen bytes
+// at a time where the processor has SSE2.
+std::size_t nextLineEnd(const char *data, std::size_t from, std::size_t size)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; from + 16 <= size; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + from));
+        const int ends = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        if (ends != 0)
+            return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(ends)));
+    }
+#endif
+    while (from < size && data[from] != '\n' && data[from] != '\r')
+        ++from;
+    return from;
+}
+
 // Feeds the lines of a buffer to the parser; a line ends at LF, CR LF or a lone CR. Returns
 // the offset of the unfinished last line (the whole rest when atEnd), or npos on failure.
 std::size_t feedLines(ObjParser &parser, std::string_view text, bool atEnd, bool atStart)
@@ -352,10 +421,8 @@ std::size_t feedLines(ObjParser &parser, std::string_view text, bool atEnd, bool
         start = 3;
     const char *data = text.data();
     const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = data[i];
-        if (c != '\n' && c != '\r')
-            continue;
+    for (std::size_t i = nextLineEnd(data, start, size); i < size;
+         i = nextLineEnd(data, i + 1, size)) {
         if (!parser.line(text.substr(start, i - start)))
             return std::string_view::npos;
         start = i + 1;
@@ -400,6 +467,10 @@ ObjReadResult finishRead(ObjParser &parser, const std::string &objPath, Services
         services.prompts.MsgBox("Your model contains " + std::to_string(parser.notTriangles)
                                 + " faces which are not triangulated\r\n please note that this "
                                   "program only supports triangulated (OBJ) models");
+    if (parser.withoutCorners > 0)
+        services.prompts.MsgBox("Your model contains " + std::to_string(parser.withoutCorners)
+                                + " faces with no valid corner (relative or missing indices); "
+                                  "they were not imported");
     result.complete = true;
     if (!parser.libraryFound) {
         if (!parser.libraryPath.empty())
@@ -461,25 +532,34 @@ ObjReadResult ImportObj(const std::string &objPath, Services &services, ObjFiles
         return {};
     }
     // Read in blocks: the file is never held whole, only its unfinished last line is carried.
+    // The buffer is not cleared before each read fills it.
     constexpr std::size_t kBlock = 1 << 20;
-    std::string buffer;
+    std::size_t capacity = 2 * kBlock;
+    std::unique_ptr<char[]> buffer(new char[capacity]);
     std::size_t carried = 0;
     bool any = false;
     bool first = true;
     ObjParser parser(objPath, services, files);
     for (;;) {
-        buffer.resize(carried + kBlock);
-        in.read(buffer.data() + carried, static_cast<std::streamsize>(kBlock));
+        if (carried + kBlock > capacity) {
+            // A line longer than a block: room for it and the next block.
+            capacity = carried + kBlock;
+            std::unique_ptr<char[]> wider(new char[capacity]);
+            std::memcpy(wider.get(), buffer.get(), carried);
+            buffer = std::move(wider);
+        }
+        in.read(buffer.get() + carried, static_cast<std::streamsize>(kBlock));
         const std::size_t got = static_cast<std::size_t>(in.gcount());
         any = any || got > 0;
-        buffer.resize(carried + got);
+        const std::size_t filled = carried + got;
         const bool atEnd = got == 0 || !in;
-        const std::size_t rest = feedLines(parser, buffer, atEnd, first);
+        const std::size_t rest =
+            feedLines(parser, std::string_view(buffer.get(), filled), atEnd, first);
         first = false;
         if (rest == std::string_view::npos)
             break;
-        buffer.erase(0, rest);
-        carried = buffer.size();
+        carried = filled - rest;
+        std::memmove(buffer.get(), buffer.get() + rest, carried);
         if (atEnd)
             break;
     }

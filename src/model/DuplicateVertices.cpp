@@ -9,6 +9,8 @@
 #include "ship/Ship.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <tuple>
 
@@ -51,6 +53,267 @@ const std::string &textureNameOf(const ShipModel &model, std::int32_t m)
     return model.textures[static_cast<std::size_t>(t)].name;
 }
 
+// The positions met so far, by their exact bits (a signed zero and its twin are two
+// positions that reach the same keepers), each with the highest keeper close to it among the
+// vertices seen so far, filed under cubic cells of side 1 in an open-addressed table. A float
+// difference below 0.2 is a real difference below 0.2 (rounding is monotonic and 0.2f is a
+// float), so a position's partners lie in its own cell or, on each axis, in the neighbour on
+// the side it is within 0.2 of: at most 8 cells, under 3 on average. A position is searched
+// once, when it first comes; a new keeper updates the positions close to it, so a position
+// seen again has its answer at hand.
+class WeldGrid {
+public:
+    explicit WeldGrid(const std::vector<PeoVertex> &vertices)
+        : vertices_(vertices)
+    {
+        positions_.reserve(vertices.size());
+        std::size_t size = 1024;
+        while (size < vertices.size() / 2)
+            size *= 2;
+        growPositions(size);
+        growCells(size);
+        next_.assign(vertices.size(), -1);
+    }
+
+    // Asks for the table slot of vertex b's position ahead of its turn: the look-up of a
+    // position met before is mostly the wait for that memory.
+    void Prefetch(std::int32_t b) const
+    {
+        const Bits bits = bitsOf(vertices_[static_cast<std::size_t>(b)]);
+        __builtin_prefetch(
+            &positionTable_[mix(bits.x, bits.y, bits.z) & (positionTable_.size() - 1)]);
+    }
+
+    // The highest-numbered keeper close to vertex b (b itself when it becomes one). Vertices
+    // come in index order, each with finite coordinates.
+    std::int32_t KeeperOf(std::int32_t b)
+    {
+        const PeoVertex &v = vertices_[static_cast<std::size_t>(b)];
+        const Bits bits = bitsOf(v);
+        const std::size_t mask = positionTable_.size() - 1;
+        std::size_t s = mix(bits.x, bits.y, bits.z) & mask;
+        for (;; s = (s + 1) & mask) {
+            const PositionSlot &slot = positionTable_[s];
+            if (slot.keeper == kEmpty)
+                break;
+            if (slot.bits == bits)
+                return slot.keeper;
+        }
+        const auto id = static_cast<std::int32_t>(positions_.size());
+        positionTable_[s] = {bits, -1};
+        positions_.push_back({b, static_cast<std::int32_t>(s), -1});
+        if (2 * positions_.size() > positionTable_.size())
+            growPositions(2 * positionTable_.size());
+
+        const Reach r = reachOf(v);
+        CellSlot *const own = findOrAddCell(r.cell[0], r.cell[1], r.cell[2]);
+        // The cells within reach, found once (nothing is added to the table below).
+        CellSlot *near[8];
+        int nearCount = 0;
+        forEachCell(r, [&](std::int32_t x, std::int32_t y, std::int32_t z) {
+            if (CellSlot *c = findCell(x, y, z))
+                near[nearCount++] = c;
+        });
+        std::int32_t keeper = -1;
+        for (int k = 0; k < nearCount; ++k)
+            // Chains run from the latest keeper down: the first close one is the cell's best.
+            for (std::int32_t a = near[k]->keepers; a > keeper;
+                 a = next_[static_cast<std::size_t>(a)])
+                if (DuplicateVertexPair(vertices_[static_cast<std::size_t>(a)], v)) {
+                    keeper = a;
+                    break;
+                }
+        positions_.back().next = own->positions;
+        own->positions = id;
+        if (keeper >= 0) {
+            positionTable_[static_cast<std::size_t>(positions_.back().slot)].keeper = keeper;
+            return keeper;
+        }
+
+        // A new keeper: the latest of all, so the answer of every position close to it (its
+        // own among them).
+        next_[static_cast<std::size_t>(b)] = own->keepers;
+        own->keepers = b;
+        for (int k = 0; k < nearCount; ++k)
+            for (std::int32_t q = near[k]->positions; q >= 0;) {
+                const Position &p = positions_[static_cast<std::size_t>(q)];
+                if (DuplicateVertexPair(vertices_[static_cast<std::size_t>(p.vertex)], v))
+                    positionTable_[static_cast<std::size_t>(p.slot)].keeper = b;
+                q = p.next;
+            }
+        return b;
+    }
+
+private:
+    static constexpr double kScale = 1.0; // cells of side 1
+    static constexpr double kReachInCells = static_cast<double>(kDuplicateReach) * kScale;
+    static constexpr std::int32_t kClamp = 1 << 30;
+    static constexpr std::int32_t kEmpty = INT32_MIN;
+
+    struct Bits {
+        std::uint32_t x, y, z;
+        friend bool operator==(const Bits &, const Bits &) = default;
+    };
+
+    // A position's cell and, per axis, whether the lower and the upper neighbour can hold a
+    // partner.
+    struct Reach {
+        std::int32_t cell[3];
+        bool lower[3];
+        bool upper[3];
+    };
+
+    struct PositionSlot {
+        Bits bits;
+        std::int32_t keeper; // the highest keeper close to it so far; kEmpty for a free slot
+    };
+
+    struct Position {
+        std::int32_t vertex; // the first vertex there
+        std::int32_t slot;   // its slot in positionTable_
+        std::int32_t next;   // the position filed before it in its cell, -1 none
+    };
+
+    struct CellSlot {
+        std::int32_t x, y, z;
+        std::int32_t keepers;   // the latest keeper filed here, -1 none
+        std::int32_t positions; // the latest position filed here; kEmpty for a free slot
+    };
+
+    static Bits bitsOf(const PeoVertex &v)
+    {
+        return {std::bit_cast<std::uint32_t>(v.x), std::bit_cast<std::uint32_t>(v.y),
+                std::bit_cast<std::uint32_t>(v.z)};
+    }
+
+    static std::size_t mix(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+    {
+        std::uint64_t h = x * 0x9E3779B97F4A7C15ull;
+        h = (h ^ y) * 0xC2B2AE3D27D4EB4Full;
+        h = (h ^ z) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> 32);
+    }
+
+    static Reach reachOf(const PeoVertex &v)
+    {
+        Reach r{};
+        const float c[3] = {v.x, v.y, v.z};
+        for (int k = 0; k < 3; ++k) {
+            // Exact in double: the scale is a power of two, and the remainder within the cell
+            // keeps the float's own bits.
+            const double scaled = static_cast<double>(c[k]) * kScale;
+            const double cell = std::floor(scaled);
+            if (cell < -kClamp || cell > kClamp) {
+                // Far out the cells are clamped, so both neighbours are searched.
+                r.cell[k] = cell < 0 ? -kClamp : kClamp;
+                r.lower[k] = r.upper[k] = true;
+                continue;
+            }
+            const double within = scaled - cell;
+            r.cell[k] = static_cast<std::int32_t>(cell);
+            r.lower[k] = within <= kReachInCells;
+            r.upper[k] = within >= 1.0 - kReachInCells;
+        }
+        return r;
+    }
+
+    static std::int32_t step(std::int32_t c, int d)
+    {
+        const std::int64_t s = static_cast<std::int64_t>(c) + d;
+        return static_cast<std::int32_t>(s < -kClamp ? -kClamp : (s > kClamp ? kClamp : s));
+    }
+
+    // At most 8 cells. Far out, clamped cells can repeat: the searches skip a cell already
+    // taken, so none is visited twice.
+    template <class Visit> static void forEachCell(const Reach &r, Visit &&visit)
+    {
+        std::int32_t seen[8][3];
+        int count = 0;
+        for (int dx = r.lower[0] ? -1 : 0; dx <= (r.upper[0] ? 1 : 0); ++dx)
+            for (int dy = r.lower[1] ? -1 : 0; dy <= (r.upper[1] ? 1 : 0); ++dy)
+                for (int dz = r.lower[2] ? -1 : 0; dz <= (r.upper[2] ? 1 : 0); ++dz) {
+                    const std::int32_t c[3] = {step(r.cell[0], dx), step(r.cell[1], dy),
+                                               step(r.cell[2], dz)};
+                    bool repeat = false;
+                    for (int k = 0; k < count && !repeat; ++k)
+                        repeat = seen[k][0] == c[0] && seen[k][1] == c[1] && seen[k][2] == c[2];
+                    if (repeat || count == 8)
+                        continue;
+                    std::copy(c, c + 3, seen[count++]);
+                    visit(c[0], c[1], c[2]);
+                }
+    }
+
+    CellSlot *findCell(std::int32_t x, std::int32_t y, std::int32_t z)
+    {
+        const std::size_t mask = cellTable_.size() - 1;
+        for (std::size_t s = mix(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                 static_cast<std::uint32_t>(z))
+                             & mask;
+             ; s = (s + 1) & mask) {
+            CellSlot &c = cellTable_[s];
+            if (c.positions == kEmpty)
+                return nullptr;
+            if (c.x == x && c.y == y && c.z == z)
+                return &c;
+        }
+    }
+
+    CellSlot *findOrAddCell(std::int32_t x, std::int32_t y, std::int32_t z)
+    {
+        if (CellSlot *c = findCell(x, y, z))
+            return c;
+        if (2 * (cellCount_ + 1) > cellTable_.size())
+            growCells(2 * cellTable_.size());
+        ++cellCount_;
+        CellSlot *c = place(cellTable_, {x, y, z, -1, -1});
+        return c;
+    }
+
+    static CellSlot *place(std::vector<CellSlot> &table, const CellSlot &cell)
+    {
+        const std::size_t mask = table.size() - 1;
+        std::size_t s = mix(static_cast<std::uint32_t>(cell.x), static_cast<std::uint32_t>(cell.y),
+                            static_cast<std::uint32_t>(cell.z))
+                        & mask;
+        while (table[s].positions != kEmpty)
+            s = (s + 1) & mask;
+        table[s] = cell;
+        return &table[s];
+    }
+
+    void growCells(std::size_t size)
+    {
+        std::vector<CellSlot> old(size, CellSlot{0, 0, 0, -1, kEmpty});
+        old.swap(cellTable_);
+        for (const CellSlot &c : old)
+            if (c.positions != kEmpty)
+                place(cellTable_, c);
+    }
+
+    void growPositions(std::size_t size)
+    {
+        std::vector<PositionSlot> old(size, PositionSlot{{0, 0, 0}, kEmpty});
+        old.swap(positionTable_);
+        const std::size_t mask = size - 1;
+        for (Position &p : positions_) {
+            const PositionSlot &from = old[static_cast<std::size_t>(p.slot)];
+            std::size_t s = mix(from.bits.x, from.bits.y, from.bits.z) & mask;
+            while (positionTable_[s].keeper != kEmpty)
+                s = (s + 1) & mask;
+            positionTable_[s] = from;
+            p.slot = static_cast<std::int32_t>(s);
+        }
+    }
+
+    const std::vector<PeoVertex> &vertices_;
+    std::vector<PositionSlot> positionTable_;
+    std::vector<Position> positions_;
+    std::vector<CellSlot> cellTable_;
+    std::size_t cellCount_ = 0;
+    std::vector<std::int32_t> next_; // per keeper, the keeper filed before it in its cell
+};
+
 } // namespace
 
 bool DuplicateVertexPair(const PeoVertex &a, const PeoVertex &b)
@@ -62,25 +325,18 @@ bool DuplicateVertexPair(const PeoVertex &a, const PeoVertex &b)
 std::vector<std::int32_t> MarkDuplicateVertices(const std::vector<PeoVertex> &vertices)
 {
     std::vector<std::int32_t> marks(vertices.size(), 0);
-    // A float difference below 0.2 is a real difference below 0.2 (rounding is monotonic and
-    // 0.2f is a float), so cells of side 0.25 hold every partner in the 27 around a vertex. A
-    // vertex with a coordinate that is not finite is close to nothing.
-    meshgrid::CellGrid keepers(0.25, vertices.size());
+    WeldGrid grid(vertices);
+    constexpr std::size_t kAhead = 4;
     for (std::size_t b = 0; b < vertices.size(); ++b) {
+        if (b + kAhead < vertices.size())
+            grid.Prefetch(static_cast<std::int32_t>(b + kAhead));
         const PeoVertex &v = vertices[b];
+        // A vertex with a coordinate that is not finite is close to nothing.
         if (!meshgrid::Finite(v.x, v.y, v.z))
             continue;
-        const meshgrid::Cell cell = keepers.CellOf(v.x, v.y, v.z);
-        std::int32_t keeper = -1;
-        keepers.ForEachNear(cell, [&](std::int32_t a) {
-            if (a > keeper && DuplicateVertexPair(vertices[static_cast<std::size_t>(a)], v))
-                keeper = a;
-            return true;
-        });
-        if (keeper >= 0)
+        const std::int32_t keeper = grid.KeeperOf(static_cast<std::int32_t>(b));
+        if (keeper != static_cast<std::int32_t>(b))
             marks[b] = keeper + 1;
-        else
-            keepers.Insert(cell, static_cast<std::int32_t>(b));
     }
     return marks;
 }

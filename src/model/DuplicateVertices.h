@@ -20,8 +20,9 @@ bool DuplicateVertexPair(const PeoVertex &a, const PeoVertex &b);
 
 // Duplicate marks of a vertex list, in index order: a vertex is a keeper (mark 0) when no
 // earlier keeper is close to it; otherwise its mark is 1 + the highest-numbered earlier keeper
-// close to it. Marked vertices never mark others, so there are no chains. Near-linear: a grid
-// of cells of side 0.25 holding the keepers.
+// close to it. Marked vertices never mark others, so there are no chains. Near-linear: each
+// distinct position is searched once in a grid of the keepers, and a position met again takes
+// its answer from a table of the positions seen.
 std::vector<std::int32_t> MarkDuplicateVertices(const std::vector<PeoVertex> &vertices);
 
 // Merges the object's duplicates into their keepers: the keepers, in order and with their own

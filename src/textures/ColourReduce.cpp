@@ -116,6 +116,97 @@ void cColourReduceDIB::BlackAndWhite(cDIBSection &cFrom, cDIBSection &cTo)
         events->Complete(timer.elapsedMs());
 }
 
+namespace {
+
+// The walk of ApplyPalette in strips of columns. Each pixel's diffused input is its own value
+// raised first by the share of the pixel to its left, then by the share of the pixel below
+// (each step clamped), and needs only those two pixels done before it; so any walk that keeps
+// them before it gives every pixel the same input as the walk column by column. The shares
+// wait in side lists instead of the source's bytes (which the result replaces), and a strip's
+// progress is raised column by column once it is done. A strip is walked a few rows at a time,
+// each row one pixel behind the row below it: the rows' chains of shares are independent, so
+// the processor works on them side by side, and the picture's memory is taken row by row
+// rather than a row apart at every pixel.
+template <class Closest>
+void applyPalette(const PixelBytes &from, const PixelBytes &to,
+                  std::span<const PaletteEntry> entries, Closest &&closest, bool bDiffuseError,
+                  ImageProgressEvents *events)
+{
+    constexpr int kStrip = 128; // pixels
+    constexpr int kRows = 4;
+    const int width = to.width, height = to.height;
+    const int xEnd = to.xEnd();
+    struct Share {
+        int c[3] = {0, 0, 0};
+    };
+    // Per row, the share of the strip's last pixel for the next strip's first; per column of
+    // a strip, the share of the pixel below.
+    std::vector<Share> fromLeft(bDiffuseError ? static_cast<std::size_t>(height) : 0);
+    std::vector<Share> fromBelow(bDiffuseError ? static_cast<std::size_t>(kStrip) : 0);
+
+    const auto map = [&](int px, int y, Share *left, Share *below) __attribute__((always_inline)) {
+        const std::uint8_t *source = from.at(3 * px, y);
+        int value[3] = {source[0], source[1], source[2]};
+        if (left)
+            for (int c = 0; c < 3; ++c)
+                value[c] = clampByte(clampByte(value[c] + left->c[c]) + below->c[c]);
+        const PaletteEntry &e =
+            entries[static_cast<std::size_t>(closest(value[2], value[1], value[0]) - 1)];
+        std::uint8_t *target = to.at(3 * px, y);
+        target[0] = e.blue;
+        target[1] = e.green;
+        target[2] = e.red;
+        if (!left)
+            return;
+        const int errors[3] = {value[0] - e.blue, value[1] - e.green, value[2] - e.red};
+        Share right, up;
+        if (std::abs(errors[0]) + std::abs(errors[1]) + std::abs(errors[2]) > 3) {
+            const int x = 3 * px;
+            if (x < xEnd - 3)
+                for (int c = 0; c < 3; ++c)
+                    right.c[c] = errors[c] * 7 / 16;
+            // Of the next row only the pixel above in the same column takes a share (4/16);
+            // the diagonal neighbours' weights are 0.
+            if (y < height - 1 && x >= 1 && x < xEnd)
+                for (int c = 0; c < 3; ++c)
+                    up.c[c] = errors[c] * 4 / 16;
+        }
+        *left = right;
+        *below = up;
+    };
+
+    for (int first = 0; first < width; first += kStrip) {
+        const int last = std::min(width, first + kStrip); // one past
+        if (!bDiffuseError) {
+            for (int y = 0; y < height; ++y)
+                for (int px = first; px < last; ++px)
+                    map(px, y, nullptr, nullptr);
+        } else {
+            std::fill(fromBelow.begin(), fromBelow.end(), Share{});
+            for (int y0 = 0; y0 < height; y0 += kRows) {
+                const int rows = std::min(kRows, height - y0);
+                Share left[kRows];
+                for (int r = 0; r < rows; ++r)
+                    left[r] = fromLeft[static_cast<std::size_t>(y0 + r)];
+                for (int step = 0; step < last - first + rows - 1; ++step)
+                    for (int r = 0; r < rows; ++r) {
+                        const int px = first + step - r;
+                        if (px >= first && px < last)
+                            map(px, y0 + r, &left[r],
+                                &fromBelow[static_cast<std::size_t>(px - first)]);
+                    }
+                for (int r = 0; r < rows; ++r)
+                    fromLeft[static_cast<std::size_t>(y0 + r)] = left[r];
+            }
+        }
+        if (events)
+            for (int px = first; px < last; ++px)
+                events->Progress(3 * px);
+    }
+}
+
+} // namespace
+
 void cColourReduceDIB::ApplyPalette(cDIBSection &cFrom, cDIBSection &cTo, const cPalette &cPal,
                                     bool bDiffuseError)
 {
@@ -128,37 +219,23 @@ void cColourReduceDIB::ApplyPalette(cDIBSection &cFrom, cDIBSection &cTo, const 
         throw Error("The palette holds no colours to reduce the picture to");
     if (events)
         events->InitProgress(xEnd);
-    const std::span<const PaletteEntry> entries = cPal.Entries();
-    for (int x = 0; x <= xEnd; x += 3) {
-        for (int y = 0; y < to.height; ++y) {
-            const std::uint8_t *source = from.at(x, y);
-            const int blue = source[0], green = source[1], red = source[2];
-            const PaletteEntry &e =
-                entries[static_cast<std::size_t>(cPal.ClosestIndex(red, green, blue) - 1)];
-            std::uint8_t *target = to.at(x, y);
-            target[0] = e.blue;
-            target[1] = e.green;
-            target[2] = e.red;
-            if (!bDiffuseError)
-                continue;
-            const int errors[3] = {blue - e.blue, green - e.green, red - e.red};
-            if (std::abs(errors[0]) + std::abs(errors[1]) + std::abs(errors[2]) <= 3)
-                continue;
-            if (x < xEnd - 3) {
-                std::uint8_t *right = from.at(x + 3, y);
-                for (int c = 0; c < 3; ++c)
-                    right[c] = clampByte(right[c] + errors[c] * 7 / 16);
-            }
-            // Of the next row only the pixel above in the same column takes a share (4/16);
-            // the diagonal neighbours' weights are 0.
-            if (y < to.height - 1 && x >= 1 && x < xEnd) {
-                std::uint8_t *next = from.at(x, y + 1);
-                for (int c = 0; c < 3; ++c)
-                    next[c] = clampByte(next[c] + errors[c] * 4 / 16);
-            }
+    if (xEnd >= 0 && to.height > 0) {
+        if (cPal.Count() <= cPaletteMatch::kMaxEntries) {
+            cPaletteMatch match(cPal);
+            applyPalette(
+                from, to, cPal.Entries(),
+                [&](int red, int green, int blue) {
+                    return match.ClosestIndex(static_cast<std::uint8_t>(red),
+                                              static_cast<std::uint8_t>(green),
+                                              static_cast<std::uint8_t>(blue));
+                },
+                bDiffuseError, events);
+        } else {
+            applyPalette(
+                from, to, cPal.Entries(),
+                [&](int red, int green, int blue) { return cPal.ClosestIndex(red, green, blue); },
+                bDiffuseError, events);
         }
-        if (events)
-            events->Progress(x);
     }
     cFrom.LoadPictureBlt(cTo.hDC());
     if (events)

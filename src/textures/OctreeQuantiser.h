@@ -96,6 +96,15 @@ private:
         if (n.pending >= kFoldAt)
             Fold(n);
     }
+    // Adds up to 255 pixels summed in the pending lanes.
+    static void addRun(Node &n, std::uint64_t run)
+    {
+        if ((n.pending >> 48) + (run >> 48) > 256)
+            Fold(n);
+        n.pending += run;
+        if (n.pending >= kFoldAt)
+            Fold(n);
+    }
     // Adds the pending lanes to the sums; a sum past 32 bits fails with "Overflow".
     static void Fold(Node &n);
     // Levels of a colour that the cell map tells apart.

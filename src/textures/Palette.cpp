@@ -111,6 +111,75 @@ std::int32_t cPalette::ClosestIndex(std::int32_t Red, std::int32_t Green, std::i
     return slot.index;
 }
 
+cPaletteMatch::cPaletteMatch(const cPalette &palette)
+    : entries_(palette.Entries().begin(), palette.Entries().end())
+    , blockOf_(std::size_t{1} << 15, 0)
+{
+    for (int k = 0; k < 3; ++k)
+        for (const PaletteEntry &e : entries_)
+            channels_.push_back(k == 0 ? e.red : (k == 1 ? e.green : e.blue));
+    // One block for each cube met with more than one entry in reach: a few thousand at most
+    // for most pictures (the reserve takes address space only).
+    answers_.reserve(4096 * kCubeColours);
+    firstChoice_.push_back(0);
+}
+
+std::uint32_t cPaletteMatch::openCube(std::uint32_t cube)
+{
+    // The entry nearest any colour of the cube is no farther from it than the entry whose
+    // farthest corner is nearest, so it is among the entries whose nearest point of the cube
+    // lies within that distance; so are all that tie with it.
+    const int low[3] = {static_cast<int>(cube >> 10) * 8, static_cast<int>(cube >> 5 & 31) * 8,
+                        static_cast<int>(cube & 31) * 8};
+    // Channel by channel over all entries, so the loops run wide.
+    const std::size_t n = entries_.size();
+    nearest_.assign(n, 0);
+    farthest_.assign(n, 0);
+    for (int k = 0; k < 3; ++k) {
+        const std::uint8_t *channel = channels_.data() + static_cast<std::size_t>(k) * n;
+        const int lo = low[k], hi = low[k] + 7;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int value = channel[i];
+            nearest_[i] += std::max(0, std::max(lo - value, value - hi));
+            farthest_[i] += std::max(value - lo, hi - value);
+        }
+    }
+    const int bound = n == 0 ? 0 : *std::min_element(farthest_.begin(), farthest_.end());
+    const std::vector<int> &nearest = nearest_;
+    const std::size_t start = choices_.size();
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (nearest[i] <= bound)
+            choices_.push_back(static_cast<std::uint16_t>(i));
+    if (choices_.size() - start == 1) {
+        blockOf_[cube] = kOneEntry | (choices_.back() + 1u);
+        choices_.pop_back();
+        return blockOf_[cube];
+    }
+    firstChoice_.push_back(static_cast<std::uint32_t>(choices_.size()));
+    answers_.resize(answers_.size() + kCubeColours, 0);
+    const auto block = static_cast<std::uint32_t>(firstChoice_.size() - 1);
+    blockOf_[cube] = block;
+    return block;
+}
+
+std::uint16_t cPaletteMatch::nearestInCube(std::uint32_t block, int red, int green,
+                                           int blue) const
+{
+    // In entry order, so the first of equals stays.
+    std::uint16_t best = 0;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (std::uint32_t c = firstChoice_[block - 1]; c < firstChoice_[block]; ++c) {
+        const PaletteEntry &e = entries_[choices_[c]];
+        const int distance =
+            std::abs(e.red - red) + std::abs(e.green - green) + std::abs(e.blue - blue);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = static_cast<std::uint16_t>(choices_[c] + 1);
+        }
+    }
+    return best;
+}
+
 void cPalette::SetLowVgaColours(std::size_t first)
 {
     // Black stays as the cleared list left it.

@@ -114,4 +114,56 @@ private:
     std::uint32_t epoch_ = 1;
 };
 
+// The nearest entries of one palette for the colours of a whole picture, the same answers as
+// cPalette::ClosestIndex (the entry at the smallest sum of absolute channel differences, ties
+// to the lowest number), each worked out once per colour. Colours are taken in cubes of
+// 8 x 8 x 8: when a cube is first met it gets the few entries that can be nearest to a colour
+// inside it and, when there are more than one, a table of its 512 colours' answers (1 KB per
+// such cube, at most 32 MB). The
+// palette must stay as it is while the match is in use.
+class cPaletteMatch {
+public:
+    // The most entries a match takes; ClosestIndex of the palette itself answers for longer
+    // ones.
+    static constexpr std::int32_t kMaxEntries = 65535;
+
+    // The palette holds at most kMaxEntries entries.
+    explicit cPaletteMatch(const cPalette &palette);
+
+    // 0 only for an empty palette.
+    std::int32_t ClosestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+    {
+        const std::uint32_t cube =
+            static_cast<std::uint32_t>(red >> 3) << 10 | static_cast<std::uint32_t>(green >> 3) << 5
+            | static_cast<std::uint32_t>(blue >> 3);
+        std::uint32_t block = blockOf_[cube];
+        if (block == 0)
+            block = openCube(cube);
+        if (block & kOneEntry)
+            return static_cast<std::int32_t>(block & ~kOneEntry);
+        std::uint16_t &answer =
+            answers_[(block - 1) * kCubeColours + ((red & 7u) << 6 | (green & 7u) << 3 | (blue & 7u))];
+        if (answer == 0)
+            answer = nearestInCube(block, red, green, blue);
+        return answer;
+    }
+
+private:
+    static constexpr std::size_t kCubeColours = 512;
+    // Marks a cube where one entry is nearest to every colour, its number in the low bits.
+    static constexpr std::uint32_t kOneEntry = 0x80000000u;
+
+    std::uint32_t openCube(std::uint32_t cube);
+    std::uint16_t nearestInCube(std::uint32_t block, int red, int green, int blue) const;
+
+    std::vector<PaletteEntry> entries_;
+    std::vector<std::uint8_t> channels_; // all reds, all greens, all blues
+    std::vector<int> nearest_, farthest_; // per entry, to the cube being opened
+    // Per cube: 0 not met, kOneEntry with the entry's number, else its block number from 1.
+    std::vector<std::uint32_t> blockOf_;
+    std::vector<std::uint16_t> answers_;     // per block, its colours' entry numbers, 0 unknown
+    std::vector<std::uint32_t> firstChoice_; // per block, where its entries start in choices_
+    std::vector<std::uint16_t> choices_;     // per block, the entries (from 0) that can be nearest
+};
+
 } // namespace hf

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace hf {
 namespace {
 
@@ -38,6 +40,34 @@ std::vector<ObjCorner> cornersOf(const ObjFaceGroup &fg, std::size_t face)
     return {fg.corners.begin() + f.firstCorner, fg.corners.begin() + f.firstCorner + f.nCorners};
 }
 
+// Lines of every length, ended by LF, CR LF or a lone CR at every place within the reader's
+// blocks of bytes: each line is read whole, and nothing of the next.
+TEST(ObjReader, LineEndsAnywhereInLongLines)
+{
+    std::mt19937 random(44);
+    const char *ends[] = {"\n", "\r\n", "\r"};
+    std::string text;
+    std::vector<Vec3> expected;
+    for (int i = 0; i < 400; ++i) {
+        const int value = static_cast<int>(random() % 1000);
+        text += "v" + std::string(1 + random() % 40, ' ') + std::to_string(value) + " "
+                + std::to_string(i) + std::string(random() % 25, '\t') + " -" + std::to_string(i % 7)
+                + ends[random() % 3];
+        expected.push_back({static_cast<float>(value), static_cast<float>(i),
+                            -static_cast<float>(i % 7)});
+    }
+    text += "v 1 2 3"; // the last line without an end
+    expected.push_back({1, 2, 3});
+    Read read;
+    read.run(text);
+    ASSERT_EQ(read.result.model.vertices.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(read.result.model.vertices[i].x, expected[i].x) << i;
+        EXPECT_EQ(read.result.model.vertices[i].y, expected[i].y) << i;
+        EXPECT_EQ(read.result.model.vertices[i].z, expected[i].z) << i;
+    }
+}
+
 TEST(ObjReader, CornerWords)
 {
     struct Case {
@@ -53,6 +83,9 @@ TEST(ObjReader, CornerWords)
         {"0", {0, 0, 0, 0}},       {"7/8/", {1, 7, 8, 0}},
         {"+4", {1, 4, 0, 0}},      {"1e1", {1, 10, 0, 0}},
         {"7/8/9/1", {1, 7, 8, 0}}, {"2147483647", {1, 2147483647, 0, 0}},
+        {"0/5/6", {0, 0, 0, 0}},   {"7/", {1, 7, 0, 0}},
+        {"7//", {1, 7, 0, 0}},     {"0007/08/9", {1, 7, 8, 9}},
+        {"7/8/9x", {1, 7, 8, 0}},  {"1234567890/12/3", {1, 1234567890, 12, 3}},
     };
     test::TestServices t;
     for (const Case &c : cases)
@@ -170,6 +203,49 @@ TEST(ObjReader, GroupsFaceGroupsAndBinding)
                   "untextured"}));
 }
 
+// Faces whose corners are all relative or missing are dropped, and one message after the read
+// counts them; faces that keep some valid corner but fewer than three are dropped silently.
+TEST(ObjReader, FacesWithNoValidCornerAreCountedInAMessage)
+{
+    Read r;
+    r.run("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
+          "g hull\nusemtl hull\n"
+          "f 1 2 3\n"
+          "f -4 -3 -2 -1\n" // relative: no valid corner
+          "f -3/-3/-3 -2/-2/-2 -1/-1/-1\n"
+          "f   \n"       // no corner at all
+          "f /1 /2 /3\n" // no vertex index
+          "f 1 2 -1\n"   // two valid corners: dropped, not counted
+          "f 1 2 3 4\n");
+    ASSERT_TRUE(r.result.complete);
+    EXPECT_EQ(r.result.model.groups[0].faceGroups[0].nFaces(), 2);
+    EXPECT_EQ(r.messages(),
+              (std::vector<std::string>{
+                  "Your model contains 1 faces which are not triangulated\r\n please note that "
+                  "this program only supports triangulated (OBJ) models",
+                  "Your model contains 4 faces with no valid corner (relative or missing "
+                  "indices); they were not imported",
+                  "Material file\r\n\r\n" + kMtl + "\r\n\r\nnot found!"}));
+}
+
+// A file of more groups than the counters hold is refused at the first group too many, with
+// the groups before it kept for the conversion.
+TEST(ObjReader, TheGroupTooManyEndsTheReadWithAMessage)
+{
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int g = 1; g <= 40000; ++g)
+        text += "g part" + std::to_string(g) + "\nusemtl hull\nf 1 2 3\n";
+    Read r;
+    r.run(text);
+    EXPECT_FALSE(r.result.complete);
+    EXPECT_EQ(r.result.model.nGroups(), 32767);
+    EXPECT_EQ(r.result.model.groups.back().name, "part32767");
+    ASSERT_EQ(r.t.errors.reported.size(), 1u);
+    EXPECT_EQ(r.t.errors.reported[0].description,
+              "The file holds more than 32767 groups; the read stops at group 'part32768' and "
+              "keeps the groups before it");
+}
+
 TEST(ObjReader, FacesWithoutGroupLinesLandInAFirstGroup)
 {
     Read r;
@@ -270,8 +346,12 @@ TEST(ObjReader, ReadsAFileFromDiskInBlocksWithCrLf)
     std::string text = "# Exported by a modelling tool\r\nmtllib Ship.MTL\r\no ship\r\n";
     // Long enough to cross the reader's block size, so lines are carried between blocks.
     const int vertices = 60000;
-    for (int i = 0; i < vertices; ++i)
+    for (int i = 0; i < vertices; ++i) {
         text += "v " + std::to_string(i) + ".5 -1.25 3\r\n";
+        // A line longer than two blocks is carried whole too.
+        if (i == 30000)
+            text += "# " + std::string(2'500'000, 'x') + "\r\n";
+    }
     text += "vt 0.5 0.5\r\nvn 0 0 1\r\ng hull\r\nusemtl steel\r\ns 1\r\n";
     for (int i = 1; i + 2 <= vertices; i += 3)
         text += "f " + std::to_string(i) + "/1/1 " + std::to_string(i + 1) + "/1/1 "

@@ -113,6 +113,55 @@ TEST(DuplicateVertices, ThresholdIsStrictAndTheLaterKeeperWins)
               (std::vector<std::int32_t>{0, 1, 0, 0}));
 }
 
+// A position met again takes the latest keeper close to it, also one that came after its
+// first visit, whichever axis and side of a cell border they lie on.
+TEST(DuplicateVertices, ARepeatedPositionTakesTheKeepersThatCameSince)
+{
+    struct Case {
+        float base;  // where the pattern starts
+        int axis;    // 0 x, 1 y, 2 z
+        float sign;  // the direction it runs
+    };
+    const Case cases[] = {{0.0f, 0, 1}, {0.95f, 0, 1}, {-0.95f, 0, -1}, {0.95f, 1, 1},
+                          {-2.9f, 2, 1},  {3.97f, 2, -1}, {1e6f, 1, 1}};
+    for (const Case &c : cases) {
+        // 0.1 is close to the keeper at 0; 0.28 is not, so it keeps, and is close to 0.1.
+        std::vector<PeoVertex> v;
+        for (float offset : {0.0f, 0.1f, 0.28f, 0.1f, 0.0f}) {
+            float p[3] = {0.5f, -0.5f, 0.25f};
+            p[c.axis] = c.base + c.sign * offset;
+            v.push_back(at(p[0], p[1], p[2]));
+        }
+        EXPECT_EQ(MarkDuplicateVertices(v), test::markDuplicatesPairwise(v))
+            << c.base << " axis " << c.axis;
+        EXPECT_EQ(MarkDuplicateVertices(v)[3], 3) << c.base << " axis " << c.axis;
+    }
+    // Far out, where the cells are clamped, only equal coordinates coincide.
+    EXPECT_EQ(MarkDuplicateVertices({at(1e12f), at(-1e12f), at(1e12f), at(3e38f, -3e38f),
+                                     at(3e38f, -3e38f)}),
+              (std::vector<std::int32_t>{0, 0, 1, 0, 4}));
+}
+
+// Many vertices drawn from a few positions near cell borders, so most are met again after
+// other keepers have come close to them.
+TEST(DuplicateVertices, FewPositionsOftenRepeatedEqualThePairwise)
+{
+    std::mt19937 rng(46);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<PeoVertex> pool;
+        const float step = round % 2 ? 0.07f : 0.13f;
+        const float base = static_cast<float>(round % 5) - 0.1f;
+        for (int p = 0; p < 12 + static_cast<int>(rng() % 40); ++p)
+            pool.push_back(at(base + step * static_cast<float>(rng() % 6),
+                              base + step * static_cast<float>(rng() % 6),
+                              -base + step * static_cast<float>(rng() % 3)));
+        std::vector<PeoVertex> v;
+        for (int i = 0; i < 1500; ++i)
+            v.push_back(pool[rng() % pool.size()]);
+        ASSERT_EQ(MarkDuplicateVertices(v), test::markDuplicatesPairwise(v)) << round;
+    }
+}
+
 TEST(DuplicateVertices, CheckReportsWithoutChanging)
 {
     Ship ship = shipOf({objectOf({at(0), at(0.15f), at(0.3f)}, {tri(0, 1, 2)})});

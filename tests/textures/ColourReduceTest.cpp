@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace hf {
 namespace {
 
@@ -141,6 +144,104 @@ TEST(ColourReduce, EdgeColumnsAndNarrowPicturesGetNoError)
     ASSERT_TRUE(to.Create(2, 4));
     cColourReduceDIB().BlackAndWhite(from, to);
     EXPECT_EQ(DibPixels(to), std::vector<std::uint32_t>(8, 0));
+}
+
+// The mapping as plainly described: column by column, each from the bottom row up, every
+// pixel by the palette's scan, the diffused shares written into the source as they go. Returns
+// the result's pixels.
+std::vector<std::uint32_t> applyPaletteByColumns(cDIBSection &from, int width, int height,
+                                                 const cPalette &palette, bool diffuse)
+{
+    const auto at = [&](int px, int y) {
+        return from.DIBSectionBitsPtr() + static_cast<std::size_t>(y) * from.BytesPerScanLine()
+               + 3 * static_cast<std::size_t>(px);
+    };
+    const auto clampByte = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
+    std::vector<std::uint32_t> bottomUp(static_cast<std::size_t>(width) * height);
+    const int xEnd = (width - 1) * 3;
+    for (int px = 0; px < width; ++px)
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t *p = at(px, y);
+            const int blue = p[0], green = p[1], red = p[2];
+            const PaletteEntry &e =
+                palette.Entries()[static_cast<std::size_t>(palette.ClosestIndexByScan(red, green, blue) - 1)];
+            bottomUp[static_cast<std::size_t>(y) * width + px] =
+                std::uint32_t{e.red} << 16 | std::uint32_t{e.green} << 8 | e.blue;
+            const int errors[3] = {blue - e.blue, green - e.green, red - e.red};
+            if (!diffuse || std::abs(errors[0]) + std::abs(errors[1]) + std::abs(errors[2]) <= 3)
+                continue;
+            const int x = 3 * px;
+            if (x < xEnd - 3)
+                for (int c = 0; c < 3; ++c)
+                    at(px + 1, y)[c] = clampByte(at(px + 1, y)[c] + errors[c] * 7 / 16);
+            if (y < height - 1 && x >= 1 && x < xEnd)
+                for (int c = 0; c < 3; ++c)
+                    at(px, y + 1)[c] = clampByte(at(px, y + 1)[c] + errors[c] * 4 / 16);
+        }
+    std::vector<std::uint32_t> topDown;
+    for (int y = height - 1; y >= 0; --y)
+        for (int px = 0; px < width; ++px)
+            topDown.push_back(bottomUp[static_cast<std::size_t>(y) * width + px]);
+    return topDown;
+}
+
+// Progress positions as they are raised.
+struct Positions : ImageProgressEvents {
+    std::vector<std::int32_t> seen;
+    void Progress(std::int32_t position) override { seen.push_back(position); }
+};
+
+// Pictures of every width around the walk's strips, with colours near the ends of the range
+// (so the diffused shares are clamped, in both orders) and palettes with equal entries (ties go
+// to the first): the same pixels and the same progress as the plain walk.
+TEST(ColourReduce, ApplyPaletteEqualsThePlainColumnWalk)
+{
+    struct Case {
+        int width, height;
+        int palette; // 0 random with repeats, 1 web-safe, 2 mono
+    };
+    const Case cases[] = {{1, 5, 0},   {2, 3, 2},   {3, 9, 0},  {5, 1, 1},   {127, 6, 0},
+                          {128, 7, 2}, {129, 5, 0}, {300, 9, 1}, {257, 13, 0}};
+    std::mt19937 random(236);
+    for (const Case &c : cases)
+        for (bool diffuse : {true, false}) {
+            cPalette palette;
+            if (c.palette == 1)
+                palette.CreateWebSafe();
+            else if (c.palette == 2)
+                palette.CreateMono();
+            else
+                for (int i = 0; i < 40; ++i) {
+                    const auto v = [&] { return static_cast<std::uint8_t>(random() % 256); };
+                    palette.Add(v(), v(), v());
+                    if (i % 7 == 0)
+                        palette.Add(palette.Red(i + 1), palette.Green(i + 1), palette.Blue(i + 1));
+                }
+            std::vector<std::uint32_t> colours;
+            for (int i = 0; i < c.width * c.height; ++i) {
+                const auto channel = [&] {
+                    const std::uint32_t r = random() % 8;
+                    return r < 3 ? random() % 12 : (r < 6 ? 244 + random() % 12 : random() % 256);
+                };
+                colours.push_back(channel() << 16 | channel() << 8 | channel());
+            }
+            cDIBSection plain, from, to;
+            FillDib(plain, c.width, c.height, colours);
+            FillDib(from, c.width, c.height, colours);
+            ASSERT_TRUE(to.Create(c.width, c.height));
+            const std::vector<std::uint32_t> expected =
+                applyPaletteByColumns(plain, c.width, c.height, palette, diffuse);
+            Positions positions;
+            cColourReduceDIB reduce;
+            reduce.events = &positions;
+            reduce.ApplyPalette(from, to, palette, diffuse);
+            ASSERT_EQ(DibPixels(to), expected) << c.width << " x " << c.height << " " << diffuse;
+            ASSERT_EQ(DibPixels(from), expected);
+            std::vector<std::int32_t> columns;
+            for (int px = 0; px < c.width; ++px)
+                columns.push_back(3 * px);
+            ASSERT_EQ(positions.seen, columns);
+        }
 }
 
 TEST(ColourReduce, MismatchedPicturesAndEmptyPalettesChangeNothing)

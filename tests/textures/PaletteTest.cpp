@@ -114,6 +114,46 @@ TEST(Palette, ClosestIndexExactFirstThenAbsoluteDistanceTiesToTheFirst)
     EXPECT_EQ(tie.ClosestIndex(-5, 30, 0), 3);
 }
 
+// The picture-wide match answers as the scan does for colours all over the cube (each cube
+// of 8 met at many points), for palettes with equal entries, entries on the cubes'
+// edges, one entry, and more entries than a byte counts.
+TEST(Palette, MatchEqualsTheScanForEveryColourTried)
+{
+    std::mt19937 random(8);
+    std::vector<cPalette> palettes(6);
+    for (int i = 0; i < 236; ++i)
+        palettes[0].Add(static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                        static_cast<std::uint8_t>(random()));
+    for (int i = 0; i < 60; ++i) {
+        const auto edge = [&] { return static_cast<std::uint8_t>(8 * (random() % 32) + 7 * (random() % 2)); };
+        palettes[1].Add(edge(), edge(), edge());
+        palettes[1].Add(palettes[1].Red(palettes[1].Count()), palettes[1].Green(1), palettes[1].Blue(1));
+    }
+    palettes[2].CreateWebSafe();
+    palettes[3].CreateMono();
+    palettes[4].Add(200, 10, 90);
+    for (int i = 0; i < 400; ++i)
+        palettes[5].Add(static_cast<std::uint8_t>(random() % 64), static_cast<std::uint8_t>(random() % 64),
+                        static_cast<std::uint8_t>(random() % 64));
+    for (std::size_t p = 0; p < palettes.size(); ++p) {
+        cPaletteMatch match(palettes[p]);
+        const auto check = [&](int r, int g, int b) {
+            ASSERT_EQ(match.ClosestIndex(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                         static_cast<std::uint8_t>(b)),
+                      palettes[p].ClosestIndexByScan(r, g, b))
+                << p << ": " << r << " " << g << " " << b;
+        };
+        for (int r = 0; r < 256; r += 9)
+            for (int g = 0; g < 256; g += 9)
+                for (int b = 0; b < 256; b += 9)
+                    check(r, g, b);
+        for (int i = 0; i < 4000; ++i)
+            check(static_cast<int>(random() % 256), static_cast<int>(random() % 256),
+                  static_cast<int>(random() % 256));
+    }
+    EXPECT_EQ(cPaletteMatch(cPalette{}).ClosestIndex(1, 2, 3), 0);
+}
+
 TEST(Palette, RememberedClosestIndexEqualsTheScanAcrossChanges)
 {
     std::mt19937 random(11);

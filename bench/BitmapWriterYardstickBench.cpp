@@ -1,0 +1,129 @@
+// The 8-bit bitmap writer beside QImage doing the same work on the same 1024 x 1024 picture of
+// 256 colours: from the 24-bit picture, each pixel's entry of the colour table found, then the
+// 8-bit file written through a temporary that replaces the target once complete (QSaveFile
+// for QImage). Goal: ours within 1.2 x of QImage's converting and writing.
+#include "base/QuietServices.h"
+#include "textures/DIBSection.h"
+#include "textures/DIBSectionSave.h"
+#include "textures/Palette.h"
+
+#include "Fastest.h"
+
+#include <benchmark/benchmark.h>
+
+#ifdef HF_YARDSTICK_QIMAGE
+#include <QImage>
+#include <QList>
+#include <QSaveFile>
+#include <QString>
+#endif
+
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kSide = 1024;
+
+struct Picture {
+    hf::cPalette palette;
+    std::vector<std::uint8_t> indices; // top row first
+};
+
+const Picture &picture()
+{
+    static const Picture p = [] {
+        Picture made;
+        std::mt19937 random(9);
+        for (int i = 0; i < 256; ++i)
+            made.palette.Add(static_cast<std::uint8_t>(random()),
+                             static_cast<std::uint8_t>(random()),
+                             static_cast<std::uint8_t>(random()));
+        made.indices.resize(static_cast<std::size_t>(kSide) * kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                made.indices[static_cast<std::size_t>(y) * kSide + x] =
+                    static_cast<std::uint8_t>(((x / 3) ^ (y / 5)) * 7 + (x * y >> 9));
+        return made;
+    }();
+    return p;
+}
+
+// A file in the temporary folder, removed when the benchmark ends.
+struct TargetFile {
+    explicit TargetFile(const char *name)
+        : path(std::filesystem::temp_directory_path() / name)
+    {}
+    ~TargetFile()
+    {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+    std::filesystem::path path;
+};
+
+void BM_Bitmap8BitFrom24_Ours(benchmark::State &state)
+{
+    const Picture &p = picture();
+    hf::cDIBSection dib;
+    dib.Create(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const hf::PaletteEntry &e =
+                p.palette.Entries()[p.indices[static_cast<std::size_t>(y) * kSide + x]];
+            std::uint8_t *px = dib.DIBSectionBitsPtr()
+                               + static_cast<std::size_t>(kSide - 1 - y) * dib.BytesPerScanLine()
+                               + 3 * x;
+            px[0] = e.blue;
+            px[1] = e.green;
+            px[2] = e.red;
+        }
+    hf::QuietPrompts prompts;
+    hf::cDIBSectionSave saver(prompts);
+    std::optional<hf::cPalette> palette = p.palette;
+    const TargetFile file("hf-bench-bitmap-ours.bmp");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            saver.Save(file.path, dib, palette, hf::kDepth8Bit, hf::kReduceNone));
+}
+BENCHMARK(BM_Bitmap8BitFrom24_Ours)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
+
+#ifdef HF_YARDSTICK_QIMAGE
+void BM_Bitmap8BitFrom24_QImage(benchmark::State &state)
+{
+    const Picture &p = picture();
+    QImage image(kSide, kSide, QImage::Format_RGB888);
+    QList<QRgb> table;
+    for (const hf::PaletteEntry &e : p.palette.Entries())
+        table.push_back(qRgb(e.red, e.green, e.blue));
+    for (int y = 0; y < kSide; ++y) {
+        uchar *line = image.scanLine(y);
+        for (int x = 0; x < kSide; ++x) {
+            const hf::PaletteEntry &e =
+                p.palette.Entries()[p.indices[static_cast<std::size_t>(y) * kSide + x]];
+            line[3 * x] = e.red;
+            line[3 * x + 1] = e.green;
+            line[3 * x + 2] = e.blue;
+        }
+    }
+    const TargetFile file("hf-bench-bitmap-qimage.bmp");
+    const QString name = QString::fromStdString(file.path.string());
+    for (auto _ : state) {
+        const QImage indexed =
+            image.convertToFormat(QImage::Format_Indexed8, table, Qt::AvoidDither);
+        // Through a temporary that replaces the file once complete, as ours writes.
+        QSaveFile out(name);
+        const bool ok = out.open(QIODevice::WriteOnly) && indexed.save(&out, "BMP") && out.commit();
+        benchmark::DoNotOptimize(ok);
+    }
+}
+BENCHMARK(BM_Bitmap8BitFrom24_QImage)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", FastestRepetition);
+#endif
+
+} // namespace
