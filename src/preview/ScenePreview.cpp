@@ -202,14 +202,18 @@ void ScenePreview::Add3Dobject(int objIndex)
         return;
     Guarded(services(), "modPeo", "Add3Dobject", std::to_string(objIndex), [&] {
         const PeoObject &o = object(objIndex);
-        if (o.polygons.empty())
-            return;
         // An object appended by a clone or an import gets its record here.
         if (peo3Dobjects.size() < ship_.model.objects.size())
             peo3Dobjects.resize(ship_.model.objects.size());
         Object3D &r = record(objIndex);
         if (!modelFrame)
             throw Error("The 3D view has not been set up.");
+        if (o.polygons.empty()) {
+            // Nothing to draw, but still a place in the scene: its daughters, the world axes
+            // and the markers hang on its frame.
+            AddEmptyObject(objIndex, r);
+            return;
+        }
 
         const int polygonCount = static_cast<int>(o.polygons.size());
         view_->SetBuildProgress(0, polygonCount);
@@ -309,22 +313,50 @@ void ScenePreview::Add3Dobject(int objIndex)
         ShowMeshDimensions(objIndex);
         r.extent = o.extent;
 
-        rm::FramePtr parent;
-        if (o.motherKey == 0) {
-            parent = modelFrame;
-        } else {
-            parent = record(motherIndex(o.motherKey)).frame;
-            if (!parent)
-                throw Error("Object variable or With block variable not set");
-        }
-        if (r.frame->GetParent() != parent)
-            parent->AddChild(r.frame);
-
-        r.matrix = o.matrix;
-        TransposeAndRotate(r, objIndex);
+        HangAndPlace(objIndex, r);
         if (localAxesCarrier() == r.frame)
             ShowLocalAxes(r);
     });
+}
+
+void ScenePreview::AddEmptyObject(int objIndex, Object3D &r)
+{
+    const PeoObject &o = object(objIndex);
+    // A rebuild of an object that lost its polygons takes its old mesh, and the axes that
+    // marked it as the selection, out of the scene.
+    if (r.frame && localAxesCarrier() == r.frame)
+        RemoveLocalAxes();
+    if (r.visible && r.frame && r.meshBuilder)
+        r.frame->DeleteVisual(r.meshBuilder);
+    r.visible = false;
+    r.meshBuilder.reset();
+
+    r.name = o.name;
+    if (!r.frame)
+        r.frame = canvas_->GetD3DRM().CreateFrame(nullptr);
+    r.frame->SetName("peo_" + o.name);
+    // Its bounding box says nothing about the ship's size: the camera distance and the
+    // marker shapes follow the objects that are drawn.
+    r.extent = o.extent;
+    HangAndPlace(objIndex, r);
+}
+
+void ScenePreview::HangAndPlace(int objIndex, Object3D &r)
+{
+    const PeoObject &o = object(objIndex);
+    rm::FramePtr parent;
+    if (o.motherKey == 0) {
+        parent = modelFrame;
+    } else {
+        parent = record(motherIndex(o.motherKey)).frame;
+        if (!parent)
+            throw Error("Object variable or With block variable not set");
+    }
+    if (r.frame->GetParent() != parent)
+        parent->AddChild(r.frame);
+
+    r.matrix = o.matrix;
+    TransposeAndRotate(r, objIndex);
 }
 
 void ScenePreview::ResetPeoObject(int objIndex)

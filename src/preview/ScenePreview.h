@@ -121,6 +121,10 @@ private:
     // The index of the object whose record number is motherKey.
     int motherIndex(std::int32_t motherKey) const;
     void RemoveLocalAxes();
+    // The frame of an object without polygons: named, hung and placed, with no mesh.
+    void AddEmptyObject(int objIndex, Object3D &r);
+    // Hangs the object's frame under its mother's (or modelFrame) and places it by its matrix.
+    void HangAndPlace(int objIndex, Object3D &r);
     void PrepareSurfaces();
     // Every model mesh lit and solid (textured) or wireframe, with the menu ticks to match.
     void setRenderMode(bool textured);
