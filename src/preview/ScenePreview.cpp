@@ -512,8 +512,21 @@ void ScenePreview::mnuRenderFlat_Click()
     setRenderMode(true);
 }
 
+bool ScenePreview::HasShipToDraw() const
+{
+    if (peo3Dobjects.empty() || !peo3Dobjects[0].frame)
+        return false;
+    return std::any_of(peo3Dobjects.begin(), peo3Dobjects.end(),
+                       [](const Object3D &r) { return r.meshBuilder != nullptr; });
+}
+
 void ScenePreview::showAxes()
 {
+    if (!HasShipToDraw()) {
+        for (Object3D &axis : worldAxes)
+            axis = {};
+        return;
+    }
     Guarded(services(), "modD3D", "showAxes", "", [&] {
         MexChunk axes[3];
         axes[0].direction = {1, 0, 0};

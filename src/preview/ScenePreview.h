@@ -54,8 +54,11 @@ public:
     void mnuRenderFlat_Click();
     // The render mode is the "&Textured" tick of the window's menu.
     bool renderTextured() const { return view_->RenderFlatTicked(); }
-    // The world axes under object 0's frame.
+    // The world axes under object 0's frame; a ship with nothing to draw gets none.
     void showAxes();
+    // Whether the loaded ship draws anything: some object has a mesh and object 0 a frame
+    // for the world axes and the markers to hang on. Without one, those are not built.
+    bool HasShipToDraw() const;
 
     // The look of a newly selected object as the object panel gives it: while its mesh is
     // shown, unlit (solid when textured, else wireframe), in the selection colour unless

@@ -421,6 +421,23 @@ TEST(ScenePreview, AnObjectWithoutPolygonsStillCarriesItsDaughters)
     EXPECT_TRUE(f.t.errors.reported.empty());
 }
 
+// Nothing to draw is no failure: a ship of empty objects, or none at all, gets no world axes.
+TEST(ScenePreview, NothingToDrawGetsNoWorldAxes)
+{
+    for (const int objects : {0, 2}) {
+        PreviewFixture f;
+        for (int i = 0; i < objects; ++i)
+            f.ship.model.objects.push_back(makeObject("Empty" + std::to_string(i), 0));
+        f.load();
+        EXPECT_TRUE(f.t.errors.reported.empty()) << objects;
+        EXPECT_FALSE(f.preview->HasShipToDraw()) << objects;
+        for (const Object3D &axis : f.preview->worldAxes) {
+            EXPECT_EQ(axis.frame, nullptr) << objects;
+            EXPECT_EQ(axis.meshBuilder, nullptr) << objects;
+        }
+    }
+}
+
 // A rebuild after the last polygon went takes the old mesh out and keeps the frame.
 TEST(ScenePreview, ARebuildWithoutPolygonsTakesTheMeshAway)
 {

@@ -25,8 +25,11 @@
 
 #include <QAction>
 #include <QLabel>
+#include "ui/ModalHelpers.h"
 
 #include <gtest/gtest.h>
+#include <fstream>
+#include <cstring>
 
 namespace hf {
 namespace {
@@ -168,6 +171,71 @@ TEST(ShipRoads, AFirstObjectWithoutPolygonsKeepsTheShipInView)
         EXPECT_EQ(e.preview->mex3Dobjects[0].frame->GetParent(),
                   e.preview->peo3Dobjects[0].frame);
         EXPECT_EQ(e.preview->worldAxes[0].frame->GetParent(), e.preview->peo3Dobjects[0].frame);
+    }
+}
+
+std::string fileText(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A load that leaves nothing to draw shows the messages about the file and nothing else: no
+// world axes and no marker meshes are built, and no internal failure follows.
+TEST(ShipRoads, NothingToDrawShowsOnlyTheMessagesThatMatter)
+{
+    const struct {
+        const char *what;
+        std::function<std::string(Editor &)> make;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"a ship of empty objects",
+         [](Editor &e) {
+             writeShip(e.folder.path() / "empty.peo",
+                       {test::makeObject("A", 0), child(test::makeObject("B", 0), 1)});
+             return e.path("empty.peo");
+         },
+         {}},
+        {"an OBJ without faces",
+         [](Editor &e) {
+             e.folder.write("dots.obj", "g default\nv 0 0 0\nv 4 0 0\nv 4 2 0\n");
+             return e.path("dots.obj");
+         },
+         {}},
+        {"unreadable polygon lists",
+         [](Editor &e) {
+             const fs::path file = e.folder.path() / "lost.peo";
+             writeShip(file, {test::makeObject("A", 2), child(test::makeObject("B", 2), 1)});
+             std::string bytes = fileText(file);
+             // Both polygon lists far past the end of the file.
+             constexpr std::size_t kHeader = 68, kRecord = 112, kPolygonOffset = 32;
+             const std::int32_t far = 0x7FFF0000;
+             for (std::size_t i = 0; i < 2; ++i)
+                 std::memcpy(&bytes[kHeader + i * kRecord + kPolygonOffset], &far, 4);
+             e.folder.write("lost.peo", bytes);
+             return e.path("lost.peo");
+         },
+         {"The polygon list of object 0 (2 entries at offset 2147418112) lies outside the file "
+          "(781 bytes) [modPeo.GetFaces 2147418113|2|0]",
+          "The polygon list of object 1 (2 entries at offset 2147418112) lies outside the file "
+          "(781 bytes) [modPeo.GetFaces 2147418113|2|1]"}},
+    };
+    for (const auto &c : cases) {
+        Editor e;
+        const std::string file = c.make(e);
+        const test::ModalAction closeSummary([](QWidget *modal) { modal->close(); });
+        e.open(file);
+        EXPECT_EQ(e.errors(), c.errors) << c.what;
+        EXPECT_EQ(e.drawnObjects(), 0) << c.what;
+        for (const Object3D &axis : e.preview->worldAxes)
+            EXPECT_EQ(axis.meshBuilder.get(), nullptr) << c.what;
+        // The default markers are in the table, with their colours, but not in the scene.
+        ASSERT_EQ(e.ship.markers.mexChunks.size(), 2u) << c.what;
+        EXPECT_EQ(e.ship.markers.mexChunks[0].red, 255) << c.what;
+        for (const Object3D &marker : e.preview->mex3Dobjects) {
+            EXPECT_EQ(marker.meshBuilder.get(), nullptr) << c.what;
+            EXPECT_EQ(marker.frame.get(), nullptr) << c.what;
+        }
     }
 }
 
