@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <unordered_map>
 
 namespace hf {
@@ -20,6 +21,12 @@ namespace {
 
 constexpr const char *kFrameModule = "frmHullforge";
 constexpr const char *kLineBreak = "\r\n";
+// The clip planes of a ship up to 1,000 units across, the size of a flat object's default
+// extent; a larger ship moves both out in proportion, so that it shows from the camera's
+// distance of twice its extent, zoomed out as far again, with the same depth resolution.
+constexpr double kBackClip = 25000;
+constexpr double kFrontClip = 1;
+constexpr double kBackClipPerExtent = kBackClip / 1000;
 // Progress and message-loop yields while a mesh is built: often enough for a live window,
 // rare enough that the largest objects build in well under a second.
 constexpr std::size_t kYieldEvery = 512;
@@ -107,7 +114,7 @@ void ScenePreview::Initialise3Dview()
             scene->SetSceneBackground(packedRgb(static_cast<int>(rgb->red),
                                                 static_cast<int>(rgb->green),
                                                 static_cast<int>(rgb->blue)));
-        canvas.GetViewport().SetBack(25000);
+        canvas.GetViewport().SetBack(static_cast<float>(kBackClip));
 
         rm::Direct3DRM &rm = canvas.GetD3DRM();
         viewRootFrame = rm.CreateFrame(scene);
@@ -133,6 +140,17 @@ void ScenePreview::ShowDrawError(const std::string &text)
     services().prompts.MsgBox(std::string("3D display initialisation failed: no 3D view will be "
                                           "available..")
                               + kLineBreak + kLineBreak + "(the error was " + text + ").");
+}
+
+void ScenePreview::ClipPlanesFollowExtent()
+{
+    const double wanted = std::max(kBackClip, kBackClipPerExtent * ship_.frame.modelExtent);
+    const double back = std::min<double>(wanted, std::numeric_limits<float>::max());
+    rm::Viewport &viewport = canvas_->GetViewport();
+    if (viewport.GetBack() != static_cast<float>(back)) {
+        viewport.SetBack(static_cast<float>(back));
+        viewport.SetFront(static_cast<float>(kFrontClip * back / kBackClip));
+    }
 }
 
 void ScenePreview::PrepareSurfaces()
@@ -188,6 +206,7 @@ void ScenePreview::ShowMeshDimensions(int objIndex)
         if (magnitude > static_cast<float>(modelExtent))
             modelExtent = magnitude;
     }
+    ClipPlanesFollowExtent();
     Log &log = services().log;
     log.LogLine(std::string(kLineBreak) + "       mesh dimensions are:");
     log.LogLine("        > x      " + FloatText(extent.x));
@@ -712,6 +731,7 @@ void ScenePreview::mnuRenderReset_Click()
         dollyFrame->SetPosition(nullptr, 0, 0, 0);
         cameraFrame->SetOrientation(nullptr, 0, 0, -1, 1, 0, 0);
         cameraFrame->SetPosition(nullptr, 0, 0, static_cast<float>(2 * ship_.frame.modelExtent));
+        ClipPlanesFollowExtent();
         navigation.viewTurnH = navigation.viewTurnV = 0;
         navigation.savedTurnH = navigation.savedTurnV = 0;
 

@@ -132,6 +132,9 @@ private:
     // Every model mesh lit and solid (textured) or wireframe, with the menu ticks to match.
     void setRenderMode(bool textured);
     void ShowDrawError(const std::string &text);
+    // Moves the back clip plane (and the front one with it) out as far as the largest extent
+    // needs; never nearer than the planes of a ship of ordinary size.
+    void ClipPlanesFollowExtent();
 
     Ship &ship_;
     Services *services_;
