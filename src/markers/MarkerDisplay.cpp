@@ -49,8 +49,13 @@ void CreateBlankMexMesh(MarkerContext &ctx, const std::string &name, int index)
     Guarded(ctx.services, kModule, "CreateBlankMexMesh", name + "|" + std::to_string(index), [&] {
         Object3D &r = MarkerRecord(ctx.preview, index);
         rm::Direct3DRM &rm = ctx.preview.canvas().GetD3DRM();
-        if (ctx.preview.peo3Dobjects.empty() || !ctx.preview.peo3Dobjects[0].frame)
-            throw Error("Object variable or With block variable not set");
+        if (!ctx.preview.HasShipToDraw()) {
+            // Nothing to hang the marker on and nothing to show it beside: it stays a record
+            // of the table, without mesh or frame.
+            r = {};
+            r.name = name;
+            return;
+        }
         r.meshBuilder = rm.CreateMeshBuilder();
         r.name = name;
         // The name decides, not the kind: a navigation light is named "Nav...".
@@ -68,9 +73,9 @@ void SetChunkColour(MarkerContext &ctx, int index)
     Guarded(ctx.services, kModule, "SetChunkColour", std::to_string(index), [&] {
         MexChunk &c = MexChunkAt(ctx.ship, index);
         Object3D &r = MarkerRecord(ctx.preview, index);
-        if (!r.meshBuilder)
-            throw Error("Object variable or With block variable not set");
-        r.meshBuilder->SetQuality(rm::kQualityWireframe);
+        // A marker that is not drawn still gets its colour: the panel and the saves show it.
+        if (r.meshBuilder)
+            r.meshBuilder->SetQuality(rm::kQualityWireframe);
         const auto set = [&](float red, float green, float blue) {
             c.red = red;
             c.green = green;
@@ -98,10 +103,12 @@ void SetChunkColour(MarkerContext &ctx, int index)
             if (c.red == 0 && c.green == 0 && c.blue == 0)
                 set(200, 0, 255);
         } else if (c.kind == "n") {
-            r.meshBuilder->SetQuality(rm::kQualityLitSolid);
+            if (r.meshBuilder)
+                r.meshBuilder->SetQuality(rm::kQualityLitSolid);
         }
-        r.meshBuilder->SetColor(colourByte(c.red) + 256u * colourByte(c.green)
-                                + 65536u * colourByte(c.blue));
+        if (r.meshBuilder)
+            r.meshBuilder->SetColor(colourByte(c.red) + 256u * colourByte(c.green)
+                                    + 65536u * colourByte(c.blue));
     });
 }
 

@@ -151,6 +151,9 @@ void build(Ship &ship, Services &services, ScenePreview &preview, GunRecords &gu
         const GunArcRecord record = guns.get(gun);
         const ArcShape shape = wedge ? WedgeShape(record, ship.frame.modelExtent)
                                      : SectorShape(record, objectAt(ship, 0).maxCorner.z);
+        // A gun marker of a ship with nothing to draw has no mesh: no arc either.
+        if (!view.meshBuilder)
+            return;
         if (!view.frame)
             throw Error("Object variable or With block variable not set");
         addFaces(preview, shape, view);

@@ -99,10 +99,10 @@ ShapeFaces SphereFaces(const MexChunk &marker)
 void CreateCone(Services &services, const MexChunk &marker, Object3D &view, double modelExtent)
 {
     Guarded(services, kModule, "CreateCone", "", [&] {
+        if (!view.meshBuilder)
+            return;
         const ShapeFaces f = ConeFaces(marker, modelExtent);
         SetErrorContext(kModule, "CreateCone", "");
-        if (!view.meshBuilder)
-            throw Error("The cone has no mesh to go into.");
         view.meshBuilder->AddFaces(f.vertices, {}, f.faceData);
     });
 }
@@ -110,9 +110,9 @@ void CreateCone(Services &services, const MexChunk &marker, Object3D &view, doub
 void CreateSphere(Services &services, const MexChunk &marker, Object3D &view)
 {
     Guarded(services, kModule, "CreateSphere", "", [&] {
-        const ShapeFaces f = SphereFaces(marker);
         if (!view.meshBuilder)
-            throw Error("The sphere has no mesh to go into.");
+            return;
+        const ShapeFaces f = SphereFaces(marker);
         view.meshBuilder->AddFaces(f.vertices, {}, f.faceData);
     });
 }

@@ -7,7 +7,9 @@
 
 // The simple shapes by which the preview shows points and volumes. Each adds faces to a mesh
 // it is given and does nothing else: making, colouring and attaching the mesh is the caller's.
-// Failures show the error window and leave the shape; the caller carries on.
+// Failures show the error window and leave the shape; the caller carries on. A record without a
+// mesh is an item that is not drawn (a marker of a ship with nothing to draw): its shape is
+// skipped.
 namespace hf {
 
 // An axis-aligned box of six four-cornered faces from the corner (x, y, z) by the sizes, each

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <unordered_map>
 
 namespace hf {
@@ -20,6 +21,12 @@ namespace {
 
 constexpr const char *kFrameModule = "frmHullforge";
 constexpr const char *kLineBreak = "\r\n";
+// The clip planes of a ship up to 1,000 units across, the size of a flat object's default
+// extent; a larger ship moves both out in proportion, so that it shows from the camera's
+// distance of twice its extent, zoomed out as far again, with the same depth resolution.
+constexpr double kBackClip = 25000;
+constexpr double kFrontClip = 1;
+constexpr double kBackClipPerExtent = kBackClip / 1000;
 // Progress and message-loop yields while a mesh is built: often enough for a live window,
 // rare enough that the largest objects build in well under a second.
 constexpr std::size_t kYieldEvery = 512;
@@ -107,7 +114,7 @@ void ScenePreview::Initialise3Dview()
             scene->SetSceneBackground(packedRgb(static_cast<int>(rgb->red),
                                                 static_cast<int>(rgb->green),
                                                 static_cast<int>(rgb->blue)));
-        canvas.GetViewport().SetBack(25000);
+        canvas.GetViewport().SetBack(static_cast<float>(kBackClip));
 
         rm::Direct3DRM &rm = canvas.GetD3DRM();
         viewRootFrame = rm.CreateFrame(scene);
@@ -133,6 +140,17 @@ void ScenePreview::ShowDrawError(const std::string &text)
     services().prompts.MsgBox(std::string("3D display initialisation failed: no 3D view will be "
                                           "available..")
                               + kLineBreak + kLineBreak + "(the error was " + text + ").");
+}
+
+void ScenePreview::ClipPlanesFollowExtent()
+{
+    const double wanted = std::max(kBackClip, kBackClipPerExtent * ship_.frame.modelExtent);
+    const double back = std::min<double>(wanted, std::numeric_limits<float>::max());
+    rm::Viewport &viewport = canvas_->GetViewport();
+    if (viewport.GetBack() != static_cast<float>(back)) {
+        viewport.SetBack(static_cast<float>(back));
+        viewport.SetFront(static_cast<float>(kFrontClip * back / kBackClip));
+    }
 }
 
 void ScenePreview::PrepareSurfaces()
@@ -188,6 +206,7 @@ void ScenePreview::ShowMeshDimensions(int objIndex)
         if (magnitude > static_cast<float>(modelExtent))
             modelExtent = magnitude;
     }
+    ClipPlanesFollowExtent();
     Log &log = services().log;
     log.LogLine(std::string(kLineBreak) + "       mesh dimensions are:");
     log.LogLine("        > x      " + FloatText(extent.x));
@@ -202,14 +221,18 @@ void ScenePreview::Add3Dobject(int objIndex)
         return;
     Guarded(services(), "modPeo", "Add3Dobject", std::to_string(objIndex), [&] {
         const PeoObject &o = object(objIndex);
-        if (o.polygons.empty())
-            return;
         // An object appended by a clone or an import gets its record here.
         if (peo3Dobjects.size() < ship_.model.objects.size())
             peo3Dobjects.resize(ship_.model.objects.size());
         Object3D &r = record(objIndex);
         if (!modelFrame)
             throw Error("The 3D view has not been set up.");
+        if (o.polygons.empty()) {
+            // Nothing to draw, but still a place in the scene: its daughters, the world axes
+            // and the markers hang on its frame.
+            AddEmptyObject(objIndex, r);
+            return;
+        }
 
         const int polygonCount = static_cast<int>(o.polygons.size());
         view_->SetBuildProgress(0, polygonCount);
@@ -309,22 +332,50 @@ void ScenePreview::Add3Dobject(int objIndex)
         ShowMeshDimensions(objIndex);
         r.extent = o.extent;
 
-        rm::FramePtr parent;
-        if (o.motherKey == 0) {
-            parent = modelFrame;
-        } else {
-            parent = record(motherIndex(o.motherKey)).frame;
-            if (!parent)
-                throw Error("Object variable or With block variable not set");
-        }
-        if (r.frame->GetParent() != parent)
-            parent->AddChild(r.frame);
-
-        r.matrix = o.matrix;
-        TransposeAndRotate(r, objIndex);
+        HangAndPlace(objIndex, r);
         if (localAxesCarrier() == r.frame)
             ShowLocalAxes(r);
     });
+}
+
+void ScenePreview::AddEmptyObject(int objIndex, Object3D &r)
+{
+    const PeoObject &o = object(objIndex);
+    // A rebuild of an object that lost its polygons takes its old mesh, and the axes that
+    // marked it as the selection, out of the scene.
+    if (r.frame && localAxesCarrier() == r.frame)
+        RemoveLocalAxes();
+    if (r.visible && r.frame && r.meshBuilder)
+        r.frame->DeleteVisual(r.meshBuilder);
+    r.visible = false;
+    r.meshBuilder.reset();
+
+    r.name = o.name;
+    if (!r.frame)
+        r.frame = canvas_->GetD3DRM().CreateFrame(nullptr);
+    r.frame->SetName("peo_" + o.name);
+    // Its bounding box says nothing about the ship's size: the camera distance and the
+    // marker shapes follow the objects that are drawn.
+    r.extent = o.extent;
+    HangAndPlace(objIndex, r);
+}
+
+void ScenePreview::HangAndPlace(int objIndex, Object3D &r)
+{
+    const PeoObject &o = object(objIndex);
+    rm::FramePtr parent;
+    if (o.motherKey == 0) {
+        parent = modelFrame;
+    } else {
+        parent = record(motherIndex(o.motherKey)).frame;
+        if (!parent)
+            throw Error("Object variable or With block variable not set");
+    }
+    if (r.frame->GetParent() != parent)
+        parent->AddChild(r.frame);
+
+    r.matrix = o.matrix;
+    TransposeAndRotate(r, objIndex);
 }
 
 void ScenePreview::ResetPeoObject(int objIndex)
@@ -480,8 +531,21 @@ void ScenePreview::mnuRenderFlat_Click()
     setRenderMode(true);
 }
 
+bool ScenePreview::HasShipToDraw() const
+{
+    if (peo3Dobjects.empty() || !peo3Dobjects[0].frame)
+        return false;
+    return std::any_of(peo3Dobjects.begin(), peo3Dobjects.end(),
+                       [](const Object3D &r) { return r.meshBuilder != nullptr; });
+}
+
 void ScenePreview::showAxes()
 {
+    if (!HasShipToDraw()) {
+        for (Object3D &axis : worldAxes)
+            axis = {};
+        return;
+    }
     Guarded(services(), "modD3D", "showAxes", "", [&] {
         MexChunk axes[3];
         axes[0].direction = {1, 0, 0};
@@ -667,6 +731,7 @@ void ScenePreview::mnuRenderReset_Click()
         dollyFrame->SetPosition(nullptr, 0, 0, 0);
         cameraFrame->SetOrientation(nullptr, 0, 0, -1, 1, 0, 0);
         cameraFrame->SetPosition(nullptr, 0, 0, static_cast<float>(2 * ship_.frame.modelExtent));
+        ClipPlanesFollowExtent();
         navigation.viewTurnH = navigation.viewTurnV = 0;
         navigation.savedTurnH = navigation.savedTurnV = 0;
 

@@ -54,8 +54,11 @@ public:
     void mnuRenderFlat_Click();
     // The render mode is the "&Textured" tick of the window's menu.
     bool renderTextured() const { return view_->RenderFlatTicked(); }
-    // The world axes under object 0's frame.
+    // The world axes under object 0's frame; a ship with nothing to draw gets none.
     void showAxes();
+    // Whether the loaded ship draws anything: some object has a mesh and object 0 a frame
+    // for the world axes and the markers to hang on. Without one, those are not built.
+    bool HasShipToDraw() const;
 
     // The look of a newly selected object as the object panel gives it: while its mesh is
     // shown, unlit (solid when textured, else wireframe), in the selection colour unless
@@ -121,10 +124,17 @@ private:
     // The index of the object whose record number is motherKey.
     int motherIndex(std::int32_t motherKey) const;
     void RemoveLocalAxes();
+    // The frame of an object without polygons: named, hung and placed, with no mesh.
+    void AddEmptyObject(int objIndex, Object3D &r);
+    // Hangs the object's frame under its mother's (or modelFrame) and places it by its matrix.
+    void HangAndPlace(int objIndex, Object3D &r);
     void PrepareSurfaces();
     // Every model mesh lit and solid (textured) or wireframe, with the menu ticks to match.
     void setRenderMode(bool textured);
     void ShowDrawError(const std::string &text);
+    // Moves the back clip plane (and the front one with it) out as far as the largest extent
+    // needs; never nearer than the planes of a ship of ordinary size.
+    void ClipPlanesFollowExtent();
 
     Ship &ship_;
     Services *services_;

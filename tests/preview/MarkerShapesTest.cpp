@@ -148,11 +148,19 @@ TEST(MarkerShapes, ConeGoesIntoTheGivenMesh)
     view.meshBuilder = std::make_shared<rm::MeshBuilder>();
     CreateCone(t.services, Cone({}, {1, 0, 0}, 15, 5), view, 1);
     EXPECT_EQ(view.meshBuilder->GetFaceCount(), 16);
+    EXPECT_TRUE(t.errors.reported.empty());
+}
+
+// A record without a mesh is a marker of a ship with nothing to draw: no shape, no failure.
+TEST(MarkerShapes, ARecordWithoutAMeshGetsNoShape)
+{
+    TestServices t;
     Object3D none;
     CreateCone(t.services, Cone({}, {1, 0, 0}, 15, 5), none, 1);
-    ASSERT_EQ(t.errors.reported.size(), 1u);
-    EXPECT_EQ(t.errors.reported[0].context.errModule, "modD3D");
-    EXPECT_EQ(t.errors.reported[0].context.errProcedure, "CreateCone");
+    CreateSphere(t.services, Cone({}, {1, 0, 0}, 15, 5), none);
+    EXPECT_TRUE(t.errors.reported.empty());
+    EXPECT_EQ(none.meshBuilder, nullptr);
+    EXPECT_EQ(none.frame, nullptr);
 }
 
 TEST(MarkerShapes, SphereVerticesAndFaces)

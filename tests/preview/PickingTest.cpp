@@ -38,6 +38,39 @@ struct PickScene : PreviewFixture {
     }
 };
 
+// The camera stands at twice the extent: the back clip plane goes with it, so a ship of any
+// size the format holds shows and answers a click in the middle of the view.
+TEST(Picking, AShipOfAnySizeIsInsideTheClipPlanes)
+{
+    for (const float half : {0.5f, 500.0f, 6250.0f, 10000.0f, 1e6f, 1e15f}) {
+        PreviewFixture f;
+        f.ship.model.objects.push_back(
+            boxObject("Hull", {-half, -half, -half}, {half, half, half}));
+        f.load();
+        f.preview->HitTest(320, 240);
+        EXPECT_EQ(f.picked, std::vector<int>{0}) << half;
+        const rm::Viewport &viewport = f.canvas.GetViewport();
+        EXPECT_GE(viewport.GetBack(), 25000) << half;
+        EXPECT_GE(viewport.GetBack(), 10 * f.ship.frame.modelExtent) << half;
+    }
+}
+
+// A large ship followed by a small one: the planes come back, and a small ship keeps a front
+// plane close enough to zoom in on it.
+TEST(Picking, TheClipPlanesComeBackForASmallerShip)
+{
+    PreviewFixture f;
+    f.ship.model.objects.push_back(boxObject("Hull", {-1e5f, -1e5f, -1e5f}, {1e5f, 1e5f, 1e5f}));
+    f.load();
+    EXPECT_GT(f.canvas.GetViewport().GetBack(), 25000);
+    f.preview->DetachObjectFrames(1);
+    f.preview->EraseObjectViews();
+    f.ship.model.objects = {boxObject("Hull", {-1, -1, -1}, {1, 1, 1})};
+    f.load();
+    EXPECT_EQ(f.canvas.GetViewport().GetBack(), 25000);
+    EXPECT_EQ(f.canvas.GetViewport().GetFront(), 1);
+}
+
 TEST(Picking, AClickSelectsTheObjectByItsFrameNotItsName)
 {
     PickScene f;

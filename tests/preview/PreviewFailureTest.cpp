@@ -42,7 +42,6 @@ TEST(PreviewFailure, EachProcedureReportsUnderItsOwnContext)
         {"spin",
          [](ScenePreview &p) { p.mnu3dPreviewSpin_Click(); },
          {"frmHullforge", "mnu3dPreviewSpin_Click", ""}},
-        {"showAxes", [](ScenePreview &p) { p.showAxes(); }, {"modD3D", "showAxes", ""}},
     };
     for (const auto &c : cases) {
         PreviewFixture f; // a scene without a ship: no object has a record

@@ -371,18 +371,87 @@ TEST(ScenePreview, AFailedBuildIsReportedAndTheNextObjectStillBuilds)
     EXPECT_TRUE(f.rec(3).visible);
 }
 
-TEST(ScenePreview, DeletedAndEmptyObjectsAreSkipped)
+TEST(ScenePreview, DeletedObjectsAreSkipped)
 {
     PreviewFixture f;
     f.ship.model.objects.push_back(boxObject("Hull", {-1, -1, -1}, {1, 1, 1}));
     f.ship.model.objects.push_back(boxObject("Gone", {-1, -1, -1}, {1, 1, 1}));
     f.ship.model.objects[1].isDeleted = true;
-    f.ship.model.objects.push_back(makeObject("Empty", 0));
     f.load();
     EXPECT_EQ(f.rec(1).frame, nullptr);
-    EXPECT_EQ(f.rec(2).frame, nullptr);
-    f.preview->showObject(2); // nothing to show: no failure
     EXPECT_TRUE(f.t.errors.reported.empty());
+}
+
+// An object without polygons (an OBJ group that only holds the vertex lists, a root object
+// that is only a pivot) draws nothing, yet its daughters, the world axes and the markers hang
+// on its frame: the ship shows all the same.
+TEST(ScenePreview, AnObjectWithoutPolygonsStillCarriesItsDaughters)
+{
+    PreviewFixture f;
+    f.ship.model.objects.push_back(makeObject("default", 0));
+    f.ship.model.objects.push_back(boxObject("pPlane1", {-4, -1, -2}, {4, 1, 2}));
+    f.ship.model.objects.push_back(makeObject("Pivot", 0));
+    f.ship.model.objects.push_back(boxObject("Gun", {-1, -1, -1}, {1, 1, 1}));
+    f.ship.model.objects[0].matrix = translated(0, 3, 0);
+    f.ship.model.objects[1].motherKey = 1;
+    f.ship.model.objects[2].motherKey = 2;
+    f.ship.model.objects[3].motherKey = 3;
+    f.load();
+    ASSERT_TRUE(f.t.errors.reported.empty()) << f.t.errors.reported[0].description;
+    const Object3D &root = f.rec(0);
+    ASSERT_NE(root.frame, nullptr);
+    EXPECT_EQ(root.frame->GetName(), "peo_default");
+    EXPECT_EQ(root.name, "default");
+    EXPECT_EQ(root.frame->GetParent(), f.preview->modelFrame);
+    EXPECT_FALSE(root.visible);
+    EXPECT_EQ(f.rec(1).frame->GetParent(), root.frame);
+    EXPECT_EQ(f.rec(2).frame->GetParent(), f.rec(1).frame);
+    EXPECT_EQ(f.rec(3).frame->GetParent(), f.rec(2).frame);
+    // Placed by its matrix, and its daughters with it.
+    EXPECT_FLOAT_EQ(f.rec(1).frame->GetPosition(nullptr).y, 3);
+    EXPECT_TRUE(f.rec(1).visible);
+    EXPECT_TRUE(f.rec(3).visible);
+    // Only the drawn objects size the view: the empty ones' flat boxes do not.
+    EXPECT_EQ(f.ship.frame.modelExtent, 8);
+    for (const Object3D &axis : f.preview->worldAxes)
+        EXPECT_EQ(axis.frame->GetParent(), root.frame);
+    // Nothing to show, nothing to hide: no failure.
+    f.preview->showObject(0);
+    f.preview->HideObject(2);
+    EXPECT_TRUE(f.t.errors.reported.empty());
+}
+
+// Nothing to draw is no failure: a ship of empty objects, or none at all, gets no world axes.
+TEST(ScenePreview, NothingToDrawGetsNoWorldAxes)
+{
+    for (const int objects : {0, 2}) {
+        PreviewFixture f;
+        for (int i = 0; i < objects; ++i)
+            f.ship.model.objects.push_back(makeObject("Empty" + std::to_string(i), 0));
+        f.load();
+        EXPECT_TRUE(f.t.errors.reported.empty()) << objects;
+        EXPECT_FALSE(f.preview->HasShipToDraw()) << objects;
+        for (const Object3D &axis : f.preview->worldAxes) {
+            EXPECT_EQ(axis.frame, nullptr) << objects;
+            EXPECT_EQ(axis.meshBuilder, nullptr) << objects;
+        }
+    }
+}
+
+// A rebuild after the last polygon went takes the old mesh out and keeps the frame.
+TEST(ScenePreview, ARebuildWithoutPolygonsTakesTheMeshAway)
+{
+    PreviewFixture f;
+    hullTurretBarrel(f.ship);
+    f.load();
+    const rm::FramePtr frame = f.rec(1).frame;
+    f.ship.model.objects[1].polygons.clear();
+    f.preview->Add3Dobject(1);
+    EXPECT_TRUE(f.t.errors.reported.empty());
+    EXPECT_EQ(f.rec(1).frame, frame);
+    EXPECT_FALSE(f.rec(1).visible);
+    EXPECT_TRUE(frame->GetVisuals().empty());
+    EXPECT_EQ(f.rec(2).frame->GetParent(), frame);
 }
 
 TEST(ScenePreview, CleanupTakesTheShipOutOfTheScene)

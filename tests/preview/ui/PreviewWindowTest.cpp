@@ -145,6 +145,23 @@ TEST(PreviewWindow, TheLoadedShipShowsOnTheCanvas)
     EXPECT_GT(win.canvas().LastFrameStats().trianglesDrawn, 4 * 12);
 }
 
+// A ship far larger than the ordinary ones is drawn, not cut away by the back clip plane.
+TEST(PreviewWindow, AVeryLargeShipShowsOnTheCanvas)
+{
+    HF_REQUIRE_GL();
+    for (const float half : {10000.0f, 1e6f}) {
+        PreviewWindow win;
+        win.ship.model.objects.push_back(
+            boxObject("hull", {-half, -half / 4, -half / 2}, {half, half / 4, half / 2}));
+        win.load();
+        const QImage img = win.draw();
+        const QRgb background = PreviewWindow::at(img, 3, 3);
+        const QPointF c = win.centre();
+        EXPECT_NE(PreviewWindow::at(img, c.x(), c.y()), background) << half;
+        EXPECT_GT(win.canvas().LastFrameStats().trianglesDrawn, 0) << half;
+    }
+}
+
 TEST(PreviewWindow, ScriptedDragsTurnAndZoomByTheirAmounts)
 {
     HF_REQUIRE_GL();
