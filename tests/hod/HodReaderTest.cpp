@@ -764,10 +764,11 @@ TEST(HodReportCommandTest, DumpsThatWouldReplaceFilesAreWrittenOnlyWhenTheUserAg
         EXPECT_EQ(fileText(folder.path() / "ETSH1.obj") == "source shape", !c.replaced);
         EXPECT_EQ(fileText(folder.path() / "burn1.obj") == "source burn", !c.replaced);
         EXPECT_FALSE(fs::exists(folder.path() / "BURN1.obj"));
-        if (!c.replaced)
+        if (!c.replaced) {
             EXPECT_EQ(prompts.asked[1].text,
                       "These dump files were not written, to keep the files of the same names in "
                           + TextFromPath(folder.path()) + ": ETSH1.obj, burn1.obj.");
+        }
         // The dumps that replace nothing and the report are written either way.
         EXPECT_TRUE(fs::exists(folder.path() / "HIER1.obj"));
         EXPECT_EQ(fileText(folder.path() / "kav_osprey.HODreport.rtf"),

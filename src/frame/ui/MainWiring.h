@@ -28,6 +28,8 @@ public:
     // The window's sinks for the textures, the marker points and their checks, the
     // animations, and the preview's binding to the canvas.
     void connect(frmHullforge &window);
+    // The preview the window draws (tests look at its frames).
+    const std::shared_ptr<ScenePreview> &preview() const { return preview_; }
 
 private:
     std::shared_ptr<LifTexturePort> textures_;

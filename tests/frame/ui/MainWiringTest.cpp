@@ -1,6 +1,7 @@
 #include "frame/ui/MainWiring.h"
 
 #include "base/Paths.h"
+#include "frame/FileLog.h"
 #include "frame/LifTexturePort.h"
 #include "frame/MadAnimationPort.h"
 #include "frame/ObjImportAdapter.h"
@@ -36,7 +37,8 @@ TEST(MainWiring, TheMainWindowRunsOnTheRealPortsOnly)
     t.prefs.AlwaysShowBackup = false;
     test::ScratchFolder folder;
     Ship ship;
-    MainWiring wiring(ship, t.services);
+    FileLog log(folder.path(), t.prefs);
+    MainWiring wiring(ship, t.services, log);
     frmHullforge window(ship, t.services, wiring.ports(),
                         FrameEnvironment{folder.path(), {}, {}, [] {}});
     wiring.connect(window);
@@ -50,6 +52,7 @@ TEST(MainWiring, TheMainWindowRunsOnTheRealPortsOnly)
     expectReal<ShipDataPort, NullMarkerPort>(ports.markers);
     expectReal<MadAnimationPort, NullAnimationPort>(ports.animation);
     expectReal<ObjImportAdapter, NullObjImportPort>(ports.objImport);
+    expectReal<FileShipLog, BesideShipLog>(ports.shipLog);
 
     Ship made;
     PeoObject root = test::makeObject("Root", 2, 0.5f);

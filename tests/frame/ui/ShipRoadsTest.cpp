@@ -5,16 +5,9 @@
 
 #include "base/MemoryPrefsStore.h"
 #include "base/Paths.h"
-#include "frame/LifTexturePort.h"
-#include "frame/MadAnimationPort.h"
-#include "frame/MexMarkerPort.h"
-#include "frame/ObjImportAdapter.h"
-#include "frame/PeoModelPort.h"
-#include "frame/ScenePreviewPort.h"
-#include "frame/ShipDataPort.h"
-#include "frame/ui/PreviewBinding.h"
+#include "frame/FileLog.h"
+#include "frame/ui/MainWiring.h"
 #include "frame/ui/frmLoad.h"
-#include "markers/MexShipChecks.h"
 #include "model/Hierarchy.h"
 #include "model/PeoWriter.h"
 #include "platform/rm/Frame.h"
@@ -52,33 +45,19 @@ struct Editor {
     test::ScratchFolder folder;
     MemoryPrefsStore store;
     Ship ship;
-    MexShipChecks mexChecks;
-    std::shared_ptr<LifTexturePort> textures = std::make_shared<LifTexturePort>(ship);
-    std::shared_ptr<ScenePreview> preview = std::make_shared<ScenePreview>(ship, t.services);
-    std::shared_ptr<MexMarkerPort> markers = std::make_shared<MexMarkerPort>(preview);
-    std::shared_ptr<MadAnimationPort> animation = std::make_shared<MadAnimationPort>();
+    FileLog log{folder.path(), t.prefs};
+    MainWiring wiring{ship, t.services, log};
+    std::shared_ptr<ScenePreview> preview = wiring.preview();
     std::unique_ptr<frmHullforge> w;
 
     Editor()
     {
         t.prefs.AlwaysShowBackup = false;
-        LoadPorts ports;
-        ports.model = std::make_shared<PeoModelPort>(textures);
-        ports.preview = std::make_shared<ScenePreviewPort>(preview);
-        markers->setChecks(&mexChecks);
-        ports.markers = std::make_shared<ShipDataPort>(markers);
-        ports.animation = animation;
-        ports.objImport = std::make_shared<ObjImportAdapter>(textures);
         FrameEnvironment env{folder.path(), {}, {}, [] {}};
         env.prefsStore = &store;
-        w = std::make_unique<frmHullforge>(ship, t.services, std::move(ports), env);
+        w = std::make_unique<frmHullforge>(ship, t.services, wiring.ports(), env);
         w->pipeline().now = [] { return "today"; };
-        textures->setSinks(w->textureSinks());
-        markers->setFrameView(w.get());
-        mexChecks.setLoadMessageSink(
-            [this](const std::string &text) { w->loadSummary().AddLoadMessage(text); });
-        animation->setView(w.get());
-        new PreviewBinding(*w, *preview);
+        wiring.connect(*w);
         w->Form_Load();
         // Start-up questions (a canvas that cannot start without a display) are not the test's.
         t.prompts.asked.clear();

@@ -14,6 +14,7 @@
 #include "model/TexturePort.h"
 #include "preview/ScenePreview.h"
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 #include "support/TestServices.h"
 
 #include <QAction>
@@ -42,12 +43,11 @@ TEST(SampleShip, OpensThroughItsShipDataWithoutAComplaint)
     // Expansion findings go to the load summary; here they are kept to be read.
     std::vector<std::string> notes;
     MexShipChecks checks([&notes](const std::string &text) { notes.push_back(text); });
-    LoadPorts ports;
+    LoadPorts ports = NullLoadPorts();
     ports.model = std::make_shared<PeoModelPort>(std::make_shared<NullTexturePort>());
     auto preview = std::make_shared<ScenePreview>(ship, t.services);
     ports.preview = std::make_shared<ScenePreviewPort>(preview);
-    auto markers = std::make_shared<MexMarkerPort>(preview);
-    markers->setChecks(&checks);
+    auto markers = std::make_shared<MexMarkerPort>(preview, checks);
     ports.markers = std::make_shared<ShipDataPort>(markers);
     auto animation = std::make_shared<MadAnimationPort>();
     ports.animation = animation;
