@@ -100,6 +100,7 @@ public:
     void WriteMainLog(const std::string &text) override { files_.WriteMainLog(text); }
     void LogLine(const std::string &text) override { window_.LogLine(text); }
     bool admits(int level) const override { return files_.admits(level); }
+    std::uint64_t WriteFailures() const override { return files_.WriteFailures(); }
     Log &files() { return files_; }
 
 private:
