@@ -453,7 +453,10 @@ FileBuffer ReadFileBuffer(const fs::path &path)
     return FileBuffer(std::move(bytes), length);
 }
 
-void WriteFileAtomically(const fs::path &path, std::span<const std::uint8_t> bytes)
+namespace {
+
+// The atomic write; a file made anew gets modeWhenNew (less the creation mask).
+void writeAtomically(const fs::path &path, std::span<const std::uint8_t> bytes, mode_t modeWhenNew)
 {
     // Through a symbolic link the file it points at is replaced; the link stays a link.
     const fs::path target = followLinks(path);
@@ -472,7 +475,7 @@ void WriteFileAtomically(const fs::path &path, std::span<const std::uint8_t> byt
         throw Error("Cannot write " + TextFromPath(path) + ": the file is read-only");
     // The new file has the mode of the one it replaces from its creation on, so its contents
     // are never readable by more users than the old file's were.
-    const mode_t mode = replacing ? (existing.st_mode & 07777) : 0666;
+    const mode_t mode = replacing ? (existing.st_mode & 07777) : modeWhenNew;
     FileDescriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (out.get() < 0)
         failFile("Cannot write", path);
@@ -522,6 +525,13 @@ void WriteFileAtomically(const fs::path &path, std::span<const std::uint8_t> byt
         failFile("Cannot write", path);
 }
 
+} // namespace
+
+void WriteFileAtomically(const fs::path &path, std::span<const std::uint8_t> bytes)
+{
+    writeAtomically(path, bytes, 0666);
+}
+
 void WriteFileAtomically(const fs::path &path, std::string_view text)
 {
     WriteFileAtomically(
@@ -543,7 +553,13 @@ void AppendLine(const fs::path &path, std::string_view text)
 
 void CopyReplacing(const fs::path &from, const fs::path &to)
 {
-    WriteFileAtomically(to, ReadFileBytes(from));
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(from);
+    // A copy made anew is readable by no more users than the file it copies, and its owner may
+    // replace it (a safety copy of a read-only file is made again at the next save).
+    struct stat source {};
+    const mode_t mode =
+        (::stat(from.c_str(), &source) == 0 ? (source.st_mode & 0777) : 0) | S_IRUSR | S_IWUSR;
+    writeAtomically(to, bytes, mode);
 }
 
 fs::path ChooseProgramFolder(const fs::path &executableFolder, const fs::path &userDataFolder)

@@ -102,7 +102,8 @@ void WriteFileAtomically(const fs::path &path, std::span<const std::uint8_t> byt
 void WriteFileAtomically(const fs::path &path, std::string_view text);
 // Appends text and CR LF to a file, creating it when missing.
 void AppendLine(const fs::path &path, std::string_view text);
-// Copies a file over its target (replacing it).
+// Copies a file over its target (replacing it, as WriteFileAtomically does). A target made anew
+// takes the permissions of the file it copies.
 void CopyReplacing(const fs::path &from, const fs::path &to);
 
 // The program folder: the executable's folder when it is writable, otherwise the per-user

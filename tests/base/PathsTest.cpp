@@ -306,6 +306,25 @@ TEST_F(PathsTest, AReplacedFileKeepsItsUnusualMode)
     EXPECT_EQ(read(file), "new");
 }
 
+TEST_F(PathsTest, ACopyMadeAnewIsReadableByNoMoreUsersThanItsSource)
+{
+    const fs::path source = folder / "private.LiF";
+    write(source, "secret");
+    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(source, ownerOnly);
+    CopyReplacing(source, folder / "private.old");
+    EXPECT_EQ(fs::status(folder / "private.old").permissions() & fs::perms::mask, ownerOnly);
+    EXPECT_EQ(read(folder / "private.old"), "secret");
+
+    // The copy of a read-only file is still the owner's to replace.
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read;
+    fs::permissions(source, readOnly);
+    CopyReplacing(source, folder / "shared.pe~");
+    EXPECT_EQ(fs::status(folder / "shared.pe~").permissions() & fs::perms::mask,
+              readOnly | fs::perms::owner_write);
+    EXPECT_NO_THROW(CopyReplacing(source, folder / "shared.pe~"));
+}
+
 TEST_F(PathsTest, TheProgramFolderIsTheExecutablesWhenWritable)
 {
     EXPECT_EQ(ChooseProgramFolder(folder, folder / "data"), folder);
