@@ -86,6 +86,37 @@ QString indexedName(const char *base, int index)
     return QString("%1_%2").arg(base).arg(index);
 }
 
+// An outcome names its file after its first ": " ("Save incomplete: <path> not written"). When
+// the whole does not fit, the head and the file's name with what follows it stay, and the
+// folder before the name gives way in its middle (and the head too, where the label is too
+// narrow for both); a text without such parts is elided in its middle.
+QString ElideOutcome(const QFontMetrics &metrics, const QString &text, int room)
+{
+    if (metrics.horizontalAdvance(text) <= room)
+        return text;
+    const int dots = 4 * metrics.horizontalAdvance(QChar(0x2026));
+    const qsizetype colon = text.indexOf(": ");
+    const QString head = colon >= 0 ? text.left(colon + 2) : QString();
+    const QString rest = text.mid(head.size());
+    const qsizetype separator = std::max(rest.lastIndexOf('/'), rest.lastIndexOf('\\'));
+    if (!head.isEmpty() && separator >= 0) {
+        const QString tail = rest.mid(separator); // the separator shows the name is a file's
+        const int beforeTail = room - metrics.horizontalAdvance(tail);
+        const int left = beforeTail - metrics.horizontalAdvance(head);
+        if (left > dots)
+            return head + metrics.elidedText(rest.left(separator), Qt::ElideMiddle, left) + tail;
+        // Too narrow for the head as well: the name still shows whole.
+        if (beforeTail > dots)
+            return metrics.elidedText(text.left(text.size() - tail.size()), Qt::ElideRight,
+                                      beforeTail)
+                   + tail;
+    }
+    const int left = room - metrics.horizontalAdvance(head);
+    if (!head.isEmpty() && left > dots)
+        return head + metrics.elidedText(rest, Qt::ElideMiddle, left);
+    return metrics.elidedText(text, Qt::ElideMiddle, room);
+}
+
 } // namespace
 
 // The services' log with the log box in front: LogLine shows the line and lets the window
@@ -718,26 +749,13 @@ void frmHullforge::LogLine(const std::string &text)
 
 void frmHullforge::showStatus(const QString &text)
 {
-    // An outcome names its file after its first ": "; when the whole does not fit, the label
-    // keeps that head and elides the path in its middle, with the full text as tool tip and in
-    // the log box.
-    // While the second status line is empty the first has the width of both.
+    // While the second status line is empty the first has the width of both. A text too wide
+    // for the label is elided there and kept whole in its tool tip; the log box holds only
+    // what was logged.
     statusText_ = text;
     setWidth(lblStatus, lblStatus2->text().isEmpty() ? 4320 : 2100);
-    const QFontMetrics metrics(lblStatus->font());
-    const int room = lblStatus->contentsRect().width();
-    QString shown = text;
-    if (metrics.horizontalAdvance(text) > room) {
-        const qsizetype colon = text.indexOf(": ");
-        const QString head = colon >= 0 ? text.left(colon + 2) : QString();
-        const int left = room - metrics.horizontalAdvance(head);
-        if (!head.isEmpty() && left > 4 * metrics.horizontalAdvance(QChar(0x2026)))
-            shown = head + metrics.elidedText(text.mid(head.size()), Qt::ElideMiddle, left);
-        else
-            shown = metrics.elidedText(text, Qt::ElideMiddle, room);
-        if (!text.isEmpty() && Text1->document()->lastBlock().text() != text)
-            Text1->appendPlainText(text);
-    }
+    const QString shown =
+        ElideOutcome(QFontMetrics(lblStatus->font()), text, lblStatus->contentsRect().width());
     lblStatus->setText(shown);
     lblStatus->setToolTip(shown == text ? QString() : text);
 }

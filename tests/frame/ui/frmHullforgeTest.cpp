@@ -18,11 +18,15 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <filesystem>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace hf {
 namespace {
@@ -266,21 +270,38 @@ TEST(frmHullforge, ClosingAfterLoadsOffersToDeleteTheLogs)
     EXPECT_TRUE(win.ended);
 }
 
-// An outcome naming a long path keeps its head, elides the path in the middle and holds the
-// whole text in its tool tip and in the log box; a short one shows as it is.
+// An outcome naming a long path keeps its head and its file's name with what follows, elides
+// the folder in the middle and holds the whole text in its tool tip; the log box gets nothing
+// of it. A short one shows as it is.
 TEST(frmHullforge, OutcomeMessagesAreNotCut)
 {
     Window win;
     auto *label = win.find<QLabel>("lblStatus");
-    const std::string full = "Load failed: /home/modder/Grenmarch/Data/R1/Ships/Destroyer/"
-                             "Version2/destroyer_long_name.peo";
-    win.w->services().progress.SetStatus(full);
-    const QString shown = label->text();
-    EXPECT_TRUE(shown.startsWith("Load failed: /")) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(".peo")) << shown.toStdString();
-    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(shown), label->contentsRect().width());
-    EXPECT_EQ(label->toolTip().toStdString(), full);
-    EXPECT_EQ(win.w->logBox()->toPlainText().split('\n').last().toStdString(), full);
+    const std::string folder = "/home/modder/Grenmarch/Data/R1/Ships/Destroyer/Version2/";
+    const struct {
+        std::string text;
+        std::string end; // what the label must still show at its end
+    } cases[] = {
+        {"Load failed: " + folder + "destroyer_long_name.peo", "/destroyer_long_name.peo"},
+        {"Save incomplete: " + folder + "destroyer.peo not written", "/destroyer.peo not written"},
+        {"Save incomplete: C:\\Grenmarch\\Data\\R1\\Ships\\Destroyer\\Version2\\kav.peo not "
+         "written",
+         "\\kav.peo not written"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString logBefore = win.w->logBox()->toPlainText();
+        win.w->services().progress.SetStatus(c.text);
+        const QString shown = label->text();
+        EXPECT_EQ(shown.left(shown.indexOf(": ") + 3).toStdString(),
+                  c.text.substr(0, c.text.find(": ") + 3));
+        EXPECT_TRUE(shown.endsWith(QString::fromStdString(c.end))) << shown.toStdString();
+        EXPECT_LT(shown.size(), static_cast<qsizetype>(c.text.size()));
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(shown),
+                  label->contentsRect().width());
+        EXPECT_EQ(label->toolTip().toStdString(), c.text);
+        EXPECT_EQ(win.w->logBox()->toPlainText(), logBefore);
+    }
 
     win.w->services().progress.SetStatus("Ship loaded");
     EXPECT_EQ(label->text(), "Ship loaded");
