@@ -86,6 +86,28 @@ QString indexedName(const char *base, int index)
     return QString("%1_%2").arg(base).arg(index);
 }
 
+// A line shown in the log box or a status label is cut to its first 1,024 characters and marked
+// with "...": laying out a line of a megabyte (a name from a hostile file) would hold the
+// window for minutes. The logs keep the whole line.
+constexpr qsizetype kShownLineLength = 1024;
+
+QString shownLine(QString text)
+{
+    if (text.size() <= kShownLineLength)
+        return text;
+    qsizetype cut = kShownLineLength;
+    if (text[cut - 1].isHighSurrogate())
+        --cut; // never half a character
+    text.truncate(cut);
+    text += QStringLiteral("...");
+    return text;
+}
+
+QString shownLine(const std::string &text)
+{
+    return shownLine(toQt(text));
+}
+
 // An outcome names its file after its first ": " ("Save incomplete: <path> not written"). When
 // the whole does not fit, the head and the file's name with what follows it stay, and the
 // folder before the name gives way in its middle (and the head too, where the label is too
@@ -146,7 +168,7 @@ public:
         : window_(window)
     {}
     void SetBusy(bool busy) override { window_.setBusy(busy); }
-    void SetStatus(const std::string &text) override { window_.showStatus(toQt(text)); }
+    void SetStatus(const std::string &text) override { window_.showStatus(shownLine(text)); }
     void SetProgress(int bar, int value, int maximum) override
     {
         QProgressBar *target = bar == 0 ? window_.prgLoadTextures : window_.prgStatus2;
@@ -155,7 +177,7 @@ public:
     }
     void SetStatus2(const std::string &text) override
     {
-        window_.lblStatus2->setText(toQt(text));
+        window_.lblStatus2->setText(shownLine(text));
         window_.showStatus(window_.statusText_);
     }
     void SetStatusPanel(int panel, const std::string &text) override
@@ -164,7 +186,7 @@ public:
         if (panel == 1)
             window_.SetCurrentFile(text);
         else if (panel >= 1 && panel <= static_cast<int>(std::size(window_.statusPanel)))
-            window_.statusPanel[panel - 1]->setText(toQt(text));
+            window_.statusPanel[panel - 1]->setText(shownLine(text));
     }
     void SetObjectCount(int count) override
     {
@@ -741,7 +763,7 @@ void frmHullforge::Cleanup(bool keepModel)
 
 void frmHullforge::LogLine(const std::string &text)
 {
-    Text1->appendPlainText(toQt(text));
+    Text1->appendPlainText(shownLine(text));
     Text1->verticalScrollBar()->setValue(Text1->verticalScrollBar()->maximum());
     windowLog_->files().WriteLog(text, 1);
     CatchUpWithEvents();
@@ -789,7 +811,7 @@ std::string frmHullforge::CurrentFile() const
 void frmHullforge::SetCurrentFile(const std::string &path)
 {
     currentFile_ = path;
-    statusPanel[0]->setText(pathToQt(path));
+    statusPanel[0]->setText(shownLine(pathToQt(path)));
 }
 
 void frmHullforge::AddLodFile(const std::string &entry)

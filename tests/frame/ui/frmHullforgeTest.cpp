@@ -308,6 +308,50 @@ TEST(frmHullforge, OutcomeMessagesAreNotCut)
     EXPECT_TRUE(label->toolTip().isEmpty());
 }
 
+// A line of a megabyte (a name from a hostile file) is shown cut to its first 1,024
+// characters and "..."; the ship log keeps it whole.
+TEST(frmHullforge, AVeryLongLineIsShownCutAndLoggedWhole)
+{
+    Window win;
+    const std::string huge = "Adding object: " + std::string(1 << 20, 'n');
+    const QString cut = QString::fromStdString(huge.substr(0, 1024)) + "...";
+    // A cut never splits a character: one that would lose its second half goes whole.
+    const std::string clef = "\xF0\x9D\x84\x9E"; // U+1D11E, two UTF-16 units
+    const std::string straddling = std::string(1023, 'a') + clef + std::string(100, 'b');
+    const QString cutBefore = QString(1023, 'a') + "...";
+    auto *label = win.find<QLabel>("lblStatus");
+    const struct {
+        const char *where;
+        std::string text;
+        std::function<void(const std::string &)> show;
+        std::function<QString()> shown;
+        QString expected;
+    } cases[] = {
+        {"log box", huge, [&](const std::string &t) { win.w->services().log.LogLine(t); },
+         [&] { return win.w->logBox()->document()->lastBlock().text(); }, cut},
+        {"log box, astral", straddling,
+         [&](const std::string &t) { win.w->services().log.LogLine(t); },
+         [&] { return win.w->logBox()->document()->lastBlock().text(); }, cutBefore},
+        {"status", huge, [&](const std::string &t) { win.w->services().progress.SetStatus(t); },
+         [&] { return label->toolTip(); }, cut},
+        {"second status", huge,
+         [&](const std::string &t) { win.w->services().progress.SetStatus2(t); },
+         [&] { return win.find<QLabel>("lblStatus2")->text(); }, cut},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        win.t.log.lines.clear();
+        c.show(c.text);
+        EXPECT_EQ(c.shown(), c.expected);
+    }
+    ASSERT_EQ(win.t.log.lines.size(), 0u); // the status lines are not logged
+    win.w->services().log.LogLine(huge);
+    ASSERT_EQ(win.t.log.lines.size(), 1u);
+    EXPECT_EQ(win.t.log.lines[0].text, huge);
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()),
+              label->contentsRect().width());
+}
+
 // The LOD list's command shows its "&" as text, not as an access key.
 TEST(frmHullforge, AnAmpersandInACaptionShowsAsText)
 {
