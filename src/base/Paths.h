@@ -97,7 +97,9 @@ private:
 // ReadFileBytes into a FileBuffer, with the same checks and messages.
 FileBuffer ReadFileBuffer(const fs::path &path);
 // Writes a file through a temporary file beside it that is renamed over the target only when
-// the whole write succeeded, so a failed write never destroys the last good file.
+// the whole write succeeded, so a failed write never destroys the last good file. The
+// temporary is hidden (".name.<number>.tmp"); one that a killed write of the same file left
+// behind is taken away by the next write of the file.
 void WriteFileAtomically(const fs::path &path, std::span<const std::uint8_t> bytes);
 void WriteFileAtomically(const fs::path &path, std::string_view text);
 // Appends text and CR LF to a file, creating it when missing.
