@@ -3,6 +3,7 @@
 // log box and the status label (where a LOD-list entry ends up).
 // Goal for each: under 5 s, and the peak memory under 20 x the file + 64 MB.
 #include "UiBenchMain.h"
+#include "animation/MadFile.h"
 #include "base/Paths.h"
 #include "base/QuietServices.h"
 #include "frame/FileLog.h"
@@ -13,7 +14,6 @@
 #include "frame/ScenePreviewPort.h"
 #include "frame/ui/PreviewBinding.h"
 #include "frame/ui/frmHullforge.h"
-#include "animation/MadFile.h"
 #include "model/Hierarchy.h"
 #include "model/ObjectTree.h"
 #include "model/PeoWriter.h"
@@ -162,8 +162,8 @@ void open(Editor &editor, const fs::path &file)
 
 void BM_ObjGroupNameOfAMegabyte(benchmark::State &state)
 {
-    measure(state, [](const fs::path &f) { return writeObj(f, std::string(kMegabyte, 'g')); },
-            open);
+    measure(
+        state, [](const fs::path &f) { return writeObj(f, std::string(kMegabyte, 'g')); }, open);
 }
 BENCHMARK(BM_ObjGroupNameOfAMegabyte)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

@@ -477,12 +477,13 @@ bool isTemporaryOf(std::string_view entry, std::string_view name)
 {
     constexpr std::string_view kEnd = ".tmp";
     const std::size_t head = name.size() + 2; // "." + name + "."
-    if (entry.size() <= head + kEnd.size() || entry[0] != '.' || entry.substr(1, name.size()) != name
-        || entry[head - 1] != '.' || !entry.ends_with(kEnd))
+    if (entry.size() <= head + kEnd.size() || entry[0] != '.'
+        || entry.substr(1, name.size()) != name || entry[head - 1] != '.' || !entry.ends_with(kEnd))
         return false;
     const std::string_view number = entry.substr(head, entry.size() - head - kEnd.size());
-    return number.size() <= 20
-           && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return number.size() <= 20 && std::all_of(number.begin(), number.end(), [](char c) {
+               return c >= '0' && c <= '9';
+           });
 }
 
 // A save killed half-way leaves its temporary beside the file, as large as the file: the next
@@ -541,8 +542,8 @@ void writeAtomically(const fs::path &path, std::span<const std::uint8_t> bytes, 
         // Locked while it is written, so another writer of the file sees it is not stale. One
         // that took it for stale in the moment before the lock has unlinked it: make another.
         struct stat made {};
-        if (::flock(out.get(), LOCK_EX) != 0 || ::fstat(out.get(), &made) != 0
-            || made.st_nlink > 0 || attempt == 3)
+        if (::flock(out.get(), LOCK_EX) != 0 || ::fstat(out.get(), &made) != 0 || made.st_nlink > 0
+            || attempt == 3)
             break;
     }
     bool created = true;

@@ -123,8 +123,8 @@ void SaveCommands::show(SaveResult &result)
     // of them, but the user should know the log does not tell this save.
     result.logLost = services_.log.WriteFailures() != logFailuresBefore_;
     if (result.logLost) {
-        if (!result.shown.empty() && std::string_view("!.?").find(result.shown.back())
-                                         == std::string_view::npos)
+        if (!result.shown.empty()
+            && std::string_view("!.?").find(result.shown.back()) == std::string_view::npos)
             result.shown += '.';
         result.shown += ' ';
         result.shown += kLogNotWritten;

@@ -340,10 +340,16 @@ TEST_F(PathsTest, AWriteTakesAwayOnlyTheStaleTemporariesOfItsOwnFile)
     for (const auto &name : stale)
         write(folder / name, std::string(1000, 'x'));
     // Not of our naming, another file's, or not a plain file of ours.
-    const std::vector<std::string> others = {
-        ".kav.peo.12a.tmp", ".kav.peo..tmp",       ".kav.peo.5.tmp.bak", "kav.peo.5.tmp",
-        ".kav.peo.5.5.tmp", ".other.peo.5.tmp",   ".kav.peo.123456789012345678901.tmp",
-        ".kav.peo.5.TMP",   ".kav.pe.5.tmp",      ".kav.peoo.5.tmp"};
+    const std::vector<std::string> others = {".kav.peo.12a.tmp",
+                                             ".kav.peo..tmp",
+                                             ".kav.peo.5.tmp.bak",
+                                             "kav.peo.5.tmp",
+                                             ".kav.peo.5.5.tmp",
+                                             ".other.peo.5.tmp",
+                                             ".kav.peo.123456789012345678901.tmp",
+                                             ".kav.peo.5.TMP",
+                                             ".kav.pe.5.tmp",
+                                             ".kav.peoo.5.tmp"};
     for (const auto &name : others)
         write(folder / name, name);
     fs::create_symlink("victim", folder / ".kav.peo.77.tmp");

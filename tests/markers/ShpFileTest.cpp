@@ -364,13 +364,11 @@ TEST(ShpFile, SaveKeepsTheFilesLinkAndModeAndTouchesNoOtherFile)
              stdfs::create_symlink("real/kav.shp", folder / "kav.shp");
              return folder / "real" / "kav.shp";
          },
-         [](const stdfs::path &folder) {
-             EXPECT_TRUE(stdfs::is_symlink(folder / "kav.shp"));
-         }},
+         [](const stdfs::path &folder) { EXPECT_TRUE(stdfs::is_symlink(folder / "kav.shp")); }},
         {"a file only its owner may read",
          [](const stdfs::path &folder) {
-             stdfs::permissions(folder / "kav.shp", stdfs::perms::owner_read
-                                                       | stdfs::perms::owner_write);
+             stdfs::permissions(folder / "kav.shp",
+                                stdfs::perms::owner_read | stdfs::perms::owner_write);
              return folder / "kav.shp";
          },
          [](const stdfs::path &folder) {

@@ -52,8 +52,8 @@ bool HasDesktopHandler(const std::string &pathText)
     // What xdg-open and the desktops look up: the file's type and the types it derives from
     // (a log is a kind of plain text), each in the association files and in the caches of the
     // installed applications, counting only applications that are there.
-    const QMimeType mime = QMimeDatabase().mimeTypeForFile(
-        QString::fromStdString(PathFromText(pathText).string()));
+    const QMimeType mime =
+        QMimeDatabase().mimeTypeForFile(QString::fromStdString(PathFromText(pathText).string()));
     QStringList types;
     if (mime.isValid())
         types << mime.name() << mime.allAncestors();

@@ -130,8 +130,7 @@ TEST(frmHullforgeFiles, SaveAllOnAFullDiskReportsTheLogOnceAndKeepsTheOldFile)
         SCOPED_TRACE(round);
         win.action("mnuSaveAll")->trigger();
         EXPECT_EQ(readAll(peo), "old peo");
-        EXPECT_EQ(namesIn(disk.path()),
-                  (std::vector<std::string>{"filler", "kav.log", "kav.peo"}));
+        EXPECT_EQ(namesIn(disk.path()), (std::vector<std::string>{"filler", "kav.log", "kav.peo"}));
         EXPECT_EQ(win.status(), "Save incomplete: " + peo + " not written. " + kLogNotWritten);
         EXPECT_TRUE(win.action("mnuSaveAll")->isEnabled());
     }

@@ -75,13 +75,15 @@ TEST(TextEditor, ALogOpensOnlyWhereTheDesktopHasAnApplicationForIt)
         {"nothing installed", [](const Desktop &) {}, false},
         {"an editor of plain text, which a log is",
          [&](const Desktop &d) {
-             d.write("system/applications/mimeinfo.cache", "[MIME Cache]\ntext/plain=editor.desktop;\n");
+             d.write("system/applications/mimeinfo.cache",
+                     "[MIME Cache]\ntext/plain=editor.desktop;\n");
              d.write("system/applications/editor.desktop", entry);
          },
          true},
         {"an editor the cache names but that is gone",
          [](const Desktop &d) {
-             d.write("system/applications/mimeinfo.cache", "[MIME Cache]\ntext/plain=editor.desktop;\n");
+             d.write("system/applications/mimeinfo.cache",
+                     "[MIME Cache]\ntext/plain=editor.desktop;\n");
          },
          false},
         {"the desktop's configured choice for text",
@@ -92,7 +94,8 @@ TEST(TextEditor, ALogOpensOnlyWhereTheDesktopHasAnApplicationForIt)
          true},
         {"an application for another type only",
          [&](const Desktop &d) {
-             d.write("system/applications/mimeinfo.cache", "[MIME Cache]\nimage/png=viewer.desktop;\n");
+             d.write("system/applications/mimeinfo.cache",
+                     "[MIME Cache]\nimage/png=viewer.desktop;\n");
              d.write("system/applications/viewer.desktop", entry);
          },
          false},
