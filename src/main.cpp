@@ -82,6 +82,8 @@ int main(int argc, char **argv)
     hf::OptionSwitches switches;
     hf::FileLog log(programFolder, prefs);
     hf::UiErrorReporter errors(prefs);
+    // A log that cannot be written says so once, in the error window, and loses the line.
+    log.setFailureSink([&errors](const std::string &reason) { errors.ReportError(reason); });
     hf::QtPrompts prompts(prefs);
     hf::SettingsStore store;
     // The window puts its own status label and progress bars in place of this.
@@ -98,11 +100,7 @@ int main(int argc, char **argv)
     environment.commandLine = hf::CommandLineFile(commandLine, hf::fs::current_path(here));
     environment.checkForHullforgePrefs = [&] {
         hf::CheckForHullforgePrefs(prefs, store, log, errors, systemDateTimeText);
-        try {
-            log.WriteMainLog("Program folder: " + hf::TextFromPath(programFolder));
-        } catch (const std::exception &e) {
-            errors.ReportError(e.what());
-        }
+        log.WriteMainLog("Program folder: " + hf::TextFromPath(programFolder));
     };
     environment.endProcess = [] { QCoreApplication::quit(); };
     // The save type is stored at once when it changes.

@@ -2,11 +2,13 @@
 
 #include "base/Error.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -155,6 +157,13 @@ public:
             ::close(fd_);
     }
     int get() const { return fd_; }
+    // Holds fd instead, closing the one held.
+    void reset(int fd)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
     // Closes now; false (errno set) when the close reports a failed write.
     bool close()
     {
@@ -453,16 +462,62 @@ FileBuffer ReadFileBuffer(const fs::path &path)
     return FileBuffer(std::move(bytes), length);
 }
 
-void WriteFileAtomically(const fs::path &path, std::span<const std::uint8_t> bytes)
+namespace {
+
+// The atomic writer's temporary for a file: hidden, beside it, with a random number of its
+// own: "." + name + "." + decimal number + ".tmp".
+fs::path temporaryFor(const fs::path &folder, const std::string &name, std::uint64_t token)
+{
+    return folder / ("." + name + "." + std::to_string(token) + ".tmp");
+}
+
+// True when entry is the name of a temporary of the file name (as temporaryFor makes them):
+// nothing else ever counts as ours.
+bool isTemporaryOf(std::string_view entry, std::string_view name)
+{
+    constexpr std::string_view kEnd = ".tmp";
+    const std::size_t head = name.size() + 2; // "." + name + "."
+    if (entry.size() <= head + kEnd.size() || entry[0] != '.'
+        || entry.substr(1, name.size()) != name || entry[head - 1] != '.' || !entry.ends_with(kEnd))
+        return false;
+    const std::string_view number = entry.substr(head, entry.size() - head - kEnd.size());
+    return number.size() <= 20 && std::all_of(number.begin(), number.end(), [](char c) {
+               return c >= '0' && c <= '9';
+           });
+}
+
+// A save killed half-way leaves its temporary beside the file, as large as the file: the next
+// write of the same file takes it away. A writer holds a lock on its temporary for as long as it
+// writes it (the system drops the lock of a process that ends), so one that can be locked is
+// no one's any more. Only plain files of our naming, never through a link.
+void removeStaleTemporaries(const fs::path &folder, const std::string &name)
+{
+    std::error_code ec;
+    fs::directory_iterator entries(folder, ec);
+    for (; !ec && entries != fs::directory_iterator(); entries.increment(ec)) {
+        const fs::path path = entries->path();
+        if (!isTemporaryOf(path.filename().string(), name))
+            continue;
+        FileDescriptor held(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        if (held.get() < 0 || ::fstat(held.get(), &opened) != 0 || !S_ISREG(opened.st_mode)
+            || ::flock(held.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // Still the file the name leads to: then it goes.
+        struct stat named {};
+        if (::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev
+            && named.st_ino == opened.st_ino)
+            ::unlink(path.c_str());
+    }
+}
+
+// The atomic write; a file made anew gets modeWhenNew (less the creation mask).
+void writeAtomically(const fs::path &path, std::span<const std::uint8_t> bytes, mode_t modeWhenNew)
 {
     // Through a symbolic link the file it points at is replaced; the link stays a link.
     const fs::path target = followLinks(path);
-    // A fresh draw for every write: no generator state is shared between writes (or threads).
-    std::random_device device;
-    const std::uint64_t token = std::uint64_t{device()} << 32 | device();
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const fs::path temporary =
-        folder / ("." + target.filename().string() + "." + std::to_string(token) + ".tmp");
+    const std::string name = target.filename().string();
     // The rename would replace a read-only file as readily as any other (and the superuser
     // may write it anyway): the file's own write bits decide, as they do for a direct write.
     struct stat existing {};
@@ -472,10 +527,25 @@ void WriteFileAtomically(const fs::path &path, std::span<const std::uint8_t> byt
         throw Error("Cannot write " + TextFromPath(path) + ": the file is read-only");
     // The new file has the mode of the one it replaces from its creation on, so its contents
     // are never readable by more users than the old file's were.
-    const mode_t mode = replacing ? (existing.st_mode & 07777) : 0666;
-    FileDescriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (out.get() < 0)
-        failFile("Cannot write", path);
+    const mode_t mode = replacing ? (existing.st_mode & 07777) : modeWhenNew;
+    removeStaleTemporaries(folder, name);
+    // A fresh draw for every write: no generator state is shared between writes (or threads).
+    std::random_device device;
+    fs::path temporary;
+    FileDescriptor out(-1);
+    for (int attempt = 0;; ++attempt) {
+        const std::uint64_t token = std::uint64_t{device()} << 32 | device();
+        temporary = temporaryFor(folder, name, token);
+        out.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (out.get() < 0)
+            failFile("Cannot write", path);
+        // Locked while it is written, so another writer of the file sees it is not stale. One
+        // that took it for stale in the moment before the lock has unlinked it: make another.
+        struct stat made {};
+        if (::flock(out.get(), LOCK_EX) != 0 || ::fstat(out.get(), &made) != 0 || made.st_nlink > 0
+            || attempt == 3)
+            break;
+    }
     bool created = true;
     const auto fail = [&](std::error_code reason) {
         if (created) {
@@ -522,6 +592,13 @@ void WriteFileAtomically(const fs::path &path, std::span<const std::uint8_t> byt
         failFile("Cannot write", path);
 }
 
+} // namespace
+
+void WriteFileAtomically(const fs::path &path, std::span<const std::uint8_t> bytes)
+{
+    writeAtomically(path, bytes, 0666);
+}
+
 void WriteFileAtomically(const fs::path &path, std::string_view text)
 {
     WriteFileAtomically(
@@ -543,7 +620,13 @@ void AppendLine(const fs::path &path, std::string_view text)
 
 void CopyReplacing(const fs::path &from, const fs::path &to)
 {
-    WriteFileAtomically(to, ReadFileBytes(from));
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(from);
+    // A copy made anew is readable by no more users than the file it copies, and its owner may
+    // replace it (a safety copy of a read-only file is made again at the next save).
+    struct stat source {};
+    const mode_t mode =
+        (::stat(from.c_str(), &source) == 0 ? (source.st_mode & 0777) : 0) | S_IRUSR | S_IWUSR;
+    writeAtomically(to, bytes, mode);
 }
 
 fs::path ChooseProgramFolder(const fs::path &executableFolder, const fs::path &userDataFolder)

@@ -97,12 +97,15 @@ private:
 // ReadFileBytes into a FileBuffer, with the same checks and messages.
 FileBuffer ReadFileBuffer(const fs::path &path);
 // Writes a file through a temporary file beside it that is renamed over the target only when
-// the whole write succeeded, so a failed write never destroys the last good file.
+// the whole write succeeded, so a failed write never destroys the last good file. The
+// temporary is hidden (".name.<number>.tmp"); one that a killed write of the same file left
+// behind is taken away by the next write of the file.
 void WriteFileAtomically(const fs::path &path, std::span<const std::uint8_t> bytes);
 void WriteFileAtomically(const fs::path &path, std::string_view text);
 // Appends text and CR LF to a file, creating it when missing.
 void AppendLine(const fs::path &path, std::string_view text);
-// Copies a file over its target (replacing it).
+// Copies a file over its target (replacing it, as WriteFileAtomically does). A target made anew
+// takes the permissions of the file it copies.
 void CopyReplacing(const fs::path &from, const fs::path &to);
 
 // The program folder: the executable's folder when it is writable, otherwise the per-user

@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/ErrorContext.h"
 
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ public:
     virtual void LogLine(const std::string &text) = 0;
     // False when WriteLog would drop a line of this level; lets hot loops skip formatting.
     virtual bool admits(int level) const { return level <= 3; }
+    // How many lines could not be written so far. A log never fails its caller; a command
+    // that must say its lines were lost compares the count before and after.
+    virtual std::uint64_t WriteFailures() const { return 0; }
 };
 
 // Message box buttons, icons and answers, numbered as the callers know them.

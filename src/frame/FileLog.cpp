@@ -84,6 +84,18 @@ FileLog::~FileLog()
 
 void FileLog::WriteLog(const std::string &text, int level)
 {
+    try {
+        writeLog(text, level);
+        // A line that reached its log ends that log's failure: a later one is news again.
+        if (!failing_.empty() && admits(level))
+            failing_.erase(logInUse());
+    } catch (const std::exception &e) {
+        failed(logInUse(), e.what());
+    }
+}
+
+void FileLog::writeLog(const std::string &text, int level)
+{
     // The level decides first: a filtered line costs no formatting and no write, only the
     // check that its log exists.
     const bool admitted = admits(level);
@@ -206,8 +218,29 @@ void FileLog::writeLine(Stream &stream, std::string_view text)
 
 void FileLog::WriteMainLog(const std::string &text)
 {
-    ensureOpen(program_, programLogPath(), true);
-    writeLine(program_, text);
+    try {
+        ensureOpen(program_, programLogPath(), true);
+        writeLine(program_, text);
+        if (!failing_.empty())
+            failing_.erase(programLogPath());
+    } catch (const std::exception &e) {
+        failed(programLogPath(), e.what());
+    }
+}
+
+fs::path FileLog::logInUse() const
+{
+    const std::string current = currentFile_ ? currentFile_() : std::string();
+    return current.empty() ? programLogPath() : WriteLogTarget(programFolder_, current);
+}
+
+void FileLog::failed(const fs::path &log, const std::string &reason)
+{
+    ++writeFailures_;
+    // Once per spell: a full disk fails every line after the first, and one window about it
+    // is news while a hundred are an obstacle. Marked before the report, which may well log.
+    if (failing_.insert(log).second && failureSink_)
+        failureSink_(reason);
 }
 
 void FileLog::LogLine(const std::string &text)
@@ -242,6 +275,11 @@ void FileLog::setFallbackFolder(fs::path folder)
 void FileLog::setNoticeSink(std::function<void(const std::string &)> sink)
 {
     notice_ = std::move(sink);
+}
+
+void FileLog::setFailureSink(std::function<void(const std::string &)> sink)
+{
+    failureSink_ = std::move(sink);
 }
 
 void FileLog::setYield(std::function<void()> yield)

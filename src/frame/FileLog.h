@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -50,8 +51,10 @@ public:
 // each stay open; every line goes to the file at once, so nothing is lost when the program ends
 // abruptly. A log deleted or renamed while open (a reload deletes the ship log, backups move
 // files) is noticed on the next line and made anew. A ship log that cannot be made beside its
-// ship is made in the fallback folder instead; other write failures throw hf::Error and reach
-// the caller's failure handler.
+// ship is made in the fallback folder instead. No line ever fails its caller: a log that
+// cannot be written (a full disk, a folder gone) is reported once through the failure sink,
+// under the caller's error context, and the line is lost; the next line tries again, and a
+// line that gets through makes the next failure of that log news again.
 class FileLog : public Log {
 public:
     FileLog(fs::path programFolder, const Preferences &prefs);
@@ -63,6 +66,7 @@ public:
     void WriteMainLog(const std::string &text) override;
     void LogLine(const std::string &text) override;
     bool admits(int level) const override;
+    std::uint64_t WriteFailures() const override { return writeFailures_; }
 
     // The path of the current file (the main window shows it in its status bar); "" while no
     // file is open.
@@ -76,6 +80,8 @@ public:
     // per ship log, where it went (the main window's log box).
     void setFallbackFolder(fs::path folder);
     void setNoticeSink(std::function<void(const std::string &)> sink);
+    // Receives the reason when a log starts failing (the error window).
+    void setFailureSink(std::function<void(const std::string &)> sink);
     // The file a line for this ship log goes to: the log itself, or where it was moved.
     fs::path ShipLogPath(const fs::path &target) const;
     // Starts the ship log of currentFile for a load (RestartShipLogFile with the fallback
@@ -95,6 +101,9 @@ private:
     fs::path fallbackFolder_;
     std::function<void(const std::string &)> notice_;
     std::map<fs::path, fs::path> moved_; // ship logs that could not be made, and where they went
+    std::function<void(const std::string &)> failureSink_;
+    std::set<fs::path> failing_; // logs whose failure has been reported and not yet ended
+    std::uint64_t writeFailures_ = 0;
 
     // A log file open for appending, and which file it is, to tell when the name no longer
     // leads to it.
@@ -110,6 +119,12 @@ private:
     std::string lastCurrent_;
     fs::path lastTarget_;
 
+    // WriteLog itself, which throws hf::Error when the line cannot be written.
+    void writeLog(const std::string &text, int level);
+    // The log a WriteLog line goes to now (before any move to the fallback folder).
+    fs::path logInUse() const;
+    // Counts a lost line and reports its log's failure unless it is already reported.
+    void failed(const fs::path &log, const std::string &reason);
     // The stream open on path, opened (the file made) when it is not. Thorough: checked to be
     // the file the name leads to now, not only a file still in existence.
     void ensureOpen(Stream &stream, const fs::path &path, bool thorough);

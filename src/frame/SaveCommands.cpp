@@ -9,6 +9,7 @@
 #include "model/Hierarchy.h"
 #include "model/PeoWriter.h"
 
+#include <string_view>
 #include <system_error>
 
 namespace hf {
@@ -111,6 +112,25 @@ void SaveCommands::finish(SaveResult &result, const char *doneText)
                                     : "Save incomplete: " + join(result.problems, "; ");
 }
 
+void SaveCommands::watchLog()
+{
+    logFailuresBefore_ = services_.log.WriteFailures();
+}
+
+void SaveCommands::show(SaveResult &result)
+{
+    // The files are what the command is for: a log that lost its lines meanwhile spoils none
+    // of them, but the user should know the log does not tell this save.
+    result.logLost = services_.log.WriteFailures() != logFailuresBefore_;
+    if (result.logLost) {
+        if (!result.shown.empty()
+            && std::string_view("!.?").find(result.shown.back()) == std::string_view::npos)
+            result.shown += '.';
+        result.shown += ' ';
+        result.shown += kLogNotWritten;
+    }
+}
+
 // The PEO write of every command. A safety copy, when asked for, holds the file as it was until
 // the new one is in place; it stays on disk when the write fails.
 bool SaveCommands::writePeo(const char *procedure, const std::string &target,
@@ -175,6 +195,7 @@ void SaveCommands::recordOutcome(WriteOutcome outcome, const std::string &file, 
 SaveResult SaveCommands::mnuSaveAll_Click(bool isExpansion)
 {
     SaveResult result;
+    watchLog();
     SetErrorContext(kModule, "mnuSaveAll_Click", "");
     view_.SelectTab(TabSet::SSTab1, 0);
     const std::string base = SaveBase(SaveCommand::All, view_.CurrentFile(), view_.LodPath());
@@ -186,6 +207,7 @@ SaveResult SaveCommands::mnuSaveAll_Click(bool isExpansion)
         writeMad(base + "mad", result);
     }
     finish(result, kSaveAllDone);
+    show(result);
     services_.progress.SetStatus(result.shown);
     view_.Yield();
     return result;
@@ -194,6 +216,7 @@ SaveResult SaveCommands::mnuSaveAll_Click(bool isExpansion)
 SaveResult SaveCommands::mnuSavePeo_Click(bool isExpansion)
 {
     SaveResult result;
+    watchLog();
     SetErrorContext(kModule, "mnuSavePeo_Click", "");
     view_.SelectTab(TabSet::SSTab1, 0);
     const std::string current = view_.CurrentFile();
@@ -201,6 +224,7 @@ SaveResult SaveCommands::mnuSavePeo_Click(bool isExpansion)
     begin(base + "peo");
     writePeo("mnuSavePeo_Click", PeoTarget(current), base + "pe~", isExpansion, result);
     finish(result, kSaveDone);
+    show(result);
     services_.progress.SetStatus(result.shown);
     return result;
 }
@@ -208,9 +232,11 @@ SaveResult SaveCommands::mnuSavePeo_Click(bool isExpansion)
 SaveResult SaveCommands::mnuSaveMex_Click(bool isExpansion)
 {
     SaveResult result;
+    watchLog();
     view_.SelectTab(TabSet::SSTab1, 0);
     writeMex(OwnBase(view_.CurrentFile()) + "mex", isExpansion, result);
     finish(result, kMexSaveDone);
+    show(result);
     services_.progress.SetStatus(result.shown);
     view_.Yield();
     return result;
@@ -219,6 +245,7 @@ SaveResult SaveCommands::mnuSaveMex_Click(bool isExpansion)
 SaveResult SaveCommands::mnuSaveMad_Click()
 {
     SaveResult result;
+    watchLog();
     view_.SelectTab(TabSet::SSTab1, 0);
     const std::string file =
         SaveBase(SaveCommand::Mad, view_.CurrentFile(), view_.LodPath()) + "mad";
@@ -229,6 +256,7 @@ SaveResult SaveCommands::mnuSaveMad_Click()
         result.succeeded = false;
         result.shown = std::string(kMadNothingToSave) + file + " not written.";
     }
+    show(result);
     services_.progress.SetStatus(result.shown);
     view_.Yield();
     return result;
@@ -237,6 +265,7 @@ SaveResult SaveCommands::mnuSaveMad_Click()
 SaveResult SaveCommands::mnuFileSaveSHP_Click()
 {
     SaveResult result;
+    watchLog();
     SetErrorContext(kModule, "mnuFileSaveSHP_Click", "");
     view_.SelectTab(TabSet::SSTab1, 0);
     const std::string file =
@@ -266,6 +295,7 @@ SaveResult SaveCommands::mnuFileSaveSHP_Click()
         }
         finish(result, kSaveDone);
     }
+    show(result);
     services_.prompts.MsgBox(result.shown, MsgButtons::OK, MsgIcon::None, {});
     return result;
 }
@@ -273,6 +303,7 @@ SaveResult SaveCommands::mnuFileSaveSHP_Click()
 SaveResult SaveCommands::mnuFileSaveAs_Click(bool isExpansion)
 {
     SaveResult result;
+    watchLog();
     SetErrorContext(kModule, "mnuFileSaveAs_Click", "");
     FileChoice choice;
     choice.filter = LoadPipeline::kOpenFilter;
@@ -294,6 +325,7 @@ SaveResult SaveCommands::mnuFileSaveAs_Click(bool isExpansion)
     begin(file);
     writePeo("mnuFileSaveAs_Click", file, file + "pe~", isExpansion, result);
     finish(result, kSaveDone);
+    show(result);
     services_.progress.SetStatus(result.shown);
     return result;
 }

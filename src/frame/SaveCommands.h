@@ -2,6 +2,7 @@
 
 #include "frame/LoadPorts.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ inline constexpr const char *kSaveDone = "Save done!";
 inline constexpr const char *kMexSaveDone = "MEX save done!";
 inline constexpr const char *kMadSaveDone = "MAD save done!";
 inline constexpr const char *kMadNothingToSave = "No animated object has keyframes: ";
+// Added to the shown text when log lines were lost during the command.
+inline constexpr const char *kLogNotWritten = "The log could not be written.";
 
 // The base of the current path: up to and including its last ".".
 std::string OwnBase(const std::string &currentPath);
@@ -46,7 +49,10 @@ struct SaveResult {
     std::vector<std::string> problems;
     // Files not written because there was nothing to put in them (not a failure).
     std::vector<std::string> skipped;
-    // The text shown at the end: the done text, or what failed.
+    // Log lines were lost during the command (the files are as the other fields say).
+    bool logLost = false;
+    // The text shown at the end: the done text, or what failed; then kLogNotWritten when
+    // logLost.
     std::string shown;
 };
 
@@ -77,6 +83,10 @@ private:
     static void recordOutcome(WriteOutcome outcome, const std::string &file, const char *kind,
                               SaveResult &result);
     void finish(SaveResult &result, const char *doneText);
+    // Marks where the command's log lines begin, and completes the shown text with what became
+    // of them.
+    void watchLog();
+    void show(SaveResult &result);
     void begin(const std::string &savingWhat);
 
     Ship &ship_;
@@ -84,6 +94,7 @@ private:
     FrameView &view_;
     MarkerPort &markers_;
     AnimationPort &animation_;
+    std::uint64_t logFailuresBefore_ = 0;
 };
 
 // The save type: "&GM" (base game, 1026) or "GM:&S" (expansion, 1280). Sets DefaultFileFormat

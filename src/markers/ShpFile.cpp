@@ -9,7 +9,6 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -451,32 +450,17 @@ ShpSaveResult saveSHPfile(const ShipData &data, Services &services, const std::s
     std::error_code ec;
     if (!fs::is_regular_file(target, ec))
         return ShpSaveResult::NoFile;
-    fs::path temporary = target;
-    temporary += ".new";
     const bool ok = Guarded(services, kModule, "saveSHPfile", file, [&] {
         const std::vector<std::uint8_t> bytes = ReadFileBytes(target);
         const std::string out = RewriteShpText(
             data, file,
             std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
-        {
-            std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-            if (!stream)
-                throw Error("Cannot create " + TextFromPath(temporary));
-            stream.write(out.data(), static_cast<std::streamsize>(out.size()));
-            stream.flush();
-            if (!stream)
-                throw Error("Cannot write " + TextFromPath(temporary));
-        }
-        // The complete copy replaces the file in one step, so the file is never half written.
-        std::error_code renameError;
-        fs::rename(temporary, target, renameError);
-        if (renameError)
-            throw Error("Cannot replace " + file + ": " + renameError.message());
+        // The complete copy replaces the file in one step, so the file is never half written;
+        // a link stays a link, and the file keeps its owner and mode.
+        WriteFileAtomically(target, out);
     });
-    if (!ok) {
-        fs::remove(temporary, ec);
+    if (!ok)
         return ShpSaveResult::Failed;
-    }
     return ShpSaveResult::Written;
 }
 

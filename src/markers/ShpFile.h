@@ -61,9 +61,10 @@ enum class ShpSaveResult {
 };
 
 // Rewrites the Type, BarrelLength and RecoilLength lines of each GUN block of the existing file
-// (values from column 37, lines ending in CR LF) and copies every other line. The new text is
-// written to file + ".new", which is then renamed over the file. A gun whose type the reader did
-// not know (code 0) keeps its Type line as it stands.
+// (values from column 37, lines ending in CR LF) and copies every other line. The new text
+// replaces the file through the atomic writer (WriteFileAtomically): a temporary copy beside it,
+// renamed over the file once complete. A gun whose type the reader did not know (code 0) keeps
+// its Type line as it stands.
 ShpSaveResult saveSHPfile(const ShipData &data, Services &services, const std::string &file);
 
 // The writer's work on the file's text: the new text, every line ending in CR LF. Throws

@@ -126,7 +126,6 @@ LifRepairResult fixVexelLif(Ship &ship, Services &services, const fs::path &fold
 {
     LifRepairResult result;
     TexscopeState &state = ship.lifControls.texscope;
-    fs::path newPath;
     bool replaced = false;
     bool drawnByIdleViewer = false;
     services.progress.SetBusy(true);
@@ -136,7 +135,6 @@ LifRepairResult fixVexelLif(Ship &ship, Services &services, const fs::path &fold
             throw Error("File not found: " + name + ".LiF");
         const fs::path source = *found;
         const std::string base = TextFromPath(PathFromGameText(name).filename());
-        newPath = source.parent_path() / PathFromText(base + ".new");
         const fs::path oldPath = source.parent_path() / PathFromText(base + ".old");
 
         const std::vector<std::uint8_t> bytes = ReadFileBytes(source);
@@ -284,11 +282,11 @@ LifRepairResult fixVexelLif(Ship &ship, Services &services, const fs::path &fold
         patch32(target, 36, paletteOffset);
         patch32(target, 40, team0Offset);
         patch32(target, 44, team1Offset);
-        WriteFileAtomically(newPath, target);
-
         log1(services, "Renaming " + name + " as " + name + ".old");
+        // The old file is kept beside it first; then the repaired one replaces the texture's
+        // file in one step (a link stays a link, the file keeps its owner and mode).
         CopyReplacing(source, oldPath);
-        fs::rename(newPath, source);
+        WriteFileAtomically(source, target);
         replaced = true;
         result.fixed = true;
         result.flags = h.flags;
@@ -312,12 +310,8 @@ LifRepairResult fixVexelLif(Ship &ship, Services &services, const fs::path &fold
         }
     });
     if (!replaced) {
-        // A repair that stopped early leaves no half-made or stale ".new" beside the texture,
-        // and a viewer it called up idle goes back to idle.
-        if (!newPath.empty()) {
-            std::error_code ec;
-            fs::remove(newPath, ec);
-        }
+        // A repair that stopped early leaves the texture's file as it was (its new bytes never
+        // left the atomic writer's temporary), and a viewer it called up idle goes back to idle.
         if (drawnByIdleViewer) {
             state.panel(1).clear();
             if (viewer.unload)

@@ -39,12 +39,12 @@ bool ReadsAsTrueColour(const LifHeader &header, std::int64_t length);
 
 // Rewrites the LiF file name + ".LiF" (a name relative to folder, or a path) in the canonical
 // layout: a file of canonical length is copied section by section, any other is drawn by the
-// viewer and rebuilt from an 8-bit reduction of the drawing with an optimal palette. The
-// repaired file is written as name + ".new", the old one kept as name + ".old", then the new
-// one renamed over the texture's file. The viewer draws the current texture name
-// (ship.thumbSelection.caption) + ".LiF", which the callers make the texture's own.
-// Failures are shown in the error window; a repair that stops early leaves the texture's file
-// as it was and no ".new" file behind.
+// viewer and rebuilt from an 8-bit reduction of the drawing with an optimal palette. The old
+// file is kept as name + ".old", then the repaired one replaces the texture's file through the
+// atomic writer (its temporary is the new file until it is complete). The viewer draws the
+// current texture name (ship.thumbSelection.caption) + ".LiF", which the callers make the
+// texture's own. Failures are shown in the error window; a repair that stops early leaves the
+// texture's file as it was.
 LifRepairResult fixVexelLif(Ship &ship, Services &services, const fs::path &folder,
                             const std::string &name, const LifRepairViewer &viewer = {});
 

@@ -5,6 +5,10 @@
 
 #include <random>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace hf {
 namespace {
 
@@ -304,6 +308,70 @@ TEST_F(PathsTest, AReplacedFileKeepsItsUnusualMode)
     WriteFileAtomically(file, std::string("new"));
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::mask, mode);
     EXPECT_EQ(read(file), "new");
+}
+
+TEST_F(PathsTest, ACopyMadeAnewIsReadableByNoMoreUsersThanItsSource)
+{
+    const fs::path source = folder / "private.LiF";
+    write(source, "secret");
+    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(source, ownerOnly);
+    CopyReplacing(source, folder / "private.old");
+    EXPECT_EQ(fs::status(folder / "private.old").permissions() & fs::perms::mask, ownerOnly);
+    EXPECT_EQ(read(folder / "private.old"), "secret");
+
+    // The copy of a read-only file is still the owner's to replace.
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read;
+    fs::permissions(source, readOnly);
+    CopyReplacing(source, folder / "shared.pe~");
+    EXPECT_EQ(fs::status(folder / "shared.pe~").permissions() & fs::perms::mask,
+              readOnly | fs::perms::owner_write);
+    EXPECT_NO_THROW(CopyReplacing(source, folder / "shared.pe~"));
+}
+
+TEST_F(PathsTest, AWriteTakesAwayOnlyTheStaleTemporariesOfItsOwnFile)
+{
+    const fs::path file = folder / "kav.peo";
+    write(file, "old");
+    write(folder / "victim", "victim");
+    // Left by writes of this file that were killed half-way: ours, and no one's any more.
+    const std::vector<std::string> stale = {".kav.peo.1234567890123.tmp", ".kav.peo.0.tmp",
+                                            ".kav.peo.18446744073709551615.tmp"};
+    for (const auto &name : stale)
+        write(folder / name, std::string(1000, 'x'));
+    // Not of our naming, another file's, or not a plain file of ours.
+    const std::vector<std::string> others = {".kav.peo.12a.tmp",
+                                             ".kav.peo..tmp",
+                                             ".kav.peo.5.tmp.bak",
+                                             "kav.peo.5.tmp",
+                                             ".kav.peo.5.5.tmp",
+                                             ".other.peo.5.tmp",
+                                             ".kav.peo.123456789012345678901.tmp",
+                                             ".kav.peo.5.TMP",
+                                             ".kav.pe.5.tmp",
+                                             ".kav.peoo.5.tmp"};
+    for (const auto &name : others)
+        write(folder / name, name);
+    fs::create_symlink("victim", folder / ".kav.peo.77.tmp");
+    fs::create_directories(folder / ".kav.peo.78.tmp" / "inside");
+    // One being written at this moment by another writer of the same file, which holds it.
+    write(folder / ".kav.peo.79.tmp", "half");
+    const int writer = ::open((folder / ".kav.peo.79.tmp").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+    WriteFileAtomically(file, std::string("new"));
+    ::close(writer);
+
+    EXPECT_EQ(read(file), "new");
+    for (const auto &name : stale)
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder / name))) << name;
+    for (const auto &name : others)
+        EXPECT_EQ(read(folder / name), name);
+    EXPECT_TRUE(fs::is_symlink(folder / ".kav.peo.77.tmp"));
+    EXPECT_EQ(read(folder / "victim"), "victim");
+    EXPECT_TRUE(fs::is_directory(folder / ".kav.peo.78.tmp" / "inside"));
+    EXPECT_EQ(read(folder / ".kav.peo.79.tmp"), "half");
 }
 
 TEST_F(PathsTest, TheProgramFolderIsTheExecutablesWhenWritable)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <random>
 #include <unistd.h>
 
@@ -117,12 +119,77 @@ TEST_F(FileLogTest, LogLineFeedsTheBoxThenTheLogThenYields)
     EXPECT_EQ(events[2], "box:quiet");
 }
 
-TEST_F(FileLogTest, AnUnwritableShipLogFailsToTheCaller)
+TEST_F(FileLogTest, ALogThatCannotBeWrittenIsReportedOnceAndNeverFailsItsCaller)
 {
+    // A log in a folder that is gone cannot be opened; one that leads to /dev/full opens and
+    // then finds no room for its line, as on a full disk.
+    const fs::path ship = folder / "ships" / "ship.peo";
+    const struct {
+        const char *name;
+        std::function<void()> breakLog;
+        std::function<void()> mendLog;
+        const char *reason;
+        // The lines lost before the mend: a filtered line is lost only where the log cannot
+        // even be made. The report's own line counts too.
+        std::uint64_t lost;
+    } cases[] = {
+        {"folder gone", [] {}, [&] { fs::create_directories(ship.parent_path()); },
+         "Cannot open for appending ", 4},
+        {"disk full",
+         [&] {
+             fs::create_directories(ship.parent_path());
+             fs::create_symlink("/dev/full", folder / "ships" / "ship.log");
+         },
+         [&] { fs::remove(folder / "ships" / "ship.log"); }, "Cannot write ", 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder / "ships");
+        FileLog log(folder, prefs);
+        std::vector<std::string> reports;
+        log.setFailureSink([&](const std::string &reason) {
+            reports.push_back(reason);
+            log.WriteLog("logged while reporting", 1); // the report may log in turn
+        });
+        log.setCurrentFileProvider([&] { return TextFromPath(ship); });
+        c.breakLog();
+
+        EXPECT_NO_THROW(log.WriteLog("lost", 1));
+        EXPECT_NO_THROW(log.WriteLog("filtered", 9));
+        EXPECT_NO_THROW(log.LogLine("lost too"));
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].rfind(c.reason + TextFromPath(folder / "ships" / "ship.log"), 0), 0u)
+            << reports[0];
+        EXPECT_EQ(log.WriteFailures(), c.lost);
+
+        // The program log is a log of its own: its lines still go through.
+        log.WriteMainLog("main");
+        EXPECT_EQ(read(folder / "hullforge.log"), "main\r\n");
+        EXPECT_EQ(reports.size(), 1u);
+
+        // Once a line gets through again, the next failure is news again.
+        c.mendLog();
+        log.WriteLog("found", 1);
+        EXPECT_EQ(read(folder / "ships" / "ship.log"), "[1] found\r\n");
+        fs::remove_all(folder / "ships");
+        c.breakLog();
+        log.WriteLog("lost again", 1);
+        EXPECT_EQ(reports.size(), 2u);
+        EXPECT_EQ(log.WriteFailures(), c.lost + 2);
+        fs::remove(folder / "hullforge.log");
+    }
+}
+
+TEST_F(FileLogTest, AProgramLogThatCannotBeWrittenIsReportedOnce)
+{
+    fs::create_symlink("/dev/full", folder / "hullforge.log");
     FileLog log(folder, prefs);
-    log.setCurrentFileProvider([this] { return TextFromPath(folder / "missing" / "ship.peo"); });
-    EXPECT_THROW(log.WriteLog("x", 1), Error);
-    EXPECT_THROW(log.WriteLog("x", 9), Error);
+    std::vector<std::string> reports;
+    log.setFailureSink([&](const std::string &reason) { reports.push_back(reason); });
+    EXPECT_NO_THROW(log.WriteMainLog("header"));
+    EXPECT_NO_THROW(log.WriteLog("no ship open", 1));
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(log.WriteFailures(), 2u);
 }
 
 TEST_F(FileLogTest, TheOpenLogFollowsTheCurrentFileAndRetriesAfterAFailure)
@@ -131,7 +198,8 @@ TEST_F(FileLogTest, TheOpenLogFollowsTheCurrentFileAndRetriesAfterAFailure)
     log.setCurrentFileProvider([this] { return currentFile; });
     const fs::path ship = folder / "ships" / "ship.peo";
     currentFile = TextFromPath(ship);
-    EXPECT_THROW(log.WriteLog("lost", 1), Error); // no folder yet
+    log.WriteLog("lost", 1); // no folder yet
+    EXPECT_EQ(log.WriteFailures(), 1u);
     fs::create_directories(ship.parent_path());
     log.WriteLog("found", 1);
     log.WriteLog("filtered", 2);
@@ -143,6 +211,7 @@ TEST_F(FileLogTest, TheOpenLogFollowsTheCurrentFileAndRetriesAfterAFailure)
 
     EXPECT_EQ(read(folder / "ships" / "ship.log"), "[1] found\r\n[1] again\r\n");
     EXPECT_EQ(read(folder / "hullforge.log"), "[1] program\r\nmain\r\n");
+    EXPECT_EQ(log.WriteFailures(), 1u);
 }
 
 TEST_F(FileLogTest, ALogDeletedOrMovedWhileOpenIsMadeAnew)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace hf {
 namespace {
 
@@ -135,6 +137,37 @@ TEST(SaveCommands, SaveAllWritesTheThreeFilesInTheChosenEditionThenSaysDone)
     EXPECT_EQ(s.readBack(base + "peo").model.peoVersion, 1280);
     EXPECT_FALSE(exists(s.folder.text() + "lod/hull.peo"));
     EXPECT_TRUE(s.t.errors.reported.empty());
+}
+
+TEST(SaveCommands, ASaveWhoseLogLinesAreLostSaysSoAndStillWritesItsFiles)
+{
+    const struct {
+        const char *name;
+        std::function<SaveResult(Saving &)> run;
+        std::string shown;
+    } cases[] = {
+        {"all", [](Saving &s) { return s.saves.mnuSaveAll_Click(false); },
+         "'Save All' done! The log could not be written."},
+        {"peo", [](Saving &s) { return s.saves.mnuSavePeo_Click(false); },
+         "Save done! The log could not be written."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Saving s;
+        s.view.currentFile = s.folder.text() + "hull.peo";
+        s.t.log.failures = 7; // lost before the command: not this save's news
+        SaveResult quiet = c.run(s);
+        EXPECT_FALSE(quiet.logLost);
+        EXPECT_EQ(quiet.shown.find("log"), std::string::npos) << quiet.shown;
+
+        s.t.log.losing = true;
+        const SaveResult result = c.run(s);
+        EXPECT_TRUE(result.succeeded);
+        EXPECT_TRUE(result.logLost);
+        EXPECT_EQ(result.shown, c.shown);
+        EXPECT_EQ(s.t.progress.statuses.back(), c.shown);
+        EXPECT_EQ(s.readBack(s.folder.text() + "hull.peo").model.objects.size(), 2u);
+    }
 }
 
 TEST(SaveCommands, AFailedPeoWriteKeepsEveryOldFileAndIsNotCalledDone)

@@ -6,6 +6,9 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 #include <iterator>
 
 namespace hf {
@@ -340,6 +343,70 @@ TEST(ShpFile, SaveRewritesOnlyTheGunValueLines)
         EXPECT_EQ(saveSHPfile(rig.ship.shipData, rig.t.services, file), ShpSaveResult::Written);
         EXPECT_EQ(readFile(file), frigateSaved()) << "line end " << (lineEnd[0] == '\r');
         EXPECT_FALSE(std::filesystem::exists(file + ".new"));
+        EXPECT_TRUE(rig.t.errors.reported.empty());
+    }
+}
+
+TEST(ShpFile, SaveKeepsTheFilesLinkAndModeAndTouchesNoOtherFile)
+{
+    namespace stdfs = std::filesystem;
+    // Each case prepares the folder around kav.shp and names the file that must then hold the
+    // saved text.
+    const struct {
+        const char *name;
+        std::function<stdfs::path(const stdfs::path &folder)> prepare;
+        std::function<void(const stdfs::path &folder)> check;
+    } cases[] = {
+        {"a link to the file elsewhere",
+         [](const stdfs::path &folder) {
+             stdfs::create_directories(folder / "real");
+             stdfs::rename(folder / "kav.shp", folder / "real" / "kav.shp");
+             stdfs::create_symlink("real/kav.shp", folder / "kav.shp");
+             return folder / "real" / "kav.shp";
+         },
+         [](const stdfs::path &folder) { EXPECT_TRUE(stdfs::is_symlink(folder / "kav.shp")); }},
+        {"a file only its owner may read",
+         [](const stdfs::path &folder) {
+             stdfs::permissions(folder / "kav.shp",
+                                stdfs::perms::owner_read | stdfs::perms::owner_write);
+             return folder / "kav.shp";
+         },
+         [](const stdfs::path &folder) {
+             EXPECT_EQ(stdfs::status(folder / "kav.shp").permissions(),
+                       stdfs::perms::owner_read | stdfs::perms::owner_write);
+         }},
+        {"a link planted at its old working name",
+         [](const stdfs::path &folder) {
+             std::FILE *out = std::fopen((folder / "victim").c_str(), "wb");
+             std::fputs("victim", out);
+             std::fclose(out);
+             stdfs::create_symlink("victim", folder / "kav.shp.new");
+             return folder / "kav.shp";
+         },
+         [](const stdfs::path &folder) {
+             EXPECT_EQ(readFile((folder / "victim").string()), "victim");
+             EXPECT_TRUE(stdfs::is_symlink(folder / "kav.shp.new"));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShpRig rig;
+        const std::string file = rig.folder.write("kav.shp", kFrigate);
+        ASSERT_TRUE(loadShpFile(rig.ship, rig.t.services, file));
+        std::vector<std::string> before;
+        const stdfs::path holder = c.prepare(rig.folder.path());
+        for (const auto &entry : stdfs::recursive_directory_iterator(rig.folder.path()))
+            before.push_back(entry.path().string());
+        std::sort(before.begin(), before.end());
+
+        EXPECT_EQ(saveSHPfile(rig.ship.shipData, rig.t.services, file), ShpSaveResult::Written);
+        EXPECT_EQ(readFile(holder.string()), frigateSaved());
+        c.check(rig.folder.path());
+        std::vector<std::string> after;
+        for (const auto &entry : stdfs::recursive_directory_iterator(rig.folder.path()))
+            after.push_back(entry.path().string());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before); // no temporary left, nothing made or removed
         EXPECT_TRUE(rig.t.errors.reported.empty());
     }
 }

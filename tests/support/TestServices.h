@@ -23,7 +23,13 @@ struct LoggedLine {
 
 class RecordingLog : public Log {
 public:
-    void WriteLog(const std::string &text, int level) override { lines.push_back({text, level}); }
+    void WriteLog(const std::string &text, int level) override
+    {
+        if (losing)
+            ++failures;
+        else
+            lines.push_back({text, level});
+    }
     void WriteMainLog(const std::string &text) override { mainLines.push_back(text); }
     void LogLine(const std::string &text) override
     {
@@ -31,8 +37,12 @@ public:
         WriteLog(text, 1);
     }
     bool admits(int level) const override { return level <= logLevel; }
+    std::uint64_t WriteFailures() const override { return failures; }
 
     int logLevel = 3;
+    // While set, every WriteLog line is lost, as on a full disk.
+    bool losing = false;
+    std::uint64_t failures = 0;
     std::vector<LoggedLine> lines;
     std::vector<std::string> mainLines;
     std::vector<std::string> boxLines;

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 namespace hf {
 namespace {
@@ -364,6 +366,69 @@ TEST_F(LifRepair, ViewerShowingAFileIsRestartedAndTheReportIsAMessageBox)
     EXPECT_TRUE(ts.log.boxLines.empty());
 }
 
+TEST_F(LifRepair, TheRepairKeepsTheFilesLinkAndModeAndTouchesNoOtherFile)
+{
+    const Bytes indices = {3, 1, 4, 1, 5, 9, 2, 6};
+    LifBuilder source = LifBuilder::WithoutTeams(4, 2, indices, IndexPalette());
+    source.flags = 0;
+    source.body.insert(source.body.end(), 512, 0xAB);
+    const Bytes repaired = canonicalOf(source, 50, indices, IndexPalette()).bytes();
+    constexpr fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    // Each case prepares the folder around tex.LiF and names the file that must then hold the
+    // repaired bytes.
+    const struct {
+        const char *name;
+        std::function<fs::path()> prepare;
+        std::function<void()> check;
+    } cases[] = {
+        {"a link to the file elsewhere",
+         [&] {
+             fs::create_directories(at("real"));
+             fs::rename(at("tex.LiF"), at("real/tex.LiF"));
+             fs::create_symlink("real/tex.LiF", at("tex.LiF"));
+             return at("real/tex.LiF");
+         },
+         [&] { EXPECT_TRUE(fs::is_symlink(at("tex.LiF"))); }},
+        {"a file only its owner may read",
+         [&] {
+             fs::permissions(at("tex.LiF"), kOwnerOnly);
+             return at("tex.LiF");
+         },
+         [&] {
+             EXPECT_EQ(fs::status(at("tex.LiF")).permissions(), kOwnerOnly);
+             EXPECT_EQ(fs::status(at("tex.old")).permissions(), kOwnerOnly);
+         }},
+        {"a link planted at its old working name",
+         [&] {
+             test::LifBuilder::WriteBytes(at("victim"), {'v'});
+             fs::create_symlink("victim", at("tex.new"));
+             return at("tex.LiF");
+         },
+         [&] {
+             EXPECT_EQ(readAll(at("victim")), Bytes{'v'});
+             EXPECT_TRUE(fs::is_symlink(at("tex.new")));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &entry : fs::directory_iterator(dir.path))
+            fs::remove_all(entry.path());
+        source.write(at("tex.LiF"));
+        ship.thumbSelection.caption = "tex";
+        const fs::path holder = c.prepare();
+        std::vector<std::string> expected = files();
+        expected.push_back("tex.old");
+        std::sort(expected.begin(), expected.end());
+
+        EXPECT_TRUE(fixVexelLif(ship, ts.services, dir.path, "tex").fixed);
+        EXPECT_EQ(readAll(holder), repaired);
+        EXPECT_EQ(readAll(at("tex.old")), source.bytes());
+        c.check();
+        EXPECT_EQ(files(), expected); // no temporary left, nothing else made or removed
+        EXPECT_TRUE(ts.errors.reported.empty());
+    }
+}
+
 TEST_F(LifRepair, StoppingEarlyLeavesTheFileAndNoNewFile)
 {
     // A width of 0 draws nothing: the rebuild has no picture to work from.
@@ -378,7 +443,9 @@ TEST_F(LifRepair, StoppingEarlyLeavesTheFileAndNoNewFile)
 
     EXPECT_FALSE(result.fixed);
     EXPECT_EQ(readAll(at("tex.LiF")), source.bytes());
-    EXPECT_EQ(files(), (std::vector<std::string>{"tex.LiF"}));
+    // The repair works through no file of that name: one that is there is someone else's.
+    EXPECT_EQ(files(), (std::vector<std::string>{"tex.LiF", "tex.new"}));
+    EXPECT_EQ(readAll(at("tex.new")), (Bytes{'s', 't', 'a', 'l', 'e'}));
     EXPECT_EQ(ship.lifControls.texscope.panel(1), "");
     EXPECT_FALSE(ts.progress.busy);
 }
@@ -397,7 +464,7 @@ TEST_F(LifRepair, FailuresAreReportedUnderTheRepairAndChangeNothing)
     EXPECT_EQ(ts.errors.reported[0].context.errProcedure, "fixVexelLif");
     EXPECT_EQ(ts.errors.reported[0].context.errStep, "short");
     EXPECT_EQ(readAll(at("short.LiF")), Bytes(20, 7));
-    EXPECT_EQ(files(), (std::vector<std::string>{"short.LiF"}));
+    EXPECT_EQ(files(), (std::vector<std::string>{"short.LiF", "short.new"}));
 }
 
 TEST_F(LifRepair, FixAllRepairsOnlyRowsWhoseFileIsThere)

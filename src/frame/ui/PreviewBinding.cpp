@@ -79,7 +79,8 @@ public:
         w_.prgStatus2->setMaximum(std::max(maximum, 0));
         w_.prgStatus2->setValue(std::clamp(value, 0, std::max(maximum, 0)));
     }
-    void SetStatus(const std::string &text) override { w_.lblStatus->setText(toQt(text)); }
+    // Through the window's own status line, which fits the text to its label.
+    void SetStatus(const std::string &text) override { w_.services().progress.SetStatus(text); }
     void Yield() override { CatchUpWithEvents(); }
 
 private:

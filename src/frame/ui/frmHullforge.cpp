@@ -86,6 +86,59 @@ QString indexedName(const char *base, int index)
     return QString("%1_%2").arg(base).arg(index);
 }
 
+// A line shown in the log box or a status label is cut to its first 1,024 characters and marked
+// with "...": laying out a line of a megabyte (a name from a hostile file) would hold the
+// window for minutes. The logs keep the whole line.
+constexpr qsizetype kShownLineLength = 1024;
+
+QString shownLine(QString text)
+{
+    if (text.size() <= kShownLineLength)
+        return text;
+    qsizetype cut = kShownLineLength;
+    if (text[cut - 1].isHighSurrogate())
+        --cut; // never half a character
+    text.truncate(cut);
+    text += QStringLiteral("...");
+    return text;
+}
+
+QString shownLine(const std::string &text)
+{
+    return shownLine(toQt(text));
+}
+
+// An outcome names its file after its first ": " ("Save incomplete: <path> not written"). When
+// the whole does not fit, the head and the file's name with what follows it stay, and the
+// folder before the name gives way in its middle (and the head too, where the label is too
+// narrow for both); a text without such parts is elided in its middle.
+QString ElideOutcome(const QFontMetrics &metrics, const QString &text, int room)
+{
+    if (metrics.horizontalAdvance(text) <= room)
+        return text;
+    const int dots = 4 * metrics.horizontalAdvance(QChar(0x2026));
+    const qsizetype colon = text.indexOf(": ");
+    const QString head = colon >= 0 ? text.left(colon + 2) : QString();
+    const QString rest = text.mid(head.size());
+    const qsizetype separator = std::max(rest.lastIndexOf('/'), rest.lastIndexOf('\\'));
+    if (!head.isEmpty() && separator >= 0) {
+        const QString tail = rest.mid(separator); // the separator shows the name is a file's
+        const int beforeTail = room - metrics.horizontalAdvance(tail);
+        const int left = beforeTail - metrics.horizontalAdvance(head);
+        if (left > dots)
+            return head + metrics.elidedText(rest.left(separator), Qt::ElideMiddle, left) + tail;
+        // Too narrow for the head as well: the name still shows whole.
+        if (beforeTail > dots)
+            return metrics.elidedText(text.left(text.size() - tail.size()), Qt::ElideRight,
+                                      beforeTail)
+                   + tail;
+    }
+    const int left = room - metrics.horizontalAdvance(head);
+    if (!head.isEmpty() && left > dots)
+        return head + metrics.elidedText(rest, Qt::ElideMiddle, left);
+    return metrics.elidedText(text, Qt::ElideMiddle, room);
+}
+
 } // namespace
 
 // The services' log with the log box in front: LogLine shows the line and lets the window
@@ -100,6 +153,7 @@ public:
     void WriteMainLog(const std::string &text) override { files_.WriteMainLog(text); }
     void LogLine(const std::string &text) override { window_.LogLine(text); }
     bool admits(int level) const override { return files_.admits(level); }
+    std::uint64_t WriteFailures() const override { return files_.WriteFailures(); }
     Log &files() { return files_; }
 
 private:
@@ -114,7 +168,7 @@ public:
         : window_(window)
     {}
     void SetBusy(bool busy) override { window_.setBusy(busy); }
-    void SetStatus(const std::string &text) override { window_.showStatus(toQt(text)); }
+    void SetStatus(const std::string &text) override { window_.showStatus(shownLine(text)); }
     void SetProgress(int bar, int value, int maximum) override
     {
         QProgressBar *target = bar == 0 ? window_.prgLoadTextures : window_.prgStatus2;
@@ -123,7 +177,7 @@ public:
     }
     void SetStatus2(const std::string &text) override
     {
-        window_.lblStatus2->setText(toQt(text));
+        window_.lblStatus2->setText(shownLine(text));
         window_.showStatus(window_.statusText_);
     }
     void SetStatusPanel(int panel, const std::string &text) override
@@ -132,7 +186,7 @@ public:
         if (panel == 1)
             window_.SetCurrentFile(text);
         else if (panel >= 1 && panel <= static_cast<int>(std::size(window_.statusPanel)))
-            window_.statusPanel[panel - 1]->setText(toQt(text));
+            window_.statusPanel[panel - 1]->setText(shownLine(text));
     }
     void SetObjectCount(int count) override
     {
@@ -711,7 +765,7 @@ void frmHullforge::Cleanup(bool keepModel)
 
 void frmHullforge::LogLine(const std::string &text)
 {
-    Text1->appendPlainText(toQt(text));
+    Text1->appendPlainText(shownLine(text));
     Text1->verticalScrollBar()->setValue(Text1->verticalScrollBar()->maximum());
     windowLog_->files().WriteLog(text, 1);
     CatchUpWithEvents();
@@ -719,26 +773,13 @@ void frmHullforge::LogLine(const std::string &text)
 
 void frmHullforge::showStatus(const QString &text)
 {
-    // An outcome names its file after its first ": "; when the whole does not fit, the label
-    // keeps that head and elides the path in its middle, with the full text as tool tip and in
-    // the log box.
-    // While the second status line is empty the first has the width of both.
+    // While the second status line is empty the first has the width of both. A text too wide
+    // for the label is elided there and kept whole in its tool tip; the log box holds only
+    // what was logged.
     statusText_ = text;
     setWidth(lblStatus, lblStatus2->text().isEmpty() ? 4320 : 2100);
-    const QFontMetrics metrics(lblStatus->font());
-    const int room = lblStatus->contentsRect().width();
-    QString shown = text;
-    if (metrics.horizontalAdvance(text) > room) {
-        const qsizetype colon = text.indexOf(": ");
-        const QString head = colon >= 0 ? text.left(colon + 2) : QString();
-        const int left = room - metrics.horizontalAdvance(head);
-        if (!head.isEmpty() && left > 4 * metrics.horizontalAdvance(QChar(0x2026)))
-            shown = head + metrics.elidedText(text.mid(head.size()), Qt::ElideMiddle, left);
-        else
-            shown = metrics.elidedText(text, Qt::ElideMiddle, room);
-        if (!text.isEmpty() && Text1->document()->lastBlock().text() != text)
-            Text1->appendPlainText(text);
-    }
+    const QString shown =
+        ElideOutcome(QFontMetrics(lblStatus->font()), text, lblStatus->contentsRect().width());
     lblStatus->setText(shown);
     lblStatus->setToolTip(shown == text ? QString() : text);
 }
@@ -772,7 +813,7 @@ std::string frmHullforge::CurrentFile() const
 void frmHullforge::SetCurrentFile(const std::string &path)
 {
     currentFile_ = path;
-    statusPanel[0]->setText(pathToQt(path));
+    statusPanel[0]->setText(shownLine(pathToQt(path)));
 }
 
 void frmHullforge::makeShipFolderCurrent(const std::string &file)

@@ -1,7 +1,10 @@
+#include "frame/FileLog.h"
+#include "frame/SaveCommands.h"
 #include "frame/ui/frmAbout.h"
 #include "frame/ui/frmHullforge.h"
 
 #include "support/FakeFrame.h"
+#include "support/SmallDisk.h"
 #include "support/TestServices.h"
 
 #include <QAction>
@@ -58,6 +61,111 @@ struct LoadedWindow {
         return std::count(fakes.trace.begin(), fakes.trace.end(), "importPEO " + peo);
     }
 };
+
+// A main window whose log is the program's own file log, wired as the start procedure wires
+// it: the ship log follows the current file, and a log that fails is reported in the error
+// window.
+struct FileLoggedWindow {
+    test::TestServices t;
+    test::FakePorts fakes;
+    Ship ship;
+    test::ScratchFolder program;
+    FileLog files{program.path(), t.prefs};
+    Services services{files, t.prompts, t.errors, t.progress, t.prefs, t.switches};
+    std::unique_ptr<frmHullforge> w;
+
+    explicit FileLoggedWindow(const std::string &peo)
+    {
+        t.prefs.AlwaysShowBackup = false;
+        FrameEnvironment env{program.path(), peo, {}, [] {}};
+        w = std::make_unique<frmHullforge>(ship, services, fakes.ports(), env);
+        w->pipeline().now = [] { return "today"; };
+        files.setCurrentFileProvider([this] { return w->currentFilePath(); });
+        files.setFailureSink([this](const std::string &reason) { t.errors.ReportError(reason); });
+        w->Form_Load();
+    }
+    QAction *action(const char *name) const { return w->findChild<QAction *>(name); }
+    // The status label's whole text (an elided one keeps it as its tool tip).
+    std::string status() const
+    {
+        const QString tip = w->lblStatus->toolTip();
+        return (tip.isEmpty() ? w->lblStatus->text() : tip).toStdString();
+    }
+    long reportsStartingWith(const std::string &head) const
+    {
+        return std::count_if(t.errors.reported.begin(), t.errors.reported.end(),
+                             [&](const auto &r) { return r.description.rfind(head, 0) == 0; });
+    }
+};
+
+std::vector<std::string> namesIn(const std::filesystem::path &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(frmHullforgeFiles, SaveAllOnAFullDiskReportsTheLogOnceAndKeepsTheOldFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small disk takes the superuser";
+    test::SmallDisk disk(64 * 1024);
+    ASSERT_TRUE(disk.mounted());
+    const std::string peo = (disk.path() / "kav.peo").string();
+    {
+        FILE *out = std::fopen(peo.c_str(), "wb");
+        std::fputs("old peo", out);
+        std::fclose(out);
+    }
+    FileLoggedWindow win(peo);
+    ASSERT_EQ(win.w->currentFilePath(), peo);
+    win.t.errors.reported.clear(); // what the fake ship's load said
+    const std::filesystem::path shipLog = disk.path() / "kav.log";
+    disk.fill({shipLog});
+
+    // Twice: the second Save All used to end the program.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        win.action("mnuSaveAll")->trigger();
+        EXPECT_EQ(readAll(peo), "old peo");
+        EXPECT_EQ(namesIn(disk.path()), (std::vector<std::string>{"filler", "kav.log", "kav.peo"}));
+        EXPECT_EQ(win.status(), "Save incomplete: " + peo + " not written. " + kLogNotWritten);
+        EXPECT_TRUE(win.action("mnuSaveAll")->isEnabled());
+    }
+    // The log is reported once, under the command that logged; the failed write at each save.
+    EXPECT_EQ(win.reportsStartingWith("Cannot open for appending " + shipLog.string())
+                  + win.reportsStartingWith("Cannot write " + shipLog.string()),
+              1);
+    EXPECT_EQ(win.reportsStartingWith("Cannot write " + peo), 2);
+    for (const auto &report : win.t.errors.reported)
+        EXPECT_EQ(report.context.errProcedure, "mnuSaveAll_Click") << report.description;
+}
+
+TEST(frmHullforgeFiles, ASaveWhoseLogIsLostSaysSoBesideItsDoneText)
+{
+    test::ScratchFolder ships;
+    const std::string peo = ships.write("kav.peo", "old peo");
+    FileLoggedWindow win(peo);
+    win.t.errors.reported.clear(); // what the fake ship's load said
+    // The ship log leads to a device that is always full.
+    std::filesystem::remove(ships.path() / "kav.log");
+    std::filesystem::create_symlink("/dev/full", ships.path() / "kav.log");
+
+    win.action("mnuSavePeo")->trigger();
+    EXPECT_NE(readAll(peo), "old peo");
+    EXPECT_EQ(win.status(), std::string(kSaveDone) + " " + kLogNotWritten);
+    ASSERT_EQ(win.t.errors.reported.size(), 1u);
+    EXPECT_EQ(win.reportsStartingWith("Cannot write " + (ships.path() / "kav.log").string()), 1);
+    EXPECT_EQ(win.t.errors.reported[0].context.errProcedure, "mnuSavePeo_Click");
+
+    // A later save whose lines all went through says nothing of the log.
+    std::filesystem::remove(ships.path() / "kav.log");
+    win.action("mnuSavePeo")->trigger();
+    EXPECT_EQ(win.status(), kSaveDone);
+    EXPECT_EQ(win.t.errors.reported.size(), 1u);
+}
 
 TEST(frmHullforgeFiles, BackupCreateCopiesTheCurrentFileAndEnablesBothItems)
 {

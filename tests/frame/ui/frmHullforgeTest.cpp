@@ -19,11 +19,15 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <filesystem>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace hf {
 namespace {
@@ -268,25 +272,86 @@ TEST(frmHullforge, ClosingAfterLoadsOffersToDeleteTheLogs)
     EXPECT_TRUE(win.ended);
 }
 
-// An outcome naming a long path keeps its head, elides the path in the middle and holds the
-// whole text in its tool tip and in the log box; a short one shows as it is.
+// An outcome naming a long path keeps its head and its file's name with what follows, elides
+// the folder in the middle and holds the whole text in its tool tip; the log box gets nothing
+// of it. A short one shows as it is.
 TEST(frmHullforge, OutcomeMessagesAreNotCut)
 {
     Window win;
     auto *label = win.find<QLabel>("lblStatus");
-    const std::string full = "Load failed: /home/modder/Grenmarch/Data/R1/Ships/Destroyer/"
-                             "Version2/destroyer_long_name.peo";
-    win.w->services().progress.SetStatus(full);
-    const QString shown = label->text();
-    EXPECT_TRUE(shown.startsWith("Load failed: /")) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(".peo")) << shown.toStdString();
-    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(shown), label->contentsRect().width());
-    EXPECT_EQ(label->toolTip().toStdString(), full);
-    EXPECT_EQ(win.w->logBox()->toPlainText().split('\n').last().toStdString(), full);
+    const std::string folder = "/home/modder/Grenmarch/Data/R1/Ships/Destroyer/Version2/";
+    const struct {
+        std::string text;
+        std::string end; // what the label must still show at its end
+    } cases[] = {
+        {"Load failed: " + folder + "destroyer_long_name.peo", "/destroyer_long_name.peo"},
+        {"Save incomplete: " + folder + "destroyer.peo not written", "/destroyer.peo not written"},
+        {"Save incomplete: C:\\Grenmarch\\Data\\R1\\Ships\\Destroyer\\Version2\\kav.peo not "
+         "written",
+         "\\kav.peo not written"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString logBefore = win.w->logBox()->toPlainText();
+        win.w->services().progress.SetStatus(c.text);
+        const QString shown = label->text();
+        EXPECT_EQ(shown.left(shown.indexOf(": ") + 3).toStdString(),
+                  c.text.substr(0, c.text.find(": ") + 3));
+        EXPECT_TRUE(shown.endsWith(QString::fromStdString(c.end))) << shown.toStdString();
+        EXPECT_LT(shown.size(), static_cast<qsizetype>(c.text.size()));
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(shown),
+                  label->contentsRect().width());
+        EXPECT_EQ(label->toolTip().toStdString(), c.text);
+        EXPECT_EQ(win.w->logBox()->toPlainText(), logBefore);
+    }
 
     win.w->services().progress.SetStatus("Ship loaded");
     EXPECT_EQ(label->text(), "Ship loaded");
     EXPECT_TRUE(label->toolTip().isEmpty());
+}
+
+// A line of a megabyte (a name from a hostile file) is shown cut to its first 1,024
+// characters and "..."; the ship log keeps it whole.
+TEST(frmHullforge, AVeryLongLineIsShownCutAndLoggedWhole)
+{
+    Window win;
+    const std::string huge = "Adding object: " + std::string(1 << 20, 'n');
+    const QString cut = QString::fromStdString(huge.substr(0, 1024)) + "...";
+    // A cut never splits a character: one that would lose its second half goes whole.
+    const std::string clef = "\xF0\x9D\x84\x9E"; // U+1D11E, two UTF-16 units
+    const std::string straddling = std::string(1023, 'a') + clef + std::string(100, 'b');
+    const QString cutBefore = QString(1023, 'a') + "...";
+    auto *label = win.find<QLabel>("lblStatus");
+    const struct {
+        const char *where;
+        std::string text;
+        std::function<void(const std::string &)> show;
+        std::function<QString()> shown;
+        QString expected;
+    } cases[] = {
+        {"log box", huge, [&](const std::string &t) { win.w->services().log.LogLine(t); },
+         [&] { return win.w->logBox()->document()->lastBlock().text(); }, cut},
+        {"log box, astral", straddling,
+         [&](const std::string &t) { win.w->services().log.LogLine(t); },
+         [&] { return win.w->logBox()->document()->lastBlock().text(); }, cutBefore},
+        {"status", huge, [&](const std::string &t) { win.w->services().progress.SetStatus(t); },
+         [&] { return label->toolTip(); }, cut},
+        {"second status", huge,
+         [&](const std::string &t) { win.w->services().progress.SetStatus2(t); },
+         [&] { return win.find<QLabel>("lblStatus2")->text(); }, cut},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        win.t.log.lines.clear();
+        c.show(c.text);
+        EXPECT_EQ(c.shown(), c.expected);
+    }
+    ASSERT_EQ(win.t.log.lines.size(), 0u); // the status lines are not logged
+    win.w->services().log.LogLine(huge);
+    ASSERT_EQ(win.t.log.lines.size(), 1u);
+    EXPECT_EQ(win.t.log.lines[0].text, huge);
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()),
+              label->contentsRect().width());
 }
 
 // The LOD list's command shows its "&" as text, not as an access key.
