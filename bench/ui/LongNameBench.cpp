@@ -7,12 +7,7 @@
 #include "base/Paths.h"
 #include "base/QuietServices.h"
 #include "frame/FileLog.h"
-#include "frame/LifTexturePort.h"
-#include "frame/MadAnimationPort.h"
-#include "frame/ObjImportAdapter.h"
-#include "frame/PeoModelPort.h"
-#include "frame/ScenePreviewPort.h"
-#include "frame/ui/PreviewBinding.h"
+#include "frame/ui/MainWiring.h"
 #include "frame/ui/frmHullforge.h"
 #include "model/Hierarchy.h"
 #include "model/ObjectTree.h"
@@ -59,28 +54,20 @@ struct Editor {
     QuietProgress progress;
     Services services{log, prompts, errors, progress, prefs, switches};
     Ship ship;
-    std::shared_ptr<LifTexturePort> textures = std::make_shared<LifTexturePort>(ship);
-    std::shared_ptr<ScenePreview> preview = std::make_shared<ScenePreview>(ship, services);
-    std::shared_ptr<MadAnimationPort> animation = std::make_shared<MadAnimationPort>();
+    MainWiring wiring;
     std::unique_ptr<frmHullforge> window;
 
     explicit Editor(const fs::path &folder)
         : log(folder, prefs)
+        , wiring(ship, services, log)
     {
         prefs.AlwaysShowBackup = false;
-        LoadPorts ports;
-        ports.model = std::make_shared<PeoModelPort>(textures);
-        ports.preview = std::make_shared<ScenePreviewPort>(preview);
-        ports.animation = animation;
-        ports.objImport = std::make_shared<ObjImportAdapter>(textures);
         FrameEnvironment environment;
         environment.programFolder = folder;
         environment.endProcess = [] {};
-        window = std::make_unique<frmHullforge>(ship, services, std::move(ports), environment);
+        window = std::make_unique<frmHullforge>(ship, services, wiring.ports(), environment);
         log.setCurrentFileProvider([this] { return window->currentFilePath(); });
-        textures->setSinks(window->textureSinks());
-        animation->setView(window.get());
-        new PreviewBinding(*window, *preview);
+        wiring.connect(*window);
         log.setYield([] { QCoreApplication::processEvents(); });
         window->Form_Load();
         window->show();
