@@ -194,6 +194,38 @@ TEST(MarkerPages, AddOnAGroupShowsTheNewMarkerSelectedInTheTree)
     EXPECT_TRUE(p.f.t.errors.reported.empty());
 }
 
+// After "Delete" the tree keeps its place: the groups the user opened or closed stay so, and
+// the deleted marker's neighbour is the selected node (the next one, else the one before,
+// else its group).
+TEST(MarkerPages, DeletingAMarkerKeepsTheTreesPlace)
+{
+    struct Case {
+        const char *deleted;
+        const char *selected;
+    };
+    const Case cases[] = {{"g2", "g3"}, {"g3", "g2"}, {"d4", "dRoot"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.deleted);
+        PagesFixture p;
+        p.tree->itemOf("eRoot")->setExpanded(false);
+        // A group the code opened, to show a marker just added in it, stays open too.
+        p.tree->itemOf("nRoot")->setExpanded(false);
+        p.click("nRoot");
+        QTest::mouseClick(p.find<QPushButton>("cmdMexAdd"), Qt::LeftButton);
+        ASSERT_TRUE(p.tree->itemOf("nRoot")->isExpanded());
+        p.click(c.deleted);
+        QTest::mouseClick(p.find<QPushButton>("cmdMexDel"), Qt::LeftButton);
+        ASSERT_FALSE(p.tree->itemOf(c.deleted));
+        EXPECT_TRUE(p.f.t.errors.reported.empty());
+        for (const char *open : {"Root", "gRoot", "dRoot", "kRoot", "sRoot", "nRoot"})
+            EXPECT_TRUE(p.tree->itemOf(open)->isExpanded()) << open;
+        EXPECT_FALSE(p.tree->itemOf("eRoot")->isExpanded());
+        EXPECT_EQ(p.f.ship.markers.treeMex.SelectedKey(), c.selected);
+        ASSERT_TRUE(p.tree->treeMex->currentItem());
+        EXPECT_EQ(p.tree->treeMex->currentItem(), p.tree->itemOf(c.selected));
+    }
+}
+
 TEST(MarkerPages, ADoubleClickBringsTheValuePanelToTheFront)
 {
     PagesFixture p;
