@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -223,6 +224,31 @@ TEST(MarkerPages, DeletingAMarkerKeepsTheTreesPlace)
         EXPECT_EQ(p.f.ship.markers.treeMex.SelectedKey(), c.selected);
         ASSERT_TRUE(p.tree->treeMex->currentItem());
         EXPECT_EQ(p.tree->treeMex->currentItem(), p.tree->itemOf(c.selected));
+    }
+}
+
+// Every caption the value panel shows for a marker kind fits its label: each kind's panel is
+// shown before its captions are measured.
+TEST(MarkerPages, EveryCaptionOfEachKindsPanelFits)
+{
+    for (const char *key : {"c0", "r1", "g2", "d4", "e5", "k6", "s7", "n8"}) {
+        SCOPED_TRACE(key);
+        PagesFixture p;
+        p.tabs.setCurrentIndex(0);
+        p.click(key);
+        p.tabs.setCurrentIndex(1);
+        QApplication::processEvents();
+        int measured = 0;
+        for (const QLabel *label : p.tabs.widget(1)->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            ++measured;
+            const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
+            EXPECT_LE(needed, label->contentsRect().width())
+                << label->objectName().toStdString() << " '" << label->text().toStdString()
+                << "'";
+        }
+        EXPECT_GT(measured, 0);
     }
 }
 
