@@ -245,8 +245,7 @@ TEST(MarkerPages, EveryCaptionOfEachKindsPanelFits)
             ++measured;
             const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
             EXPECT_LE(needed, label->contentsRect().width())
-                << label->objectName().toStdString() << " '" << label->text().toStdString()
-                << "'";
+                << label->objectName().toStdString() << " '" << label->text().toStdString() << "'";
         }
         EXPECT_GT(measured, 0);
     }
