@@ -38,7 +38,8 @@ std::string blockName(std::span<const std::uint8_t> block, std::int32_t offset, 
 float readRotation(BinaryReader &reader)
 {
     const float value = reader.f32();
-    return std::fabs(value) < kMadRotationFloor ? 0.0f : value;
+    // A zero keeps its sign, so that a save of the tables as read writes the bytes it read.
+    return std::fabs(value) < kMadRotationFloor ? std::copysign(0.0f, value) : value;
 }
 
 // The file offset of a track of `values` floats, checked against the file before it is used.

@@ -57,9 +57,21 @@ void MexTree::RemoveNode(const std::string &key)
     const auto it = index_.find(key);
     if (it == index_.end())
         return;
-    nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(it->second));
-    if (selected_ == key)
-        selected_.clear();
+    const std::size_t at = it->second;
+    if (selected_ == key) {
+        // The selection passes to a neighbour, as a tree view hands it on: the next node under
+        // the same parent, else the one before it, else the parent.
+        const std::string &parent = nodes_[at].parentKey;
+        std::string neighbour = parent;
+        for (std::size_t i = at + 1; i < nodes_.size() && neighbour == parent; ++i)
+            if (nodes_[i].parentKey == parent)
+                neighbour = nodes_[i].key;
+        for (std::size_t i = at; i-- > 0 && neighbour == parent;)
+            if (nodes_[i].parentKey == parent)
+                neighbour = nodes_[i].key;
+        selected_ = neighbour;
+    }
+    nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(at));
     reindex();
     ++changes_;
 }

@@ -38,7 +38,8 @@ public:
     // Adds a node as the last child of parentKey ("" only for the first node, the root).
     // Fails with hf::Error on a key in use or a parent that has no node.
     void AddNode(const std::string &key, const std::string &parentKey, const std::string &text);
-    // Takes one node out; a key without a node changes nothing.
+    // Takes one node out; a key without a node changes nothing. The selected node hands the
+    // selection to the next node of its parent, else the one before it, else its parent.
     void RemoveNode(const std::string &key);
 
     bool Contains(std::string_view key) const { return find(key) != nullptr; }

@@ -164,6 +164,40 @@ TEST(MadFile, WriteThenReadGivesTheSameTables)
     }
 }
 
+// Tables read and saved unchanged give the file they came from, byte for byte: a zero
+// rotation or position of either sign keeps its sign through the axis mapping.
+TEST(MadFile, AnUnchangedSaveWritesTheBytesItRead)
+{
+    MadRig rig;
+    Ship ship;
+    ship.model.objects = {test::makeObject("base"), test::makeObject("turret")};
+    ship.animation.animations = {{"Swing", 0, 2, 1}};
+    MadObject turret;
+    turret.name = "turret";
+    const auto still = [](float time) {
+        Keyframe k{};
+        k.time = time;
+        return k;
+    };
+    turret.keys = {still(-1), still(0), still(1), still(2), still(3)};
+    turret.keys[2].rotX = -0.0f;
+    turret.keys[2].rotY = -0.0f;
+    turret.keys[2].rotZ = -0.0f;
+    turret.keys[2].posX = -0.0f;
+    turret.keys[2].posZ = -0.0f;
+    turret.keys[3].rotY = 0.5f;
+    ship.animation.madObjects = {turret};
+    ship.model.objects[1].animIndex = 0;
+    ASSERT_EQ(ExportMad(ship, rig.t.services, rig.file), MadWriteResult::Written);
+    const std::vector<std::uint8_t> written = ReadFileBytes(PathFromText(rig.file));
+
+    Ship back;
+    back.model.objects = ship.model.objects;
+    back.model.objects[1].animIndex = -1;
+    ASSERT_EQ(GetMadInfo(back, rig.t.services, rig.file), MadReadResult::Read);
+    EXPECT_EQ(BuildMad(back, rig.t.services, rig.file), written);
+}
+
 TEST(MadFile, TimesInExponentFormAreRepaired)
 {
     const std::pair<float, float> cases[] = {

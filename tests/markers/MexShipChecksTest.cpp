@@ -203,7 +203,7 @@ TEST(MexShipChecks, GunCountsAreTheGunBlocksReadNotThePaddedTable)
         const char *what;
         std::string shpText;
         int mexGuns;
-        std::string countMessage; // the "(resp. ...)" of the gun-count message, empty for none
+        std::string countMessage;      // the "(resp. ...)" of the gun-count message, empty for none
         std::optional<bool> gun0Green; // unasked where the colour is not the point
     };
     const GunCase cases[] = {

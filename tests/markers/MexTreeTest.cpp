@@ -74,7 +74,7 @@ TEST(MexTree, NodesKeepTheirOrderAcrossRemovalAndRefuseDuplicates)
     tree.AddNode("g9", "gRoot", "Gun1");
     tree.Select("g7");
     tree.RemoveNode("g7");
-    EXPECT_EQ(tree.SelectedKey(), "");
+    EXPECT_EQ(tree.SelectedKey(), "g9"); // the neighbour under the same group
     EXPECT_EQ(tree.Nodes()[7].key, "d8");
     EXPECT_EQ(tree.Nodes()[8].key, "g9");
     EXPECT_EQ(tree.NodeOf("g9").text, "Gun1");

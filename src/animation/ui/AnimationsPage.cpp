@@ -388,7 +388,8 @@ void AnimationsPage::cmdPlayAnimation_Click()
     if (a < 0)
         return;
     if (cmdPlayAnimation->text() != "Play") {
-        stopPlayAnimation(true);
+        // The pose stays where playback left it; "Reset 3D display" gives the rest pose.
+        stopPlayAnimation(false);
         return;
     }
     Guarded(services_, "frmHullforge", "cmdPlayAnimation_Click", "", [&] {

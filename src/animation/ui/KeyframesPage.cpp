@@ -384,7 +384,8 @@ void KeyframesPage::cmdObjectPlay_Click()
     if (ship_.frame.selectedObject == -1)
         ship_.frame.selectedObject = 0;
     if (cmdObjectPlay->text() != "Play") {
-        stopObjectPlay(true);
+        // The pose stays where playback left it; "Reset 3D display" gives the rest pose.
+        stopObjectPlay(false);
         return;
     }
     Guarded(services_, "frmHullforge", "cmdObjectPlay_Click", "", [&] {

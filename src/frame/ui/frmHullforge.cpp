@@ -18,6 +18,7 @@
 #include "platform/ui/EventPump.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/RMCanvas.h"
+#include "platform/ui/TabKeys.h"
 #include "platform/ui/TabPlacement.h"
 #include "platform/ui/Twips.h"
 #include "textures/ui/TexturesPage.h"
@@ -329,6 +330,7 @@ void frmHullforge::build(LoadPorts ports)
     markers().setMarkerView(markerPages_);
     animation().setAnimationView(animations_);
     hostMeshTools();
+    InstallTabKeys(*this, *SSTab1);
 }
 
 void frmHullforge::hostMeshTools()

@@ -7,6 +7,8 @@
 #include "platform/ui/TabPlacement.h"
 #include "platform/ui/Twips.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -132,10 +134,15 @@ void MarkerPages::buildMexData(QWidget *page)
     placeTwips(txtChunkId, 1500, 2520, 2680, kLine);
     lblNavColour = named(new QLabel("Navlight Colour:", page), "lblNavColour");
     placeTwips(lblNavColour, 120, 2890, 1300, kLine);
+    // The caption is wider than its designed box in our fonts: the box grows to it, and the
+    // swatch moves over by as much.
+    const int navCaption = pixelsToTwips(lblNavColour->sizeHint().width()) + 15;
+    const int navCaptionWidth = std::max(1300, navCaption);
+    placeTwips(lblNavColour, 120, 2890, navCaptionWidth, kLine);
     picNavColour = named(new Swatch(page), "picNavColour");
     picNavColour->setAutoFillBackground(true);
     picNavColour->setFrameShape(QFrame::Box);
-    placeTwips(picNavColour, 1500, 2890, 700, kLine);
+    placeTwips(picNavColour, std::max(1500, 120 + navCaptionWidth + 60), 2890, 700, kLine);
     cmdMexEditApply = named(new QPushButton("Apply", page), "cmdMexEditApply");
     placeTwips(cmdMexEditApply, 120, 3350, 1300, kButton);
     cmdMexNormalise = named(new QPushButton("Normalise", page), "cmdMexNormalise");

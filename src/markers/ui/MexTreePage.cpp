@@ -59,6 +59,15 @@ QTreeWidgetItem *MexTreePage::itemOf(const std::string &key) const
     return nullptr;
 }
 
+// Opens a group the code shows a node in; the model keeps it open, so the next rebuild (after
+// a deletion, say) shows it as the user now sees it.
+void MexTreePage::expand(QTreeWidgetItem *item)
+{
+    item->setExpanded(true);
+    if (model_.Contains(keyOf(item)))
+        model_.SetExpanded(keyOf(item), true);
+}
+
 void MexTreePage::ShowTree()
 {
     const QSignalBlocker blocker(treeMex);
@@ -84,7 +93,7 @@ void MexTreePage::ShowTree()
     if (const auto selected = items.find(model_.SelectedKey()); selected != items.end()) {
         treeMex->setCurrentItem(selected->second);
         for (QTreeWidgetItem *up = selected->second->parent(); up; up = up->parent())
-            up->setExpanded(true);
+            expand(up);
     }
 }
 
@@ -119,7 +128,7 @@ void MexTreePage::Refresh()
     // A marker just added shows even inside a closed group.
     if (selected) {
         for (QTreeWidgetItem *up = selected->parent(); up; up = up->parent())
-            up->setExpanded(true);
+            expand(up);
         treeMex->scrollToItem(selected);
     }
 }

@@ -41,6 +41,7 @@ public:
     QTreeWidgetItem *itemOf(const std::string &key) const;
 
 private:
+    void expand(QTreeWidgetItem *item);
     void treeMex_ItemChanged(QTreeWidgetItem *item);
 
     MexTree &model_;

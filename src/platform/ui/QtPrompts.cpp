@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -176,6 +177,9 @@ std::string QtPrompts::InputBox(const std::string &prompt, const std::string &ti
     dialog.setObjectName("InputBox");
     dialog.setWindowTitle(titleOr(title));
     dialog.setLabelText(toQt(prompt));
+    // A long prompt wraps, so the box stays narrower than the screen with its buttons whole.
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        label->setWordWrap(true);
     dialog.setTextValue(toQt(defaultText));
     if (dialog.exec() != QDialog::Accepted)
         return {};

@@ -256,7 +256,8 @@ TEST(AnimationPages, PlaybackMovesTheObjectAndAOnceAnimationStopsByItself)
     EXPECT_EQ(win.pose(1), last);
 }
 
-TEST(AnimationPages, ALoopingAnimationWrapsAndStopReturnsTheRestPose)
+// The user's Stop leaves the pose where playback left it; "Reset 3D display" gives the rest pose.
+TEST(AnimationPages, ALoopingAnimationWrapsAndStopKeepsThePose)
 {
     AnimatedWindow win;
     AnimationsPage &a = win.anims();
@@ -271,6 +272,8 @@ TEST(AnimationPages, ALoopingAnimationWrapsAndStopReturnsTheRestPose)
     expectNear(win.pose(1), half);
     a.cmdPlayAnimation->click();
     EXPECT_EQ(a.cmdPlayAnimation->text(), "Play");
+    expectNear(win.pose(1), half);
+    a.cmdResetAllObjects->click();
     expectNear(win.pose(1), test::translated(0, 4, 20));
 }
 
@@ -288,6 +291,16 @@ TEST(AnimationPages, TheObjectPlayButtonPlaysTheSelectedObject)
     win.now = 1002;
     win.w->Timer1_Timer();
     EXPECT_EQ(k.cmdObjectPlay->text(), "Play");
+
+    // Stopped by the user halfway: the object stays where playback left it.
+    k.cmdObjectPlay->click();
+    win.now = 1002.25;
+    win.w->Timer1_Timer();
+    const Matrix halfway = win.pose(1);
+    EXPECT_GT(halfway[3], 1);
+    k.cmdObjectPlay->click();
+    EXPECT_EQ(k.cmdObjectPlay->text(), "Play");
+    expectNear(win.pose(1), halfway);
 }
 
 TEST(AnimationPages, PlaybackDrawsOnlyWhatChanged)

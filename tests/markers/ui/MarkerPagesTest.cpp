@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,6 +193,62 @@ TEST(MarkerPages, AddOnAGroupShowsTheNewMarkerSelectedInTheTree)
     EXPECT_FALSE(p.tree->itemOf("g10"));
     EXPECT_EQ(p.f.ship.markers.mexChunks[10].name, kDeletedChunkName);
     EXPECT_TRUE(p.f.t.errors.reported.empty());
+}
+
+// After "Delete" the tree keeps its place: the groups the user opened or closed stay so, and
+// the deleted marker's neighbour is the selected node (the next one, else the one before,
+// else its group).
+TEST(MarkerPages, DeletingAMarkerKeepsTheTreesPlace)
+{
+    struct Case {
+        const char *deleted;
+        const char *selected;
+    };
+    const Case cases[] = {{"g2", "g3"}, {"g3", "g2"}, {"d4", "dRoot"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.deleted);
+        PagesFixture p;
+        p.tree->itemOf("eRoot")->setExpanded(false);
+        // A group the code opened, to show a marker just added in it, stays open too.
+        p.tree->itemOf("nRoot")->setExpanded(false);
+        p.click("nRoot");
+        QTest::mouseClick(p.find<QPushButton>("cmdMexAdd"), Qt::LeftButton);
+        ASSERT_TRUE(p.tree->itemOf("nRoot")->isExpanded());
+        p.click(c.deleted);
+        QTest::mouseClick(p.find<QPushButton>("cmdMexDel"), Qt::LeftButton);
+        ASSERT_FALSE(p.tree->itemOf(c.deleted));
+        EXPECT_TRUE(p.f.t.errors.reported.empty());
+        for (const char *open : {"Root", "gRoot", "dRoot", "kRoot", "sRoot", "nRoot"})
+            EXPECT_TRUE(p.tree->itemOf(open)->isExpanded()) << open;
+        EXPECT_FALSE(p.tree->itemOf("eRoot")->isExpanded());
+        EXPECT_EQ(p.f.ship.markers.treeMex.SelectedKey(), c.selected);
+        ASSERT_TRUE(p.tree->treeMex->currentItem());
+        EXPECT_EQ(p.tree->treeMex->currentItem(), p.tree->itemOf(c.selected));
+    }
+}
+
+// Every caption the value panel shows for a marker kind fits its label: each kind's panel is
+// shown before its captions are measured.
+TEST(MarkerPages, EveryCaptionOfEachKindsPanelFits)
+{
+    for (const char *key : {"c0", "r1", "g2", "d4", "e5", "k6", "s7", "n8"}) {
+        SCOPED_TRACE(key);
+        PagesFixture p;
+        p.tabs.setCurrentIndex(0);
+        p.click(key);
+        p.tabs.setCurrentIndex(1);
+        QApplication::processEvents();
+        int measured = 0;
+        for (const QLabel *label : p.tabs.widget(1)->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            ++measured;
+            const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
+            EXPECT_LE(needed, label->contentsRect().width())
+                << label->objectName().toStdString() << " '" << label->text().toStdString() << "'";
+        }
+        EXPECT_GT(measured, 0);
+    }
 }
 
 TEST(MarkerPages, ADoubleClickBringsTheValuePanelToTheFront)

@@ -109,6 +109,28 @@ TEST(QtPrompts, InputBoxGivesTheTextOrNothingOnCancel)
     EXPECT_EQ(prompts.InputBox("Name?", "", ""), "");
 }
 
+// A prompt of several sentences wraps: the box fits a 1280-pixel screen and shows its buttons
+// whole.
+TEST(QtPrompts, ALongInputPromptWraps)
+{
+    const Preferences prefs = test::TestServices::defaultPrefs();
+    QtPrompts prompts(prefs);
+    test::WhenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<QInputDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_LE(dialog->width(), 1280);
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            const QRect inDialog(button->mapTo(dialog, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(dialog->rect().contains(inDialog)) << button->text().toStdString();
+        }
+        dialog->reject();
+    });
+    prompts.InputBox("Type the number of damage points you wish to have for this object. Be sure "
+                     "that no damage points exist before continuing. (Type an integer number. "
+                     "Damage points will be positioned ON object vertices, which are 'outside').",
+                     "Number of damage points", "10");
+}
+
 TEST(QtPrompts, AcceptedFileMakesItsFolderCurrent)
 {
     const QString saved = QDir::currentPath();
