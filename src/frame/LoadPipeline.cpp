@@ -245,10 +245,9 @@ bool LoadPipeline::startProcess()
         if (!PEOand3Dmain(false)) {
             // Not a load: nothing is shown as loaded. The previous ship has been emptied and
             // what was read is no ship, so neither may be saved over the file.
-            view_.SetCommandEnabled(FrameCommand::FileSave, false);
-            view_.SetCommandEnabled(FrameCommand::FileSaveAs, false);
-            view_.ShowProgressBars(false);
-            services_.progress.SetStatus("Load failed: " + view_.CurrentFile());
+            const std::string failed = view_.CurrentFile();
+            showNoShip();
+            services_.progress.SetStatus("Load failed: " + failed);
             view_.Yield();
             return;
         }
@@ -283,6 +282,16 @@ bool LoadPipeline::startProcess()
         }
     });
     return loaded;
+}
+
+void LoadPipeline::showNoShip()
+{
+    view_.ShowProgressBars(false);
+    forgetSelection();
+    view_.SetObjectNameCaptions("");
+    view_.SetMexKeyCaption("");
+    view_.ShowNoShip();
+    shipLoaded_ = false;
 }
 
 void LoadPipeline::closeLoad(const std::string &status)
@@ -345,7 +354,7 @@ void LoadPipeline::startObjProcess(const std::string &objFile)
         return;
     // The model tables are kept: the OBJ was added to them.
     if (!PEOand3Dmain(true)) {
-        view_.ShowProgressBars(false);
+        showNoShip();
         services_.progress.SetStatus("Load failed: " + objFile);
         view_.Yield();
         return;

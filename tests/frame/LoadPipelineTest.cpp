@@ -438,6 +438,11 @@ TEST(LoadPipeline, AFailedReadAfterALoadLeavesNothingToSave)
     EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSave));
     EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSaveAs));
     EXPECT_TRUE(rig.statusShown("Load failed: " + rig.folder.text() + "broken.peo"));
+    // The window shows no ship: not the failed file as current, nor the first ship's names.
+    EXPECT_TRUE(rig.ran("ShowNoShip"));
+    EXPECT_EQ(rig.view.currentFile, "");
+    EXPECT_EQ(rig.view.objectNameCaption, "");
+    EXPECT_FALSE(rig.pipeline.shipLoaded());
 }
 
 TEST(LoadPipeline, ADamagedShipOpensForSaveAsOnly)
