@@ -145,6 +145,9 @@ void LoadPipeline::LoadThisFile(const std::string &fileName)
 
 void LoadPipeline::loadThisFile(const std::string &fileName)
 {
+    // Whatever road the name takes, and also when it takes none, the companion paths, the LOD
+    // file list, the key label and the selection of the previous ship are forgotten first.
+    forgetSelection();
     const std::string extension = LCase(Right(fileName, 4));
     const bool known =
         extension == ".peo" || extension == ".geo" || extension == ".shp" || extension == ".obj";
@@ -154,7 +157,6 @@ void LoadPipeline::loadThisFile(const std::string &fileName)
         // there that is no file, a folder or a pipe, is the reader's to refuse.)
         services_.prompts.MsgBox("The file " + fileName + " does not exist.");
     } else if (extension == ".peo" || extension == ".geo") {
-        forgetSelection();
         openedFolder_.clear();
         view_.SetLodPath("");
         view_.SetCurrentFile(fileName);
@@ -178,7 +180,6 @@ void LoadPipeline::loadThisFile(const std::string &fileName)
         if (!held.firstMesh) {
             services_.prompts.MsgBox("No LOD file found! Aborting load.");
         } else {
-            forgetSelection();
             ship_.frame.modelFiles = read.frame.modelFiles;
             ship_.frame.peoOnly = read.frame.peoOnly;
             ports_.markers->adoptShipData(ship_, std::move(read));
@@ -192,7 +193,6 @@ void LoadPipeline::loadThisFile(const std::string &fileName)
             startProcess();
         }
     } else if (extension == ".obj") {
-        forgetSelection();
         startObjProcess(fileName);
     } else {
         services_.prompts.MsgBox("Sorry this file type is not supported!");

@@ -178,10 +178,11 @@ TEST(LoadPipeline, ExtensionDecidesTheRoad)
             ASSERT_EQ(rig.t.prompts.asked.size(), 1u) << c.name;
             EXPECT_EQ(rig.t.prompts.asked[0].text, "Sorry this file type is not supported!");
             EXPECT_EQ(rig.t.prompts.asked[0].buttons, MsgButtons::OK);
-            // A refusal changes nothing of the loaded ship.
+            // A refusal leaves the loaded ship, but its companion paths and the LOD file list
+            // are forgotten before the name is looked at.
             EXPECT_EQ(rig.view.currentFile, "previous.peo");
-            EXPECT_EQ(rig.view.lodFiles, std::vector<std::string>{"lod1.peo"});
-            EXPECT_EQ(rig.ship.frame.modelFiles.mexFile, "previous.mex");
+            EXPECT_TRUE(rig.view.lodFiles.empty());
+            EXPECT_EQ(rig.ship.frame.modelFiles.mexFile, "");
             EXPECT_TRUE(rig.fakes.trace.empty());
         }
     }
@@ -393,14 +394,16 @@ TEST(LoadPipeline, MissingLodListLeavesTheLoadedShipAlone)
         ASSERT_EQ(rig.t.prompts.asked.size(), 1u);
         EXPECT_EQ(rig.t.prompts.asked[0].text, "No LOD file found! Aborting load.");
         EXPECT_FALSE(rig.ran("adoptShipData"));
-        EXPECT_EQ(rig.ship.frame.modelFiles.lodFile, "old.lod");
-        EXPECT_EQ(rig.ship.frame.modelFiles.shpFile, "old.shp");
+        // The previous ship stays loaded, its companion paths, LOD file list, key label and
+        // selection already forgotten.
+        EXPECT_EQ(rig.ship.frame.modelFiles.lodFile, "");
+        EXPECT_EQ(rig.ship.frame.modelFiles.shpFile, "");
         EXPECT_TRUE(rig.ship.frame.peoOnly);
-        EXPECT_EQ(rig.ship.frame.selectedObject, 3);
+        EXPECT_EQ(rig.ship.frame.selectedObject, -1);
         EXPECT_EQ(rig.view.currentFile, "previous.peo");
         EXPECT_EQ(rig.view.lodPath, "");
-        EXPECT_EQ(rig.view.lodFiles, std::vector<std::string>{"lod1.peo"});
-        EXPECT_EQ(rig.view.keyCaption, "o3");
+        EXPECT_TRUE(rig.view.lodFiles.empty());
+        EXPECT_EQ(rig.view.keyCaption, "");
         EXPECT_FALSE(rig.ran("ClearTree"));
         EXPECT_FALSE(
             std::any_of(rig.fakes.trace.begin(), rig.fakes.trace.end(),
