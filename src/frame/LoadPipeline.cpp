@@ -212,8 +212,6 @@ bool LoadPipeline::startProcess()
 {
     bool loaded = false;
     Guarded(services_, kModule, "StartProcess", "", [&] {
-        // A summary only ever shows the messages of the load it follows.
-        summary_.ClearNotes();
         const std::string base = currentBase();
         // The log restarts beside the ship only where the user's own choice put it: a file
         // that exists in the folder of the file opened. A list entry pointing elsewhere, or a
@@ -386,7 +384,8 @@ bool LoadPipeline::PEOand3Dmain(bool skipImport)
         view_.SetTimerEnabled(false);
         view_.Yield();
         Cleanup(skipImport);
-        summary_.ClearNotes();
+        // The summary keeps the messages of loads after which it was not shown; closing it
+        // empties it.
 
         ++nLogFiles_;
         logFiles_.resize(static_cast<std::size_t>(nLogFiles_) + 1);

@@ -501,16 +501,24 @@ TEST(LoadPipeline, AFailingObjectSkipsOnlyItsOwnSubtree)
     EXPECT_TRUE(rig.pipeline.shipLoaded());
 }
 
-TEST(LoadPipeline, SummaryNeverShowsAnotherShipsMessages)
+TEST(LoadPipeline, SummaryMessagesOfALoadNotShownStayForTheNextSummary)
 {
     Rig rig;
     rig.fakes.model->version = 1280;
-    rig.ship.frame.peoOnly = false;
-    rig.summary.notes = "left over from the last ship\n";
-    // Through the geometry road peoOnly is set, so nothing is shown, and the old notes are gone.
+    rig.fakes.markers->message = "Gun0 has no object";
+    // Through the geometry road peoOnly is set, so nothing is shown; the messages stay.
     rig.pipeline.LoadThisFile(rig.folder.write("kav.peo"));
-    EXPECT_TRUE(rig.summary.notes.empty());
     EXPECT_TRUE(rig.summary.shownWith.empty());
+    EXPECT_EQ(rig.summary.notes, "Gun0 has no object\n");
+
+    // The next summary, after a load through the ship data, shows them with its own.
+    rig.folder.write("kav.lod", "pMeshFile kav.peo\r\n");
+    rig.fakes.markers->shpFiles = {"kav.lod", "", "", ""};
+    rig.fakes.model->lodFirstMesh = rig.folder.text() + "kav.peo";
+    rig.fakes.markers->message = "Gun1 has no object";
+    rig.pipeline.LoadThisFile(rig.folder.write("kav.shp"));
+    ASSERT_EQ(rig.summary.shownWith.size(), 1u);
+    EXPECT_EQ(rig.summary.shownWith[0], "Gun0 has no object\nGun1 has no object\n");
 }
 
 TEST(LoadPipeline, BackupOfferSetsTheBackupCommands)
