@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ struct LodListEntries {
     std::string currentFile;
     std::vector<std::string> added;
 };
+
+// The most entries a LOD list adds to the LOD file list. A ship has a handful of levels of
+// detail; a list naming more is no LOD list the window could show, and the meshes beyond are
+// named as left out instead of listed.
+inline constexpr std::size_t kMaxLodListEntries = 10000;
 
 // The folder of a path: its text up to and including its last separator ("\" or "/").
 std::string LodListFolder(const std::string &path);
