@@ -1,9 +1,9 @@
 // Opening a ship through the load pipeline, headless (no canvas): a generated ship of ten
 // objects at full and half polygon count; the time should follow the polygons (ratio about 2).
 #include "frame/LoadPipeline.h"
+#include "frame/PeoModelPort.h"
 #include "model/Hierarchy.h"
 #include "model/LodList.h"
-#include "frame/PeoModelPort.h"
 #include "model/PeoWriter.h"
 #include "support/FakeFrame.h"
 #include "support/ShipBuilder.h"

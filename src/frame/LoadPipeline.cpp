@@ -218,8 +218,8 @@ bool LoadPipeline::startProcess()
         // folder that takes no log, has its log in the fallback folder.
         const std::string current = view_.CurrentFile();
         std::error_code ec;
-        const bool besideAllowed = fs::is_regular_file(PathFromText(current), ec)
-                                   && LiesInFolder(current, openedFolder());
+        const bool besideAllowed =
+            fs::is_regular_file(PathFromText(current), ec) && LiesInFolder(current, openedFolder());
         const ShipLogStart log = ports_.shipLog->RestartShipLog(current, besideAllowed);
         modelLogPath_ = TextFromPath(log.path);
         logMoved_ = log.moved;
@@ -227,7 +227,8 @@ bool LoadPipeline::startProcess()
         services_.log.WriteLog(std::string(30, '-'), 0);
 
         bool backedUp = false;
-        if (services_.prefs.AlwaysShowBackup)
+        // A backup is offered only where the log may go: beside a ship in the folder opened.
+        if (services_.prefs.AlwaysShowBackup && besideAllowed)
             backedUp = CheckForBackup(services_, view_.CurrentFile());
         view_.SetCommandEnabled(FrameCommand::BackupLoad, backedUp);
         view_.SetCommandEnabled(FrameCommand::BackupCreate, !backedUp);

@@ -129,9 +129,9 @@ void loadLodFile(Services &services, const std::string &lodFile, bool setCurrent
             }
             // The current file is the first mesh that exists: a listed file that is not there
             // stays an entry and never becomes the ship's file, whose folder gets its log.
-            const auto existing =
-                setCurrent && entries.currentFile.empty() ? lookup.Resolve({}, folder + path)
-                                                          : std::nullopt;
+            const auto existing = setCurrent && entries.currentFile.empty()
+                                      ? lookup.Resolve({}, folder + path)
+                                      : std::nullopt;
             std::error_code ec;
             if (existing && fs::is_regular_file(*existing, ec)) {
                 entries.currentFile = TextFromPath(*existing);

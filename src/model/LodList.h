@@ -24,9 +24,9 @@ inline constexpr std::size_t kMaxLodListEntries = 10000;
 std::string LodListFolder(const std::string &path);
 
 // Reads the LOD list lodFile. With setCurrent, the first listed mesh that exists becomes the
-// current file and the others are listed (none becomes current when no listed file exists); without it, every mesh except currentFile (letter case ignored) is listed.
-// A missing list is ignored silently; a failure while reading shows the error window and keeps
-// what was gathered so far.
+// current file (none does when no listed file exists) and the others are listed; without it,
+// every mesh except currentFile (letter case ignored) is listed. A missing list is ignored
+// silently; a failure while reading shows the error window and keeps what was gathered so far.
 void loadLodFile(Services &services, const std::string &lodFile, bool setCurrent,
                  const std::string &currentFile, LodListEntries &entries);
 

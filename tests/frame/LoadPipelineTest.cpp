@@ -190,8 +190,8 @@ TEST(LoadPipeline, ExtensionDecidesTheRoad)
 
 TEST(LoadPipeline, AFileThatDoesNotExistIsNamedAndStartsNoLog)
 {
-    for (const char *name : {"ship500.peo", "ship500.GEO", "ship500.shp", "ship500.obj",
-                             "gone/ship500.peo"}) {
+    for (const char *name :
+         {"ship500.peo", "ship500.GEO", "ship500.shp", "ship500.obj", "gone/ship500.peo"}) {
         Rig rig;
         const std::string file = rig.folder.text() + name;
         rig.pipeline.LoadThisFile(file);
@@ -264,7 +264,7 @@ TEST(LoadPipeline, AListEntryLeavingTheShipsFolderNeverGetsALogBesideIt)
 {
     struct Case {
         const char *list;
-        const char *current;  // relative to the scratch folder
+        const char *current;   // relative to the scratch folder
         const char *logBeside; // relative to the scratch folder; "" when the log is moved
     };
     const Case cases[] = {
@@ -278,7 +278,9 @@ TEST(LoadPipeline, AListEntryLeavingTheShipsFolderNeverGetsALogBesideIt)
     };
     for (const Case &c : cases) {
         test::TestServices t;
-        t.prefs.AlwaysShowBackup = false;
+        // The backup offer, answered Yes, makes a copy only beside a mesh in the folder.
+        t.prefs.AlwaysShowBackup = true;
+        t.prompts.answers = {MsgResult::Yes};
         test::FakePorts fakes;
         auto model = std::make_shared<ListReadingModel>(fakes.trace);
         test::FakeFrameView view{fakes.trace};
@@ -309,13 +311,17 @@ TEST(LoadPipeline, AListEntryLeavingTheShipsFolderNeverGetsALogBesideIt)
         for (const char *name : {"other.log", "victim.log", "noext.log"})
             EXPECT_EQ(textOf(folder.path() / "outside" / name), "precious") << c.list;
         EXPECT_EQ(textOf(folder.path() / "ship" / "..log"), "(none)") << c.list;
+        for (const char *name : {"Backup of victim.peo", "Backup of noext"})
+            EXPECT_FALSE(fs::exists(folder.path() / "outside" / name)) << c.list;
+        EXPECT_EQ(fs::exists(folder.path() / "ship" / "Backup of real.peo"), *c.logBeside != 0)
+            << c.list;
         const std::string header = "[0] " + t.prefs.info.appTitle + " log opened: today\r\n";
         if (*c.logBeside) {
             EXPECT_EQ(pipeline.modelLogPath(), folder.text() + c.logBeside) << c.list;
             EXPECT_EQ(textOf(folder.path() / c.logBeside).rfind(header, 0), 0u) << c.list;
-            EXPECT_TRUE(std::find(t.progress.statuses.begin(), t.progress.statuses.end(),
-                                  "Ship loaded")
-                        != t.progress.statuses.end())
+            EXPECT_TRUE(
+                std::find(t.progress.statuses.begin(), t.progress.statuses.end(), "Ship loaded")
+                != t.progress.statuses.end())
                 << c.list;
         } else {
             const fs::path moved = data / PathFromText(BaseName(c.current) + "log").filename();

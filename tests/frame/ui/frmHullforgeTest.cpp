@@ -276,8 +276,8 @@ TEST(frmHullforge, AFailedLoadShowsNoShipAndLeavesNoCommandOnTheEmptiedTables)
     for (int i = 1; i < tabs->count(); ++i)
         EXPECT_FALSE(tabs->isTabEnabled(i)) << i;
     EXPECT_EQ(tabs->currentIndex(), 0);
-    for (const char *command : {"mnuFileSave", "mnuFileSaveAs", "mnuReload", "mnuBUC", "mnuRevBU",
-                                "mnuFileSaveSHP"})
+    for (const char *command :
+         {"mnuFileSave", "mnuFileSaveAs", "mnuReload", "mnuBUC", "mnuRevBU", "mnuFileSaveSHP"})
         EXPECT_FALSE(win.find<QAction>(command)->isEnabled()) << command;
     for (const char *button : {"cmdAddToLod", "cmdMultiFile"})
         EXPECT_FALSE(win.find<QPushButton>(button)->isEnabled()) << button;
