@@ -3,6 +3,7 @@
 #include "frame/LoadPipeline.h"
 #include "frame/PeoModelPort.h"
 #include "model/Hierarchy.h"
+#include "model/LodList.h"
 #include "model/PeoWriter.h"
 #include "support/FakeFrame.h"
 #include "support/NullPorts.h"
@@ -54,5 +55,28 @@ void BM_LoadThroughPipeline(benchmark::State &state)
     state.counters["polygons"] = 10.0 * polygonsPerObject;
 }
 BENCHMARK(BM_LoadThroughPipeline)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond);
+
+// A LOD list of 1,000,000 mesh lines (about 28 MB): read in well under 5 s, listing no more
+// than the LOD file list holds and naming the rest as left out.
+void BM_ReadMillionLineLodList(benchmark::State &state)
+{
+    test::ScratchFolder folder;
+    std::string list;
+    for (int i = 0; i < 1000000; ++i)
+        list += "pMeshFile lods\\mesh" + std::to_string(i % 600) + ".geo\r\n";
+    folder.write("lods/mesh0.peo");
+    const std::string lod = folder.write("kav.lod", list);
+    test::TestServices t;
+    for (auto _ : state) {
+        LodListEntries entries;
+        loadLodFile(t.services, lod, true, "", entries);
+        if (entries.added.size() != kMaxLodListEntries)
+            state.SkipWithError("the list was not read up to its limit");
+        t.log.lines.clear();
+        t.log.boxLines.clear();
+    }
+    state.counters["bytes"] = static_cast<double>(list.size());
+}
+BENCHMARK(BM_ReadMillionLineLodList)->Unit(benchmark::kMillisecond);
 
 } // namespace

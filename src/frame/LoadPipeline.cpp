@@ -147,6 +147,9 @@ void LoadPipeline::LoadThisFile(const std::string &fileName)
 
 void LoadPipeline::loadThisFile(const std::string &fileName)
 {
+    // Whatever road the name takes, and also when it takes none, the companion paths, the LOD
+    // file list, the key label and the selection of the previous ship are forgotten first.
+    forgetSelection();
     const std::string extension = LCase(Right(fileName, 4));
     const bool known =
         extension == ".peo" || extension == ".geo" || extension == ".shp" || extension == ".obj";
@@ -156,7 +159,6 @@ void LoadPipeline::loadThisFile(const std::string &fileName)
         // there that is no file, a folder or a pipe, is the reader's to refuse.)
         services_.prompts.MsgBox("The file " + fileName + " does not exist.");
     } else if (extension == ".peo" || extension == ".geo") {
-        forgetSelection();
         openedFolder_.clear();
         view_.SetLodPath("");
         view_.SetCurrentFile(fileName);
@@ -180,7 +182,6 @@ void LoadPipeline::loadThisFile(const std::string &fileName)
         if (!held.firstMesh) {
             services_.prompts.MsgBox("No LOD file found! Aborting load.");
         } else {
-            forgetSelection();
             ship_.frame.modelFiles = read.frame.modelFiles;
             ship_.frame.peoOnly = read.frame.peoOnly;
             ports_.markers->adoptShipData(ship_, std::move(read));
@@ -194,7 +195,6 @@ void LoadPipeline::loadThisFile(const std::string &fileName)
             startProcess();
         }
     } else if (extension == ".obj") {
-        forgetSelection();
         startObjProcess(fileName);
     } else {
         services_.prompts.MsgBox("Sorry this file type is not supported!");
@@ -214,16 +214,14 @@ bool LoadPipeline::startProcess()
 {
     bool loaded = false;
     Guarded(services_, kModule, "StartProcess", "", [&] {
-        // A summary only ever shows the messages of the load it follows.
-        summary_.ClearNotes();
         const std::string base = currentBase();
         // The log restarts beside the ship only where the user's own choice put it: a file
         // that exists in the folder of the file opened. A list entry pointing elsewhere, or a
         // folder that takes no log, has its log in the fallback folder.
         const std::string current = view_.CurrentFile();
         std::error_code ec;
-        const bool besideAllowed = fs::is_regular_file(PathFromText(current), ec)
-                                   && LiesInFolder(current, openedFolder());
+        const bool besideAllowed =
+            fs::is_regular_file(PathFromText(current), ec) && LiesInFolder(current, openedFolder());
         const ShipLogStart log = ports_.shipLog->RestartShipLog(current, besideAllowed);
         modelLogPath_ = TextFromPath(log.path);
         logMoved_ = log.moved;
@@ -231,7 +229,8 @@ bool LoadPipeline::startProcess()
         services_.log.WriteLog(std::string(30, '-'), 0);
 
         bool backedUp = false;
-        if (services_.prefs.AlwaysShowBackup)
+        // A backup is offered only where the log may go: beside a ship in the folder opened.
+        if (services_.prefs.AlwaysShowBackup && besideAllowed)
             backedUp = CheckForBackup(services_, view_.CurrentFile());
         view_.SetCommandEnabled(FrameCommand::BackupLoad, backedUp);
         view_.SetCommandEnabled(FrameCommand::BackupCreate, !backedUp);
@@ -247,10 +246,9 @@ bool LoadPipeline::startProcess()
         if (!PEOand3Dmain(false)) {
             // Not a load: nothing is shown as loaded. The previous ship has been emptied and
             // what was read is no ship, so neither may be saved over the file.
-            view_.SetCommandEnabled(FrameCommand::FileSave, false);
-            view_.SetCommandEnabled(FrameCommand::FileSaveAs, false);
-            view_.ShowProgressBars(false);
-            services_.progress.SetStatus("Load failed: " + view_.CurrentFile());
+            const std::string failed = view_.CurrentFile();
+            showNoShip();
+            services_.progress.SetStatus("Load failed: " + failed);
             view_.Yield();
             return;
         }
@@ -285,6 +283,16 @@ bool LoadPipeline::startProcess()
         }
     });
     return loaded;
+}
+
+void LoadPipeline::showNoShip()
+{
+    view_.ShowProgressBars(false);
+    forgetSelection();
+    view_.SetObjectNameCaptions("");
+    view_.SetMexKeyCaption("");
+    view_.ShowNoShip();
+    shipLoaded_ = false;
 }
 
 void LoadPipeline::closeLoad(const std::string &status)
@@ -345,7 +353,7 @@ void LoadPipeline::startObjProcess(const std::string &objFile)
         ports_.objImport->ImportObjFile(ship_, services_, objFile, view_.CurrentFile());
     // The model tables are kept: the OBJ was added to them.
     if (!PEOand3Dmain(true)) {
-        view_.ShowProgressBars(false);
+        showNoShip();
         services_.progress.SetStatus("Load failed: " + objFile);
         view_.Yield();
         return;
@@ -377,7 +385,8 @@ bool LoadPipeline::PEOand3Dmain(bool skipImport)
         view_.SetTimerEnabled(false);
         view_.Yield();
         Cleanup(skipImport);
-        summary_.ClearNotes();
+        // The summary keeps the messages of loads after which it was not shown; closing it
+        // empties it.
 
         ++nLogFiles_;
         logFiles_.resize(static_cast<std::size_t>(nLogFiles_) + 1);

@@ -80,6 +80,8 @@ private:
     // The closing steps of a load: the light, the view, the tabs, the status text.
     void closeLoad(const std::string &status);
     void forgetSelection();
+    // After a failed load: the window shows no ship, the state before the first load.
+    void showNoShip();
     std::string currentBase() const;
 
     Ship &ship_;

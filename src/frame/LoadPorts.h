@@ -71,6 +71,9 @@ public:
     // The file name the window's file dialog remembers for its next use.
     virtual void SetDialogFileName(const std::string &name) = 0;
     virtual std::string DialogFileName() const = 0;
+    // After a failed load: the window as before the first load, with no current file, so
+    // that it shows no ship and no command acts on tables that no longer match what it shows.
+    virtual void ShowNoShip() = 0;
     // Lets the window repaint and handle pending events once.
     virtual void Yield() = 0;
     virtual void Refresh() = 0;

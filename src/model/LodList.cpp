@@ -110,6 +110,7 @@ void loadLodFile(Services &services, const std::string &lodFile, bool setCurrent
             setCurrent ? std::nullopt : lookup.Resolve({}, currentFile);
         std::unordered_map<std::string, bool> sameAsCurrent;
         int skipped = 0;
+        std::size_t beyondLimit = 0;
         for (std::size_t n = 0; n < lines.size(); ++n) {
             const std::string &line = lines[n];
             if (line.size() <= kMeshTag.size() || line.compare(0, kMeshTag.size(), kMeshTag) != 0)
@@ -128,17 +129,25 @@ void loadLodFile(Services &services, const std::string &lodFile, bool setCurrent
             }
             // The current file is the first mesh that exists: a listed file that is not there
             // stays an entry and never becomes the ship's file, whose folder gets its log.
-            const auto existing =
-                setCurrent && entries.currentFile.empty() ? lookup.Resolve({}, folder + path)
-                                                          : std::nullopt;
+            const auto existing = setCurrent && entries.currentFile.empty()
+                                      ? lookup.Resolve({}, folder + path)
+                                      : std::nullopt;
             std::error_code ec;
             if (existing && fs::is_regular_file(*existing, ec)) {
                 entries.currentFile = TextFromPath(*existing);
+            } else if (entries.added.size() >= kMaxLodListEntries) {
+                ++beyondLimit;
             } else if (setCurrent
                        || !sameFile(folder + path, currentNormal, current, lookup, sameAsCurrent)) {
                 entries.added.push_back(path);
             }
         }
+        if (beyondLimit > 0)
+            services.log.LogLine("The LOD list " + lodFile + " names more meshes than the "
+                                 + std::to_string(kMaxLodListEntries) + " a LOD file list holds; "
+                                 + std::to_string(beyondLimit)
+                                 + (beyondLimit == 1 ? " mesh is" : " meshes are")
+                                 + " not listed.");
         if (skipped > 0)
             services.log.LogLine("The LOD list " + lodFile + " has " + std::to_string(skipped)
                                  + (skipped == 1 ? " line" : " lines")

@@ -194,10 +194,11 @@ TEST(LoadPipeline, ExtensionDecidesTheRoad)
             ASSERT_EQ(rig.t.prompts.asked.size(), 1u) << c.name;
             EXPECT_EQ(rig.t.prompts.asked[0].text, "Sorry this file type is not supported!");
             EXPECT_EQ(rig.t.prompts.asked[0].buttons, MsgButtons::OK);
-            // A refusal changes nothing of the loaded ship.
+            // A refusal leaves the loaded ship, but its companion paths and the LOD file list
+            // are forgotten before the name is looked at.
             EXPECT_EQ(rig.view.currentFile, "previous.peo");
-            EXPECT_EQ(rig.view.lodFiles, std::vector<std::string>{"lod1.peo"});
-            EXPECT_EQ(rig.ship.frame.modelFiles.mexFile, "previous.mex");
+            EXPECT_TRUE(rig.view.lodFiles.empty());
+            EXPECT_EQ(rig.ship.frame.modelFiles.mexFile, "");
             EXPECT_TRUE(rig.fakes.trace.empty());
         }
     }
@@ -205,8 +206,8 @@ TEST(LoadPipeline, ExtensionDecidesTheRoad)
 
 TEST(LoadPipeline, AFileThatDoesNotExistIsNamedAndStartsNoLog)
 {
-    for (const char *name : {"ship500.peo", "ship500.GEO", "ship500.shp", "ship500.obj",
-                             "gone/ship500.peo"}) {
+    for (const char *name :
+         {"ship500.peo", "ship500.GEO", "ship500.shp", "ship500.obj", "gone/ship500.peo"}) {
         Rig rig;
         const std::string file = rig.folder.text() + name;
         rig.pipeline.LoadThisFile(file);
@@ -279,7 +280,7 @@ TEST(LoadPipeline, AListEntryLeavingTheShipsFolderNeverGetsALogBesideIt)
 {
     struct Case {
         const char *list;
-        const char *current;  // relative to the scratch folder
+        const char *current;   // relative to the scratch folder
         const char *logBeside; // relative to the scratch folder; "" when the log is moved
     };
     const Case cases[] = {
@@ -293,7 +294,9 @@ TEST(LoadPipeline, AListEntryLeavingTheShipsFolderNeverGetsALogBesideIt)
     };
     for (const Case &c : cases) {
         test::TestServices t;
-        t.prefs.AlwaysShowBackup = false;
+        // The backup offer, answered Yes, makes a copy only beside a mesh in the folder.
+        t.prefs.AlwaysShowBackup = true;
+        t.prompts.answers = {MsgResult::Yes};
         test::FakePorts fakes;
         auto model = std::make_shared<ListReadingModel>(fakes.trace);
         test::FakeFrameView view{fakes.trace};
@@ -324,13 +327,17 @@ TEST(LoadPipeline, AListEntryLeavingTheShipsFolderNeverGetsALogBesideIt)
         for (const char *name : {"other.log", "victim.log", "noext.log"})
             EXPECT_EQ(textOf(folder.path() / "outside" / name), "precious") << c.list;
         EXPECT_EQ(textOf(folder.path() / "ship" / "..log"), "(none)") << c.list;
+        for (const char *name : {"Backup of victim.peo", "Backup of noext"})
+            EXPECT_FALSE(fs::exists(folder.path() / "outside" / name)) << c.list;
+        EXPECT_EQ(fs::exists(folder.path() / "ship" / "Backup of real.peo"), *c.logBeside != 0)
+            << c.list;
         const std::string header = "[0] " + t.prefs.info.appTitle + " log opened: today\r\n";
         if (*c.logBeside) {
             EXPECT_EQ(pipeline.modelLogPath(), folder.text() + c.logBeside) << c.list;
             EXPECT_EQ(textOf(folder.path() / c.logBeside).rfind(header, 0), 0u) << c.list;
-            EXPECT_TRUE(std::find(t.progress.statuses.begin(), t.progress.statuses.end(),
-                                  "Ship loaded")
-                        != t.progress.statuses.end())
+            EXPECT_TRUE(
+                std::find(t.progress.statuses.begin(), t.progress.statuses.end(), "Ship loaded")
+                != t.progress.statuses.end())
                 << c.list;
         } else {
             const fs::path moved = data / PathFromText(BaseName(c.current) + "log").filename();
@@ -409,14 +416,16 @@ TEST(LoadPipeline, MissingLodListLeavesTheLoadedShipAlone)
         ASSERT_EQ(rig.t.prompts.asked.size(), 1u);
         EXPECT_EQ(rig.t.prompts.asked[0].text, "No LOD file found! Aborting load.");
         EXPECT_FALSE(rig.ran("adoptShipData"));
-        EXPECT_EQ(rig.ship.frame.modelFiles.lodFile, "old.lod");
-        EXPECT_EQ(rig.ship.frame.modelFiles.shpFile, "old.shp");
+        // The previous ship stays loaded, its companion paths, LOD file list, key label and
+        // selection already forgotten.
+        EXPECT_EQ(rig.ship.frame.modelFiles.lodFile, "");
+        EXPECT_EQ(rig.ship.frame.modelFiles.shpFile, "");
         EXPECT_TRUE(rig.ship.frame.peoOnly);
-        EXPECT_EQ(rig.ship.frame.selectedObject, 3);
+        EXPECT_EQ(rig.ship.frame.selectedObject, -1);
         EXPECT_EQ(rig.view.currentFile, "previous.peo");
         EXPECT_EQ(rig.view.lodPath, "");
-        EXPECT_EQ(rig.view.lodFiles, std::vector<std::string>{"lod1.peo"});
-        EXPECT_EQ(rig.view.keyCaption, "o3");
+        EXPECT_TRUE(rig.view.lodFiles.empty());
+        EXPECT_EQ(rig.view.keyCaption, "");
         EXPECT_FALSE(rig.ran("ClearTree"));
         EXPECT_FALSE(
             std::any_of(rig.fakes.trace.begin(), rig.fakes.trace.end(),
@@ -454,6 +463,11 @@ TEST(LoadPipeline, AFailedReadAfterALoadLeavesNothingToSave)
     EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSave));
     EXPECT_FALSE(rig.view.enabled(FrameCommand::FileSaveAs));
     EXPECT_TRUE(rig.statusShown("Load failed: " + rig.folder.text() + "broken.peo"));
+    // The window shows no ship: not the failed file as current, nor the first ship's names.
+    EXPECT_TRUE(rig.ran("ShowNoShip"));
+    EXPECT_EQ(rig.view.currentFile, "");
+    EXPECT_EQ(rig.view.objectNameCaption, "");
+    EXPECT_FALSE(rig.pipeline.shipLoaded());
 }
 
 TEST(LoadPipeline, ADamagedShipOpensForSaveAsOnly)
@@ -509,16 +523,24 @@ TEST(LoadPipeline, AFailingObjectSkipsOnlyItsOwnSubtree)
     EXPECT_TRUE(rig.pipeline.shipLoaded());
 }
 
-TEST(LoadPipeline, SummaryNeverShowsAnotherShipsMessages)
+TEST(LoadPipeline, SummaryMessagesOfALoadNotShownStayForTheNextSummary)
 {
     Rig rig;
     rig.fakes.model->version = 1280;
-    rig.ship.frame.peoOnly = false;
-    rig.summary.notes = "left over from the last ship\n";
-    // Through the geometry road peoOnly is set, so nothing is shown, and the old notes are gone.
+    rig.fakes.markers->message = "Gun0 has no object";
+    // Through the geometry road peoOnly is set, so nothing is shown; the messages stay.
     rig.pipeline.LoadThisFile(rig.folder.write("kav.peo"));
-    EXPECT_TRUE(rig.summary.notes.empty());
     EXPECT_TRUE(rig.summary.shownWith.empty());
+    EXPECT_EQ(rig.summary.notes, "Gun0 has no object\n");
+
+    // The next summary, after a load through the ship data, shows them with its own.
+    rig.folder.write("kav.lod", "pMeshFile kav.peo\r\n");
+    rig.fakes.markers->shpFiles = {"kav.lod", "", "", ""};
+    rig.fakes.model->lodFirstMesh = rig.folder.text() + "kav.peo";
+    rig.fakes.markers->message = "Gun1 has no object";
+    rig.pipeline.LoadThisFile(rig.folder.write("kav.shp"));
+    ASSERT_EQ(rig.summary.shownWith.size(), 1u);
+    EXPECT_EQ(rig.summary.shownWith[0], "Gun0 has no object\nGun1 has no object\n");
 }
 
 TEST(LoadPipeline, BackupOfferSetsTheBackupCommands)

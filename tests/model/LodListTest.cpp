@@ -174,10 +174,29 @@ TEST_F(LodListTest, ALongListIsReadWithoutScanningTheFolderPerLine)
     t.log.logLevel = 0;
     loadLodFile(t.services, folder() + "long.lod", false, folder() + "lods/MESH7.peo", entries);
     EXPECT_TRUE(t.errors.reported.empty());
-    // Every good line but those naming the current file.
-    EXPECT_EQ(entries.added.size(), static_cast<std::size_t>(lines / 3 * 2 - lines / 600));
+    // Good lines but those naming the current file, up to the list's limit.
+    EXPECT_EQ(entries.added.size(), kMaxLodListEntries);
     EXPECT_EQ(entries.added[0], "lods\\mesh0.peo");
     EXPECT_EQ(entries.added[300], "lods\\mesh451.peo");
+}
+
+TEST_F(LodListTest, AListBeyondTheLimitListsTheFirstMeshesAndSaysHowManyAreLeftOut)
+{
+    write(dir / "a.peo", "x");
+    std::string list = "pMeshFile a.peo\r\n";
+    for (std::size_t i = 0; i < kMaxLodListEntries + 2; ++i)
+        list += "pMeshFile m" + std::to_string(i) + ".peo\r\n";
+    write(dir / "many.lod", list);
+    LodListEntries entries;
+    loadLodFile(t.services, folder() + "many.lod", true, "", entries);
+    EXPECT_TRUE(t.errors.reported.empty());
+    EXPECT_EQ(entries.currentFile, folder() + "a.peo");
+    ASSERT_EQ(entries.added.size(), kMaxLodListEntries);
+    EXPECT_EQ(entries.added.back(), "m" + std::to_string(kMaxLodListEntries - 1) + ".peo");
+    ASSERT_FALSE(t.log.boxLines.empty());
+    EXPECT_EQ(t.log.boxLines.back(), "The LOD list " + folder()
+                                         + "many.lod names more meshes than the 10000 a LOD file "
+                                           "list holds; 2 meshes are not listed.");
 }
 
 TEST_F(LodListTest, RelativePathsMayClimbOutOfTheListFolder)

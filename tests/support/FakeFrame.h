@@ -66,6 +66,15 @@ public:
     void ResetObjectSize() override { trace.push_back("ResetObjectSize"); }
     void SetDialogFileName(const std::string &name) override { dialogFileName = name; }
     std::string DialogFileName() const override { return dialogFileName; }
+    void ShowNoShip() override
+    {
+        currentFile.clear();
+        lodPath.clear();
+        tabsEnabled = false;
+        for (auto &[command, enabled] : commands)
+            enabled = false;
+        trace.push_back("ShowNoShip");
+    }
     void Yield() override {}
     void Refresh() override {}
 

@@ -27,8 +27,8 @@ public:
             std::error_code ec;
             fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec, ec);
             if (ec)
-                reason_ = "cannot take the write permission of " + folder_.string() + ": "
-                          + ec.message();
+                reason_ =
+                    "cannot take the write permission of " + folder_.string() + ": " + ec.message();
             else
                 mode_ = Mode::Permissions;
             return;

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <gtest/gtest.h>
+#include <system_error>
 
 namespace {
 

@@ -593,24 +593,9 @@ void frmHullforge::Form_Load()
 
         pipeline_->ports().preview->Initialise3Dview(frameServices_);
 
-        SetCommandEnabled(FrameCommand::FileSave, false);
-        for (QAction *a : {mnuFileSaveAs, mnuBUC, mnuRevBU, mnuReload})
-            a->setEnabled(false);
-        cmdAddToLod->setEnabled(false);
-        cmdMultiFile->setEnabled(false);
-        for (int i = 1; i < 4; ++i)
-            mnuMovetoHOD[i]->setEnabled(false);
-
-        prgLoadTextures->hide();
-        prgStatus2->hide();
-
-        for (int i = 1; i < SSTab1->count(); ++i)
-            SSTab1->setTabEnabled(i, false);
-        SSTab1->setCurrentIndex(0);
+        disableShipCommands();
         objects_->Form_Load();
         keyframes_->Form_Load();
-        SSTab3->setCurrentIndex(0);
-        SSTab3->setTabEnabled(2, false);
 
         textures_->Form_Load();
 
@@ -651,6 +636,41 @@ void frmHullforge::Form_Load()
             LoadThisFile(environment_.commandLine);
         }
     });
+}
+
+void frmHullforge::disableShipCommands()
+{
+    SetCommandEnabled(FrameCommand::FileSave, false);
+    for (QAction *a : {mnuFileSaveAs, mnuBUC, mnuRevBU, mnuReload})
+        a->setEnabled(false);
+    cmdAddToLod->setEnabled(false);
+    cmdMultiFile->setEnabled(false);
+    for (int i = 1; i < 4; ++i)
+        mnuMovetoHOD[i]->setEnabled(false);
+
+    prgLoadTextures->hide();
+    prgStatus2->hide();
+
+    for (int i = 1; i < SSTab1->count(); ++i)
+        SSTab1->setTabEnabled(i, false);
+    SSTab1->setCurrentIndex(0);
+    SSTab3->setCurrentIndex(0);
+    SSTab3->setTabEnabled(2, false);
+}
+
+void frmHullforge::ShowNoShip()
+{
+    disableShipCommands();
+    mnuFileSaveSHP->setEnabled(false);
+    keyframes_->Form_Load();
+    Timer1->stop();
+    // What the status bar and the object count said belonged to the ship that is gone.
+    SetCurrentFile("");
+    statusPanel[1]->setText(mnuSaveTypeGMS->isChecked() ? "GM:S" : "GM");
+    for (std::size_t i = 2; i < std::size(statusPanel); ++i)
+        statusPanel[i]->setText("");
+    objects_->lblNoOfObjs->setText("");
+    SetLodPath("");
 }
 
 void frmHullforge::Form_Resize()

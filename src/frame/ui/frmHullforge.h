@@ -171,6 +171,9 @@ public:
     // for in the current directory: opening a ship from the command line or the LOD file list
     // makes its folder current, as an accepted file dialog does. A missing file changes nothing.
     static void makeShipFolderCurrent(const std::string &file);
+    void ShowNoShip() override;
+    // The commands and tabs that need a loaded ship, disabled as before the first load.
+    void disableShipCommands();
     static constexpr int kLodHomeRole = Qt::UserRole + 1;
     void ClearLodFiles() override;
     std::string LodPath() const override;

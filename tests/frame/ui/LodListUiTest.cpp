@@ -221,11 +221,11 @@ TEST(LodListUi, ApplyRewritesNoFileOutsideTheFolderOfItsList)
 
     win.w->mnuLodCommandsMatrix->trigger();
     const std::string outside = win.folder.text() + "lods/..\\ship_l1.peo";
-    EXPECT_EQ(win.messages(), std::vector<std::string>{
-                                  "Apply matrix/Hierarchy operation completed!\r\n\r\n1 file "
-                                  "patched.\r\nSkipped "
-                                  + outside + ": it lies outside the folder of its list ("
-                                  + win.folder.text() + "lods/)."});
+    EXPECT_EQ(win.messages(),
+              std::vector<std::string>{"Apply matrix/Hierarchy operation completed!\r\n\r\n1 file "
+                                       "patched.\r\nSkipped "
+                                       + outside + ": it lies outside the folder of its list ("
+                                       + win.folder.text() + "lods/)."});
     EXPECT_FLOAT_EQ(hullXOf(inner, win.t), 7.0f);
     EXPECT_FLOAT_EQ(hullXOf(win.lod1, win.t), 2.0f);
 }

@@ -256,6 +256,51 @@ TEST(frmHullforge, ClosingWithoutLogsAsksNothing)
     EXPECT_FALSE(win.w->isVisible());
 }
 
+TEST(frmHullforge, AFailedLoadShowsNoShipAndLeavesNoCommandOnTheEmptiedTables)
+{
+    test::ScratchFolder ships;
+    const std::string good = ships.write("kav.peo");
+    const std::string broken = ships.write("broken.peo");
+    Window win(good);
+    auto *tabs = win.find<QTabWidget>("SSTab1");
+    ASSERT_TRUE(tabs->isTabEnabled(1));
+    for (const char *panel : {"StatusBar1_Panel3", "StatusBar1_Panel4"})
+        win.find<QLabel>(panel)->setText("MEX");
+    win.find<QLabel>("lblNoOfObjs")->setText("5");
+
+    win.fakes.model->readSucceeds = false;
+    win.w->LoadThisFile(broken);
+
+    // As before the first load: no current file, only "General", no command on a ship.
+    EXPECT_EQ(win.w->currentFilePath(), "");
+    EXPECT_EQ(win.find<QLabel>("StatusBar1_Panel1")->text(), "");
+    EXPECT_EQ(win.find<QLabel>("StatusBar1_Panel2")->text(), "GM");
+    for (const char *panel : {"StatusBar1_Panel3", "StatusBar1_Panel4"})
+        EXPECT_EQ(win.find<QLabel>(panel)->text(), "") << panel;
+    EXPECT_EQ(win.find<QLabel>("lblNoOfObjs")->text(), "");
+    EXPECT_TRUE(tabs->isTabEnabled(0));
+    for (int i = 1; i < tabs->count(); ++i)
+        EXPECT_FALSE(tabs->isTabEnabled(i)) << i;
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    for (const char *command :
+         {"mnuFileSave", "mnuFileSaveAs", "mnuReload", "mnuBUC", "mnuRevBU", "mnuFileSaveSHP"})
+        EXPECT_FALSE(win.find<QAction>(command)->isEnabled()) << command;
+    for (const char *button : {"cmdAddToLod", "cmdMultiFile"})
+        EXPECT_FALSE(win.find<QPushButton>(button)->isEnabled()) << button;
+    EXPECT_FALSE(win.find<QTimer>("Timer1")->isActive());
+    EXPECT_FALSE(win.w->pipeline().shipLoaded());
+    EXPECT_EQ(win.find<QLabel>("lblStatus")->toolTip().isEmpty()
+                  ? win.find<QLabel>("lblStatus")->text()
+                  : win.find<QLabel>("lblStatus")->toolTip(),
+              QString::fromStdString("Load failed: " + broken));
+
+    // The next good load shows its ship again.
+    win.fakes.model->readSucceeds = true;
+    win.w->LoadThisFile(good);
+    EXPECT_EQ(win.w->currentFilePath(), good);
+    EXPECT_TRUE(tabs->isTabEnabled(1));
+}
+
 TEST(frmHullforge, ClosingAfterLoadsOffersToDeleteTheLogs)
 {
     test::ScratchFolder ships;
