@@ -131,9 +131,9 @@ void BM_WeldMeshoptVertexRemap(benchmark::State &state)
     std::size_t unique = 0;
     for (auto _ : state) {
         std::vector<unsigned> remap(o.vertices.size());
-        unique = meshopt_generateVertexRemap(remap.data(), indices.data(), indices.size(),
-                                             o.vertices.data(), o.vertices.size(),
-                                             sizeof(PeoVertex));
+        unique =
+            meshopt_generateVertexRemap(remap.data(), indices.data(), indices.size(),
+                                        o.vertices.data(), o.vertices.size(), sizeof(PeoVertex));
         benchmark::DoNotOptimize(remap.data());
     }
     state.counters["unique"] = static_cast<double>(unique);
@@ -152,9 +152,9 @@ void BM_WeldMeshoptRemapBuffers(benchmark::State &state)
         std::vector<unsigned> indices = source;
         state.ResumeTiming();
         std::vector<unsigned> remap(o.vertices.size());
-        unique = meshopt_generateVertexRemap(remap.data(), indices.data(), indices.size(),
-                                             o.vertices.data(), o.vertices.size(),
-                                             sizeof(PeoVertex));
+        unique =
+            meshopt_generateVertexRemap(remap.data(), indices.data(), indices.size(),
+                                        o.vertices.data(), o.vertices.size(), sizeof(PeoVertex));
         std::vector<PeoVertex> vertices(unique);
         meshopt_remapVertexBuffer(vertices.data(), o.vertices.data(), o.vertices.size(),
                                   sizeof(PeoVertex), remap.data());

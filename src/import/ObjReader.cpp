@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <unordered_map>
 
 #if defined(__SSE2__)
@@ -399,8 +399,8 @@ std::size_t nextLineEnd(const char *data, std::size_t from, std::size_t size)
     const __m128i cr = _mm_set1_epi8('\r');
     for (; from + 16 <= size; from += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + from));
-        const int ends = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        const int ends =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
         if (ends != 0)
             return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(ends)));
     }

@@ -144,7 +144,8 @@ void applyPalette(const PixelBytes &from, const PixelBytes &to,
     std::vector<Share> fromLeft(bDiffuseError ? static_cast<std::size_t>(height) : 0);
     std::vector<Share> fromBelow(bDiffuseError ? static_cast<std::size_t>(kStrip) : 0);
 
-    const auto map = [&](int px, int y, Share *left, Share *below) __attribute__((always_inline)) {
+    const auto map = [&](int px, int y, Share *left, Share *below) __attribute__((always_inline))
+    {
         const std::uint8_t *source = from.at(3 * px, y);
         int value[3] = {source[0], source[1], source[2]};
         if (left)

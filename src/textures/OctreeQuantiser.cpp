@@ -183,13 +183,14 @@ int OctreeQuantiser::AddPixels(const std::uint8_t *row, int from, int width, std
     // waits on its own stores pixel after pixel.
     std::int32_t runLeaf = 0;
     std::uint32_t runColour = 0xFFFFFFFFu; // no colour
-    std::uint64_t run = 0; // the run's sums in the pending lanes
+    std::uint64_t run = 0;                 // the run's sums in the pending lanes
     for (int x = from; x < width; ++x) {
         const std::uint8_t *p = row + 3 * static_cast<std::size_t>(x);
         const std::uint8_t b = p[0], g = p[1], r = p[2];
         const std::uint64_t lanes = std::uint64_t{r} | std::uint64_t{g} << 16
                                     | std::uint64_t{b} << 32 | std::uint64_t{1} << 48;
-        const std::uint32_t colour = std::uint32_t{r} | std::uint32_t{g} << 8 | std::uint32_t{b} << 16;
+        const std::uint32_t colour =
+            std::uint32_t{r} | std::uint32_t{g} << 8 | std::uint32_t{b} << 16;
         if (colour == runColour && (run >> 48) < 255) {
             run += lanes;
             continue;

@@ -145,10 +145,9 @@ std::uint32_t cPaletteMatch::openCube(std::uint32_t cube)
         }
     }
     const int bound = n == 0 ? 0 : *std::min_element(farthest_.begin(), farthest_.end());
-    const std::vector<int> &nearest = nearest_;
     const std::size_t start = choices_.size();
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (nearest[i] <= bound)
+    for (std::size_t i = 0; i < n; ++i)
+        if (nearest_[i] <= bound)
             choices_.push_back(static_cast<std::uint16_t>(i));
     if (choices_.size() - start == 1) {
         blockOf_[cube] = kOneEntry | (choices_.back() + 1u);
@@ -162,8 +161,7 @@ std::uint32_t cPaletteMatch::openCube(std::uint32_t cube)
     return block;
 }
 
-std::uint16_t cPaletteMatch::nearestInCube(std::uint32_t block, int red, int green,
-                                           int blue) const
+std::uint16_t cPaletteMatch::nearestInCube(std::uint32_t block, int red, int green, int blue) const
 {
     // In entry order, so the first of equals stays.
     std::uint16_t best = 0;

@@ -119,8 +119,7 @@ private:
 // to the lowest number), each worked out once per colour. Colours are taken in cubes of
 // 8 x 8 x 8: when a cube is first met it gets the few entries that can be nearest to a colour
 // inside it and, when there are more than one, a table of its 512 colours' answers (1 KB per
-// such cube, at most 32 MB). The
-// palette must stay as it is while the match is in use.
+// such cube, at most 32 MB). The palette must stay as it is while the match is in use.
 class cPaletteMatch {
 public:
     // The most entries a match takes; ClosestIndex of the palette itself answers for longer
@@ -133,16 +132,16 @@ public:
     // 0 only for an empty palette.
     std::int32_t ClosestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     {
-        const std::uint32_t cube =
-            static_cast<std::uint32_t>(red >> 3) << 10 | static_cast<std::uint32_t>(green >> 3) << 5
-            | static_cast<std::uint32_t>(blue >> 3);
+        const std::uint32_t cube = static_cast<std::uint32_t>(red >> 3) << 10
+                                   | static_cast<std::uint32_t>(green >> 3) << 5
+                                   | static_cast<std::uint32_t>(blue >> 3);
         std::uint32_t block = blockOf_[cube];
         if (block == 0)
             block = openCube(cube);
         if (block & kOneEntry)
             return static_cast<std::int32_t>(block & ~kOneEntry);
-        std::uint16_t &answer =
-            answers_[(block - 1) * kCubeColours + ((red & 7u) << 6 | (green & 7u) << 3 | (blue & 7u))];
+        std::uint16_t &answer = answers_[(block - 1) * kCubeColours
+                                         + ((red & 7u) << 6 | (green & 7u) << 3 | (blue & 7u))];
         if (answer == 0)
             answer = nearestInCube(block, red, green, blue);
         return answer;
@@ -157,7 +156,7 @@ private:
     std::uint16_t nearestInCube(std::uint32_t block, int red, int green, int blue) const;
 
     std::vector<PaletteEntry> entries_;
-    std::vector<std::uint8_t> channels_; // all reds, all greens, all blues
+    std::vector<std::uint8_t> channels_;  // all reds, all greens, all blues
     std::vector<int> nearest_, farthest_; // per entry, to the cube being opened
     // Per cube: 0 not met, kOneEntry with the entry's number, else its block number from 1.
     std::vector<std::uint32_t> blockOf_;

@@ -51,10 +51,10 @@ TEST(ObjReader, LineEndsAnywhereInLongLines)
     for (int i = 0; i < 400; ++i) {
         const int value = static_cast<int>(random() % 1000);
         text += "v" + std::string(1 + random() % 40, ' ') + std::to_string(value) + " "
-                + std::to_string(i) + std::string(random() % 25, '\t') + " -" + std::to_string(i % 7)
-                + ends[random() % 3];
-        expected.push_back({static_cast<float>(value), static_cast<float>(i),
-                            -static_cast<float>(i % 7)});
+                + std::to_string(i) + std::string(random() % 25, '\t') + " -"
+                + std::to_string(i % 7) + ends[random() % 3];
+        expected.push_back(
+            {static_cast<float>(value), static_cast<float>(i), -static_cast<float>(i % 7)});
     }
     text += "v 1 2 3"; // the last line without an end
     expected.push_back({1, 2, 3});

@@ -118,12 +118,12 @@ TEST(DuplicateVertices, ThresholdIsStrictAndTheLaterKeeperWins)
 TEST(DuplicateVertices, ARepeatedPositionTakesTheKeepersThatCameSince)
 {
     struct Case {
-        float base;  // where the pattern starts
-        int axis;    // 0 x, 1 y, 2 z
-        float sign;  // the direction it runs
+        float base; // where the pattern starts
+        int axis;   // 0 x, 1 y, 2 z
+        float sign; // the direction it runs
     };
-    const Case cases[] = {{0.0f, 0, 1}, {0.95f, 0, 1}, {-0.95f, 0, -1}, {0.95f, 1, 1},
-                          {-2.9f, 2, 1},  {3.97f, 2, -1}, {1e6f, 1, 1}};
+    const Case cases[] = {{0.0f, 0, 1},  {0.95f, 0, 1},  {-0.95f, 0, -1}, {0.95f, 1, 1},
+                          {-2.9f, 2, 1}, {3.97f, 2, -1}, {1e6f, 1, 1}};
     for (const Case &c : cases) {
         // 0.1 is close to the keeper at 0; 0.28 is not, so it keeps, and is close to 0.1.
         std::vector<PeoVertex> v;
@@ -137,8 +137,8 @@ TEST(DuplicateVertices, ARepeatedPositionTakesTheKeepersThatCameSince)
         EXPECT_EQ(MarkDuplicateVertices(v)[3], 3) << c.base << " axis " << c.axis;
     }
     // Far out, where the cells are clamped, only equal coordinates coincide.
-    EXPECT_EQ(MarkDuplicateVertices({at(1e12f), at(-1e12f), at(1e12f), at(3e38f, -3e38f),
-                                     at(3e38f, -3e38f)}),
+    EXPECT_EQ(MarkDuplicateVertices(
+                  {at(1e12f), at(-1e12f), at(1e12f), at(3e38f, -3e38f), at(3e38f, -3e38f)}),
               (std::vector<std::int32_t>{0, 0, 1, 0, 4}));
 }
 

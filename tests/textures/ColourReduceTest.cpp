@@ -163,8 +163,8 @@ std::vector<std::uint32_t> applyPaletteByColumns(cDIBSection &from, int width, i
         for (int y = 0; y < height; ++y) {
             std::uint8_t *p = at(px, y);
             const int blue = p[0], green = p[1], red = p[2];
-            const PaletteEntry &e =
-                palette.Entries()[static_cast<std::size_t>(palette.ClosestIndexByScan(red, green, blue) - 1)];
+            const PaletteEntry &e = palette.Entries()[static_cast<std::size_t>(
+                palette.ClosestIndexByScan(red, green, blue) - 1)];
             bottomUp[static_cast<std::size_t>(y) * width + px] =
                 std::uint32_t{e.red} << 16 | std::uint32_t{e.green} << 8 | e.blue;
             const int errors[3] = {blue - e.blue, green - e.green, red - e.red};
@@ -200,7 +200,7 @@ TEST(ColourReduce, ApplyPaletteEqualsThePlainColumnWalk)
         int width, height;
         int palette; // 0 random with repeats, 1 web-safe, 2 mono
     };
-    const Case cases[] = {{1, 5, 0},   {2, 3, 2},   {3, 9, 0},  {5, 1, 1},   {127, 6, 0},
+    const Case cases[] = {{1, 5, 0},   {2, 3, 2},   {3, 9, 0},   {5, 1, 1},   {127, 6, 0},
                           {128, 7, 2}, {129, 5, 0}, {300, 9, 1}, {257, 13, 0}};
     std::mt19937 random(236);
     for (const Case &c : cases)

@@ -125,15 +125,19 @@ TEST(Palette, MatchEqualsTheScanForEveryColourTried)
         palettes[0].Add(static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
                         static_cast<std::uint8_t>(random()));
     for (int i = 0; i < 60; ++i) {
-        const auto edge = [&] { return static_cast<std::uint8_t>(8 * (random() % 32) + 7 * (random() % 2)); };
+        const auto edge = [&] {
+            return static_cast<std::uint8_t>(8 * (random() % 32) + 7 * (random() % 2));
+        };
         palettes[1].Add(edge(), edge(), edge());
-        palettes[1].Add(palettes[1].Red(palettes[1].Count()), palettes[1].Green(1), palettes[1].Blue(1));
+        palettes[1].Add(palettes[1].Red(palettes[1].Count()), palettes[1].Green(1),
+                        palettes[1].Blue(1));
     }
     palettes[2].CreateWebSafe();
     palettes[3].CreateMono();
     palettes[4].Add(200, 10, 90);
     for (int i = 0; i < 400; ++i)
-        palettes[5].Add(static_cast<std::uint8_t>(random() % 64), static_cast<std::uint8_t>(random() % 64),
+        palettes[5].Add(static_cast<std::uint8_t>(random() % 64),
+                        static_cast<std::uint8_t>(random() % 64),
                         static_cast<std::uint8_t>(random() % 64));
     for (std::size_t p = 0; p < palettes.size(); ++p) {
         cPaletteMatch match(palettes[p]);
