@@ -73,8 +73,7 @@ void keep(int dir, const char *path)
     ::close(out);
 }
 
-template <typename Function>
-Function next(const char *name)
+template <typename Function> Function next(const char *name)
 {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }

@@ -42,7 +42,8 @@ std::optional<std::error_code> createFailure(const fs::path &path)
     if (::stat(path.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
             return std::error_code(EISDIR, std::system_category());
-        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
+        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
+            || ::access(path.c_str(), W_OK) != 0)
             return std::error_code(EACCES, std::system_category());
     }
     return std::nullopt;

@@ -19,7 +19,8 @@ class FuzzFolder {
 public:
     explicit FuzzFolder(const std::string &prefix)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("cannot make a folder like " + pattern);
         path_ = pattern;

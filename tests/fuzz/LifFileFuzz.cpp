@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the LiF reader, then draws every layer of what it read.
-#include "LifFuzzBounds.h"
 #include "../support/TestServices.h"
+#include "LifFuzzBounds.h"
 #include "base/Error.h"
 #include "ship/Ship.h"
 #include "textures/LifDrawing.h"

@@ -8,8 +8,8 @@
 #include "textures/LifHeaderEdits.h"
 #include "textures/TextureList.h"
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the LiF repair as a texture's file: whatever the header claims, the
 // repair either writes a canonical file or stops with the file as it was.
-#include "LifFuzzBounds.h"
 #include "../support/TestServices.h"
 #include "../textures/LifBuilder.h"
+#include "LifFuzzBounds.h"
 #include "ship/Ship.h"
 #include "textures/LifRepair.h"
 

@@ -228,8 +228,8 @@ TEST_F(Fixture, ImpossibleSizesFailWithAClearMessage)
     for (const Case c :
          {Case{100000, 100000, false, "Overflow"}, Case{65536, 65536, true, "Overflow"},
           Case{46340, 46340, true, "Input past end of file"},
-          Case{8193, 8193, true, "Input past end of file"},
-          Case{-4, -2, true, "Invalid LiF size"}, Case{-4, 2, true, "Invalid LiF size"}}) {
+          Case{8193, 8193, true, "Input past end of file"}, Case{-4, -2, true, "Invalid LiF size"},
+          Case{-4, 2, true, "Invalid LiF size"}}) {
         ts.errors.reported.clear();
         LifBuilder b = kCanonical;
         b.width = c.w;
@@ -252,8 +252,8 @@ TEST_F(Fixture, LongSidesLoad)
         std::vector<std::uint8_t> indices(static_cast<std::size_t>(w * h), 3);
         indices.back() = 201;
         ts.errors.reported.clear();
-        ASSERT_TRUE(load(LifBuilder::Canonical(w, h, indices, IndexPalette(), table(3, 128),
-                                               table(201, 64))))
+        ASSERT_TRUE(load(
+            LifBuilder::Canonical(w, h, indices, IndexPalette(), table(3, 128), table(201, 64))))
             << w << " x " << h;
         EXPECT_TRUE(ts.errors.reported.empty());
         EXPECT_EQ(viewer().label1, "");

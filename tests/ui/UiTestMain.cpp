@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 

@@ -192,8 +192,8 @@ TEST(TexturesTab, TheListHasItsCaptionAndItsHintUnderIt)
         EXPECT_EQ(thumbs->Caption(), "2 textures loaded");
         const QWidget *frame = thumbs->findChild<QWidget *>("Frame1");
         ASSERT_NE(frame, nullptr);
-        EXPECT_GE(frame->width(),
-                  frame->fontMetrics().horizontalAdvance(QString::fromStdString(thumbs->Caption())));
+        EXPECT_GE(frame->width(), frame->fontMetrics().horizontalAdvance(
+                                      QString::fromStdString(thumbs->Caption())));
     }
 }
 
