@@ -4,7 +4,8 @@ set -euo pipefail
 HF_ROOT=$(cd "$(dirname "$0")" && pwd)
 . "$HF_ROOT/scripts/setup.sh"
 hf_install_packages
-hf_build
+# The editor and the sample makers only: tests, benchmarks and fuzz drivers are test.sh's.
+hf_build hullforge make_sample_ship make_sample_textures make_sample_hod
 if [ $# -gt 0 ]; then
     exec "$HF_ROOT/build/hullforge" "$@"
 fi

@@ -27,7 +27,8 @@ hf_install_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
 }
 
+# hf_build [TARGET...]: configures build/ and builds the targets named, or every target.
 hf_build() {
     cmake -S "$HF_ROOT" -B "$HF_ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$HF_ROOT/build" -j "$(nproc)"
+    cmake --build "$HF_ROOT/build" -j "$(nproc)" ${1:+--target "$@"}
 }

@@ -235,9 +235,10 @@ HighLodLevel ReadHighLodLevel(std::string_view text)
         result.notANumber = true;
         return result;
     }
-    const double rounded = RoundHalfEven(*value);
-    if (rounded >= 5 && rounded <= 20)
-        result.level = static_cast<std::int32_t>(rounded);
+    // The range is checked on the typed value, and only then is it rounded: "4.5" passes and
+    // becomes level 4, "20.6" becomes level 21.
+    if (*value > 4 && *value < 21)
+        result.level = static_cast<std::int32_t>(RoundHalfEven(*value));
     return result;
 }
 

@@ -54,9 +54,9 @@ LodObjectResult ReduceObjectLod(PeoObject &object, float distance, const LodSymm
 void MakeLOD(Ship &ship, Services &services, std::int32_t level, const LodSymmetry &symmetry,
              MeshRebuildView *preview = nullptr, ObjectDeletionView *view = nullptr);
 
-// The level typed in txtHighLOD: a number is rounded half to even first and then has to lie
-// in 5..20 (outside, nothing is done and nothing said); notANumber asks for the message
-// "Please enter a number between 5 and 20".
+// The level typed in txtHighLOD: a number has to lie above 4 and below 21 (outside, nothing is
+// done and nothing said) and is then rounded half to even, so the level runs from 4 to 21;
+// notANumber asks for the message "Please enter a number between 5 and 20".
 struct HighLodLevel {
     bool notANumber = false;
     std::optional<std::int32_t> level;

@@ -3,6 +3,12 @@
 #include "base/Error.h"
 #include "textures/BitmapWriter.h"
 
+#include <cerrno>
+#include <optional>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
 namespace hf {
 
 namespace {
@@ -12,7 +18,55 @@ std::int64_t scanLine(std::int64_t width)
     return (width * 3 + 3) & ~std::int64_t{3};
 }
 
+// The running program's file name without folder and extension.
+std::string executableName()
+{
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : TextFromPath(self.stem());
+}
+
+// Why a file could not be created at path, or nothing when it can be: its folder must be there
+// and writable, and the file, when there, a writable plain file.
+std::optional<std::error_code> createFailure(const fs::path &path)
+{
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const auto lastError = [] { return std::error_code(errno, std::system_category()); };
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        return lastError();
+    if (!S_ISDIR(info.st_mode))
+        return std::error_code(ENOTDIR, std::system_category());
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return lastError();
+    if (::stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return std::error_code(EISDIR, std::system_category());
+        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
+            || ::access(path.c_str(), W_OK) != 0)
+            return std::error_code(EACCES, std::system_category());
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+DibFileError::DibFileError(const std::string &systemText)
+    : Error(systemText)
+    , source_(executableName() + ".cDIBSection256")
+{}
+
+bool WriteDibFile(const fs::path &path, std::span<const std::uint8_t> bytes)
+{
+    if (const std::optional<std::error_code> reason = createFailure(path))
+        throw DibFileError(reason->message());
+    try {
+        WriteFileAtomically(path, bytes);
+    } catch (const Error &) {
+        return false;
+    }
+    return true;
+}
 
 bool cDIBSection::CreateDIB(std::int32_t width, std::int32_t height)
 {
@@ -75,8 +129,7 @@ bool cDIBSection::SavePicture(const fs::path &sFileName) const
 {
     if (!dib_)
         return false;
-    SaveBitmapFile(sFileName, *dib_);
-    return true;
+    return WriteDibFile(sFileName, EncodeBitmapFile(*dib_));
 }
 
 } // namespace hf

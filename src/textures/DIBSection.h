@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Error.h"
 #include "base/Paths.h"
 #include "platform/gdi/BitBlt.h"
 #include "platform/gdi/DibSection.h"
@@ -8,8 +9,28 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 
 namespace hf {
+
+// Raised when a bitmap file cannot be created: the number, and as its source the program's
+// executable name followed by ".cDIBSection256"; the message is the system's text for the
+// reason.
+class DibFileError : public Error {
+public:
+    static constexpr int kNumber = 17;
+    explicit DibFileError(const std::string &systemText);
+    int number() const { return kNumber; }
+    const std::string &source() const { return source_; }
+
+private:
+    std::string source_;
+};
+
+// Writes a bitmap file's bytes as SavePicture does: DibFileError when the file cannot be
+// created, false when the write fails.
+bool WriteDibFile(const fs::path &path, std::span<const std::uint8_t> bytes);
 
 // A 24-bit picture whose pixels can be blitted to and from other device contexts and read and
 // written in place as bytes: the image type of the bitmap writer, the palette's quantiser and
@@ -63,8 +84,9 @@ public:
     void ClearUp() { dib_.reset(); }
 
     // Writes the DIB as a 24-bit bitmap file (through a temporary that replaces the target
-    // once complete). False, writing nothing, while the object is empty; a file that cannot be
-    // written throws hf::Error naming it and leaves an earlier file of that name as it was.
+    // once complete). False, writing nothing, while the object is empty. A file that cannot be
+    // created throws error 17 (DibFileError); one whose write fails gives false. Either way an
+    // earlier file of that name stays as it was.
     bool SavePicture(const fs::path &sFileName) const;
 
 private:

@@ -65,8 +65,7 @@ bool cDIBSectionSave::Save(const fs::path &sFileName, cDIBSection &cDIB,
         MakePaletted(cDIB, cPal, eOutputColourDepth, eColourReductionMethod, false);
     if (!paletted)
         return false;
-    SaveBitmapFile(sFileName, *paletted);
-    return true;
+    return WriteDibFile(sFileName, EncodeBitmapFile(*paletted));
 }
 
 bool cDIBSectionSave::Reduce(cDIBSection &cDIB, std::optional<cPalette> &cPal,

@@ -48,9 +48,10 @@ public:
     // 0 to 2, cDIB ends holding colours of the reduction or of the table; cPal receives the
     // palette the save made (the automatic method's, or the half-tone preset of an 8-bit save
     // given none). False, writing nothing, for a depth code outside 0 to 3 (after any
-    // reduction asked for) or a picture the paletted bitmap cannot be made for. Method 1
-    // without a palette, or a file that cannot be written, fails with hf::Error; the target
-    // file is written through a temporary, so an earlier file stays as it was on failure.
+    // reduction asked for), a picture the paletted bitmap cannot be made for, or a failed
+    // write. Method 1 without a palette fails with hf::Error, a file that cannot be created
+    // with error 17 (DibFileError); the target file is written through a temporary, so an
+    // earlier file stays as it was on failure.
     bool Save(const fs::path &sFileName, cDIBSection &cDIB, std::optional<cPalette> &cPal,
               std::int32_t eOutputColourDepth = kDepth8Bit,
               std::int32_t eColourReductionMethod = kReduceNone);

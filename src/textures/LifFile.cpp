@@ -157,15 +157,22 @@ bool ReadLif(LifFile &lif, LifControls &controls, Services &services,
         h.layers[1] = (h.paletteOffset == 0);
     if (n == 0)
         return false;
-    // A truncated image still loads, its missing pixels zero; what bounds the allocation is
-    // the largest texture side the game has, checked before anything is allocated.
-    if (h.width < 0 || h.height < 0 || h.width > kLifMaxSide || h.height > kLifMaxSide)
-        throw Error("Invalid LiF size " + sizeText(h.width, h.height) + ": a texture side lies "
-                    + "between 1 and " + std::to_string(kLifMaxSide) + " pixels");
+    if (h.width < 0 || h.height < 0)
+        throw Error("Invalid LiF size " + sizeText(h.width, h.height)
+                    + ": a texture side is never negative");
 
     requireOffset(h.dataOffset, "image");
-    lif.pixels.assign(static_cast<std::size_t>(n), LifColour{});
     const int bytesPerPixel = h.alpha() ? 4 : h.corruptSize ? 3 : 1;
+    // A truncated image still loads, its missing pixels zero, as long as the file lacks no more
+    // than a bounded part of it: the pixel list is as large as the header says, so what the
+    // file does not back is checked before the list is made.
+    const std::int64_t missing = LifMissingPixelBytes(length, h.dataOffset, n * bytesPerPixel);
+    if (missing > kLifMaxMissingPixelBytes)
+        throw Error("Input past end of file: the LiF's image of " + sizeText(h.width, h.height)
+                    + " pixels needs " + std::to_string(n * bytesPerPixel) + " bytes from offset "
+                    + std::to_string(h.dataOffset) + ", and the file lacks "
+                    + std::to_string(missing) + " of them");
+    lif.pixels.assign(static_cast<std::size_t>(n), LifColour{});
     const auto setPixel = [bytesPerPixel](LifColour &c, const std::uint8_t *b) {
         c.red = b[0];
         if (bytesPerPixel >= 3) {
@@ -223,6 +230,13 @@ bool LoadFile(Ship &ship, Services &services, const fs::path &folder, const std:
               bool withPixels)
 {
     return LoadFile(ship.lifFile, ship.lifControls, services, folder, fileName, withPixels);
+}
+
+std::int64_t LifMissingPixelBytes(std::int64_t length, std::int64_t dataOffset,
+                                  std::int64_t pixelBytes)
+{
+    const std::int64_t held = std::clamp<std::int64_t>(length - dataOffset, 0, pixelBytes);
+    return pixelBytes - held;
 }
 
 std::optional<fs::path> FindLifFile(const fs::path &folder, const std::string &textureName)

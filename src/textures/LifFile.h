@@ -32,8 +32,10 @@ constexpr std::int32_t kLifTeam0 = 16;
 constexpr std::int32_t kLifTeam1 = 32;
 
 constexpr std::int32_t kLifHeaderSize = 48;
-// No texture of the game has a side longer than this; a larger size is refused as damage.
-constexpr std::int32_t kLifMaxSide = 4096;
+// A file may end before its last pixels, which then read as zeros; what it may lack is bounded,
+// so a header that claims a huge image over a few bytes of file is refused before its pixel
+// list is made.
+constexpr std::int64_t kLifMaxMissingPixelBytes = 64 * 1024 * 1024;
 constexpr std::int64_t kLifPaletteBytes = 1024;
 constexpr std::int64_t kLifTeamBytes = 256;
 
@@ -136,6 +138,11 @@ bool LoadFile(Ship &ship, Services &services, const fs::path &folder, const std:
 // guard: it throws hf::Error on a failure.
 bool ReadLif(LifFile &lifFile, LifControls &controls, Services &services,
              std::span<const std::uint8_t> bytes, const std::string &fileName, bool withPixels);
+
+// How many of the pixelBytes bytes of an image section starting at dataOffset (not negative)
+// lie past the end of a file of length bytes.
+std::int64_t LifMissingPixelBytes(std::int64_t length, std::int64_t dataOffset,
+                                  std::int64_t pixelBytes);
 
 // The LiF file of a texture named by a material: folder + name + ".LiF", any case of the
 // name and extension. Nothing when the name is not one plain file name or no file matches.

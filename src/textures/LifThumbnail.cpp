@@ -51,13 +51,16 @@ std::optional<Image32> DecodeLifThumbnail(std::span<const std::uint8_t> bytes)
     if (n == 0)
         return std::nullopt;
     // A truncated image draws with its missing pixels black, as the texture loader reads
-    // them; a size no texture has or an offset before the start fails the reader.
-    if (width < 0 || height < 0 || width > kLifMaxSide || height > kLifMaxSide || dataOffset < 0)
+    // them, within the loader's bound on what a file may lack; a negative side, a pixel count
+    // past 32 bits or an offset before the start fails the reader.
+    if (width < 0 || height < 0 || n > INT32_MAX || dataOffset < 0)
         return std::nullopt;
     if (length == n * 4 + 48 && paletteOffset == 0)
         alpha = true;
 
     const int bytesPerPixel = alpha ? 4 : oddSized ? 3 : 1;
+    if (LifMissingPixelBytes(length, dataOffset, n * bytesPerPixel) > kLifMaxMissingPixelBytes)
+        return std::nullopt;
     std::vector<std::uint8_t> block(static_cast<std::size_t>(n * bytesPerPixel));
     copyPadded(bytes, dataOffset, block.data(), n * bytesPerPixel);
     std::array<std::uint32_t, 256> palette{};

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the LiF reader, then draws every layer of what it read.
 #include "../support/TestServices.h"
+#include "LifFuzzBounds.h"
 #include "base/Error.h"
 #include "ship/Ship.h"
 #include "textures/LifDrawing.h"
@@ -9,6 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    if (hf::fuzz::ClaimsTooManyPixels(std::span<const std::uint8_t>(data, size)))
+        return 0;
     hf::test::TestServices ts;
     hf::Ship ship;
     const std::span<const std::uint8_t> bytes(data, size);

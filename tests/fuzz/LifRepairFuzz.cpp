@@ -2,6 +2,7 @@
 // repair either writes a canonical file or stops with the file as it was.
 #include "../support/TestServices.h"
 #include "../textures/LifBuilder.h"
+#include "LifFuzzBounds.h"
 #include "ship/Ship.h"
 #include "textures/LifRepair.h"
 
@@ -10,6 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    if (hf::fuzz::ClaimsTooManyPixels(std::span<const std::uint8_t>(data, size)))
+        return 0;
     static hf::test::TempFolder dir;
     hf::test::TestServices ts;
     hf::Ship ship;

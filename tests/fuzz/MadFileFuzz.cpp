@@ -1,6 +1,8 @@
-// Feeds arbitrary bytes to the MAD reader; what it reads is written again and read back, and the
-// animation routines run over it.
+// Feeds arbitrary bytes to the MAD reader as a file, through the entry the window loads a ship's
+// animations with; what it reads is written again and read back, and the animation routines run
+// over it.
 #include "../support/TestServices.h"
+#include "FuzzFolder.h"
 #include "animation/AnimationModel.h"
 #include "animation/MadFile.h"
 #include "base/Error.h"
@@ -17,12 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ship.model.objects[0].name = "hull";
     ship.model.objects[1].name = "turret";
     ship.model.objects[2].name = "barrel";
-    bool read = true;
-    try {
-        hf::ReadMadBytes(ship, ts.services, std::span<const std::uint8_t>(data, size));
-    } catch (const hf::Error &) {
-        read = false;
-    }
+    static const hf::fuzz::FuzzFolder folder("hf-madfuzz");
+    const std::filesystem::path file = folder.write("fuzz.mad", data, size);
+    const bool read = hf::GetMadInfo(ship, ts.services, file.string()) == hf::MadReadResult::Read;
     const hf::Animations &tables = ship.animation;
     for (std::int32_t m = 0; m < tables.nMadObjects(); ++m)
         for (std::int32_t a = 0; a < static_cast<std::int32_t>(tables.animations.size()) && a < 4;

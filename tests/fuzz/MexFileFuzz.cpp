@@ -1,7 +1,8 @@
-// Feeds arbitrary bytes to the MEX reader (GetMexInfo) as the contents of a file, on a ship of
+// Feeds arbitrary bytes to the MEX reader (GetMexInfo) as a file, on a ship of
 // two objects shown in a headless preview, with turreted gun records so the firing arcs are
 // built too. Any outcome but a crash, a hang or an unbounded allocation is fine: the reader
 // reports bad input as a failure.
+#include "FuzzFolder.h"
 #include "base/OptionSwitches.h"
 #include "base/Preferences.h"
 #include "base/QuietServices.h"
@@ -68,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     hf::MarkerView view;
     hf::MarkerContext ctx{ship, services, preview, guns, checks, view};
     hf::CreateMexTree(ship.markers.treeMex);
-    hf::GetMexInfoFromBytes(ctx, std::span<const std::uint8_t>(data, size), "/fuzz/input.mex");
+    static const hf::fuzz::FuzzFolder folder("hf-mexfuzz");
+    hf::GetMexInfo(ctx, folder.write("input.mex", data, size));
     // What was read must write back without harm.
     try {
         (void)hf::MexFileBytes(ship, services, (size % 2) == 0);

@@ -1,5 +1,7 @@
-// Feeds arbitrary bytes to the PEO reader as the contents of a file. Any outcome but a crash,
-// a hang or an unbounded allocation is fine: the reader reports bad input as a failure.
+// Feeds arbitrary bytes to the PEO reader as a file, through the entry the window opens a ship
+// with. Any outcome but a crash, a hang or an unbounded allocation is fine: the reader reports
+// bad input as a failure.
+#include "FuzzFolder.h"
 #include "base/OptionSwitches.h"
 #include "base/Preferences.h"
 #include "base/QuietServices.h"
@@ -42,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     hf::Services services{log, prompts, errors, progress, prefs, switches};
     hf::NullTexturePort port;
     hf::Ship ship;
-    hf::importPEO(ship, services, port, std::span<const std::uint8_t>(data, size),
-                  "/fuzz/input.peo");
+    static const hf::fuzz::FuzzFolder folder("hf-peofuzz");
+    hf::importPEO(ship, services, port, folder.write("input.peo", data, size));
     return 0;
 }

@@ -1,6 +1,8 @@
-// Feeds arbitrary text to the SHP reader (answering its questions both ways), then rewrites
-// the same text with the gun records it read.
+// Feeds arbitrary text to the SHP reader as a file, through the entry the window loads a ship's
+// data with (answering its questions both ways), then rewrites the same text with the gun
+// records it read.
 #include "../support/TestServices.h"
+#include "FuzzFolder.h"
 #include "base/Error.h"
 #include "markers/ShpFile.h"
 #include "ship/Ship.h"
@@ -12,6 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char *>(data), size);
+    static const hf::fuzz::FuzzFolder folder("hf-shpfuzz");
+    const std::filesystem::path file = folder.write("fuzz.shp", data, size);
     for (hf::MsgResult answer : {hf::MsgResult::Yes, hf::MsgResult::No}) {
         hf::test::TestServices ts;
         for (int i = 0; i < 64; ++i)
@@ -19,10 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         hf::Ship ship;
         ship.model.objects.resize(2);
         ship.model.objects[1].name = "turret";
-        try {
-            hf::ReadShpText(ship, ts.services, "C:\\ships\\fuzz.shp", text);
-        } catch (const hf::Error &) {
-        }
+        hf::loadShpFile(ship, ts.services, file.string());
         try {
             hf::RewriteShpText(ship.shipData, "fuzz.shp", text);
         } catch (const hf::Error &) {

@@ -232,17 +232,19 @@ TEST(LodReduction, AFlatRootOrABadCornerChangesNothing)
     EXPECT_EQ(t.errors.reported.size(), 2u);
 }
 
-TEST(LodReduction, TheTypedLevelIsRoundedThenChecked)
+TEST(LodReduction, TheTypedLevelIsCheckedThenRounded)
 {
     struct Case {
         const char *text;
         bool notANumber;
         std::optional<std::int32_t> level;
     };
-    for (const Case &c : {Case{"5", false, 5}, Case{"20", false, 20}, Case{"4.5", false, {}},
-                          Case{"4.6", false, 5}, Case{"20.4", false, 20}, Case{"20.6", false, {}},
-                          Case{"12.5", false, 12}, Case{"25", false, {}}, Case{"-7", false, {}},
-                          Case{"abc", true, {}}, Case{"", true, {}}}) {
+    for (const Case &c :
+         {Case{"5", false, 5}, Case{"20", false, 20}, Case{"4", false, {}}, Case{"21", false, {}},
+          Case{"4.5", false, 4}, Case{"4.6", false, 5}, Case{"4.01", false, 4},
+          Case{"20.4", false, 20}, Case{"20.5", false, 20}, Case{"20.6", false, 21},
+          Case{"20.99", false, 21}, Case{"12.5", false, 12}, Case{"25", false, {}},
+          Case{"-7", false, {}}, Case{"abc", true, {}}, Case{"", true, {}}}) {
         const HighLodLevel r = ReadHighLodLevel(c.text);
         EXPECT_EQ(r.notANumber, c.notANumber) << c.text;
         EXPECT_EQ(r.level, c.level) << c.text;
@@ -254,9 +256,10 @@ TEST(LodReduction, TheTypedLevelIsRoundedThenChecked)
     EXPECT_EQ(t.prompts.asked[0].text, "Please enter a number between 5 and 20");
     GoHighLod(ship, t.services, "25", {});
     EXPECT_EQ(t.prompts.asked.size(), 1u);
-    GoHighLod(ship, t.services, "6", {});
+    GoHighLod(ship, t.services, "20.6", {});
     EXPECT_EQ(t.prompts.asked.size(), 2u);
-    EXPECT_EQ(t.progress.statuses.front(), "Reducing to LOD6");
+    ASSERT_FALSE(t.progress.statuses.empty());
+    EXPECT_EQ(t.progress.statuses.front(), "Reducing to LOD21");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "textures/DIBSection.h"
 
 #include "base/Error.h"
+#include "base/QuietServices.h"
+#include "textures/DIBSectionSave.h"
 #include "textures/DibBuilder.h"
 
 #include <gtest/gtest.h>
@@ -131,14 +133,49 @@ TEST(DIBSection, SavePictureFailuresLoseNothing)
     cDIBSection dib;
     EXPECT_FALSE(dib.SavePicture(folder / "empty.bmp"));
     EXPECT_FALSE(fs::exists(folder / "empty.bmp"));
-    ASSERT_TRUE(dib.Create(2, 2));
-    try {
-        dib.SavePicture(folder / "no such folder" / "x.bmp");
-        ADD_FAILURE() << "no error";
-    } catch (const Error &e) {
-        EXPECT_NE(std::string(e.what()).find("x.bmp"), std::string::npos) << e.what();
-    }
     EXPECT_TRUE(fs::is_empty(folder.path));
+}
+
+// A bitmap file that cannot be created raises error 17 from the bitmap class, with the system's
+// text for the reason, and writes nothing; the 24-bit and the paletted saves alike.
+TEST(DIBSection, AFileThatCannotBeCreatedRaisesError17)
+{
+    test::ScratchFolder folder;
+    fs::create_directories(folder / "a folder.bmp");
+    WriteFileAtomically(folder / "plain", std::string("x"));
+    cDIBSection dib;
+    FillDib(dib, 2, 2, {1, 2, 3, 4});
+    struct Case {
+        const char *what;
+        fs::path target;
+        std::errc reason;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", folder / "no such folder" / "x.bmp",
+         std::errc::no_such_file_or_directory},
+        {"a folder in the file's place", folder / "a folder.bmp", std::errc::is_a_directory},
+        {"a file in the folder's place", folder / "plain" / "x.bmp", std::errc::not_a_directory}};
+    const std::string program = fs::read_symlink("/proc/self/exe").stem().string();
+    for (const Case &c : cases) {
+        for (const int depth : {kDepth24Bit, kDepth8Bit}) {
+            SCOPED_TRACE(std::string(c.what) + ", depth " + std::to_string(depth));
+            std::optional<cPalette> palette;
+            QuietPrompts none;
+            try {
+                if (depth == kDepth24Bit)
+                    dib.SavePicture(c.target);
+                else
+                    cDIBSectionSave(none).Save(c.target, dib, palette, depth);
+                ADD_FAILURE() << "no error";
+            } catch (const DibFileError &e) {
+                EXPECT_EQ(e.number(), 17);
+                EXPECT_EQ(e.source(), program + ".cDIBSection256");
+                EXPECT_EQ(std::string(e.what()), std::make_error_code(c.reason).message());
+            }
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 2);
+    EXPECT_TRUE(fs::is_empty(folder / "a folder.bmp"));
 }
 
 } // namespace

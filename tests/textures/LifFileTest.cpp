@@ -227,8 +227,9 @@ TEST_F(Fixture, ImpossibleSizesFailWithAClearMessage)
     };
     for (const Case c :
          {Case{100000, 100000, false, "Overflow"}, Case{65536, 65536, true, "Overflow"},
-          Case{4097, 2, true, "Invalid LiF size"}, Case{2, 5000, true, "Invalid LiF size"},
-          Case{-4, -2, true, "Invalid LiF size"}, Case{-4, 2, true, "Invalid LiF size"}}) {
+          Case{46340, 46340, true, "Input past end of file"},
+          Case{8193, 8193, true, "Input past end of file"}, Case{-4, -2, true, "Invalid LiF size"},
+          Case{-4, 2, true, "Invalid LiF size"}}) {
         ts.errors.reported.clear();
         LifBuilder b = kCanonical;
         b.width = c.w;
@@ -243,6 +244,63 @@ TEST_F(Fixture, ImpossibleSizesFailWithAClearMessage)
     }
 }
 
+// A side is as long as the file makes it: a canonical texture far wider than it is high loads
+// whole, either way round.
+TEST_F(Fixture, LongSidesLoad)
+{
+    for (auto [w, h] : {std::pair{5000, 2}, {2, 5000}, {40000, 1}}) {
+        std::vector<std::uint8_t> indices(static_cast<std::size_t>(w * h), 3);
+        indices.back() = 201;
+        ts.errors.reported.clear();
+        ASSERT_TRUE(load(
+            LifBuilder::Canonical(w, h, indices, IndexPalette(), table(3, 128), table(201, 64))))
+            << w << " x " << h;
+        EXPECT_TRUE(ts.errors.reported.empty());
+        EXPECT_EQ(viewer().label1, "");
+        EXPECT_FALSE(ship.lifFile.header.corruptSize);
+        ASSERT_EQ(ship.lifFile.pixels.size(), indices.size());
+        EXPECT_EQ(ship.lifFile.pixels.front().red, 3);
+        EXPECT_EQ(ship.lifFile.pixels.back().red, 201);
+        EXPECT_EQ(ship.lifFile.team1[201], 64);
+    }
+}
+
+// What a file may lack of its pixels is bounded: up to the bound they read as zeros, one byte
+// more and the load fails with a message before the pixel list is made.
+TEST_F(Fixture, AFileMayLackABoundedPartOfItsPixels)
+{
+    struct Case {
+        std::int32_t dataOffset;
+        std::size_t held; // pixel bytes the file holds
+        bool loads;
+    };
+    // 4096 x 4097 true-colour pixels: 16,384 bytes more than the bound.
+    constexpr std::size_t kOver = 4096 * 4;
+    for (const Case c : {Case{48, kOver, true}, Case{48, kOver - 1, false}, Case{48, 0, false},
+                         Case{48 + 100, kOver + 100, true}}) {
+        SCOPED_TRACE(testing::Message() << c.dataOffset << " " << c.held);
+        ts.errors.reported.clear();
+        ship.lifFile.pixels.assign(3, LifColour{1, 1, 1, 1});
+        LifBuilder b = LifBuilder::TrueColour(1, 1, {});
+        b.width = 4096;
+        b.height = 4097;
+        b.dataOffset = c.dataOffset;
+        b.body.assign(c.held, 5);
+        EXPECT_EQ(load(b), c.loads);
+        if (c.loads) {
+            ASSERT_TRUE(ts.errors.reported.empty());
+            ASSERT_EQ(ship.lifFile.pixels.size(), 4096u * 4097u);
+            EXPECT_EQ(ship.lifFile.pixels.back(), LifColour{});
+        } else {
+            ASSERT_EQ(ts.errors.reported.size(), 1u);
+            EXPECT_NE(ts.errors.reported[0].description.find("Input past end of file"),
+                      std::string::npos)
+                << ts.errors.reported[0].description;
+            EXPECT_EQ(ship.lifFile.pixels.size(), 3u); // nothing was allocated for the image
+        }
+    }
+}
+
 // The pixels run past the end of the file: what is there is read, the rest is zero.
 TEST_F(Fixture, TruncatedPixelsReadAsZeros)
 {
@@ -253,7 +311,7 @@ TEST_F(Fixture, TruncatedPixelsReadAsZeros)
     };
     // A cut file fits no paletted length, so its pixels are three bytes each.
     LifBuilder threeByte;
-    threeByte.width = threeByte.height = 4096; // the largest side a texture has
+    threeByte.width = threeByte.height = 4096; // 48 MB of pixels missing, within the bound
     threeByte.body = {1, 2, 3, 4, 5};          // one whole pixel and two bytes of the next
     LifBuilder trueColour = threeByte;
     trueColour.flags = 8;

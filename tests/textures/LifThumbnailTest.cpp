@@ -51,13 +51,25 @@ TEST(LifThumbnail, DrawsBaseColoursOfEveryLayout)
 TEST(LifThumbnail, NoPictureForEmptyOrImpossibleSizes)
 {
     LifBuilder b = LifBuilder::Canonical(2, 1, {0, 1}, palette(), {}, {});
-    for (auto [w, h] : {std::pair{0, 5}, {5, 0}, {-2, -1}, {-2, 1}, {100000, 100000}, {4097, 1}}) {
+    for (auto [w, h] :
+         {std::pair{0, 5}, {5, 0}, {-2, -1}, {-2, 1}, {100000, 100000}, {10000, 10000}}) {
         b.width = w;
         b.height = h;
         EXPECT_FALSE(DecodeLifThumbnail(b.bytes())) << w << " x " << h;
     }
     EXPECT_FALSE(DecodeLifThumbnail(std::vector<std::uint8_t>{}));
     EXPECT_FALSE(DecodeLifThumbnailFile(".", "no such file.LiF"));
+}
+
+TEST(LifThumbnail, ALongSideDecodes)
+{
+    std::vector<std::uint8_t> indices(5000 * 2, 0);
+    indices.back() = 1;
+    const auto image =
+        DecodeLifThumbnail(LifBuilder::Canonical(5000, 2, indices, palette(), {}, {}).bytes());
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->pixels.size(), 5000u * 2u);
+    EXPECT_NE(image->pixels.front(), image->pixels.back());
 }
 
 TEST(LifThumbnail, ATruncatedImageDrawsWhatTheFileHolds)

@@ -2,6 +2,7 @@
 #include <link.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -51,6 +53,11 @@ int main(int argc, char **argv)
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
+    // Without a runtime folder of the session Qt makes one of its own in the temporary folder
+    // and keeps it; the run gets one that goes with it.
+    std::optional<QTemporaryDir> runtimeDir;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.emplace().path()));
     QApplication app(argc, argv);
     // Settings never touch the user's own: they go to a folder that lives for the run.
     QTemporaryDir settingsDir;

@@ -696,7 +696,7 @@ void frmHullforge::Form_Resize()
             setTopOnPage(lblStatus2, SSTab1, l.lblStatus2Top);
             setHeight(Text1, l.Text1Height);
             setHeight(markerTree_, l.treeMexHeight);
-            textures_->Form_Resize(l.Label27Top);
+            textures_->Form_Resize();
         }
         update();
     });

@@ -54,20 +54,22 @@ void TexturesPage::build(const QTabWidget &tabs)
 {
     tabs_ = &tabs;
     QWidget *page = this;
-    // The list on top, its hint under it, the thumbnail strip filling the rest of the page.
+    // The list under its caption on top, its hint under it, the thumbnail strip filling the
+    // rest of the page down to the LiF header boxes and the repair button at the bottom.
     constexpr int kListHeight = 2000;
-    // The LiF header boxes and the repair button take the bottom of the page.
     constexpr int kLifBoxesHeight = 1715;
+    lblTextureList = named(new QLabel("Textures in file:", page), "lblTextureList");
+    placeOnPage(lblTextureList, tabs_, kPageLeft, kPageTop, 4320, kLineHeight);
     lstTextures = named(new QTreeWidget(page), "lstTextures");
-    placeOnPage(lstTextures, tabs_, kPageLeft, kPageTop, 4320, kListHeight);
+    placeOnPage(lstTextures, tabs_, kPageLeft, kPageTop + kLineHeight, 4320,
+                kListHeight - kLineHeight);
     Label27 = named(new QLabel("Double click on a texture in the list above to preview", page),
                     "Label27");
     placeOnPage(Label27, tabs_, kPageLeft, kPageTop + kListHeight + 40, 4320, kLineHeight);
-    fitHint();
     ctlThumbs1 = named(new ctlThumbs(page), "ctlThumbs");
-    const int thumbsTop = kPageTop + kListHeight + 80 + kLineHeight;
     const int boxesTop = kDesignHeight - 1100 - 500 - kLifBoxesHeight;
-    placeOnPage(ctlThumbs1, tabs_, kPageLeft, thumbsTop, 4320, boxesTop - 60 - thumbsTop);
+    thumbsBottom_ = twips(boxesTop - 60 - tabRowTwips(tabs_));
+    placeHintAndThumbs();
     buildLifHeaderBoxes(page, twips(kPageLeft), twips(boxesTop - tabRowTwips(tabs_)));
     connectTextureTab();
 }
@@ -83,12 +85,21 @@ void TexturesPage::Form_Load()
         lstTextures->header()->resizeSection(c, twips(650));
 }
 
-void TexturesPage::Form_Resize(int Label27Top)
+void TexturesPage::Form_Resize()
 {
+    placeHintAndThumbs();
+}
+
+void TexturesPage::placeHintAndThumbs()
+{
+    // The hint stays right under the list, however many lines it takes; the strip starts
+    // under the hint, so the hint never covers the strip's caption.
     fitHint();
-    setTopOnPage(Label27, tabs_, Label27Top);
-    // A second line grows upward: the hint keeps its bottom at the foot of the page.
-    Label27->move(Label27->x(), Label27->y() - hintExtraHeight_);
+    const int gap = twips(40);
+    Label27->move(lstTextures->x(), lstTextures->geometry().bottom() + 1 + gap);
+    const int thumbsTop = Label27->geometry().bottom() + 1 + gap;
+    ctlThumbs1->setGeometry(lstTextures->x(), thumbsTop, lstTextures->width(),
+                            std::max(thumbsBottom_ - thumbsTop, 0));
 }
 
 void TexturesPage::fitHint()
@@ -110,7 +121,6 @@ void TexturesPage::fitHint()
         wraps ? metrics.boundingRect(QRect(0, 0, width - margins, 1 << 16), Qt::TextWordWrap, text)
               : QRect(0, 0, needed, metrics.height());
     const int height = std::max(lineHeight, lines.height() + 2 * Label27->margin());
-    hintExtraHeight_ = height - lineHeight;
     Label27->resize(width, height);
 }
 

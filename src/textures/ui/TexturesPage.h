@@ -39,9 +39,9 @@ public:
 
     // Makes the controls once the page sits in its tab set.
     void build(const QTabWidget &tabs);
-    // The page's part of the window's Form_Load and Form_Resize (the top in twips).
+    // The page's part of the window's Form_Load and Form_Resize.
     void Form_Load();
-    void Form_Resize(int Label27Top);
+    void Form_Resize();
 
     // The texture road's end on this page: rows of lstTextures and thumbnails.
     TextureSinks textureSinks();
@@ -70,6 +70,7 @@ public:
     // The viewer once it has been made, else null.
     frmTexscope *texscopeIfMade() const { return frmTexscope_; }
 
+    QLabel *lblTextureList; // the list's caption "Textures in file:"
     QTreeWidget *lstTextures;
     QLabel *Label27;
     ctlThumbs *ctlThumbs1; // object name "ctlThumbs"
@@ -90,6 +91,8 @@ private:
     void connectTextureTab();
     // Sizes the texture hint to its caption in the font it is drawn with.
     void fitHint();
+    // The hint under the list and the strip under the hint, both fitted to the page.
+    void placeHintAndThumbs();
     // At (left, top) in pixels on the page.
     void buildLifHeaderBoxes(QWidget *page, int left, int top);
     fs::path modelFolder() const;
@@ -103,7 +106,7 @@ private:
     Services &services_;
     PageHost &host_;
     const QTabWidget *tabs_ = nullptr; // the tab set the page sits in
-    int hintExtraHeight_ = 0;          // pixels the hint needs beyond its designed line
+    int thumbsBottom_ = 0;             // where the strip ends, in pixels on the page
     std::unique_ptr<TexturesListAdaptor> texturesList_;
     frmTexscope *frmTexscope_ = nullptr;
     fs::path currentFolder_;

@@ -146,15 +146,16 @@ TEST(CaptionFit, EveryCaptionOfTheMainWindowFitsItsControl)
     QTest::qWait(10);
     for (const std::string &c : clippedCaptions(w))
         ADD_FAILURE() << c;
-    // The texture hint, fitted to its caption, keeps its place: under the LiF boxes and the
-    // repair button, within its page.
+    // The texture hint, fitted to its caption, keeps its place: under the texture list, above
+    // the thumbnail strip, within its page.
     const QWidget *hint = w.findChild<QWidget *>("Label27");
     ASSERT_NE(hint, nullptr);
-    for (const char *above : {"fraAdvancedLifOptions", "cmdFixLif"}) {
-        const QWidget *control = w.findChild<QWidget *>(above);
-        ASSERT_NE(control, nullptr) << above;
-        EXPECT_GT(hint->y(), control->geometry().bottom()) << above;
-    }
+    const QWidget *list = w.findChild<QWidget *>("lstTextures");
+    const QWidget *thumbs = w.findChild<QWidget *>("ctlThumbs");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(thumbs, nullptr);
+    EXPECT_GT(hint->y(), list->geometry().bottom());
+    EXPECT_LT(hint->geometry().bottom(), thumbs->y());
     const QRect onTabs(hint->mapTo(w.SSTab1, QPoint(0, 0)), hint->size());
     EXPECT_TRUE(w.SSTab1->rect().contains(onTabs));
     // The tab set grew for its row: the canvas beside it moved over and kept its designed width.

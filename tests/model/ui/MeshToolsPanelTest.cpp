@@ -153,20 +153,21 @@ TEST_F(Panel, LodButtonsTakeTheSymmetryBoxes)
     EXPECT_EQ(changes, 2);
 }
 
-TEST_F(Panel, TheHigherLevelBoxRoundsThenChecks)
+TEST_F(Panel, TheHigherLevelBoxChecksThenRounds)
 {
     QLineEdit *box = child<QLineEdit>("txtHighLOD");
     box->setText("abc");
     click("cmdGoLOD");
     ASSERT_EQ(t.prompts.asked.size(), 1u);
     EXPECT_EQ(t.prompts.asked[0].text, "Please enter a number between 5 and 20");
-    box->setText("4.5");
+    box->setText("21");
     click("cmdGoLOD");
     EXPECT_EQ(t.prompts.asked.size(), 1u);
     EXPECT_TRUE(t.progress.statuses.empty());
-    box->setText("4.6");
+    box->setText("4.5");
     click("cmdGoLOD");
-    EXPECT_EQ(t.progress.statuses.front(), "Reducing to LOD5");
+    ASSERT_FALSE(t.progress.statuses.empty());
+    EXPECT_EQ(t.progress.statuses.front(), "Reducing to LOD4");
 }
 
 } // namespace

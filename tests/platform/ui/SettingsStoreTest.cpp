@@ -14,19 +14,24 @@ namespace {
 
 const std::string kKey = kPrefsKeyPath;
 
-// The store the program uses: per user, in the folder the test main set for this run.
+// The store the program uses: per user, in the folder the test main set for this run. The
+// view on it lives as long as the test, so it writes nothing after the run's folder is gone.
 class SettingsStoreTest : public testing::Test {
 protected:
     void SetUp() override { settings().clear(); }
-    void TearDown() override { settings().clear(); }
-
-    static QSettings &settings()
+    void TearDown() override
     {
-        static QSettings s(QSettings::defaultFormat(), QSettings::UserScope, "Grenmarch Tools",
-                           "Hullforge");
-        s.sync();
-        return s;
+        settings().clear();
+        settings_.sync();
     }
+
+    QSettings &settings()
+    {
+        settings_.sync();
+        return settings_;
+    }
+    QSettings settings_{QSettings::defaultFormat(), QSettings::UserScope, "Grenmarch Tools",
+                        "Hullforge"};
     static std::string now() { return "1.1.2024 10:00:00"; }
 };
 

@@ -150,6 +150,54 @@ TEST(TexturesTab, TheTabShowsTheRowsAndTheTextureInItsThumbnail)
     EXPECT_NE(qGreen(shot.pixel(QPoint(int(blank.x() * scale), int(blank.y() * scale)))), 200);
 }
 
+// The list under its caption, the hint right under the list and the thumbnail strip under the
+// hint, whatever the window's size: the hint never covers the strip's caption, and neither is
+// cut off.
+TEST(TexturesTab, TheListHasItsCaptionAndItsHintUnderIt)
+{
+    TexturedShipWindow win;
+    auto *tabs = win.w->findChild<QTabWidget *>("SSTab1");
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == "Textures")
+            tabs->setCurrentIndex(i);
+    win.w->show();
+    QCoreApplication::processEvents();
+    auto *caption = win.w->findChild<QLabel *>("lblTextureList");
+    auto *list = win.w->findChild<QTreeWidget *>("lstTextures");
+    auto *hint = win.w->findChild<QLabel *>("Label27");
+    auto *thumbs = win.w->findChild<ctlThumbs *>("ctlThumbs");
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(hint, nullptr);
+    ASSERT_NE(thumbs, nullptr);
+    EXPECT_EQ(caption->text(), "Textures in file:");
+    EXPECT_EQ(hint->text(), "Double click on a texture in the list above to preview");
+    const auto fits = [](const QLabel *label) {
+        return label->fontMetrics().horizontalAdvance(label->text())
+               <= label->contentsRect().width();
+    };
+    for (const QSize size : {win.w->size(), win.w->size() + QSize(300, 400)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        win.w->resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(caption->isVisible());
+        EXPECT_LE(caption->geometry().bottom(), list->y());
+        EXPECT_EQ(caption->x(), list->x());
+        EXPECT_TRUE(fits(caption));
+        EXPECT_GT(hint->y(), list->geometry().bottom());
+        EXPECT_LT(hint->y() - list->geometry().bottom(), list->fontMetrics().height());
+        EXPECT_LT(hint->geometry().bottom(), thumbs->y());
+        EXPECT_TRUE(hint->wordWrap() || fits(hint));
+        EXPECT_GT(thumbs->height(), hint->height());
+        EXPECT_EQ(thumbs->Caption(), "2 textures loaded");
+        const QWidget *frame = thumbs->findChild<QWidget *>("Frame1");
+        ASSERT_NE(frame, nullptr);
+        EXPECT_GE(frame->width(), frame->fontMetrics().horizontalAdvance(
+                                      QString::fromStdString(thumbs->Caption())));
+    }
+}
+
 TEST(TexturesTab, ADoubleClickedRowOpensTheViewerOnItsFile)
 {
     TexturedShipWindow win;

@@ -155,9 +155,11 @@ TEST_F(Viewer, ABadTextureKeepsTheWindowAndSaysWhy)
     negativeWidth.width = -64;
     LifBuilder negativeOffset = skin(4, 2);
     negativeOffset.dataOffset = -100;
-    // A side no texture has (a texture merely cut short reads with zeros instead).
+    // An image far larger than the file holds (a texture merely cut short reads with zeros
+    // instead).
     LifBuilder hugeSide = skin(4, 2);
-    hugeSide.width = 8192;
+    hugeSide.width = 40000;
+    hugeSide.height = 2000;
     const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> bad = {
         {"huge.LiF", hugeSide.bytes()},
         {"width.LiF", negativeWidth.bytes()},
