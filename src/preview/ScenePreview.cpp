@@ -654,7 +654,6 @@ void ScenePreview::HitTest(float x, float y)
         // The deepest model-object frame over all picks: a daughter beats the mother it hangs
         // under; at equal depth the nearer pick keeps it. Frames are matched to their objects
         // by identity, since object names can repeat.
-        // A pick through a deep chain carries every frame above it: one lookup each.
         std::unordered_map<const rm::Frame *, int> objectOfFrame;
         for (std::size_t k = peo3Dobjects.size(); k-- > 0;)
             if (peo3Dobjects[k].frame)
@@ -663,17 +662,18 @@ void ScenePreview::HitTest(float x, float y)
             const auto found = objectOfFrame.find(frame.get());
             return found == objectOfFrame.end() ? -1 : found->second;
         };
+        // Up from the picked frame, the first object frame is the pick's deepest; the walk
+        // ends there, or where it could no longer beat the best so far (the root never does).
         std::size_t best = 0;
         int k = -1;
         for (const auto &pick : picks) {
-            const auto &frames = pick.GetPickFrame();
-            for (std::size_t j = 1; j < frames.size(); ++j) {
-                if (j <= best)
-                    continue;
-                const int index = objectOf(frames[j]);
+            for (const rm::PickPath *at = pick.path.get(); at && at->depth > best;
+                 at = at->parent.get()) {
+                const int index = objectOf(at->frame);
                 if (index >= 0) {
-                    best = j;
+                    best = at->depth;
                     k = index;
+                    break;
                 }
             }
         }

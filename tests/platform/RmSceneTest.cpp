@@ -1,6 +1,7 @@
 #include "base/Error.h"
 #include "platform/rm/Direct3DRM.h"
 #include "preview/Math3D.h"
+#include "support/PeakMemory.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -192,6 +193,37 @@ TEST_F(SceneFixture, ColoursPackAndSaturate)
     EXPECT_EQ(mesh->GetFace(0)->GetColor() & 0xFFFFFF, 255u + 256u * 7u);
     ExpectVec(c.directX->VectorNormalize({3, 0, 4}), {0.6f, 0, 0.8f}, 1e-7f);
     EXPECT_EQ(c.directX->VectorNormalize({0, 0, 0}), (Vec3{}));
+}
+
+// A chain of frames, each the child of the one before and each showing a square under the
+// ray: every level is a hit. The hits share the frames of their common way to the root, so
+// the pick's memory grows with the depth, not with the hits times the depth (about 130 MB
+// for these 4,000 levels if each hit held a copy of its way).
+TEST_F(SceneFixture, APickThroughADeepChainHoldsEachFrameOnce)
+{
+    constexpr int kDepth = 4000;
+    auto cam = c.viewport->GetCamera();
+    c.viewport->SetBack(100000);
+    cam->SetPosition(c.scene, 0, 0, -10);
+    FramePtr at = c.scene;
+    for (int i = 0; i < kDepth; ++i) {
+        at = rm.CreateFrame(at);
+        at->SetPosition(at->GetParent(), 0, 0, 0.01f);
+        at->AddVisual(Square(rm, 3, 0));
+    }
+    std::vector<PickRecord> picks;
+    const std::int64_t growth = test::PeakMemoryGrowth([&] { picks = c.viewport->Pick(100, 50); });
+    ASSERT_EQ(picks.size(), std::size_t{kDepth});
+    EXPECT_LT(growth, 16 << 20);
+    // Nearest first: the first level; its way is the scene and itself, the last one's the
+    // whole chain.
+    EXPECT_EQ(picks.front().GetPickFrame().size(), 2u);
+    const std::vector<FramePtr> deepest = picks.back().GetPickFrame();
+    ASSERT_EQ(deepest.size(), std::size_t{kDepth} + 1);
+    EXPECT_EQ(deepest.front(), c.scene);
+    EXPECT_EQ(deepest.back(), at);
+    for (std::size_t j = 1; j < deepest.size(); ++j)
+        EXPECT_EQ(deepest[j]->GetParent(), deepest[j - 1]);
 }
 
 // Picks come nearest first, each with its frames from the scene's root down.

@@ -10,6 +10,7 @@
 #include "model/Normals.h"
 #include "model/ui/ObjectsPage.h"
 #include "platform/ui/EventPump.h"
+#include "platform/ui/ProgressBars.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/RMCanvas.h"
 #include "textures/ui/TexturesPage.h"
@@ -76,8 +77,7 @@ public:
     void LoadTextureViewer() override { w_.texturesPage().texscope(); }
     void SetBuildProgress(int value, int maximum) override
     {
-        w_.prgStatus2->setMaximum(std::max(maximum, 0));
-        w_.prgStatus2->setValue(std::clamp(value, 0, std::max(maximum, 0)));
+        ShowProgress(*w_.prgStatus2, value, maximum);
     }
     // Through the window's own status line, which fits the text to its label.
     void SetStatus(const std::string &text) override { w_.services().progress.SetStatus(text); }

@@ -16,6 +16,7 @@
 #include "model/ui/ObjectToolsPage.h"
 #include "model/ui/ObjectsPage.h"
 #include "platform/ui/EventPump.h"
+#include "platform/ui/ProgressBars.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/RMCanvas.h"
 #include "platform/ui/TabKeys.h"
@@ -172,9 +173,7 @@ public:
     void SetStatus(const std::string &text) override { window_.showStatus(shownLine(text)); }
     void SetProgress(int bar, int value, int maximum) override
     {
-        QProgressBar *target = bar == 0 ? window_.prgLoadTextures : window_.prgStatus2;
-        target->setMaximum(std::max(maximum, 0));
-        target->setValue(std::clamp(value, 0, std::max(maximum, 0)));
+        ShowProgress(bar == 0 ? *window_.prgLoadTextures : *window_.prgStatus2, value, maximum);
     }
     void SetStatus2(const std::string &text) override
     {

@@ -475,10 +475,24 @@ void ObjectsPage::rebuildTreeWidget()
 
 void ObjectsPage::syncTreeExpansion()
 {
+    // Qt lays an expanded branch out with one nested call per level, so a hierarchy thousands
+    // of levels deep, shown open, overruns the stack. Nodes this deep show closed (the model
+    // keeps their state); each opens by hand.
+    constexpr std::size_t kOpenLevels = 1000;
     const QSignalBlocker block(treeHierarchy);
-    for (int object : ship_.objectTree.CreationOrder())
+    const ObjectTree &tree = ship_.objectTree;
+    const std::optional<int> root = tree.Root();
+    if (!root)
+        return;
+    std::vector<std::pair<int, std::size_t>> pending{{*root, 0}};
+    while (!pending.empty()) {
+        const auto [object, level] = pending.back();
+        pending.pop_back();
         if (QTreeWidgetItem *node = treeNode(object))
-            node->setExpanded(ship_.objectTree.Expanded(object));
+            node->setExpanded(level < kOpenLevels && tree.Expanded(object));
+        for (int child : tree.Children(object))
+            pending.push_back({child, level + 1});
+    }
 }
 
 void ObjectsPage::CreateObjectTree()

@@ -33,13 +33,45 @@ Vec3d Viewport::RayThrough(double x, double y) const
     return {(x / w * 2 - 1) * hw, (1 - y / h * 2) * hh, 1};
 }
 
+PickPath::~PickPath()
+{
+    std::shared_ptr<PickPath> next = std::move(parent);
+    while (next && next.use_count() == 1)
+        next = std::move(next->parent);
+}
+
+std::vector<FramePtr> PickRecord::GetPickFrame() const
+{
+    std::vector<FramePtr> frames(path ? path->depth + 1 : 0);
+    for (const PickPath *at = path.get(); at; at = at->parent.get())
+        frames[at->depth] = at->frame;
+    return frames;
+}
+
 namespace {
 
 struct PickWalk {
     Vec3d origin, dir; // the ray in scene coordinates; dir has unit depth along the camera
     double front, back;
+    // The frames from the scene down to the one at hand, and the links made of them so far
+    // for the hits: links[i] stands for path[i] while i < links.size().
     std::vector<FramePtr> path;
+    std::vector<std::shared_ptr<PickPath>> links;
     std::vector<PickRecord> picks;
+
+    // The link of the frame at hand, made of the links above it that earlier hits left.
+    std::shared_ptr<PickPath> linkHere()
+    {
+        while (links.size() < path.size()) {
+            const std::size_t depth = links.size();
+            auto link = std::make_shared<PickPath>();
+            link->frame = path[depth];
+            link->depth = depth;
+            link->parent = depth > 0 ? links[depth - 1] : nullptr;
+            links.push_back(std::move(link));
+        }
+        return links.back();
+    }
 
     // Depth first in child order with a stack of our own (a chain of thousands of frames must
     // not exhaust the call stack); path holds the frames from the scene down to the one at hand.
@@ -56,6 +88,8 @@ struct PickWalk {
             pending.pop_back();
             path.resize(at.depth);
             path.push_back(at.frame);
+            if (links.size() > at.depth)
+                links.resize(at.depth);
             const Transform world = at.parentWorld * at.frame->GetLocal();
             if (!at.frame->GetVisuals().empty()) {
                 const Transform inv = world.Inverse();
@@ -69,6 +103,7 @@ struct PickWalk {
                 pending.push_back({*child, world, at.depth + 1});
         }
         path.clear();
+        links.clear();
     }
 
     void HitMesh(const MeshBuilder &mesh, const std::shared_ptr<MeshBuilder> &ptr, Vec3d o, Vec3d d,
@@ -114,7 +149,7 @@ struct PickWalk {
             return;
         PickRecord r;
         r.visual = ptr;
-        r.frames = path;
+        r.path = linkHere();
         r.faceIndex = bestFace;
         r.distance = static_cast<float>(best);
         r.position = ToVec3(world.Apply(o + d * best));

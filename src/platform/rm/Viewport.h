@@ -10,16 +10,33 @@
 
 namespace hf::rm {
 
+// A frame on the way from the scene's root to a picked visual, linked to the one above it.
+// The hits of one pick share the part of their ways they have in common, so a pick through a
+// deep hierarchy holds each frame of the way once, however many hits lie below it.
+struct PickPath {
+    FramePtr frame;
+    std::size_t depth = 0; // 0 for the scene's root
+    std::shared_ptr<PickPath> parent;
+
+    PickPath() = default;
+    PickPath(const PickPath &) = delete;
+    PickPath &operator=(const PickPath &) = delete;
+    // Lets go of the links above that nothing else holds one after the other, not one nested
+    // call per level.
+    ~PickPath();
+};
+
 // One hit of Viewport::Pick.
 struct PickRecord {
     std::shared_ptr<MeshBuilder> visual;
-    // The frames from the scene's root down to the frame that shows the visual.
-    std::vector<FramePtr> frames;
+    // The frame that shows the visual; up its parents, the frames to the scene's root.
+    std::shared_ptr<const PickPath> path;
     int faceIndex = -1;
     float distance = 0; // depth along the camera's +Z
     Vec3 position;      // where the ray met the face, in scene coordinates
 
-    const std::vector<FramePtr> &GetPickFrame() const { return frames; }
+    // The frames from the scene's root down to the frame that shows the visual.
+    std::vector<FramePtr> GetPickFrame() const;
 };
 
 // The view through a camera frame onto the scene the camera hangs in, width x height
