@@ -10,6 +10,7 @@
 #include "model/ui/ObjectsPage.h"
 #include "preview/ScenePreview.h"
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 #include "support/PeakMemory.h"
 #include "support/ShipBuilder.h"
 #include "support/TestServices.h"
@@ -58,7 +59,7 @@ struct DeepWindow {
     DeepWindow()
     {
         t.prefs.AlwaysShowBackup = false;
-        LoadPorts ports;
+        LoadPorts ports = NullLoadPorts();
         ports.model = std::make_shared<PeoModelPort>(std::make_shared<LifTexturePort>(ship));
         ports.preview = std::make_shared<ScenePreviewPort>(preview);
         FrameEnvironment env{folder.path(), {}, {}, [] {}};
