@@ -21,7 +21,8 @@ inline constexpr int kProgressList = 1; // prgStatus2
 // Reads the PEO file at path into ship.model, which the caller has emptied. Textures are
 // looked for in the file's own folder. Failures are shown through the error window and the
 // result is false: a failed read is not a load, and the tables then hold what was read up to
-// the failure. A material list that cannot be read is reported but does not fail the read.
+// the failure. A list that cannot be read (the materials among them) is reported and noted in
+// the model's damaged lists, but does not fail the read.
 bool importPEO(Ship &ship, Services &services, TexturePort &textures, const fs::path &path);
 
 // The same on the file's bytes held in memory; path names the file in messages and its folder

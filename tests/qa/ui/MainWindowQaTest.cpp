@@ -429,6 +429,61 @@ TEST(MainWindowQa, ADamagedShipOpensForRepairUnderANewName)
     EXPECT_EQ(copy.model.objects[4].name, "Gun");
 }
 
+// A material list that cannot be read, whole or in one texture name, makes a damaged ship:
+// saved over its file it would lose the materials or name the wrong texture.
+TEST(MainWindowQa, AShipWhoseMaterialsCannotBeReadOpensDamaged)
+{
+    const std::int32_t m0 = kPeoHeaderSize + 5 * kPeoRecordSize1026;
+    struct Case {
+        const char *what;
+        std::size_t at;
+        std::int32_t value;
+        std::string summary;
+        std::vector<std::string> textures; // of the materials, in order
+    };
+    const Case cases[] = {
+        {"list offset past the end", 32, 0x7FFFFF00,
+         "The material list could not be read; it is left empty.\n", {}},
+        {"second texture name past the end", std::size_t(m0) + 32 + 20, 0x7FFFFF00,
+         "The texture name of material 1 could not be read; the material is left without "
+         "texture.\n",
+         {"hull_tex", kNoTextureName}},
+    };
+    for (const Case &c : cases) {
+        RealWindow win;
+        const fs::path file = win.folder.path() / "damaged.peo";
+        ShipPlan plan;
+        plan.textures = {"hull_tex", "deck_tex"};
+        writeShip(file, plan);
+        Bytes bytes = fileBytes(file);
+        putI32(bytes, c.at, c.value);
+        writeBytes(file, bytes);
+        std::string summary;
+        const test::ModalAction closeSummary([&](QWidget *modal) {
+            if (auto *box = modal->findChild<QPlainTextEdit *>("AdequateNotes"))
+                summary = box->toPlainText().toStdString();
+            modal->close();
+        });
+        win.open(win.path("damaged.peo"));
+
+        ASSERT_EQ(win.t.errors.reported.size(), 1u) << c.what;
+        EXPECT_EQ(win.t.errors.reported[0].context.errProcedure, "GetMaterials") << c.what;
+        EXPECT_EQ(win.status(),
+                  "Ship opened with damage: 1 list could not be read (save it under a new name)")
+            << c.what;
+        EXPECT_EQ(summary, c.summary) << c.what;
+        EXPECT_EQ(win.treeNodes(), 5) << c.what;
+        EXPECT_FALSE(win.w->mnuFileSave->isEnabled()) << c.what;
+        EXPECT_FALSE(win.w->mnuFileSave->menu()->isEnabled()) << c.what;
+        EXPECT_TRUE(win.w->mnuFileSaveAs->isEnabled()) << c.what;
+        std::vector<std::string> textures;
+        for (const PeoMaterial &m : win.ship.model.materials)
+            textures.push_back(win.ship.model.textures.at(std::size_t(m.textureIndex)).name);
+        EXPECT_EQ(textures, c.textures) << c.what;
+        EXPECT_EQ(fileBytes(file), bytes) << c.what;
+    }
+}
+
 TEST(MainWindowQa, AnEmptyFileAndAFolderNamedLikeAShipFailCleanly)
 {
     RealWindow win;
