@@ -776,7 +776,21 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures,
         reader.seek(kPeoHeaderSize);
         for (std::int32_t i = 0; i < objectCount; ++i) {
             PeoFileObject record = ReadObjectRecord(reader, expansion);
-            record.name = readName(reader, record.nameOffset, "The name of object " + str(i));
+            // A name offset outside the file costs the object its name, not the ship: it is
+            // named by its record number, and the ship opens as damaged. A name longer than
+            // any ship's is no damage but a hostile file, and ends the read.
+            const std::string nameWhat = "The name of object " + str(i);
+            if (record.nameOffset >= 0
+                && record.nameOffset < static_cast<std::int64_t>(bytes.size())) {
+                record.name = readName(reader, record.nameOffset, nameWhat);
+            } else if (!Guarded(services, "modPeo", "importPEO", pathText, [&] {
+                           record.name = readName(reader, record.nameOffset, nameWhat);
+                       })) {
+                record.name = "Object" + str(i + 1);
+                model.damagedLists.push_back("The name of object " + str(i)
+                                             + " could not be read; it is named " + record.name
+                                             + ".");
+            }
 
             services.progress.SetStatus("Getting object " + ShownName(record.name));
             model.objects.emplace_back();
@@ -868,12 +882,14 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures,
                 // ends here.
                 if (!budget.take(count, recordSize))
                     budget.fail(what, i);
-                if (!reader())
+                const bool ok = reader();
+                if (!ok)
                     failed.push_back(what);
+                return ok;
             };
             log.WriteLog("-> Vertices: " + str(record.nVertices) + " @ " + str(record.vertexOffset),
                          2);
-            readList("vertex", record.nVertices, 16, [&] {
+            const bool verticesRead = readList("vertex", record.nVertices, 16, [&] {
                 return GetVertices(ship, services, reader, listStart(record.vertexOffset),
                                    record.nVertices, i);
             });
@@ -893,22 +909,31 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures,
             });
             log.WriteLog(
                 "-> Polygons: " + str(record.nPolygons) + " @ " + str(record.polygonOffset), 2);
-            readList("polygon", record.nPolygons, 40, [&] {
-                return GetFaces(ship, services, reader, listStart(record.polygonOffset),
-                                record.nPolygons, i);
-            });
+            // Polygons whose corners are gone would name vertices the object does not have:
+            // without its vertices the object has no polygons either.
+            if (verticesRead)
+                readList("polygon", record.nPolygons, 40, [&] {
+                    return GetFaces(ship, services, reader, listStart(record.polygonOffset),
+                                    record.nPolygons, i);
+                });
             if (!failed.empty()) {
                 PeoObject &damaged = model.objects.back();
                 for (const char *what : failed) {
-                    model.damagedLists.push_back("The " + std::string(what) + " list of object "
-                                                 + str(i) + " (" + ShownName(damaged.name)
-                                                 + ") could not be read; it is left empty.");
+                    const std::string_view list(what);
+                    model.damagedLists.push_back(
+                        "The " + std::string(what) + " list of object " + str(i) + " ("
+                        + ShownName(damaged.name) + ") could not be read; it is left empty"
+                        + (list == "vertex" ? ", and so is its polygon list." : "."));
                     // The counts follow the lists that were kept, so the rest of the editor
                     // never indexes past them.
-                    const std::string_view list(what);
-                    if (list == "vertex")
+                    if (list == "vertex") {
+                        // What a failed vertex read kept of the list and its box goes too.
+                        damaged.vertices.clear();
+                        damaged.minCorner = damaged.maxCorner = damaged.extent = Vec3{};
                         damaged.nVertices = 0;
-                    else if (list == "face normal")
+                        damaged.polygons.clear();
+                        damaged.nPolygons = 0;
+                    } else if (list == "face normal")
                         damaged.nFaceNormals = 0;
                     else if (list == "vertex normal")
                         damaged.nVertexNormals = 0;
