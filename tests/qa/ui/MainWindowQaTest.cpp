@@ -552,6 +552,36 @@ TEST(MainWindowQa, AnObjectWithoutItsVerticesOrNameOpensDamaged)
     }
 }
 
+// "S&wap" stores whatever the boxes show; the save that follows refuses a header whose
+// counts do not describe the material table, and leaves the file as it was.
+TEST(MainWindowQa, ASaveRefusesMaterialCountsThatDoNotMatchTheTable)
+{
+    RealWindow win;
+    const fs::path file = win.folder.path() / "ship.peo";
+    ShipPlan plan;
+    plan.textures = {"hull_tex", "deck_tex"};
+    writeShip(file, plan);
+    const Bytes bytes = fileBytes(file);
+    win.open(win.path("ship.peo"));
+    ASSERT_EQ(win.status(), "Ship loaded");
+
+    auto *txtPublic = win.find<QLineEdit>("txtPublic");
+    ASSERT_EQ(txtPublic->text(), "2");
+    txtPublic->setText("7");
+    QTest::mouseClick(win.find<QPushButton>("cmdSwapMtl"), Qt::LeftButton);
+    ASSERT_EQ(win.ship.model.nLocalMaterials, 7);
+    ASSERT_EQ(win.ship.model.nPublicMaterials, 0);
+
+    win.t.errors.reported.clear();
+    win.w->mnuSavePeo->trigger();
+    ASSERT_EQ(win.t.errors.reported.size(), 1u);
+    EXPECT_EQ(win.t.errors.reported[0].description,
+              "The PEO header would name 7 local materials, but the material list holds 2; the "
+              "file is not written (correct the counts on the Materials tab)");
+    EXPECT_EQ(win.status(), "Save incomplete: " + win.path("ship.peo") + " not written");
+    EXPECT_EQ(fileBytes(file), bytes);
+}
+
 TEST(MainWindowQa, AnEmptyFileAndAFolderNamedLikeAShipFailCleanly)
 {
     RealWindow win;
