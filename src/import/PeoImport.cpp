@@ -473,8 +473,28 @@ bool ImportCheckedObjects(PeoImportTarget &target, const PeoImportSource &source
     }
     return Guarded(services, "frmImport", "cmdImport_Click", "", [&] {
         const FileBuffer file = ReadFileBuffer(PathFromText(filePath));
-        for (const int record : records)
+        // The records may all name the same lists: the import turns no more list bytes into
+        // objects than a load of the file may, and stops where the budget ends (the objects
+        // before stay imported).
+        PeoListBudget budget(file.bytes().size());
+        for (const int record : records) {
+            if (record >= 0 && static_cast<std::size_t>(record) < source.records.size()) {
+                const PeoFileObject &r = source.records[static_cast<std::size_t>(record)];
+                const std::string object = "object '" + ShownName(r.name) + "'";
+                const struct {
+                    const char *list;
+                    std::int32_t count;
+                    std::int64_t recordSize;
+                } lists[] = {{"vertex", r.nVertices, 16},
+                             {"face normal", r.nFaceNormals, 16},
+                             {"vertex normal", r.nVertexNormals, 16},
+                             {"polygon", r.nPolygons, 40}};
+                for (const auto &l : lists)
+                    if (!budget.take(l.count, l.recordSize))
+                        budget.fail(l.list, object);
+            }
             loadObject(target, file.bytes(), source, filePath, record);
+        }
         target.textures.SetThumbnailCaption(
             str(static_cast<std::int64_t>(target.ship.model.textures.size())) + " textures loaded");
     });
