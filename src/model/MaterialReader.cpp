@@ -266,10 +266,23 @@ bool GetMaterials(Ship &ship, Services &services, TexturePort &textures, BinaryR
         model.damagedLists.push_back("The material list could not be read; it is left empty.");
         return false;
     }
-    for (const BadTextureName &bad : badNames)
-        model.damagedLists.push_back("The texture name of material " + std::to_string(bad.material)
+    // One note for the list, however many names: a hostile file may hold thousands.
+    if (badNames.size() == 1) {
+        model.damagedLists.push_back("The texture name of material "
+                                     + std::to_string(badNames.front().material)
                                      + " could not be read; the material is left without "
                                        "texture.");
+    } else if (badNames.size() > 1) {
+        constexpr std::size_t kNamed = 10;
+        std::string which;
+        for (std::size_t k = 0; k < badNames.size() && k < kNamed; ++k)
+            which += (k == 0 ? "" : ", ") + std::to_string(badNames[k].material);
+        if (badNames.size() > kNamed)
+            which += " and " + std::to_string(badNames.size() - kNamed) + " more";
+        model.damagedLists.push_back("The texture names of " + std::to_string(badNames.size())
+                                     + " materials (" + which
+                                     + ") could not be read; they are left without texture.");
+    }
     return badNames.empty();
 }
 

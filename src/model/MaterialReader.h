@@ -27,7 +27,7 @@ fs::path ModelFolderFromPath(std::string_view modelPath);
 // same on return as on entry. Failures go to the error window (error guard) and end the step;
 // the PEO reader then carries on with the object records.
 //
-// What cannot be read is noted in the model's damaged lists, one text each, and the result is
+// What cannot be read is noted in the model's damaged lists, in one text, and the result is
 // false: a list that cannot be read leaves the material and texture tables empty; a material
 // whose texture name cannot be read keeps its other fields and goes without texture, and the
 // materials after it are read as usual (the error window shows why for the first of them).

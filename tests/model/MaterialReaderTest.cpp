@@ -325,13 +325,22 @@ TEST(MaterialReaderTest, ABadTextureNameLeavesOnlyItsMaterialWithoutTexture)
         const char *what;
         std::vector<std::int32_t> badOffsets; // materials 1, 2, ...: raw texture name offsets
         std::string error;
+        std::string damaged; // the one note for the list
     };
+    const std::string one =
+        "The texture name of material 1 could not be read; the material is left without texture.";
     const Case cases[] = {
         {"beyond the file", {4000},
-         "The texture name of material 1 (offset 4000) lies outside the file"},
-        {"negative", {-1}, "The texture name of material 1 (offset -1) lies outside the file"},
+         "The texture name of material 1 (offset 4000) lies outside the file", one},
+        {"negative", {-1}, "The texture name of material 1 (offset -1) lies outside the file", one},
         {"two of them", {-1, 5000},
-         "The texture name of material 1 (offset -1) lies outside the file"},
+         "The texture name of material 1 (offset -1) lies outside the file",
+         "The texture names of 2 materials (1, 2) could not be read; they are left without "
+         "texture."},
+        {"a dozen of them", std::vector<std::int32_t>(12, -1),
+         "The texture name of material 1 (offset -1) lies outside the file",
+         "The texture names of 12 materials (1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more) could not "
+         "be read; they are left without texture."},
     };
     for (const Case &c : cases) {
         std::vector<MaterialRecord> records(1);
@@ -365,17 +374,13 @@ TEST(MaterialReaderTest, ABadTextureNameLeavesOnlyItsMaterialWithoutTexture)
         EXPECT_EQ(textureOf(0), "Hull") << c.what;
         EXPECT_EQ(m.materials[0].ambient, colour(1, 2, 3)) << c.what;
         EXPECT_EQ(textureOf(records.size() - 1), "Deck") << c.what;
-        ASSERT_EQ(m.damagedLists.size(), c.badOffsets.size()) << c.what;
+        ASSERT_EQ(m.damagedLists.size(), 1u) << c.what;
         for (std::size_t k = 1; k + 1 < records.size(); ++k) {
             EXPECT_EQ(textureOf(k), kNoTextureName) << c.what;
             EXPECT_EQ(m.materials[k].ambient, colour(7, 8, 9)) << c.what;
             EXPECT_TRUE(m.materials[k].twoSided) << c.what;
         }
-        for (std::size_t k = 0; k < c.badOffsets.size(); ++k)
-            EXPECT_EQ(m.damagedLists[k], "The texture name of material " + std::to_string(k + 1)
-                                             + " could not be read; the material is left without "
-                                               "texture.")
-                << c.what;
+        EXPECT_EQ(m.damagedLists[0], c.damaged) << c.what;
         // Every texture still reaches the texture list.
         EXPECT_EQ(port.rows.size(), m.textures.size()) << c.what;
     }
