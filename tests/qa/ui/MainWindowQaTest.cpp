@@ -582,6 +582,27 @@ TEST(MainWindowQa, ASaveRefusesMaterialCountsThatDoNotMatchTheTable)
     EXPECT_EQ(fileBytes(file), bytes);
 }
 
+// The object count shows from the load on; a save's HierarchyRecalc expands the whole tree,
+// in the window too.
+TEST(MainWindowQa, ASaveExpandsTheWholeTreeInTheWindow)
+{
+    RealWindow win;
+    writeShip(win.folder.path() / "ship.peo", {});
+    win.open(win.path("ship.peo"));
+    ASSERT_EQ(win.status(), "Ship loaded");
+    EXPECT_EQ(win.find<QLabel>("lblNoOfObjs")->text(), "5");
+
+    win.tree()->collapseAll();
+    win.w->mnuSavePeo->trigger();
+    ASSERT_EQ(win.status(), "Save done!");
+    int nodes = 0;
+    for (QTreeWidgetItemIterator it(win.tree()); *it; ++it, ++nodes) {
+        if ((*it)->childCount() > 0)
+            EXPECT_TRUE((*it)->isExpanded()) << (*it)->text(0).toStdString();
+    }
+    EXPECT_EQ(nodes, 5);
+}
+
 TEST(MainWindowQa, AnEmptyFileAndAFolderNamedLikeAShipFailCleanly)
 {
     RealWindow win;
