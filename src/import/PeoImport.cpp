@@ -216,10 +216,12 @@ ImportTree CreateHeirachy(const PeoImportSource &source)
             tree.topLevel.push_back(i);
         }
     }
-    // Then, from the last record to the first, each moves under its own parent.
-    for (int i = n - 1; i >= 0; --i) {
+    // Then, from the first record to the last, each moves under its own parent as its last
+    // child, as the main window's tree is built: children list in record order there too.
+    // A record whose parent is the first record is already in place.
+    for (int i = 0; i < n; ++i) {
         const std::int32_t k = key(i);
-        if (k == 0)
+        if (k == 0 || (k == 1 && i > 0))
             continue;
         const std::string name = "object " + str(i) + " '"
                                  + ShownName(source.records[static_cast<std::size_t>(i)].name)

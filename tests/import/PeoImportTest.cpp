@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/QuietServices.h"
 #include "import/PeoImportFixtures.h"
+#include "model/ObjectTree.h"
 #include "support/FakeFrame.h"
 #include "support/PeakMemory.h"
 #include "support/PeoBytes.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
+#include <numeric>
 
 namespace hf {
 namespace {
@@ -236,10 +239,10 @@ TEST(PeoImport, TreeHangsEachRecordUnderItsParent)
     const ImportTree tree = CreateHeirachy(source);
     EXPECT_FALSE(tree.failure);
     EXPECT_EQ(tree.topLevel, (std::vector<int>{0, 4}));
-    EXPECT_EQ(tree.children[0], (std::vector<int>{2, 1}));
+    EXPECT_EQ(tree.children[0], (std::vector<int>{1, 2}));
     EXPECT_EQ(tree.children[2], (std::vector<int>{3}));
 
-    source.parentKeys = {0, 3, 2, 9, 0};
+    source.parentKeys = {0, 1, 2, 9, 0};
     const ImportTree bad = CreateHeirachy(source);
     ASSERT_TRUE(bad.failure);
     EXPECT_NE(bad.failure->find("object 3"), std::string::npos) << *bad.failure;
@@ -247,6 +250,47 @@ TEST(PeoImport, TreeHangsEachRecordUnderItsParent)
     const ImportTree loop = CreateHeirachy(source);
     ASSERT_TRUE(loop.failure);
     EXPECT_NE(loop.failure->find("below it"), std::string::npos) << *loop.failure;
+}
+
+// The import window lists every node's children in the order the main window's tree does.
+TEST(PeoImport, ChildrenListInTheOrderOfTheMainTree)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        const int n = 2 + static_cast<int>(random() % 12);
+        PeoImportSource source;
+        source.records.resize(static_cast<std::size_t>(n));
+        source.parentKeys.assign(static_cast<std::size_t>(n), 0);
+        // A hierarchy without loops: each record's parent has a lower number here ...
+        for (int i = 1; i < n; ++i)
+            source.parentKeys[static_cast<std::size_t>(i)] =
+                static_cast<std::int32_t>(1 + random() % static_cast<unsigned>(i));
+        // ... and the records are then shuffled, so parents also come later in the file.
+        std::vector<int> order(static_cast<std::size_t>(n - 1));
+        std::iota(order.begin(), order.end(), 1);
+        std::shuffle(order.begin(), order.end(), random);
+        order.insert(order.begin(), 0);
+        std::vector<int> place(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            place[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] = i;
+        PeoImportSource moved;
+        moved.records.resize(static_cast<std::size_t>(n));
+        moved.parentKeys.assign(static_cast<std::size_t>(n), 0);
+        std::vector<ObjectTree::BuildEntry> movedEntries(static_cast<std::size_t>(n));
+        for (int i = 1; i < n; ++i) {
+            const std::int32_t k = source.parentKeys[static_cast<std::size_t>(i)];
+            const auto to = static_cast<std::size_t>(place[static_cast<std::size_t>(i)]);
+            moved.parentKeys[to] = place[static_cast<std::size_t>(k - 1)] + 1;
+            movedEntries[to].motherKey = moved.parentKeys[to];
+        }
+        const ImportTree tree = CreateHeirachy(moved);
+        ASSERT_FALSE(tree.failure) << round;
+        ObjectTree main;
+        main.BuildFromMotherKeys(movedEntries);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(tree.children[static_cast<std::size_t>(i)], main.Children(i))
+                << "round " << round << " node " << i;
+    }
 }
 
 TEST(PeoImport, NodeKeysNameRecords)
