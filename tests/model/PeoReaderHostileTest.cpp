@@ -152,10 +152,11 @@ std::vector<std::uint8_t> materialsNamingOneTexture(std::int32_t materials, std:
 
 TEST(PeoReaderHostile, ManyMaterialsOnOneLongTextureName)
 {
-    // 16,000 materials naming one 200 KB texture name: the material step fails at the first
-    // and the objects are read as usual.
+    // 32,767 materials naming one 1 MB texture name: every material goes without texture, the
+    // error window shows the first once, one note names the damage, and the objects are read
+    // as usual.
     {
-        const auto bytes = materialsNamingOneTexture(16000, 200 * 1024);
+        const auto bytes = materialsNamingOneTexture(32767, 1 << 20);
         Ship ship;
         TestServices ts;
         EXPECT_TRUE(readWithin(ship, ts, bytes).ok);
@@ -164,6 +165,11 @@ TEST(PeoReaderHostile, ManyMaterialsOnOneLongTextureName)
                       "The texture name of material 0 is longer than 1024 bytes"),
                   std::string::npos);
         EXPECT_EQ(ship.model.objects.size(), 1u);
+        EXPECT_EQ(ship.model.materials.size(), 32767u);
+        EXPECT_EQ(ship.model.damagedLists,
+                  std::vector<std::string>{
+                      "The texture names of 32767 materials (0, 1, 2, 3, 4, 5, 6, 7, 8, 9 and "
+                      "32757 more) could not be read; they are left without texture."});
         expectShortTexts(ts);
     }
     // With a name of 1,024 bytes: one texture for all of them, each log line short.
