@@ -466,8 +466,8 @@ std::int32_t identicalCandidate(const std::vector<ListSpans> &spans,
 void PeoListBudget::fail(const std::string &list, const std::string &object) const
 {
     throw Error("The " + list + " list of " + object
-                + " is not read: the lists of this file add up to more than "
-                + str(kTimesFileSize) + " times its size");
+                + " is not read: the lists of this file add up to more than " + str(kTimesFileSize)
+                + " times its size");
 }
 
 std::string ScanPeoName(std::span<const std::uint8_t> rest)

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <random>
 #include <numeric>
+#include <random>
 
 namespace hf {
 namespace {

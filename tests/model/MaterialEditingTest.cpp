@@ -199,8 +199,8 @@ TEST(FaceGeometry, TheRowsBeforeABadIndexStay)
 {
     struct Case {
         const char *what;
-        int corner;        // polygon 1's corner that goes bad (its corners are 0, 2, 3)
-        bool badVertex;    // else its vertex normal
+        int corner;     // polygon 1's corner that goes bad (its corners are 0, 2, 3)
+        bool badVertex; // else its vertex normal
         std::size_t vertexRows, normalRows;
         std::string failure;
     };

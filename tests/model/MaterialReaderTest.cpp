@@ -311,8 +311,9 @@ TEST(MaterialReaderTest, BadCountsAndOffsetsFailWithoutTouchingTheTables)
         EXPECT_TRUE(ship.model.textures.empty()) << c.what;
         EXPECT_TRUE(port.rows.empty()) << c.what;
         // The ship is a damaged one: saved over its file, it would lose its materials.
-        EXPECT_EQ(ship.model.damagedLists,
-                  std::vector<std::string>{"The material list could not be read; it is left empty."})
+        EXPECT_EQ(
+            ship.model.damagedLists,
+            std::vector<std::string>{"The material list could not be read; it is left empty."})
             << c.what;
     }
 }
@@ -330,10 +331,13 @@ TEST(MaterialReaderTest, ABadTextureNameLeavesOnlyItsMaterialWithoutTexture)
     const std::string one =
         "The texture name of material 1 could not be read; the material is left without texture.";
     const Case cases[] = {
-        {"beyond the file", {4000},
-         "The texture name of material 1 (offset 4000) lies outside the file", one},
+        {"beyond the file",
+         {4000},
+         "The texture name of material 1 (offset 4000) lies outside the file",
+         one},
         {"negative", {-1}, "The texture name of material 1 (offset -1) lies outside the file", one},
-        {"two of them", {-1, 5000},
+        {"two of them",
+         {-1, 5000},
          "The texture name of material 1 (offset -1) lies outside the file",
          "The texture names of 2 materials (1, 2) could not be read; they are left without "
          "texture."},

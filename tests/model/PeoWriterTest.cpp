@@ -400,13 +400,15 @@ TEST(PeoWriter, HeaderMaterialCountsMustDescribeTheMaterialTable)
         bool shipFile;
         const char *refusal; // nullptr: written
     };
-    const char *const kCorrect = "; the file is not written (correct the counts on the Materials tab)";
+    const char *const kCorrect =
+        "; the file is not written (correct the counts on the Materials tab)";
     const Case cases[] = {
         {2, 0, false, nullptr},
         {0, 2, false, nullptr},
         {2, 2, false, nullptr},
         {1, 1, true, nullptr},
-        {7, 0, false, "The PEO header would name 7 public materials, but the material list holds 2"},
+        {7, 0, false,
+         "The PEO header would name 7 public materials, but the material list holds 2"},
         {0, 7, false, "The PEO header would name 7 local materials, but the material list holds 2"},
         {2, 5, false, "The PEO header would name 5 local materials, but the material list holds 2"},
         {0, 0, false, "The PEO header would name 0 materials, but the material list holds 2"},
@@ -416,8 +418,8 @@ TEST(PeoWriter, HeaderMaterialCountsMustDescribeTheMaterialTable)
     fs::create_directories(dir);
     const auto path = dir / "ship.peo";
     for (const Case &c : cases) {
-        const std::string what = std::to_string(c.publicCount) + "/"
-                                 + std::to_string(c.localCount) + (c.shipFile ? " ship file" : "");
+        const std::string what = std::to_string(c.publicCount) + "/" + std::to_string(c.localCount)
+                                 + (c.shipFile ? " ship file" : "");
         WriteFileAtomically(path, std::string_view("old contents"));
         Ship ship = oneObjectShip();
         ship.model.materials.resize(2, ship.model.materials[0]);
@@ -431,7 +433,8 @@ TEST(PeoWriter, HeaderMaterialCountsMustDescribeTheMaterialTable)
             const auto bytes = ReadFileBytes(path);
             std::int32_t written[2];
             std::memcpy(written, bytes.data() + 24, 8);
-            EXPECT_EQ(written[0], c.shipFile ? c.publicCount + c.localCount : c.publicCount) << what;
+            EXPECT_EQ(written[0], c.shipFile ? c.publicCount + c.localCount : c.publicCount)
+                << what;
             EXPECT_EQ(written[1], c.shipFile ? 0 : c.localCount) << what;
             continue;
         }

@@ -459,9 +459,14 @@ TEST(MainWindowQa, AShipWhoseMaterialsCannotBeReadOpensDamaged)
         std::vector<std::string> textures; // of the materials, in order
     };
     const Case cases[] = {
-        {"list offset past the end", 32, 0x7FFFFF00,
-         "The material list could not be read; it is left empty.\n", {}},
-        {"second texture name past the end", std::size_t(m0) + 32 + 20, 0x7FFFFF00,
+        {"list offset past the end",
+         32,
+         0x7FFFFF00,
+         "The material list could not be read; it is left empty.\n",
+         {}},
+        {"second texture name past the end",
+         std::size_t(m0) + 32 + 20,
+         0x7FFFFF00,
          "The texture name of material 1 could not be read; the material is left without "
          "texture.\n",
          {"hull_tex", kNoTextureName}},
