@@ -29,6 +29,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -123,6 +124,38 @@ struct Editor {
     double loadMilliseconds = 0;
 };
 
+// One object and `materials` materials that all name one texture name of nameBytes bytes,
+// laid out field by field (our writer refuses such a name).
+fs::path writeManyMaterials(const fs::path &folder, int materials, std::size_t nameBytes)
+{
+    std::vector<std::uint8_t> bytes(68, 0);
+    const auto put = [&](std::size_t at, std::int32_t v) { std::memcpy(bytes.data() + at, &v, 4); };
+    std::memcpy(bytes.data(), "RMF99ba", 8);
+    put(8, 1280);
+    put(40, 1);
+    bytes.resize(68 + 116, 0);
+    const std::size_t list = bytes.size();
+    put(24, materials);
+    put(32, static_cast<std::int32_t>(list));
+    bytes.resize(list + 32 * static_cast<std::size_t>(materials), 0);
+    const std::size_t objectName = bytes.size();
+    for (char c : std::string("hull"))
+        bytes.push_back(static_cast<std::uint8_t>(c));
+    bytes.push_back(0);
+    const std::size_t textureName = bytes.size();
+    bytes.resize(textureName + nameBytes, 'T');
+    bytes.push_back(0);
+    for (int m = 0; m < materials; ++m)
+        put(list + 32 * static_cast<std::size_t>(m) + 20, static_cast<std::int32_t>(textureName));
+    put(68, static_cast<std::int32_t>(objectName));
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(bytes.data() + 68 + 52, identity, 64);
+    put(16, static_cast<std::int32_t>(bytes.size() - 68));
+    const fs::path file = folder / "materials.peo";
+    WriteFileAtomically(file, bytes);
+    return file;
+}
+
 bool haveDisplay(benchmark::State &state)
 {
     if (QGuiApplication::platformName() == "offscreen"
@@ -153,6 +186,43 @@ void BM_OpenShipUntilShown(benchmark::State &state)
     }
     state.counters["objects"] = objects;
 }
+// Goal: 32,767 materials on one 1 MB texture name open (as a damaged ship, the name being
+// longer than any a PEO may hold) within 5 s and 20 x the file + 64 MB of memory.
+void BM_OpenManyMaterialsOnOneTextureName(benchmark::State &state)
+{
+    if (!haveDisplay(state))
+        return;
+    BenchFolder folder;
+    const fs::path file = writeManyMaterials(folder.path, 32767, std::size_t{1} << 20);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto editor = std::make_unique<Editor>(folder.path);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        // The load summary of a damaged ship is modal: it is closed as soon as it shows.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer.start(10);
+        state.ResumeTiming();
+        editor->window->LoadThisFile(TextFromPath(file));
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        state.counters["peak_mb"] = static_cast<double>(after.ru_maxrss) / 1024.0;
+        state.counters["file_mb"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
+        editor.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenManyMaterialsOnOneTextureName)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
 BENCHMARK(BM_OpenShipUntilShown)
     ->Arg(500)
     ->Arg(5000)

@@ -216,10 +216,12 @@ ImportTree CreateHeirachy(const PeoImportSource &source)
             tree.topLevel.push_back(i);
         }
     }
-    // Then, from the last record to the first, each moves under its own parent.
-    for (int i = n - 1; i >= 0; --i) {
+    // Then, from the first record to the last, each moves under its own parent as its last
+    // child, as the main window's tree is built: children list in record order there too.
+    // A record whose parent is the first record is already in place.
+    for (int i = 0; i < n; ++i) {
         const std::int32_t k = key(i);
-        if (k == 0)
+        if (k == 0 || (k == 1 && i > 0))
             continue;
         const std::string name = "object " + str(i) + " '"
                                  + ShownName(source.records[static_cast<std::size_t>(i)].name)
@@ -473,8 +475,28 @@ bool ImportCheckedObjects(PeoImportTarget &target, const PeoImportSource &source
     }
     return Guarded(services, "frmImport", "cmdImport_Click", "", [&] {
         const FileBuffer file = ReadFileBuffer(PathFromText(filePath));
-        for (const int record : records)
+        // The records may all name the same lists: the import turns no more list bytes into
+        // objects than a load of the file may, and stops where the budget ends (the objects
+        // before stay imported).
+        PeoListBudget budget(file.bytes().size());
+        for (const int record : records) {
+            if (record >= 0 && static_cast<std::size_t>(record) < source.records.size()) {
+                const PeoFileObject &r = source.records[static_cast<std::size_t>(record)];
+                const std::string object = "object '" + ShownName(r.name) + "'";
+                const struct {
+                    const char *list;
+                    std::int32_t count;
+                    std::int64_t recordSize;
+                } lists[] = {{"vertex", r.nVertices, 16},
+                             {"face normal", r.nFaceNormals, 16},
+                             {"vertex normal", r.nVertexNormals, 16},
+                             {"polygon", r.nPolygons, 40}};
+                for (const auto &l : lists)
+                    if (!budget.take(l.count, l.recordSize))
+                        budget.fail(l.list, object);
+            }
             loadObject(target, file.bytes(), source, filePath, record);
+        }
         target.textures.SetThumbnailCaption(
             str(static_cast<std::int64_t>(target.ship.model.textures.size())) + " textures loaded");
     });

@@ -181,23 +181,27 @@ FaceGeometry DescribeFace(const ShipModel &model, std::int32_t objIndex, std::in
     FaceGeometry geometry;
     for (int k = 0; k < 3; ++k) {
         const std::int32_t v = corners[k];
-        if (v < 0 || static_cast<std::size_t>(v) >= object.vertices.size())
-            throw Error("Corner " + str(k) + " of face " + str(face) + " names vertex " + str(v)
-                        + ", but object " + str(objIndex) + " has "
-                        + str(static_cast<std::int64_t>(object.vertices.size())) + " vertices");
+        if (v < 0 || static_cast<std::size_t>(v) >= object.vertices.size()) {
+            geometry.failure = "Corner " + str(k) + " of face " + str(face) + " names vertex "
+                               + str(v) + ", but object " + str(objIndex) + " has "
+                               + str(static_cast<std::int64_t>(object.vertices.size()))
+                               + " vertices";
+            return geometry;
+        }
         const PeoVertex &p = object.vertices[static_cast<std::size_t>(v)];
+        geometry.vertices.push_back(
+            {str(k), FloatText(p.x), FloatText(p.y), FloatText(p.z), str(p.normal)});
         const std::int64_t t = std::int64_t{p.normal} - object.nFaceNormals;
-        if (t < 0 || static_cast<std::size_t>(t) >= object.vertexNormals.size())
-            throw Error("Vertex " + str(v) + " names normal " + str(p.normal)
-                        + ", which is not one of the "
-                        + str(static_cast<std::int64_t>(object.vertexNormals.size()))
-                        + " vertex normals of object " + str(objIndex));
+        if (t < 0 || static_cast<std::size_t>(t) >= object.vertexNormals.size()) {
+            geometry.failure = "Vertex " + str(v) + " names normal " + str(p.normal)
+                               + ", which is not one of the "
+                               + str(static_cast<std::int64_t>(object.vertexNormals.size()))
+                               + " vertex normals of object " + str(objIndex);
+            return geometry;
+        }
         const Vec3 &normal = object.vertexNormals[static_cast<std::size_t>(t)];
-        const auto row = static_cast<std::size_t>(k);
-        geometry.vertices[row] = {str(k), FloatText(p.x), FloatText(p.y), FloatText(p.z),
-                                  str(p.normal)};
-        geometry.normals[row] = {str(t), FloatText(normal.x), FloatText(normal.y),
-                                 FloatText(normal.z)};
+        geometry.normals.push_back(
+            {str(t), FloatText(normal.x), FloatText(normal.y), FloatText(normal.z)});
     }
     return geometry;
 }

@@ -84,11 +84,14 @@ struct FaceGeometry {
     struct NormalRow {
         std::string entry, x, y, z;
     };
-    std::array<VertexRow, 3> vertices;
-    std::array<NormalRow, 3> normals;
+    // Corner by corner, the vertex row and then its normal's row, up to the first index
+    // outside its list: the rows before it stay, and failure says what it was.
+    std::vector<VertexRow> vertices;
+    std::vector<NormalRow> normals;
+    std::optional<std::string> failure;
 };
-// Throws hf::Error when the object, the face, a vertex or a vertex normal lies outside its
-// list, before anything is shown.
+// Throws hf::Error when the object or the face lies outside its list; a vertex or vertex normal
+// outside its list ends the rows there (see failure).
 FaceGeometry DescribeFace(const ShipModel &model, std::int32_t objIndex, std::int32_t face);
 
 } // namespace hf

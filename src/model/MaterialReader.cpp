@@ -15,6 +15,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace hf {
 
@@ -59,8 +60,17 @@ std::string readTextureName(BinaryReader &reader, std::int32_t nameOffset, std::
     return name;
 }
 
+// A material whose texture name could not be read, and why.
+struct BadTextureName {
+    std::size_t material;
+    std::string why;
+};
+
+// Reads the list into the material table. A material whose texture name cannot be read keeps
+// its colours and flags, goes without texture and is named in badNames; the materials after it
+// are read as usual.
 void readMaterials(ShipModel &model, Services &services, BinaryReader &reader, std::int32_t count,
-                   std::int32_t listOffset)
+                   std::int32_t listOffset, std::vector<BadTextureName> &badNames)
 {
     // An empty material list cannot be made: both header counts 0 fail here, before anything
     // of the material step is done.
@@ -113,7 +123,15 @@ void readMaterials(ShipModel &model, Services &services, BinaryReader &reader, s
         if (flags >= 0)
             SetMaterialFlags(m, static_cast<std::uint16_t>(flags));
 
-        const std::string name = readTextureName(reader, nameOffset, i);
+        std::string name;
+        try {
+            name = readTextureName(reader, nameOffset, i);
+        } catch (const Error &e) {
+            // Any texture of the table would be a wrong one: saved, the material would name
+            // another material's texture.
+            name = kNoTextureName;
+            badNames.push_back({i, e.what()});
+        }
         const auto [known, added] = textureOf.try_emplace(name, model.textures.size());
         const std::size_t t = known->second;
         if (added)
@@ -219,17 +237,53 @@ PeoColour ConvertPeoColour(PeoColour colour)
     return {colour.red, colour.green, colour.blue, 0};
 }
 
-void GetMaterials(Ship &ship, Services &services, TexturePort &textures, BinaryReader &reader,
+bool GetMaterials(Ship &ship, Services &services, TexturePort &textures, BinaryReader &reader,
                   const fs::path &modelFolder, std::int32_t count, std::int32_t listOffset)
 {
     const std::size_t remembered = reader.pos();
+    ShipModel &model = ship.model;
+    std::vector<BadTextureName> badNames;
+    bool listRead = false;
     Guarded(services, "modPeo", "GetMaterials",
             std::to_string(count) + "|" + std::to_string(listOffset), [&] {
-                readMaterials(ship.model, services, reader, count, listOffset);
-                loadTextures(ship.model, services, textures, modelFolder);
+                readMaterials(model, services, reader, count, listOffset, badNames);
+                listRead = true;
+                loadTextures(model, services, textures, modelFolder);
+                // One error window for the lot, on the first: a hostile file may hold
+                // thousands. The damaged lists name every one.
+                if (!badNames.empty())
+                    throw Error(badNames.front().why);
             });
     // Back where the object records continue, also after a failure.
     reader.seek(remembered);
+
+    // What could not be read makes the ship a damaged one: saved over its file, it would lose
+    // the materials or name the wrong textures.
+    if (!listRead) {
+        model.materials.clear();
+        model.nMaterials = 0;
+        model.textures.clear();
+        model.damagedLists.push_back("The material list could not be read; it is left empty.");
+        return false;
+    }
+    // One note for the list, however many names: a hostile file may hold thousands.
+    if (badNames.size() == 1) {
+        model.damagedLists.push_back("The texture name of material "
+                                     + std::to_string(badNames.front().material)
+                                     + " could not be read; the material is left without "
+                                       "texture.");
+    } else if (badNames.size() > 1) {
+        constexpr std::size_t kNamed = 10;
+        std::string which;
+        for (std::size_t k = 0; k < badNames.size() && k < kNamed; ++k)
+            which += (k == 0 ? "" : ", ") + std::to_string(badNames[k].material);
+        if (badNames.size() > kNamed)
+            which += " and " + std::to_string(badNames.size() - kNamed) + " more";
+        model.damagedLists.push_back("The texture names of " + std::to_string(badNames.size())
+                                     + " materials (" + which
+                                     + ") could not be read; they are left without texture.");
+    }
+    return badNames.empty();
 }
 
 } // namespace hf

@@ -27,10 +27,15 @@ fs::path ModelFolderFromPath(std::string_view modelPath);
 // same on return as on entry. Failures go to the error window (error guard) and end the step;
 // the PEO reader then carries on with the object records.
 //
+// What cannot be read is noted in the model's damaged lists, in one text, and the result is
+// false: a list that cannot be read leaves the material and texture tables empty; a material
+// whose texture name cannot be read keeps its other fields and goes without texture, and the
+// materials after it are read as usual (the error window shows why for the first of them).
+//
 // A material whose texture name offset is 0 has no texture: it gets the texture entry named
 // kNoTextureName, whatever the file's identifier says, so the writer writes offset 0 for it
 // again. A texture name becomes a file name only when it is one plain name.
-void GetMaterials(Ship &ship, Services &services, TexturePort &textures, BinaryReader &reader,
+bool GetMaterials(Ship &ship, Services &services, TexturePort &textures, BinaryReader &reader,
                   const fs::path &modelFolder, std::int32_t count, std::int32_t listOffset);
 
 // One colour of a material record: its four bytes as the file stores them.

@@ -1,5 +1,7 @@
 #include "model/ObjectTree.h"
 
+#include <utility>
+
 #include "base/Error.h"
 
 #include <algorithm>
@@ -196,6 +198,13 @@ bool ObjectTree::Expanded(int object) const
 void ObjectTree::SetExpanded(int object, bool expanded)
 {
     node(object).expanded = expanded;
+    if (expansionListener_.call)
+        expansionListener_.call(object, expanded);
+}
+
+void ObjectTree::SetExpansionListener(std::function<void(int, bool)> listener)
+{
+    expansionListener_.call = std::move(listener);
 }
 
 void ObjectTree::AddNode(int object, const std::string &text, std::optional<int> parent)

@@ -79,6 +79,9 @@ public:
     void SetChecked(int object, bool checked);
     bool Expanded(int object) const;
     void SetExpanded(int object, bool expanded);
+    // Told of every SetExpanded, so a widget that shows the tree follows it whoever expands
+    // (HierarchyRecalc expands every node). A copy of the tree has no listener.
+    void SetExpansionListener(std::function<void(int object, bool expanded)> listener);
 
     // Makes object the last child of newParent. Fails (tree unchanged) when either has no
     // node or when newParent lies inside object's sub-tree.
@@ -148,6 +151,14 @@ private:
                    const std::function<void(int, int)> &beforeCopy, std::vector<ClonedNode> &done);
 
     std::vector<Node> nodes_; // indexed by object
+    // Belongs to the tree it was set on: neither copied nor replaced by an assignment.
+    struct ExpansionListener {
+        std::function<void(int, bool)> call;
+        ExpansionListener() = default;
+        ExpansionListener(const ExpansionListener &) {}
+        ExpansionListener &operator=(const ExpansionListener &) { return *this; }
+    };
+    ExpansionListener expansionListener_;
     // Mutable for closeHoles: the holes are an internal detail, never seen from outside.
     mutable std::vector<int> creation_;
     mutable std::size_t holes_ = 0;

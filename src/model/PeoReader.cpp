@@ -407,44 +407,6 @@ contentOf(const ListSpans &s, std::span<const std::uint8_t> file)
     return std::array{*v, *n, *p};
 }
 
-// How many bytes of lists one read may turn into tables: lists may overlap, so thousands of
-// records could each name the same megabyte. Real ships read each list once or a few times.
-class ListBudget {
-public:
-    static constexpr std::int64_t kTimesFileSize = 8;
-    static constexpr std::int64_t kExtra = 32 << 20;
-
-    explicit ListBudget(std::size_t fileSize)
-        : fileSize_(static_cast<std::int64_t>(fileSize))
-        , left_(kTimesFileSize * fileSize_ + kExtra)
-    {}
-    // Takes a list's bytes from the budget; false when they exceed what is left. A list that
-    // cannot lie in the file costs nothing: its reader refuses it.
-    bool take(std::int64_t count, std::int64_t recordSize)
-    {
-        if (count <= 0 || count > fileSize_ / recordSize)
-            return true;
-        return takeBytes(count * recordSize);
-    }
-    bool takeBytes(std::int64_t bytes)
-    {
-        if (bytes > left_)
-            return false;
-        left_ -= bytes;
-        return true;
-    }
-    [[noreturn]] void fail(const char *what, std::int32_t objIndex) const
-    {
-        throw Error("The " + std::string(what) + " list of object " + str(objIndex)
-                    + " is not read: the lists of this file add up to more than "
-                    + str(kTimesFileSize) + " times its size");
-    }
-
-private:
-    std::int64_t fileSize_;
-    std::int64_t left_;
-};
-
 std::uint64_t contentHash(const ListSpans &s,
                           const std::array<std::span<const std::uint8_t>, 3> &content)
 {
@@ -464,7 +426,7 @@ std::uint64_t contentHash(const ListSpans &s,
 // i's hold (-1 when there is none); registers object i for the objects after it.
 std::int32_t identicalCandidate(const std::vector<ListSpans> &spans,
                                 std::unordered_map<std::uint64_t, std::vector<std::int32_t>> &index,
-                                std::span<const std::uint8_t> file, ListBudget &budget,
+                                std::span<const std::uint8_t> file, PeoListBudget &budget,
                                 std::int32_t i, std::int32_t firstSameOffset)
 {
     const ListSpans &mine = spans[static_cast<std::size_t>(i)];
@@ -500,6 +462,13 @@ std::int32_t identicalCandidate(const std::vector<ListSpans> &spans,
 }
 
 } // namespace
+
+void PeoListBudget::fail(const std::string &list, const std::string &object) const
+{
+    throw Error("The " + list + " list of " + object
+                + " is not read: the lists of this file add up to more than " + str(kTimesFileSize)
+                + " times its size");
+}
 
 std::string ScanPeoName(std::span<const std::uint8_t> rest)
 {
@@ -769,14 +738,28 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures,
         std::unordered_map<std::uint64_t, std::vector<std::int32_t>> byContent;
         std::vector<ListSpans> spans;
         spans.reserve(static_cast<std::size_t>(objectCount));
-        ListBudget budget(bytes.size());
+        PeoListBudget budget(bytes.size());
         bool askAll = true;    // false after "No to All"
         bool shareAll = false; // true after "Yes to All"
 
         reader.seek(kPeoHeaderSize);
         for (std::int32_t i = 0; i < objectCount; ++i) {
             PeoFileObject record = ReadObjectRecord(reader, expansion);
-            record.name = readName(reader, record.nameOffset, "The name of object " + str(i));
+            // A name offset outside the file costs the object its name, not the ship: it is
+            // named by its record number, and the ship opens as damaged. A name longer than
+            // any ship's is no damage but a hostile file, and ends the read.
+            const std::string nameWhat = "The name of object " + str(i);
+            if (record.nameOffset >= 0
+                && record.nameOffset < static_cast<std::int64_t>(bytes.size())) {
+                record.name = readName(reader, record.nameOffset, nameWhat);
+            } else if (!Guarded(services, "modPeo", "importPEO", pathText, [&] {
+                           record.name = readName(reader, record.nameOffset, nameWhat);
+                       })) {
+                record.name = "Object" + str(i + 1);
+                model.damagedLists.push_back("The name of object " + str(i)
+                                             + " could not be read; it is named " + record.name
+                                             + ".");
+            }
 
             services.progress.SetStatus("Getting object " + ShownName(record.name));
             model.objects.emplace_back();
@@ -867,13 +850,15 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures,
                 // Past the budget the file is no damaged ship but a hostile one: the read
                 // ends here.
                 if (!budget.take(count, recordSize))
-                    budget.fail(what, i);
-                if (!reader())
+                    budget.fail(what, "object " + str(i));
+                const bool ok = reader();
+                if (!ok)
                     failed.push_back(what);
+                return ok;
             };
             log.WriteLog("-> Vertices: " + str(record.nVertices) + " @ " + str(record.vertexOffset),
                          2);
-            readList("vertex", record.nVertices, 16, [&] {
+            const bool verticesRead = readList("vertex", record.nVertices, 16, [&] {
                 return GetVertices(ship, services, reader, listStart(record.vertexOffset),
                                    record.nVertices, i);
             });
@@ -893,22 +878,31 @@ bool importPEO(Ship &ship, Services &services, TexturePort &textures,
             });
             log.WriteLog(
                 "-> Polygons: " + str(record.nPolygons) + " @ " + str(record.polygonOffset), 2);
-            readList("polygon", record.nPolygons, 40, [&] {
-                return GetFaces(ship, services, reader, listStart(record.polygonOffset),
-                                record.nPolygons, i);
-            });
+            // Polygons whose corners are gone would name vertices the object does not have:
+            // without its vertices the object has no polygons either.
+            if (verticesRead)
+                readList("polygon", record.nPolygons, 40, [&] {
+                    return GetFaces(ship, services, reader, listStart(record.polygonOffset),
+                                    record.nPolygons, i);
+                });
             if (!failed.empty()) {
                 PeoObject &damaged = model.objects.back();
                 for (const char *what : failed) {
-                    model.damagedLists.push_back("The " + std::string(what) + " list of object "
-                                                 + str(i) + " (" + ShownName(damaged.name)
-                                                 + ") could not be read; it is left empty.");
+                    const std::string_view list(what);
+                    model.damagedLists.push_back(
+                        "The " + std::string(what) + " list of object " + str(i) + " ("
+                        + ShownName(damaged.name) + ") could not be read; it is left empty"
+                        + (list == "vertex" ? ", and so is its polygon list." : "."));
                     // The counts follow the lists that were kept, so the rest of the editor
                     // never indexes past them.
-                    const std::string_view list(what);
-                    if (list == "vertex")
+                    if (list == "vertex") {
+                        // What a failed vertex read kept of the list and its box goes too.
+                        damaged.vertices.clear();
+                        damaged.minCorner = damaged.maxCorner = damaged.extent = Vec3{};
                         damaged.nVertices = 0;
-                    else if (list == "face normal")
+                        damaged.polygons.clear();
+                        damaged.nPolygons = 0;
+                    } else if (list == "face normal")
                         damaged.nFaceNormals = 0;
                     else if (list == "vertex normal")
                         damaged.nVertexNormals = 0;

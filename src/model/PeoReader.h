@@ -18,10 +18,46 @@ class TexturePort;
 inline constexpr int kProgressLoad = 0; // prgLoadTextures
 inline constexpr int kProgressList = 1; // prgStatus2
 
+// How many bytes of lists one read of a PEO file may turn into tables: lists may overlap, so
+// thousands of records could each name the same megabyte. Real ships read each list once or a
+// few times. A list that cannot lie in the file costs nothing: its reader refuses it.
+class PeoListBudget {
+public:
+    static constexpr std::int64_t kTimesFileSize = 8;
+    static constexpr std::int64_t kExtra = 32 << 20;
+
+    explicit PeoListBudget(std::size_t fileSize)
+        : fileSize_(static_cast<std::int64_t>(fileSize))
+        , left_(kTimesFileSize * fileSize_ + kExtra)
+    {}
+    // Takes a list's bytes from the budget; false when they exceed what is left.
+    bool take(std::int64_t count, std::int64_t recordSize)
+    {
+        if (count <= 0 || count > fileSize_ / recordSize)
+            return true;
+        return takeBytes(count * recordSize);
+    }
+    bool takeBytes(std::int64_t bytes)
+    {
+        if (bytes > left_)
+            return false;
+        left_ -= bytes;
+        return true;
+    }
+    // Throws the refusal of a list past the budget: "The vertex list of object 3 is not
+    // read: ...".
+    [[noreturn]] void fail(const std::string &list, const std::string &object) const;
+
+private:
+    std::int64_t fileSize_;
+    std::int64_t left_;
+};
+
 // Reads the PEO file at path into ship.model, which the caller has emptied. Textures are
 // looked for in the file's own folder. Failures are shown through the error window and the
 // result is false: a failed read is not a load, and the tables then hold what was read up to
-// the failure. A material list that cannot be read is reported but does not fail the read.
+// the failure. A list that cannot be read (the materials among them) is reported and noted in
+// the model's damaged lists, but does not fail the read.
 bool importPEO(Ship &ship, Services &services, TexturePort &textures, const fs::path &path);
 
 // The same on the file's bytes held in memory; path names the file in messages and its folder

@@ -199,6 +199,25 @@ void rebuildNormals(ShipModel &model, Services &services, bool isExpansion)
     }
 }
 
+// Both header counts name the one material list written: a count that is not 0 must be its
+// length, and a list with materials needs a count, or the file reads back with materials that
+// are not there (or without the ones that are). Checked before anything changes.
+void checkMaterialCounts(std::int64_t publicCount, std::int64_t localCount, std::size_t table)
+{
+    const auto listed = static_cast<std::int64_t>(table);
+    const auto refuse = [&](const std::string &named) {
+        throw Error("The PEO header would name " + named + ", but the material list holds "
+                    + str(listed)
+                    + "; the file is not written (correct the counts on the Materials tab)");
+    };
+    if (publicCount != 0 && publicCount != listed)
+        refuse(str(publicCount) + " public materials");
+    if (localCount != 0 && localCount != listed)
+        refuse(str(localCount) + " local materials");
+    if (publicCount == 0 && localCount == 0 && listed != 0)
+        refuse("0 materials");
+}
+
 // Which objects point at another's lists: a share whose source is deleted passes to the first
 // object that shared it, and a share is written only while both objects' lists still match
 // byte for byte.
@@ -240,13 +259,19 @@ PeoPlan planPEO(ShipModel &model, Services &services, bool isExpansion)
 
     // Identifier and counters.
     plan.identifier = kNoTextureName;
+    std::int64_t publicCount = model.nPublicMaterials;
+    std::int64_t localCount = model.nLocalMaterials;
     if (services.switches.chkSHIPfilePEO) {
         plan.identifier = "Tamko's";
-        const std::int64_t merged = std::int64_t{model.nPublicMaterials} + model.nLocalMaterials;
-        if (merged > 32767)
-            throw Error("Overflow: " + str(merged)
+        publicCount += localCount;
+        localCount = 0;
+        if (publicCount > 32767)
+            throw Error("Overflow: " + str(publicCount)
                         + " materials exceed the limit of 32767 of a SHIP-file PEO");
-        model.nPublicMaterials = static_cast<std::int32_t>(merged);
+    }
+    checkMaterialCounts(publicCount, localCount, model.materials.size());
+    if (services.switches.chkSHIPfilePEO) {
+        model.nPublicMaterials = static_cast<std::int32_t>(publicCount);
         model.nLocalMaterials = 0;
     }
     plan.version = isExpansion ? kPeoVersion1280 : kPeoVersion1026;

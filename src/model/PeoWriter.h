@@ -17,7 +17,9 @@ struct PeoMaterial;
 // normals for 1280 or for 1026 with the vertex-normal switch on, and leaves them and the saved
 // list offsets in the model. The file is built in memory and then put in place through a
 // temporary file, so a failure (thrown as hf::Error, reported by the calling command) never
-// touches the file it would replace.
+// touches the file it would replace. Header material counts that do not describe the material
+// table (a count that is neither 0 nor its length, or no count for a table with materials) are
+// refused before anything of the model changes.
 void SavePEO(Ship &ship, Services &services, const fs::path &path, bool isExpansion);
 
 // The file's bytes, with the same changes to the model as SavePEO. Throws hf::Error.

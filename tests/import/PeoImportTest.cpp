@@ -1,14 +1,19 @@
 #include "import/PeoImport.h"
 
 #include "base/Error.h"
+#include "base/QuietServices.h"
 #include "import/PeoImportFixtures.h"
+#include "model/ObjectTree.h"
 #include "support/FakeFrame.h"
+#include "support/PeakMemory.h"
 #include "support/PeoBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
+#include <random>
 
 namespace hf {
 namespace {
@@ -234,10 +239,10 @@ TEST(PeoImport, TreeHangsEachRecordUnderItsParent)
     const ImportTree tree = CreateHeirachy(source);
     EXPECT_FALSE(tree.failure);
     EXPECT_EQ(tree.topLevel, (std::vector<int>{0, 4}));
-    EXPECT_EQ(tree.children[0], (std::vector<int>{2, 1}));
+    EXPECT_EQ(tree.children[0], (std::vector<int>{1, 2}));
     EXPECT_EQ(tree.children[2], (std::vector<int>{3}));
 
-    source.parentKeys = {0, 3, 2, 9, 0};
+    source.parentKeys = {0, 1, 2, 9, 0};
     const ImportTree bad = CreateHeirachy(source);
     ASSERT_TRUE(bad.failure);
     EXPECT_NE(bad.failure->find("object 3"), std::string::npos) << *bad.failure;
@@ -245,6 +250,47 @@ TEST(PeoImport, TreeHangsEachRecordUnderItsParent)
     const ImportTree loop = CreateHeirachy(source);
     ASSERT_TRUE(loop.failure);
     EXPECT_NE(loop.failure->find("below it"), std::string::npos) << *loop.failure;
+}
+
+// The import window lists every node's children in the order the main window's tree does.
+TEST(PeoImport, ChildrenListInTheOrderOfTheMainTree)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        const int n = 2 + static_cast<int>(random() % 12);
+        PeoImportSource source;
+        source.records.resize(static_cast<std::size_t>(n));
+        source.parentKeys.assign(static_cast<std::size_t>(n), 0);
+        // A hierarchy without loops: each record's parent has a lower number here ...
+        for (int i = 1; i < n; ++i)
+            source.parentKeys[static_cast<std::size_t>(i)] =
+                static_cast<std::int32_t>(1 + random() % static_cast<unsigned>(i));
+        // ... and the records are then shuffled, so parents also come later in the file.
+        std::vector<int> order(static_cast<std::size_t>(n - 1));
+        std::iota(order.begin(), order.end(), 1);
+        std::shuffle(order.begin(), order.end(), random);
+        order.insert(order.begin(), 0);
+        std::vector<int> place(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            place[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] = i;
+        PeoImportSource moved;
+        moved.records.resize(static_cast<std::size_t>(n));
+        moved.parentKeys.assign(static_cast<std::size_t>(n), 0);
+        std::vector<ObjectTree::BuildEntry> movedEntries(static_cast<std::size_t>(n));
+        for (int i = 1; i < n; ++i) {
+            const std::int32_t k = source.parentKeys[static_cast<std::size_t>(i)];
+            const auto to = static_cast<std::size_t>(place[static_cast<std::size_t>(i)]);
+            moved.parentKeys[to] = place[static_cast<std::size_t>(k - 1)] + 1;
+            movedEntries[to].motherKey = moved.parentKeys[to];
+        }
+        const ImportTree tree = CreateHeirachy(moved);
+        ASSERT_FALSE(tree.failure) << round;
+        ObjectTree main;
+        main.BuildFromMotherKeys(movedEntries);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(tree.children[static_cast<std::size_t>(i)], main.Children(i))
+                << "round " << round << " node " << i;
+    }
 }
 
 TEST(PeoImport, NodeKeysNameRecords)
@@ -404,6 +450,67 @@ TEST(PeoImport, TruncatedFilesAddWholeObjectsOrNothing)
 
 namespace hf {
 namespace {
+
+// 400 records of a 1 MB file all naming its one polygon list: the import turns no more list
+// bytes into objects than a load of the file may, and says where it stops.
+TEST(PeoImport, ObjectsNamingTheSameListsStopAtTheLoadsBudget)
+{
+    ScratchFolder scratch;
+    ImportScene s(scratch.path(), false);
+    test::PeoBytes peo;
+    const std::int32_t records = 400;
+    peo.reserveRecords(records);
+    peo.appendMaterials({{}});
+    const float corners[12] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0};
+    const auto vertexList = static_cast<std::int32_t>(peo.append(corners, sizeof corners));
+    const std::int32_t polygons = 25000;
+    std::vector<std::uint8_t> polygonBytes(40 * static_cast<std::size_t>(polygons), 0);
+    for (std::size_t p = 0; p < static_cast<std::size_t>(polygons); ++p) {
+        polygonBytes[40 * p + 6] = 1; // corners 0, 1, 2
+        polygonBytes[40 * p + 8] = 2;
+    }
+    const auto polygonList =
+        static_cast<std::int32_t>(peo.append(polygonBytes.data(), polygonBytes.size()));
+    for (std::int32_t i = 0; i < records; ++i) {
+        test::PeoRecordFields r;
+        r.nameOffset = static_cast<std::int32_t>(peo.appendText("part" + std::to_string(i)));
+        r.nVertices = 3;
+        r.vertexOffset = vertexList;
+        r.nPolygons = polygons;
+        r.polygonOffset = polygonList;
+        peo.setRecord(i, r);
+    }
+    const std::vector<std::uint8_t> bytes = peo.finish();
+    const std::string file = (s.folder / "second" / "many.peo").string();
+    WriteFileAtomically(file, bytes);
+    PeoImportSource source;
+    ImportPeoObjects(source, bytes);
+    std::vector<int> all(static_cast<std::size_t>(records));
+    for (int i = 0; i < records; ++i)
+        all[static_cast<std::size_t>(i)] = i;
+
+    // Measured with a log that keeps nothing: the recording log holds every line in memory,
+    // which the ship log on disk does not.
+    QuietLog quiet(1);
+    test::TestServices &ts = s.ts;
+    Services measured{quiet, ts.prompts, ts.errors, ts.progress, ts.prefs, ts.switches};
+    PeoImportTarget target{s.ship, measured, s.textures, s.preview, s.view, s.shipPath};
+    const std::size_t before = s.ship.model.objects.size();
+    const std::int64_t growth =
+        test::PeakMemoryGrowth([&] { ImportCheckedObjects(target, source, file, all); });
+    EXPECT_LE(growth, 20 * static_cast<std::int64_t>(bytes.size()) + (64 << 20));
+
+    const std::size_t added = s.ship.model.objects.size() - before;
+    EXPECT_GT(added, 0u);
+    EXPECT_LT(added, static_cast<std::size_t>(records));
+    ASSERT_EQ(s.ts.errors.reported.size(), 1u);
+    EXPECT_EQ(s.ts.errors.reported[0].description,
+              "The polygon list of object 'part" + std::to_string(added)
+                  + "' is not read: the lists of this file add up to more than 8 times its size");
+    EXPECT_EQ(s.ts.errors.reported[0].context.errProcedure, "cmdImport_Click");
+    // The objects before the refusal are whole.
+    EXPECT_EQ(s.ship.model.objects.back().polygons.size(), static_cast<std::size_t>(polygons));
+}
 
 TEST(PeoImport, ShipTextureNamesBeginWithTheFilesBaseName)
 {

@@ -182,7 +182,7 @@ TEST(FaceGeometry, TheFacesCornersAndTheirVertexNormals)
     EXPECT_EQ(g.normals[2].x, "1");
 }
 
-TEST(FaceGeometry, AnIndexOutsideItsListFails)
+TEST(FaceGeometry, AnObjectOrFaceOutsideItsListFails)
 {
     ShipModel model = editorModel();
     PeoObject &o = model.objects[2];
@@ -191,11 +191,56 @@ TEST(FaceGeometry, AnIndexOutsideItsListFails)
     EXPECT_THROW(DescribeFace(model, 2, 2), Error);
     EXPECT_THROW(DescribeFace(model, 2, -1), Error);
     EXPECT_THROW(DescribeFace(model, 1, 0), Error);
-    o.vertices[2].normal = 1; // beyond the one vertex normal
-    EXPECT_THROW(DescribeFace(model, 2, 1), Error);
-    o.vertices[2].normal = 0;
-    o.polygons[1].vertex1 = 40;
-    EXPECT_THROW(DescribeFace(model, 2, 1), Error);
+}
+
+// A corner whose vertex or vertex normal lies outside its list ends the rows there: the rows
+// of the corners before it, and its own vertex row when only its normal is bad, stay.
+TEST(FaceGeometry, TheRowsBeforeABadIndexStay)
+{
+    struct Case {
+        const char *what;
+        int corner;     // polygon 1's corner that goes bad (its corners are 0, 2, 3)
+        bool badVertex; // else its vertex normal
+        std::size_t vertexRows, normalRows;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"first normal", 0, false, 1, 0,
+         "Vertex 0 names normal 5, which is not one of the 1 vertex normals of object 2"},
+        {"second normal", 1, false, 2, 1,
+         "Vertex 2 names normal 5, which is not one of the 1 vertex normals of object 2"},
+        {"third normal", 2, false, 3, 2,
+         "Vertex 3 names normal 5, which is not one of the 1 vertex normals of object 2"},
+        {"second vertex", 1, true, 1, 1,
+         "Corner 1 of face 1 names vertex 40, but object 2 has 4 vertices"},
+    };
+    for (const Case &c : cases) {
+        ShipModel model = editorModel();
+        PeoObject &o = model.objects[2];
+        o.nFaceNormals = 0;
+        o.vertexNormals = {{0, 0, 1}};
+        for (PeoVertex &v : o.vertices)
+            v.normal = 0;
+        const std::int32_t corners[] = {0, 2, 3};
+        if (c.badVertex)
+            o.polygons[1].vertex1 = 40;
+        else
+            o.vertices[static_cast<std::size_t>(corners[c.corner])].normal = 5;
+        ASSERT_EQ(o.vertices.size(), 4u) << c.what;
+        const FaceGeometry g = DescribeFace(model, 2, 1);
+        EXPECT_EQ(g.vertices.size(), c.vertexRows) << c.what;
+        EXPECT_EQ(g.normals.size(), c.normalRows) << c.what;
+        EXPECT_EQ(g.failure, std::optional<std::string>(c.failure)) << c.what;
+        for (std::size_t k = 0; k < g.vertices.size(); ++k)
+            EXPECT_EQ(g.vertices[k].corner, std::to_string(k)) << c.what;
+    }
+    // A sound face has no failure.
+    ShipModel model = editorModel();
+    model.objects[2].nFaceNormals = 0;
+    model.objects[2].vertexNormals = {{0, 0, 1}};
+    for (PeoVertex &v : model.objects[2].vertices)
+        v.normal = 0;
+    EXPECT_EQ(DescribeFace(model, 2, 1).failure, std::nullopt);
 }
 
 } // namespace

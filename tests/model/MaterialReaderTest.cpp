@@ -290,18 +290,13 @@ TEST(MaterialReaderTest, BadCountsAndOffsetsFailWithoutTouchingTheTables)
         std::int32_t count;
         std::int32_t listOffset;
         std::string step;
-        bool materialsMade;
     };
     const Case cases[] = {
-        {"count 0", good, 0, kListOffset, "0|68", false},
-        {"negative count", good, -3, kListOffset, "-3|68", false},
-        {"count beyond the file", good, 5000000, kListOffset, "5000000|68", false},
-        {"list offset beyond the file", good, 1, 9999, "1|9999", false},
-        {"negative list offset", good, 1, -4, "1|-4", false},
-        {"texture name beyond the file", peoBytes({MaterialRecord{{}, {}, {}, 1, -1, 4000}}, {}), 1,
-         kListOffset, "1|68", true},
-        {"negative texture name offset", peoBytes({MaterialRecord{{}, {}, {}, 1, -1, -1}}, {}), 1,
-         kListOffset, "1|68", true},
+        {"count 0", good, 0, kListOffset, "0|68"},
+        {"negative count", good, -3, kListOffset, "-3|68"},
+        {"count beyond the file", good, 5000000, kListOffset, "5000000|68"},
+        {"list offset beyond the file", good, 1, 9999, "1|9999"},
+        {"negative list offset", good, 1, -4, "1|-4"},
     };
     for (const Case &c : cases) {
         Ship ship;
@@ -312,9 +307,86 @@ TEST(MaterialReaderTest, BadCountsAndOffsetsFailWithoutTouchingTheTables)
         EXPECT_EQ(t.errors.reported[0].context.errModule, "modPeo") << c.what;
         EXPECT_EQ(t.errors.reported[0].context.errProcedure, "GetMaterials") << c.what;
         EXPECT_EQ(t.errors.reported[0].context.errStep, c.step) << c.what;
-        EXPECT_EQ(!ship.model.materials.empty(), c.materialsMade) << c.what;
+        EXPECT_TRUE(ship.model.materials.empty()) << c.what;
         EXPECT_TRUE(ship.model.textures.empty()) << c.what;
         EXPECT_TRUE(port.rows.empty()) << c.what;
+        // The ship is a damaged one: saved over its file, it would lose its materials.
+        EXPECT_EQ(
+            ship.model.damagedLists,
+            std::vector<std::string>{"The material list could not be read; it is left empty."})
+            << c.what;
+    }
+}
+
+// A bad texture name costs its own material its texture and nothing else: the materials around
+// it keep theirs, the error window shows the first bad name once, and each is noted as damage.
+TEST(MaterialReaderTest, ABadTextureNameLeavesOnlyItsMaterialWithoutTexture)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::int32_t> badOffsets; // materials 1, 2, ...: raw texture name offsets
+        std::string error;
+        std::string damaged; // the one note for the list
+    };
+    const std::string one =
+        "The texture name of material 1 could not be read; the material is left without texture.";
+    const Case cases[] = {
+        {"beyond the file",
+         {4000},
+         "The texture name of material 1 (offset 4000) lies outside the file",
+         one},
+        {"negative", {-1}, "The texture name of material 1 (offset -1) lies outside the file", one},
+        {"two of them",
+         {-1, 5000},
+         "The texture name of material 1 (offset -1) lies outside the file",
+         "The texture names of 2 materials (1, 2) could not be read; they are left without "
+         "texture."},
+        {"a dozen of them", std::vector<std::int32_t>(12, -1),
+         "The texture name of material 1 (offset -1) lies outside the file",
+         "The texture names of 12 materials (1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more) could not "
+         "be read; they are left without texture."},
+    };
+    for (const Case &c : cases) {
+        std::vector<MaterialRecord> records(1);
+        records[0].textureName = 0;
+        records[0].ambient = {1, 2, 3, 0};
+        for (const std::int32_t offset : c.badOffsets) {
+            MaterialRecord bad;
+            bad.rawOffset = offset;
+            bad.ambient = {7, 8, 9, 0};
+            bad.flags = 8;
+            records.push_back(bad);
+        }
+        MaterialRecord last;
+        last.textureName = 1;
+        records.push_back(last);
+        const auto bytes = peoBytes(records, {"Hull", "Deck"});
+        const auto count = static_cast<std::int32_t>(records.size());
+
+        Ship ship;
+        test::TestServices t;
+        FakeTexturePort port;
+        readMaterials(ship, t, port, bytes, count);
+        ASSERT_EQ(t.errors.reported.size(), 1u) << c.what;
+        EXPECT_EQ(t.errors.reported[0].description, c.error) << c.what;
+        EXPECT_EQ(t.errors.reported[0].context.errProcedure, "GetMaterials") << c.what;
+        const ShipModel &m = ship.model;
+        ASSERT_EQ(m.materials.size(), records.size()) << c.what;
+        const auto textureOf = [&](std::size_t k) {
+            return m.textures.at(static_cast<std::size_t>(m.materials[k].textureIndex)).name;
+        };
+        EXPECT_EQ(textureOf(0), "Hull") << c.what;
+        EXPECT_EQ(m.materials[0].ambient, colour(1, 2, 3)) << c.what;
+        EXPECT_EQ(textureOf(records.size() - 1), "Deck") << c.what;
+        ASSERT_EQ(m.damagedLists.size(), 1u) << c.what;
+        for (std::size_t k = 1; k + 1 < records.size(); ++k) {
+            EXPECT_EQ(textureOf(k), kNoTextureName) << c.what;
+            EXPECT_EQ(m.materials[k].ambient, colour(7, 8, 9)) << c.what;
+            EXPECT_TRUE(m.materials[k].twoSided) << c.what;
+        }
+        EXPECT_EQ(m.damagedLists[0], c.damaged) << c.what;
+        // Every texture still reaches the texture list.
+        EXPECT_EQ(port.rows.size(), m.textures.size()) << c.what;
     }
 }
 

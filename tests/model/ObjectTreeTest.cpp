@@ -305,3 +305,30 @@ TEST(ObjectTreeTest, CreationOrderStaysExactThroughRemovalsAndAdditions)
 
 } // namespace
 } // namespace hf
+
+namespace hf {
+namespace {
+
+// A widget showing the tree follows every expansion through the listener; a copy of the tree
+// does not call the original's listener.
+TEST(ObjectTreeTest, TheExpansionListenerHearsEveryExpansionButNotACopys)
+{
+    ObjectTree tree;
+    tree.AddNode(0, "Root", std::nullopt);
+    tree.AddNode(1, "Hull", 0);
+    std::vector<std::pair<int, bool>> heard;
+    tree.SetExpansionListener(
+        [&](int object, bool expanded) { heard.emplace_back(object, expanded); });
+    tree.SetExpanded(1, true);
+    tree.SetExpanded(0, false);
+    EXPECT_EQ(heard, (std::vector<std::pair<int, bool>>{{1, true}, {0, false}}));
+    ObjectTree copy = tree;
+    copy.SetExpanded(1, false);
+    EXPECT_EQ(heard.size(), 2u);
+    tree = copy; // the listener stays with the tree it was set on
+    tree.SetExpanded(0, true);
+    EXPECT_EQ(heard.size(), 3u);
+}
+
+} // namespace
+} // namespace hf

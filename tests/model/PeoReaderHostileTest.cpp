@@ -5,6 +5,7 @@
 #include "model/PeoReader.h"
 
 #include "base/QuietServices.h"
+#include "model/ModelFaults.h"
 #include "model/TexturePort.h"
 #include "ship/Ship.h"
 #include "support/PeakMemory.h"
@@ -151,10 +152,11 @@ std::vector<std::uint8_t> materialsNamingOneTexture(std::int32_t materials, std:
 
 TEST(PeoReaderHostile, ManyMaterialsOnOneLongTextureName)
 {
-    // 16,000 materials naming one 200 KB texture name: the material step fails at the first
-    // and the objects are read as usual.
+    // 32,767 materials naming one 1 MB texture name: every material goes without texture, the
+    // error window shows the first once, one note names the damage, and the objects are read
+    // as usual.
     {
-        const auto bytes = materialsNamingOneTexture(16000, 200 * 1024);
+        const auto bytes = materialsNamingOneTexture(32767, 1 << 20);
         Ship ship;
         TestServices ts;
         EXPECT_TRUE(readWithin(ship, ts, bytes).ok);
@@ -163,6 +165,11 @@ TEST(PeoReaderHostile, ManyMaterialsOnOneLongTextureName)
                       "The texture name of material 0 is longer than 1024 bytes"),
                   std::string::npos);
         EXPECT_EQ(ship.model.objects.size(), 1u);
+        EXPECT_EQ(ship.model.materials.size(), 32767u);
+        EXPECT_EQ(ship.model.damagedLists,
+                  std::vector<std::string>{
+                      "The texture names of 32767 materials (0, 1, 2, 3, 4, 5, 6, 7, 8, 9 and "
+                      "32757 more) could not be read; they are left without texture."});
         expectShortTexts(ts);
     }
     // With a name of 1,024 bytes: one texture for all of them, each log line short.
@@ -312,6 +319,73 @@ TEST(PeoReaderHostile, ADamagedListIsLeftEmptyAndTheReadGoesOn)
     EXPECT_EQ(ship.model.objects[2].name, "obj2");
     EXPECT_EQ(ship.model.objects[2].vertices.size(), 3u);
     EXPECT_EQ(ship.model.objects[2].matrix[3], 2.0f);
+}
+
+// A vertex list or a name that cannot be read costs only that object its lists or its name:
+// the ship is one the editor can show, and it opens as damaged.
+TEST(PeoReaderHostile, AnObjectWithoutItsVerticesOrNameStillMakesAShip)
+{
+    struct Case {
+        const char *what;
+        bool badVertices; // object 1's vertex list lies outside the file
+        bool badName;     // object 1's name lies outside the file
+        std::string damaged;
+        std::string procedure;
+    };
+    const std::int32_t pastTheEnd = 1 << 24;
+    const Case cases[] = {
+        {"vertex list past the end", true, false,
+         "The vertex list of object 1 (obj1) could not be read; it is left empty, and so is its "
+         "polygon list.",
+         "GetVertices"},
+        {"name past the end", false, true,
+         "The name of object 1 could not be read; it is named Object2.", "importPEO"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PeoBytes peo;
+        peo.reserveRecords(3);
+        peo.appendMaterials({{}});
+        const float vertices[12] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0};
+        const auto vertexList = static_cast<std::int32_t>(peo.append(vertices, sizeof vertices));
+        std::uint8_t polygon[40] = {};
+        polygon[6] = 1; // corners 0, 1, 2
+        polygon[8] = 2;
+        const auto polygonList = static_cast<std::int32_t>(peo.append(polygon, sizeof polygon));
+        for (std::int32_t i = 0; i < 3; ++i) {
+            PeoRecordFields r;
+            r.nameOffset = static_cast<std::int32_t>(peo.appendText("obj" + std::to_string(i)));
+            r.nVertices = 3;
+            r.vertexOffset = vertexList;
+            r.nPolygons = 1;
+            r.polygonOffset = polygonList;
+            r.mother = i == 0 ? 0 : 68;
+            if (i == 1) {
+                if (c.badVertices)
+                    r.vertexOffset = pastTheEnd;
+                if (c.badName)
+                    r.nameOffset = pastTheEnd;
+            }
+            peo.setRecord(i, r);
+        }
+        Ship ship;
+        TestServices ts;
+        EXPECT_TRUE(readWithin(ship, ts, peo.finish()).ok);
+        ASSERT_EQ(ts.errors.reported.size(), 1u);
+        EXPECT_EQ(ts.errors.reported[0].context.errProcedure, c.procedure);
+        EXPECT_EQ(ship.model.damagedLists, std::vector<std::string>{c.damaged});
+        const auto &objects = ship.model.objects;
+        ASSERT_EQ(objects.size(), 3u);
+        EXPECT_EQ(objects[1].name, c.badName ? "Object2" : "obj1");
+        EXPECT_EQ(objects[1].vertices.size(), c.badVertices ? 0u : 3u);
+        EXPECT_EQ(objects[1].polygons.size(), c.badVertices ? 0u : 1u);
+        EXPECT_EQ(objects[1].nVertices, static_cast<std::int32_t>(objects[1].vertices.size()));
+        EXPECT_EQ(objects[1].nPolygons, static_cast<std::int32_t>(objects[1].polygons.size()));
+        EXPECT_EQ(objects[1].motherKey, 1);
+        EXPECT_EQ(objects[2].name, "obj2");
+        EXPECT_EQ(objects[2].polygons.size(), 1u);
+        EXPECT_EQ(ModelFaults(ship.model), std::vector<std::string>{});
+    }
 }
 
 } // namespace

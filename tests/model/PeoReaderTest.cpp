@@ -1,5 +1,6 @@
 #include "model/PeoReader.h"
 
+#include "model/ModelFaults.h"
 #include "model/PeoWriter.h"
 #include "model/TexturePort.h"
 #include "support/ShipBuilder.h"
@@ -463,18 +464,15 @@ TEST(PeoReader, AFailedListLineLeavesTheListsAsReadUpToIt)
         return back;
     };
     {
+        // Part of a vertex list is no list: the polygons would name the vertices it lacks, so
+        // the object keeps neither.
         const Ship back = readWith("      v2:");
         const PeoObject &o = back.model.objects[0];
-        ASSERT_EQ(o.vertices.size(), 3u);
-        EXPECT_EQ(o.vertices[2], saved.vertices[2]);
-        Vec3 low{saved.vertices[0].x, saved.vertices[0].y, saved.vertices[0].z}, high = low;
-        for (int v = 0; v < 2; ++v) {
-            const PeoVertex &p = saved.vertices[static_cast<std::size_t>(v)];
-            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-        }
-        EXPECT_EQ(o.minCorner, low);
-        EXPECT_EQ(o.maxCorner, high);
+        EXPECT_TRUE(o.vertices.empty());
+        EXPECT_TRUE(o.polygons.empty());
+        EXPECT_EQ(o.minCorner, (Vec3{0, 0, 0}));
+        EXPECT_EQ(o.maxCorner, (Vec3{0, 0, 0}));
+        EXPECT_EQ(o.extent, (Vec3{0, 0, 0}));
     }
     {
         const Ship back = readWith("   fNormal 1:");
@@ -505,19 +503,28 @@ TEST(PeoReader, EveryPrefixIsRejectedOrReadWithoutFault)
     const auto bytes = BuildPEO(ship, ts.services, true);
     std::int32_t namesStart;
     std::memcpy(&namesStart, bytes.data() + 68, 4);
+    const std::size_t recordsEnd = 68 + 4 * 116;
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
         Ship back;
         TestServices rs;
         rs.log.logLevel = 3;
         const bool ok = read(back, rs, prefix);
-        // Names are read up to their zero byte or the end of the file, so only a cut inside
-        // the names block can still read.
-        if (n <= static_cast<std::size_t>(namesStart)) {
+        // A cut through the header or the object records fails the read. Any later cut
+        // leaves lists or names outside the file: the ship opens as damaged, without them,
+        // and is one the editor can show. Names are read up to their zero byte or the end of
+        // the file, so a cut inside the names block only shortens them.
+        if (n < recordsEnd) {
             EXPECT_FALSE(ok) << n;
-        }
-        if (!ok) {
             EXPECT_FALSE(rs.errors.reported.empty()) << n;
+        } else {
+            EXPECT_TRUE(ok) << n;
+            EXPECT_EQ(ModelFaults(back.model), std::vector<std::string>{}) << n;
+            ASSERT_EQ(back.model.objects.size(), 4u) << n;
+            if (n <= static_cast<std::size_t>(namesStart)) {
+                EXPECT_FALSE(back.model.damagedLists.empty()) << n;
+                EXPECT_EQ(rs.errors.reported.size(), back.model.damagedLists.size()) << n;
+            }
         }
     }
 }
@@ -543,7 +550,7 @@ TEST(PeoReader, HostileCountsAndOffsetsFailCleanly)
         {40, 32768, "Overflow: the object count of the file header (32768) is above 32767", 0},
         {40, 30000, "objects of 116 bytes", 0},
         {24, 40000, "Overflow: the public material count", 0},
-        {rec + 0, 1 << 30, "The name of object 0 offset", 0},
+        {rec + 0, 1 << 30, "The name of object 0 offset", 1},
         {rec + 8, -5, "vertex count of object 0 is negative", 1},
         {rec + 8, 0x7FFFFFFF, "vertex list of object 0", 1},
         {rec + 24, -100, "vertex list of object 0", 1},

@@ -377,6 +377,8 @@ TEST(PeoWriter, SharingPassesOnWhenItsSourceIsDeleted)
 TEST(PeoWriter, ShipFileOptionMergesTheMaterialCounters)
 {
     Ship ship = oneObjectShip();
+    ship.model.materials.resize(5, ship.model.materials[0]);
+    ship.model.nMaterials = 5;
     ship.model.nPublicMaterials = 0;
     ship.model.nLocalMaterials = 5;
     TestServices ts;
@@ -387,6 +389,69 @@ TEST(PeoWriter, ShipFileOptionMergesTheMaterialCounters)
     EXPECT_EQ(bytes[28], 0);
     EXPECT_EQ(ship.model.nPublicMaterials, 5);
     EXPECT_EQ(ship.model.nLocalMaterials, 0);
+}
+
+// Header material counts name the one material list the writer writes; counts that do not
+// describe it would read back as materials that are not there, or without those that are.
+TEST(PeoWriter, HeaderMaterialCountsMustDescribeTheMaterialTable)
+{
+    struct Case {
+        std::int32_t publicCount, localCount;
+        bool shipFile;
+        const char *refusal; // nullptr: written
+    };
+    const char *const kCorrect =
+        "; the file is not written (correct the counts on the Materials tab)";
+    const Case cases[] = {
+        {2, 0, false, nullptr},
+        {0, 2, false, nullptr},
+        {2, 2, false, nullptr},
+        {1, 1, true, nullptr},
+        {7, 0, false,
+         "The PEO header would name 7 public materials, but the material list holds 2"},
+        {0, 7, false, "The PEO header would name 7 local materials, but the material list holds 2"},
+        {2, 5, false, "The PEO header would name 5 local materials, but the material list holds 2"},
+        {0, 0, false, "The PEO header would name 0 materials, but the material list holds 2"},
+        {2, 5, true, "The PEO header would name 7 public materials, but the material list holds 2"},
+    };
+    const auto dir = fs::temp_directory_path() / ("hf_peo_counts_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const auto path = dir / "ship.peo";
+    for (const Case &c : cases) {
+        const std::string what = std::to_string(c.publicCount) + "/" + std::to_string(c.localCount)
+                                 + (c.shipFile ? " ship file" : "");
+        WriteFileAtomically(path, std::string_view("old contents"));
+        Ship ship = oneObjectShip();
+        ship.model.materials.resize(2, ship.model.materials[0]);
+        ship.model.nMaterials = 2;
+        ship.model.nPublicMaterials = c.publicCount;
+        ship.model.nLocalMaterials = c.localCount;
+        TestServices ts;
+        ts.switches.chkSHIPfilePEO = c.shipFile;
+        if (!c.refusal) {
+            SavePEO(ship, ts.services, path, false);
+            const auto bytes = ReadFileBytes(path);
+            std::int32_t written[2];
+            std::memcpy(written, bytes.data() + 24, 8);
+            EXPECT_EQ(written[0], c.shipFile ? c.publicCount + c.localCount : c.publicCount)
+                << what;
+            EXPECT_EQ(written[1], c.shipFile ? 0 : c.localCount) << what;
+            continue;
+        }
+        try {
+            SavePEO(ship, ts.services, path, false);
+            ADD_FAILURE() << what << " was written";
+        } catch (const Error &e) {
+            EXPECT_EQ(std::string(e.what()), std::string(c.refusal) + kCorrect) << what;
+        }
+        // Nothing changed: not the file, not the model.
+        const auto kept = ReadFileBytes(path);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "old contents") << what;
+        EXPECT_EQ(ship.model.nPublicMaterials, c.publicCount) << what;
+        EXPECT_EQ(ship.model.nLocalMaterials, c.localCount) << what;
+        EXPECT_TRUE(ship.model.objects[0].redoneFaceNormals.empty()) << what;
+    }
+    fs::remove_all(dir);
 }
 
 TEST(PeoWriter, SixteenBitFieldsAreChecked)

@@ -173,7 +173,10 @@ ObjectsPage::ObjectsPage(Ship &ship, Services &services, PageHost &host, QWidget
     , host_(host)
 {}
 
-ObjectsPage::~ObjectsPage() = default;
+ObjectsPage::~ObjectsPage()
+{
+    ship_.objectTree.SetExpansionListener({});
+}
 
 ObjectPorts ObjectsPage::objectPorts()
 {
@@ -222,6 +225,14 @@ void ObjectsPage::build(const QTabWidget &tabs)
 
 void ObjectsPage::Form_Load()
 {
+    // The widget shows the nodes as the tree has them expanded, whoever expands them (a save's
+    // HierarchyRecalc expands them all).
+    ship_.objectTree.SetExpansionListener([this](int object, bool expanded) {
+        if (QTreeWidgetItem *node = treeNode(object)) {
+            const QSignalBlocker block(treeHierarchy);
+            node->setExpanded(expanded);
+        }
+    });
     SSTab2->setCurrentIndex(0);
     SSTab2->setTabEnabled(2, false);
     lblKey->setText("");
@@ -498,6 +509,8 @@ void ObjectsPage::syncTreeExpansion()
 void ObjectsPage::CreateObjectTree()
 {
     Guarded(services_, "frmHullforge", "CreateObjectTree", "", [&] {
+        // The count shows from the load on, not only from the first HierarchyRecalc.
+        services_.progress.SetObjectCount(ship_.model.nObjects);
         clearTree();
         nameLists_->Clear();
         treeHierarchy->setIndentation(twips(80));

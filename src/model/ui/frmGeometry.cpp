@@ -1,5 +1,6 @@
 #include "model/ui/frmGeometry.h"
 
+#include "base/Error.h"
 #include "base/NumberRules.h"
 #include "model/MaterialEditing.h"
 #include "platform/ui/QtText.h"
@@ -104,6 +105,9 @@ void frmGeometry::Form_Activate()
                    {toQt(row.corner), toQt(row.x), toQt(row.y), toQt(row.z), toQt(row.normal)});
         for (const FaceGeometry::NormalRow &row : geometry.normals)
             addRow(ListView2, {toQt(row.entry), toQt(row.x), toQt(row.y), toQt(row.z)});
+        // The rows before a bad index stay shown.
+        if (geometry.failure)
+            throw Error(*geometry.failure);
     });
 }
 

@@ -332,6 +332,28 @@ TEST(MaterialEditorUi, AFaceOutsideTheListsIsReportedOnce)
     EXPECT_EQ(geometry.ListView1->headerItem()->text(4), "Normal");
 }
 
+TEST(MaterialEditorUi, TheGeometryRowsBeforeABadVertexNormalStay)
+{
+    Window win;
+    PeoObject &o = win.ship.model.objects.at(1);
+    ASSERT_GE(o.polygons.size(), 1u);
+    o.nFaceNormals = 0;
+    o.vertexNormals = {{0, 0, 1}};
+    for (PeoVertex &v : o.vertices)
+        v.normal = 0;
+    o.vertices.at(static_cast<std::size_t>(o.polygons[0].vertex1)).normal = 7;
+    frmGeometry geometry(win.ship, win.t.services);
+    geometry.lblObjNo->setText("1");
+    geometry.lblFaceNo->setText("0");
+    test::WhenModal([](QWidget *modal) { modal->close(); });
+    geometry.exec();
+    ASSERT_EQ(win.t.errors.reported.size(), 1u);
+    EXPECT_EQ(win.t.errors.reported[0].context.errProcedure, "Form_Activate");
+    EXPECT_EQ(geometry.ListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(geometry.ListView2->topLevelItemCount(), 1);
+    EXPECT_EQ(geometry.ListView1->topLevelItem(1)->text(4), "7");
+}
+
 TEST(MaterialEditorUi, AnEditorWithoutASelectedLineReportsItOnce)
 {
     Window win;

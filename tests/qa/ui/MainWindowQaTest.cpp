@@ -292,7 +292,9 @@ void expectCleanFailure(const RealWindow &win, const fs::path &file, const Bytes
     EXPECT_EQ(fileBytes(file), before) << what;
 }
 
-TEST(MainWindowQa, EveryCutOfAShipFailsCleanly)
+// A cut through the header or the object records is no ship; a later cut loses lists and
+// names, and the rest opens as a damaged ship to be saved under a new name.
+TEST(MainWindowQa, EveryCutOfAShipFailsCleanlyOrOpensDamaged)
 {
     for (bool expansion : {false, true}) {
         RealWindow win;
@@ -302,14 +304,29 @@ TEST(MainWindowQa, EveryCutOfAShipFailsCleanly)
         writeShip(whole, plan);
         writeLif(win.folder.path() / "hull_tex.LiF");
         const Bytes bytes = fileBytes(whole);
+        const std::size_t recordsEnd =
+            kPeoHeaderSize + 5 * (expansion ? kPeoRecordSize1280 : kPeoRecordSize1026);
         for (int k = 0; k < 7; ++k) {
             const std::string name = "cut" + std::to_string(k) + ".peo";
+            const std::string what = name + (expansion ? " 1280" : " 1026");
             const fs::path file = win.folder.path() / name;
             const Bytes cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() * k / 7));
             writeBytes(file, cut);
             win.t.errors.reported.clear();
+            // A ship opened with damage shows its load summary.
+            const test::ModalAction closeSummary([](QWidget *modal) { modal->close(); });
             win.open(win.path(name));
-            expectCleanFailure(win, file, cut, name + (expansion ? " 1280" : " 1026"));
+            if (cut.size() < recordsEnd) {
+                expectCleanFailure(win, file, cut, what);
+                continue;
+            }
+            EXPECT_FALSE(win.errors().empty()) << what;
+            EXPECT_EQ(win.status().rfind("Ship opened with damage: ", 0), 0u)
+                << what << ": " << win.status();
+            EXPECT_FALSE(win.w->mnuFileSave->isEnabled()) << what;
+            EXPECT_TRUE(win.w->mnuFileSaveAs->isEnabled()) << what;
+            EXPECT_EQ(win.treeNodes(), 5) << what;
+            EXPECT_EQ(fileBytes(file), cut) << what;
         }
         // And the whole file still opens in the same window.
         win.t.errors.reported.clear();
@@ -433,6 +450,168 @@ TEST(MainWindowQa, ADamagedShipOpensForRepairUnderANewName)
     EXPECT_EQ(copy.model.objects[4].name, "Gun");
 }
 
+// A material list that cannot be read, whole or in one texture name, makes a damaged ship:
+// saved over its file it would lose the materials or name the wrong texture.
+TEST(MainWindowQa, AShipWhoseMaterialsCannotBeReadOpensDamaged)
+{
+    const std::int32_t m0 = kPeoHeaderSize + 5 * kPeoRecordSize1026;
+    struct Case {
+        const char *what;
+        std::size_t at;
+        std::int32_t value;
+        std::string summary;
+        std::vector<std::string> textures; // of the materials, in order
+    };
+    const Case cases[] = {
+        {"list offset past the end",
+         32,
+         0x7FFFFF00,
+         "The material list could not be read; it is left empty.\n",
+         {}},
+        {"second texture name past the end",
+         std::size_t(m0) + 32 + 20,
+         0x7FFFFF00,
+         "The texture name of material 1 could not be read; the material is left without "
+         "texture.\n",
+         {"hull_tex", kNoTextureName}},
+    };
+    for (const Case &c : cases) {
+        RealWindow win;
+        const fs::path file = win.folder.path() / "damaged.peo";
+        ShipPlan plan;
+        plan.textures = {"hull_tex", "deck_tex"};
+        writeShip(file, plan);
+        Bytes bytes = fileBytes(file);
+        putI32(bytes, c.at, c.value);
+        writeBytes(file, bytes);
+        std::string summary;
+        const test::ModalAction closeSummary([&](QWidget *modal) {
+            if (auto *box = modal->findChild<QPlainTextEdit *>("AdequateNotes"))
+                summary = box->toPlainText().toStdString();
+            modal->close();
+        });
+        win.open(win.path("damaged.peo"));
+
+        ASSERT_EQ(win.t.errors.reported.size(), 1u) << c.what;
+        EXPECT_EQ(win.t.errors.reported[0].context.errProcedure, "GetMaterials") << c.what;
+        EXPECT_EQ(win.status(),
+                  "Ship opened with damage: 1 list could not be read (save it under a new name)")
+            << c.what;
+        EXPECT_EQ(summary, c.summary) << c.what;
+        EXPECT_EQ(win.treeNodes(), 5) << c.what;
+        EXPECT_FALSE(win.w->mnuFileSave->isEnabled()) << c.what;
+        EXPECT_FALSE(win.w->mnuFileSave->menu()->isEnabled()) << c.what;
+        EXPECT_TRUE(win.w->mnuFileSaveAs->isEnabled()) << c.what;
+        std::vector<std::string> textures;
+        for (const PeoMaterial &m : win.ship.model.materials)
+            textures.push_back(win.ship.model.textures.at(std::size_t(m.textureIndex)).name);
+        EXPECT_EQ(textures, c.textures) << c.what;
+        EXPECT_EQ(fileBytes(file), bytes) << c.what;
+    }
+}
+
+// An object whose vertex list or name cannot be read opens with the rest of the ship, to be
+// mended: without vertices and polygons, or named by its record number.
+TEST(MainWindowQa, AnObjectWithoutItsVerticesOrNameOpensDamaged)
+{
+    const std::size_t wing = kPeoHeaderSize + 2 * kPeoRecordSize1026;
+    struct Case {
+        const char *what;
+        std::size_t at;
+        std::string summary;
+        std::string name;
+        std::size_t polygons;
+    };
+    const Case cases[] = {
+        {"vertex list past the end", wing + 24,
+         "The vertex list of object 2 (Wing) could not be read; it is left empty, and so is its "
+         "polygon list.\n",
+         "Wing", 0},
+        {"name past the end", wing + 0,
+         "The name of object 2 could not be read; it is named Object3.\n", "Object3", 2},
+    };
+    for (const Case &c : cases) {
+        RealWindow win;
+        const fs::path file = win.folder.path() / "damaged.peo";
+        writeShip(file, {});
+        Bytes bytes = fileBytes(file);
+        putI32(bytes, c.at, 0x7FFFFF00);
+        writeBytes(file, bytes);
+        std::string summary;
+        const test::ModalAction closeSummary([&](QWidget *modal) {
+            if (auto *box = modal->findChild<QPlainTextEdit *>("AdequateNotes"))
+                summary = box->toPlainText().toStdString();
+            modal->close();
+        });
+        win.open(win.path("damaged.peo"));
+
+        ASSERT_EQ(win.t.errors.reported.size(), 1u) << c.what;
+        EXPECT_EQ(win.status(),
+                  "Ship opened with damage: 1 list could not be read (save it under a new name)")
+            << c.what;
+        EXPECT_EQ(summary, c.summary) << c.what;
+        EXPECT_EQ(win.treeNodes(), 5) << c.what;
+        ASSERT_EQ(win.ship.model.objects.size(), 5u) << c.what;
+        EXPECT_EQ(win.ship.model.objects[2].name, c.name) << c.what;
+        EXPECT_EQ(win.ship.model.objects[2].polygons.size(), c.polygons) << c.what;
+        EXPECT_EQ(win.preview->peo3Dobjects.size(), 5u) << c.what;
+        EXPECT_FALSE(win.w->mnuFileSave->isEnabled()) << c.what;
+        EXPECT_TRUE(win.w->mnuFileSaveAs->isEnabled()) << c.what;
+        EXPECT_EQ(fileBytes(file), bytes) << c.what;
+    }
+}
+
+// "S&wap" stores whatever the boxes show; the save that follows refuses a header whose
+// counts do not describe the material table, and leaves the file as it was.
+TEST(MainWindowQa, ASaveRefusesMaterialCountsThatDoNotMatchTheTable)
+{
+    RealWindow win;
+    const fs::path file = win.folder.path() / "ship.peo";
+    ShipPlan plan;
+    plan.textures = {"hull_tex", "deck_tex"};
+    writeShip(file, plan);
+    const Bytes bytes = fileBytes(file);
+    win.open(win.path("ship.peo"));
+    ASSERT_EQ(win.status(), "Ship loaded");
+
+    auto *txtPublic = win.find<QLineEdit>("txtPublic");
+    ASSERT_EQ(txtPublic->text(), "2");
+    txtPublic->setText("7");
+    QTest::mouseClick(win.find<QPushButton>("cmdSwapMtl"), Qt::LeftButton);
+    ASSERT_EQ(win.ship.model.nLocalMaterials, 7);
+    ASSERT_EQ(win.ship.model.nPublicMaterials, 0);
+
+    win.t.errors.reported.clear();
+    win.w->mnuSavePeo->trigger();
+    ASSERT_EQ(win.t.errors.reported.size(), 1u);
+    EXPECT_EQ(win.t.errors.reported[0].description,
+              "The PEO header would name 7 local materials, but the material list holds 2; the "
+              "file is not written (correct the counts on the Materials tab)");
+    EXPECT_EQ(win.status(), "Save incomplete: " + win.path("ship.peo") + " not written");
+    EXPECT_EQ(fileBytes(file), bytes);
+}
+
+// The object count shows from the load on; a save's HierarchyRecalc expands the whole tree,
+// in the window too.
+TEST(MainWindowQa, ASaveExpandsTheWholeTreeInTheWindow)
+{
+    RealWindow win;
+    writeShip(win.folder.path() / "ship.peo", {});
+    win.open(win.path("ship.peo"));
+    ASSERT_EQ(win.status(), "Ship loaded");
+    EXPECT_EQ(win.find<QLabel>("lblNoOfObjs")->text(), "5");
+
+    win.tree()->collapseAll();
+    win.w->mnuSavePeo->trigger();
+    ASSERT_EQ(win.status(), "Save done!");
+    int nodes = 0;
+    for (QTreeWidgetItemIterator it(win.tree()); *it; ++it, ++nodes) {
+        if ((*it)->childCount() > 0)
+            EXPECT_TRUE((*it)->isExpanded()) << (*it)->text(0).toStdString();
+    }
+    EXPECT_EQ(nodes, 5);
+}
+
 TEST(MainWindowQa, AnEmptyFileAndAFolderNamedLikeAShipFailCleanly)
 {
     RealWindow win;
@@ -549,7 +728,9 @@ TEST(MainWindowQa, AFailedLoadKeepsTheSaveMenuClosed)
     const fs::path whole = win.folder.path() / "whole.peo";
     writeShip(whole, {});
     const Bytes bytes = fileBytes(whole);
-    const Bytes cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2));
+    // Cut inside the object records: no ship at all (a later cut opens a damaged one).
+    const Bytes cut(bytes.begin(),
+                    bytes.begin() + std::ptrdiff_t(kPeoHeaderSize + 2 * kPeoRecordSize1026));
     const fs::path file = win.folder.path() / "cut.peo";
     writeBytes(file, cut);
     win.open(win.path("cut.peo"));
