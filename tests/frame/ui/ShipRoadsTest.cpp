@@ -382,7 +382,13 @@ TEST(ShipRoads, ADamagedFileOfEachKindIsReportedAndKeptAsItWas)
         std::vector<std::string> reporters; // module.procedure of each error shown
         bool shown;
     } cases[] = {
-        {"geometry", "sample.peo", "sample.peo", "Load failed: ", {}, false},
+        // The lists past the cut are damaged: the ship opens for Save As only.
+        {"geometry",
+         "sample.peo",
+         "sample.peo",
+         "Ship opened with damage: 25 lists could not be read (save it under a new name)",
+         {},
+         false},
         {"markers", "sample.mex", "sample.peo", "Ship loaded", {"modMex.GetMexInfo"}, true},
         {"animations", "sample.mad", "sample.peo", "Ship loaded", {"modMad.GetMadInfo"}, true},
         {"Wavefront model",
@@ -425,7 +431,11 @@ TEST(ShipRoads, ADamagedFileOfEachKindIsReportedAndKeptAsItWas)
             // A cut marker file shows the markers read before the cut.
             expectShown(e, c.what, c.damaged != std::string("sample.mex"));
         } else {
-            EXPECT_EQ(e.drawnObjects(), 0) << c.what;
+            if (e.status().rfind("Ship opened with damage", 0) == 0) {
+                EXPECT_TRUE(e.w->mnuFileSaveAs->isEnabled()) << c.what;
+            } else {
+                EXPECT_EQ(e.drawnObjects(), 0) << c.what;
+            }
             EXPECT_FALSE(e.w->mnuFileSave->isEnabled()) << c.what;
         }
         EXPECT_EQ(fileText(damaged), before) << c.what;

@@ -83,6 +83,10 @@ struct FileLoggedWindow {
         files.setCurrentFileProvider([this] { return w->currentFilePath(); });
         files.setFailureSink([this](const std::string &reason) { t.errors.ReportError(reason); });
         w->Form_Load();
+        // The fake ship has no material table, so its header may name no materials: the PEO
+        // writer refuses counts that do not describe the table it writes.
+        ship.model.nPublicMaterials = 0;
+        ship.model.nLocalMaterials = 0;
     }
     QAction *action(const char *name) const { return w->findChild<QAction *>(name); }
     // The status label's whole text (an elided one keeps it as its tool tip).
