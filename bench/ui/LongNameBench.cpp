@@ -13,6 +13,7 @@
 #include "model/ObjectTree.h"
 #include "model/PeoWriter.h"
 #include "preview/ScenePreview.h"
+#include "support/FakeFrame.h"
 #include "support/PeakMemory.h"
 #include "support/ShipBuilder.h"
 
@@ -21,28 +22,12 @@
 
 #include <chrono>
 #include <functional>
-#include <random>
 
 namespace {
 
 using namespace hf;
 
 constexpr std::size_t kMegabyte = 1 << 20;
-
-struct BenchFolder {
-    fs::path path;
-    BenchFolder()
-    {
-        std::random_device seed;
-        path = fs::temp_directory_path() / ("hf-longname-bench-" + std::to_string(seed()));
-        fs::create_directories(path);
-    }
-    ~BenchFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 // The window with the program's own ports and logs.
 struct Editor {
@@ -115,15 +100,16 @@ void measure(benchmark::State &state, const std::function<fs::path(const fs::pat
         state.SkipWithError("needs a display (run under xvfb-run)");
         return;
     }
-    BenchFolder folder;
-    const fs::path file = make(folder.path);
+    test::ScratchFolder folder;
+    const fs::path file = make(folder.path());
     std::error_code ec;
     // The file that holds the name: the MAD beside a ship, else the file opened.
-    const fs::path named = fs::exists(folder.path / "ship.mad") ? folder.path / "ship.mad" : file;
+    const fs::path named =
+        fs::exists(folder.path() / "ship.mad") ? folder.path() / "ship.mad" : file;
     const auto fileBytes = named.empty() ? 0 : static_cast<double>(fs::file_size(named, ec));
     for (auto _ : state) {
         state.PauseTiming();
-        auto editor = std::make_unique<Editor>(folder.path);
+        auto editor = std::make_unique<Editor>(folder.path());
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const std::int64_t grown = test::PeakMemoryGrowth([&] {

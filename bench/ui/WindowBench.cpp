@@ -17,6 +17,7 @@
 #include "model/PeoWriter.h"
 #include "platform/ui/RMCanvas.h"
 #include "preview/ScenePreview.h"
+#include "support/FakeFrame.h"
 #include "support/NullPorts.h"
 #include "support/ShipBuilder.h"
 
@@ -30,27 +31,10 @@
 
 #include <chrono>
 #include <cstring>
-#include <random>
 
 namespace {
 
 using namespace hf;
-
-// A temporary folder of the benchmark's own, removed at the end.
-struct BenchFolder {
-    fs::path path;
-    BenchFolder()
-    {
-        std::random_device seed;
-        path = fs::temp_directory_path() / ("hf-window-bench-" + std::to_string(seed()));
-        fs::create_directories(path);
-    }
-    ~BenchFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 // A ship of n objects of 250 triangles each, three levels deep, written as a PEO.
 fs::path writeShip(const fs::path &folder, int n)
@@ -171,11 +155,11 @@ void BM_OpenShipUntilShown(benchmark::State &state)
     if (!haveDisplay(state))
         return;
     const int objects = static_cast<int>(state.range(0));
-    BenchFolder folder;
-    const fs::path file = writeShip(folder.path, objects);
+    test::ScratchFolder folder;
+    const fs::path file = writeShip(folder.path(), objects);
     for (auto _ : state) {
         state.PauseTiming();
-        auto editor = std::make_unique<Editor>(folder.path);
+        auto editor = std::make_unique<Editor>(folder.path());
         state.ResumeTiming();
         if (!editor->openAndShow(file))
             state.SkipWithError("the canvas never drew the ship");
@@ -192,11 +176,11 @@ void BM_OpenManyMaterialsOnOneTextureName(benchmark::State &state)
 {
     if (!haveDisplay(state))
         return;
-    BenchFolder folder;
-    const fs::path file = writeManyMaterials(folder.path, 32767, std::size_t{1} << 20);
+    test::ScratchFolder folder;
+    const fs::path file = writeManyMaterials(folder.path(), 32767, std::size_t{1} << 20);
     for (auto _ : state) {
         state.PauseTiming();
-        auto editor = std::make_unique<Editor>(folder.path);
+        auto editor = std::make_unique<Editor>(folder.path());
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
         // The load summary of a damaged ship is modal: it is closed as soon as it shows.
@@ -235,9 +219,9 @@ void BM_SaveAllAgainstCore(benchmark::State &state)
 {
     if (!haveDisplay(state))
         return;
-    BenchFolder folder;
-    const fs::path file = writeShip(folder.path, static_cast<int>(state.range(0)));
-    Editor editor(folder.path);
+    test::ScratchFolder folder;
+    const fs::path file = writeShip(folder.path(), static_cast<int>(state.range(0)));
+    Editor editor(folder.path());
     if (!editor.openAndShow(file)) {
         state.SkipWithError("the canvas never drew the ship");
         return;
@@ -251,7 +235,7 @@ void BM_SaveAllAgainstCore(benchmark::State &state)
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         QuietServices quiet;
         start = std::chrono::steady_clock::now();
-        SavePEO(editor.ship, quiet.services, folder.path / "core.peo", true);
+        SavePEO(editor.ship, quiet.services, folder.path() / "core.peo", true);
         coreSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
@@ -275,9 +259,9 @@ void BM_IdleWindowCpu(benchmark::State &state)
 {
     if (!haveDisplay(state))
         return;
-    BenchFolder folder;
-    const fs::path file = writeShip(folder.path, 6);
-    Editor editor(folder.path);
+    test::ScratchFolder folder;
+    const fs::path file = writeShip(folder.path(), 6);
+    Editor editor(folder.path());
     if (!editor.openAndShow(file)) {
         state.SkipWithError("the canvas never drew the ship");
         return;
