@@ -80,6 +80,7 @@ private:
     // The closing steps of a load: the light, the view, the tabs, the status text.
     void closeLoad(const std::string &status);
     void forgetSelection();
+    void clearSelectedObject();
     std::string currentBase() const;
 
     Ship &ship_;
