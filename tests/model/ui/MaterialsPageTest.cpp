@@ -242,6 +242,40 @@ TEST(MaterialEditorUi, ApplyStoresTheBoxesAndNextAndPreviousWrap)
     });
 }
 
+TEST(MaterialEditorUi, EachRowsSwatchFollowsApply)
+{
+    struct Case {
+        int row;
+        const char *red, *green, *blue;
+        QColor shown;
+    };
+    const Case cases[] = {
+        {0, "200", "100", "50", QColor(200, 100, 50)},
+        {1, "0", "255", "7", QColor(0, 255, 7)},
+        {2, "12.5", "1", "254", QColor(12, 1, 254)}, // as stored: rounded half to even
+    };
+    Window win;
+    win.editLine(0, [&](frmMaterials &editor) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.row);
+            const auto box = [&](int k) { return editor.txtColours[std::size_t(3 * c.row + k)]; };
+            box(0)->setText(c.red);
+            box(1)->setText(c.green);
+            box(2)->setText(c.blue);
+            QTest::mouseClick(editor.cmdApply, Qt::LeftButton);
+            EXPECT_EQ(editor.picADS[std::size_t(c.row)]->palette().color(QPalette::Window).name(),
+                      c.shown.name());
+        }
+        // An Apply that stores nothing leaves the swatch showing what is stored.
+        editor.txtColours[0]->setText("9");
+        editor.txtColours[1]->setText("300");
+        QTest::mouseClick(editor.cmdApply, Qt::LeftButton);
+        EXPECT_EQ(win.t.errors.reported.size(), 1u);
+        EXPECT_EQ(editor.picADS[0]->palette().color(QPalette::Window).name(),
+                  QColor(200, 100, 50).name());
+    });
+}
+
 TEST(MaterialEditorUi, TheSwatchOpensTheColourChooser)
 {
     Window win;
