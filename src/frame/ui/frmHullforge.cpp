@@ -682,7 +682,7 @@ void frmHullforge::Form_Resize()
             setTopOnPage(prgLoadTextures, SSTab1, l.prgLoadTexturesTop);
             setTopOnPage(lblStatus, SSTab1, l.lblStatusTop);
             setTopOnPage(lblStatus2, SSTab1, l.lblStatus2Top);
-            setHeight(Text1, std::min(l.Text1Height, logHeightAbove(l.lblStatusTop)));
+            setHeight(Text1, logHeightAbove(l.lblStatusTop));
             setHeight(markerTree_, l.treeMexHeight);
             textures_->Form_Resize(l.Label27Top);
         }
