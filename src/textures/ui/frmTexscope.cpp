@@ -369,7 +369,15 @@ void frmTexscope::Refresh()
     mnuFileExportBMP->setEnabled(s.mnuFileExportBMP);
     picTeam0->setVisible(s.picTeam0Visible);
     picTeam1->setVisible(s.picTeam1Visible);
-    Label1->setText(QString::fromStdString(s.label1));
+    const QString reason = QString::fromStdString(s.label1);
+    Label1->setText(reason);
+    // A reason longer than its lines hold is whole in the tooltip.
+    const QRect room = Label1->contentsRect();
+    const bool fits = Label1->fontMetrics()
+                          .boundingRect(room, Qt::TextWordWrap | Qt::TextWrapAnywhere, reason)
+                          .height()
+                      <= room.height();
+    Label1->setToolTip(fits ? QString() : reason);
 }
 
 void frmTexscope::UpdateNavButtons()

@@ -231,9 +231,16 @@ TEST_F(Viewer, ALongPathLeavesTheStatusAndTheReasonWithinTheWindow)
                       .height(),
                   room.height())
             << reason->text().toStdString();
+        EXPECT_EQ(reason->toolTip().toStdString(), "");
         if (!c.shown)
             EXPECT_EQ(reason->text(), "Not shown: File not found: " + path);
     }
+    // A reason longer than its lines hold is whole in the tooltip.
+    const std::string beyond = (deep / std::string(200, 'h') / "missing.LiF").string();
+    viewer.setShownPath(beyond);
+    viewer.ShowLif(beyond);
+    EXPECT_EQ(child<QLabel>("Label1")->toolTip().toStdString(),
+              "Not shown: File not found: " + beyond);
 }
 
 TEST_F(Viewer, SwatchPicksATeamColourAndRedraws)
