@@ -133,8 +133,14 @@ void LoadPipeline::forgetSelection()
     ship_.frame.modelFiles = ModelFiles{};
     view_.ClearLodFiles();
     view_.SetKeyCaption("");
-    view_.SetSelectionCaption("");
+    clearSelectedObject();
+}
+
+void LoadPipeline::clearSelectedObject()
+{
+    // The selection line names the selected object: it goes with it.
     ship_.frame.selectedObject = -1;
+    view_.SetSelectionCaption("");
 }
 
 void LoadPipeline::LoadThisFile(const std::string &fileName)
@@ -301,7 +307,7 @@ void LoadPipeline::closeLoad(const std::string &status)
     ports_.preview->AddPointLight(200, 200, 200, -e, -e, 0);
     lightAdded_ = true;
 
-    ship_.frame.selectedObject = -1;
+    clearSelectedObject();
     view_.SetMexKeyCaption("");
     ports_.preview->mnuRenderReset_Click();
     ports_.preview->view3d_Click(0);

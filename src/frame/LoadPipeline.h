@@ -82,6 +82,7 @@ private:
     void forgetSelection();
     // After a failed load: the window shows no ship, the state before the first load.
     void showNoShip();
+    void clearSelectedObject();
     std::string currentBase() const;
 
     Ship &ship_;

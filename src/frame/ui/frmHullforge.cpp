@@ -82,6 +82,14 @@ constexpr int kMeshToolsTab = 7;
 constexpr int kPageLeft = 60;
 constexpr int kPageTop = 380;
 constexpr int kLineHeight = 285;
+// The log box ends this far above the status labels under it, whatever the window's height.
+constexpr int kLogGap = 60;
+
+// The log box's height from the top of the status labels under it.
+int logHeightAbove(int statusTop)
+{
+    return statusTop - kLogGap - kPageTop;
+}
 
 QString indexedName(const char *base, int index)
 {
@@ -460,7 +468,7 @@ void frmHullforge::buildGeneralTab(QWidget *page)
     const int h = kDesignHeight;
     Text1 = named(new QPlainTextEdit(page), "Text1");
     Text1->setReadOnly(true);
-    placeOnPage(Text1, SSTab1, kPageLeft, kPageTop, 4320, h - 2600);
+    placeOnPage(Text1, SSTab1, kPageLeft, kPageTop, 4320, logHeightAbove(h - 2350));
     lblStatus = named(new QLabel(page), "lblStatus");
     placeOnPage(lblStatus, SSTab1, kPageLeft, h - 2350, 2100, kLineHeight);
     lblStatus2 = named(new QLabel(page), "lblStatus2");
@@ -693,7 +701,7 @@ void frmHullforge::Form_Resize()
             setTopOnPage(prgLoadTextures, SSTab1, l.prgLoadTexturesTop);
             setTopOnPage(lblStatus, SSTab1, l.lblStatusTop);
             setTopOnPage(lblStatus2, SSTab1, l.lblStatus2Top);
-            setHeight(Text1, l.Text1Height);
+            setHeight(Text1, logHeightAbove(l.lblStatusTop));
             setHeight(markerTree_, l.treeMexHeight);
             textures_->Form_Resize();
         }

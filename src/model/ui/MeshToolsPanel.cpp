@@ -9,10 +9,13 @@
 #include "ship/Ship.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace hf {
 
@@ -22,6 +25,40 @@ template <class W> W *named(W *widget, const char *name)
 {
     widget->setObjectName(name);
     return widget;
+}
+
+// Widens a caption's control until the caption fits: a check box or a one-line label to its
+// text, a word-wrapped label until its lines fit the height it has.
+void widenToCaption(QWidget *control)
+{
+    if (auto *label = qobject_cast<QLabel *>(control); label && label->wordWrap()) {
+        const QFontMetrics metrics(label->font());
+        const int frame = label->width() - label->contentsRect().width();
+        const int room = label->contentsRect().height();
+        const int most = 3 * label->width();
+        int width = label->width();
+        while (width < most
+               && metrics.boundingRect(QRect(0, 0, width - frame, room), Qt::TextWordWrap,
+                                       label->text())
+                          .height()
+                      > room)
+            width += twips(60);
+        label->resize(width, label->height());
+    } else if (qobject_cast<QLabel *>(control) || qobject_cast<QCheckBox *>(control)) {
+        control->resize(std::max(control->width(), control->sizeHint().width()), control->height());
+    }
+}
+
+// Widens a frame to hold its title and every control in it, with the margin it was laid out
+// with on the right of its controls.
+void holdControls(QGroupBox *frame, int margin)
+{
+    int right = QFontMetrics(frame->font()).horizontalAdvance(frame->title()) + 16 - margin;
+    for (QWidget *control : frame->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        widenToCaption(control);
+        right = std::max(right, control->geometry().right() + 1);
+    }
+    frame->resize(std::max(frame->width(), right + margin), frame->height());
 }
 
 } // namespace
@@ -85,11 +122,28 @@ MeshToolsPanel::MeshToolsPanel(Ship &ship, Services &services, QWidget *parent)
     xzCheck = named(new QCheckBox("Keep symmetry in the XZ-plane", FrameLOD), "xzCheck");
     placeTwips(xzCheck, 120, 3600, 3300, 400);
 
+    fitToCaptions();
+
     connect(remDupes, &QPushButton::clicked, this, &MeshToolsPanel::remDupes_Click);
     connect(checkDupes, &QPushButton::clicked, this, &MeshToolsPanel::checkDupes_Click);
     connect(cmdWaterProof, &QPushButton::clicked, this, &MeshToolsPanel::cmdWaterProof_Click);
     connect(cmdFixMesh, &QPushButton::clicked, this, &MeshToolsPanel::cmdFixMesh_Click);
     connect(cmdGoLOD, &QPushButton::clicked, this, &MeshToolsPanel::cmdGoLOD_Click);
+}
+
+void MeshToolsPanel::fitToCaptions()
+{
+    // The frames are laid out for the usual font; with larger text they grow to their
+    // captions. The two frames on the left keep one width, the LOD frame stays beside them.
+    const int margin = twips(120);
+    const int leftWidth = Frame14->width();
+    holdControls(Frame12, margin);
+    holdControls(Frame14, margin);
+    holdControls(FrameLOD, margin);
+    const int left = std::max(Frame12->width(), Frame14->width());
+    for (QGroupBox *frame : {Frame12, Frame14})
+        frame->resize(left, frame->height());
+    FrameLOD->move(FrameLOD->x() + left - leftWidth, FrameLOD->y());
 }
 
 void MeshToolsPanel::changed()

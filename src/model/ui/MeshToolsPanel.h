@@ -63,6 +63,7 @@ public:
     QCheckBox *xzCheck;
 
 private:
+    void fitToCaptions();
     void changed();
     void run(const std::function<void()> &tool);
 

@@ -13,6 +13,7 @@
 #include <QShowEvent>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,22 @@ void addRow(QTreeWidget *view, const QStringList &texts)
 {
     auto *item = new QTreeWidgetItem(view, texts);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
+}
+
+// Widens each column that is narrower than its caption or a cell, so no number is cut short;
+// gives how much wider the view must be to show every column.
+int widenColumnsToContents(QTreeWidget *view)
+{
+    QHeaderView *header = view->header();
+    int total = 0;
+    for (int c = 0; c < view->columnCount(); ++c) {
+        const int designed = header->sectionSize(c);
+        view->resizeColumnToContents(c);
+        if (header->sectionSize(c) < designed)
+            header->resizeSection(c, designed);
+        total += header->sectionSize(c);
+    }
+    return std::max(total - view->viewport()->width(), 0);
 }
 
 } // namespace
@@ -105,6 +122,16 @@ void frmGeometry::Form_Activate()
                    {toQt(row.corner), toQt(row.x), toQt(row.y), toQt(row.z), toQt(row.normal)});
         for (const FaceGeometry::NormalRow &row : geometry.normals)
             addRow(ListView2, {toQt(row.entry), toQt(row.x), toQt(row.y), toQt(row.z)});
+        // The window grows by what the wider of the two lists lacks.
+        const int extra =
+            std::max(widenColumnsToContents(ListView1), widenColumnsToContents(ListView2));
+        if (extra > 0) {
+            setFixedWidth(width() + extra);
+            for (QTreeWidget *view : {ListView1, ListView2})
+                view->resize(view->width() + extra, view->height());
+            Label1->resize(Label1->width() + extra, Label1->height());
+            cmdClose->move(cmdClose->x() + extra, cmdClose->y());
+        }
         // The rows before a bad index stay shown.
         if (geometry.failure)
             throw Error(*geometry.failure);

@@ -193,7 +193,12 @@ void frmMaterials::cmdApply_Click()
         edit.fullAmbient = fromQt(txtFullAmbient->text());
         for (std::size_t k = 0; k < chkFlags.size(); ++k)
             edit.flags[k] = chkFlags[k]->isChecked();
-        ApplyMaterialEdit(ship_.model, lstMaterial_.currentRow(), edit);
+        const int material = lstMaterial_.currentRow();
+        ApplyMaterialEdit(ship_.model, material, edit);
+        // The swatches show the colours as stored.
+        const MaterialInfo stored = DescribeMaterial(ship_.model, material);
+        for (int r = 0; r < 3; ++r)
+            paintSwatch(r, stored.swatches[static_cast<std::size_t>(r)]);
     });
 }
 

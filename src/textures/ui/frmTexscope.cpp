@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -63,7 +64,62 @@ std::string folderPart(const std::string &path)
     return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
 }
 
+// The warning or the reason under the drawing: up to three lines, the buttons below them.
+constexpr int kReasonLines = 3;
+constexpr int kButtonTop = 3900 + kReasonLines * 255 + 45;
+
 } // namespace
+
+// A label whose text wraps at word boundaries or, for a long path, anywhere in a word.
+class WrappedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere,
+                         text());
+    }
+};
+
+// A label that shows as much of its text as its width holds: a longer text gives way in its
+// middle, so a path keeps its start and its file name, and the whole text is the tooltip. It
+// asks for no width of its own, so a long text never widens the window it sits in.
+class FittedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void setWholeText(const QString &text)
+    {
+        whole_ = text;
+        fit();
+    }
+    const QString &wholeText() const { return whole_; }
+    QSize sizeHint() const override { return {0, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        const QString shown =
+            fontMetrics().elidedText(whole_, Qt::ElideMiddle, std::max(contentsRect().width(), 0));
+        if (shown != text())
+            setText(shown);
+        setToolTip(shown == whole_ ? QString() : whole_);
+    }
+
+    QString whole_;
+};
 
 frmTexscope::frmTexscope(Ship &ship, Services &services, QWidget *parent)
     : QDialog(parent)
@@ -101,7 +157,7 @@ frmTexscope::frmTexscope(Ship &ship, Services &services, QWidget *parent)
     }
 
     auto *client = new QWidget(this);
-    client->setFixedSize(twips(6240), twips(4200 + 315 + 60));
+    client->setFixedSize(twips(6240), twips(kButtonTop + 315 + 60));
     layout->addWidget(client);
     picLif1 = new QLabel(client);
     picLif1->setObjectName("picLif1");
@@ -111,36 +167,42 @@ frmTexscope::frmTexscope(Ship &ship, Services &services, QWidget *parent)
     Image1->setObjectName("Image1");
     Image1->setGeometry(twipsRect(0, 0, 2295, 2295));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label1 = new QLabel(client);
+    Label1 = new WrappedLabel(client);
     Label1->setObjectName("Label1");
-    Label1->setGeometry(twipsRect(60, 3900, 6135, 255));
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setGeometry(twipsRect(60, 3900, 6135, kReasonLines * 255));
     cmdPrev = new QPushButton("<- Previous", client);
     cmdPrev->setObjectName("cmdPrev");
-    cmdPrev->setGeometry(twipsRect(60, 4200, 1290, 315));
+    cmdPrev->setGeometry(twipsRect(60, kButtonTop, 1290, 315));
     cmdNext = new QPushButton("Next ->", client);
     cmdNext->setObjectName("cmdNext");
-    cmdNext->setGeometry(twipsRect(1395, 4200, 960, 315));
+    cmdNext->setGeometry(twipsRect(1395, kButtonTop, 960, 315));
     picTeam0 = new Swatch(client);
     picTeam0->setObjectName("picTeam0");
-    picTeam0->setGeometry(twipsRect(2400, 4200, 315, 315));
+    picTeam0->setGeometry(twipsRect(2400, kButtonTop, 315, 315));
     picTeam1 = new Swatch(client);
     picTeam1->setObjectName("picTeam1");
-    picTeam1->setGeometry(twipsRect(2760, 4200, 315, 315));
+    picTeam1->setGeometry(twipsRect(2760, kButtonTop, 315, 315));
     for (QLabel *swatch : {static_cast<QLabel *>(picTeam0), static_cast<QLabel *>(picTeam1)}) {
         swatch->setAutoFillBackground(true);
         swatch->setFrameShape(QFrame::Box);
     }
     cmdZoom = new QPushButton("Zoom In", client);
     cmdZoom->setObjectName("cmdZoom");
-    cmdZoom->setGeometry(twipsRect(3180, 4200, 1080, 315));
+    cmdZoom->setGeometry(twipsRect(3180, kButtonTop, 1080, 315));
     cmdClose = new QPushButton("Close", client);
     cmdClose->setObjectName("cmdClose");
-    cmdClose->setGeometry(twipsRect(5400, 4200, 795, 315));
+    cmdClose->setGeometry(twipsRect(5400, kButtonTop, 795, 315));
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
+    // The last panel keeps clear of the window's edge.
+    StatusBar1->setContentsMargins(0, 0, twips(60), 0);
+    // The path gives way to the three numbers at the right, which always show whole.
+    pathPanel_ = new FittedLabel(StatusBar1);
     for (int i = 0; i < 4; ++i) {
-        panels_[i] = new QLabel(StatusBar1);
+        panels_[i] = i == 0 ? pathPanel_ : new QLabel(StatusBar1);
         panels_[i]->setObjectName(QString("StatusBar1Panel%1").arg(i + 1));
         StatusBar1->addWidget(panels_[i], i == 0 ? 1 : 0);
     }
@@ -294,7 +356,8 @@ void frmTexscope::showImage()
 void frmTexscope::Refresh()
 {
     const TexscopeState &s = state();
-    for (int i = 0; i < 4; ++i)
+    pathPanel_->setWholeText(toQt(s.panels[0]));
+    for (int i = 1; i < 4; ++i)
         panels_[i]->setText(toQt(s.panels[std::size_t(i)]));
     mnuView->setEnabled(s.mnuView);
     mnuView->menuAction()->setEnabled(s.mnuView);
@@ -306,7 +369,15 @@ void frmTexscope::Refresh()
     mnuFileExportBMP->setEnabled(s.mnuFileExportBMP);
     picTeam0->setVisible(s.picTeam0Visible);
     picTeam1->setVisible(s.picTeam1Visible);
-    Label1->setText(QString::fromStdString(s.label1));
+    const QString reason = QString::fromStdString(s.label1);
+    Label1->setText(reason);
+    // A reason longer than its lines hold is whole in the tooltip.
+    const QRect room = Label1->contentsRect();
+    const bool fits = Label1->fontMetrics()
+                          .boundingRect(room, Qt::TextWordWrap | Qt::TextWrapAnywhere, reason)
+                          .height()
+                      <= room.height();
+    Label1->setToolTip(fits ? QString() : reason);
 }
 
 void frmTexscope::UpdateNavButtons()

@@ -20,6 +20,7 @@ class QStatusBar;
 
 namespace hf {
 
+class FittedLabel;
 struct LifRepairViewer;
 struct Services;
 struct Ship;
@@ -116,6 +117,7 @@ private:
     QPushButton *cmdClose = nullptr;
     QStatusBar *StatusBar1 = nullptr;
     QLabel *panels_[4] = {};
+    FittedLabel *pathPanel_ = nullptr; // panels_[0]
     QMenu *mnuFile = nullptr;
     QAction *mnuFileOpen = nullptr;
     QAction *mnuFixLif = nullptr;

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -247,6 +248,29 @@ TEST(LodListUi, SwitchingLoadsTheSelectedEntryAndKeepsTheList)
     EXPECT_FLOAT_EQ(win.ship.model.objects[1].matrix[12], 2.0f);
     EXPECT_EQ(win.entries(), QStringList{QString::fromStdString(win.lod1)});
     EXPECT_TRUE(win.t.errors.reported.empty());
+}
+
+TEST(LodListUi, SwitchingClearsTheSelectedObjectLine)
+{
+    Window win;
+    win.addThroughDialog(win.lod1, 2);
+    // Pick the Hull in the object tree.
+    auto *tree = win.w->findChild<QTreeWidget *>("treeHierarchy");
+    ASSERT_NE(tree, nullptr);
+    const QList<QTreeWidgetItem *> hull = tree->findItems("Hull", Qt::MatchRecursive);
+    ASSERT_EQ(hull.size(), 1);
+    win.w->SSTab1->setCurrentIndex(2);
+    tree->scrollToItem(hull.front());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(hull.front()).center());
+    auto *selection = win.w->findChild<QLabel *>("Dx_Label1");
+    ASSERT_EQ(selection->text().toStdString(), "Selected object: Hull");
+
+    win.select(0);
+    win.w->mnuLodFileSwitch->trigger();
+    ASSERT_EQ(win.w->CurrentFile(), win.lod1);
+    EXPECT_EQ(win.ship.frame.selectedObject, -1);
+    EXPECT_EQ(selection->text().toStdString(), "");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "frame/ui/frmHullforge.h"
 #include "frame/ui/frmLoad.h"
 
+#include "platform/ui/TabPlacement.h"
 #include "platform/ui/Twips.h"
 #include "support/FakeFrame.h"
 #include "support/NullPorts.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -178,7 +180,8 @@ TEST(frmHullforge, ResizingLaysOutAndClearsTheSelectionLine)
     const int outerHeight = pixelsToTwips(win.w->frameGeometry().height());
     EXPECT_EQ(selection->text(), "");
     EXPECT_EQ(win.find<QTabWidget>("SSTab1")->height(), twips(outerHeight - 1100));
-    EXPECT_EQ(win.find<QPlainTextEdit>("Text1")->height(), twips(outerHeight - 2600));
+    EXPECT_LT(win.find<QPlainTextEdit>("Text1")->geometry().bottom(),
+              win.find<QLabel>("lblStatus")->y());
     EXPECT_EQ(win.find<QWidget>("RMCanvas1")->height(), twips(outerHeight - 1600));
 
     // At 1500 twips or less nothing moves and the line keeps its text.
@@ -193,6 +196,31 @@ TEST(frmHullforge, ResizingLaysOutAndClearsTheSelectionLine)
     ASSERT_EQ(pixelsToTwips(win.w->frameGeometry().height()), 1500);
     EXPECT_EQ(selection->text(), "Selected object: Gun");
     EXPECT_EQ(win.find<QTabWidget>("SSTab1")->height(), tabHeight);
+}
+
+TEST(frmHullforge, TheLogBoxEndsAboveTheStatusLabelsAtEveryWindowSize)
+{
+    Window win;
+    const auto *log = win.find<QPlainTextEdit>("Text1");
+    const auto *status = win.find<QLabel>("lblStatus");
+    const auto *status2 = win.find<QLabel>("lblStatus2");
+    const auto *bar = win.find<QWidget>("prgLoadTextures");
+    // As the window comes up.
+    EXPECT_LT(log->geometry().bottom(), status->y());
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        win.w->resize(size);
+        QTest::qWait(1);
+        const int outerHeight = pixelsToTwips(win.w->frameGeometry().height());
+        EXPECT_LT(log->geometry().bottom(), status->y());
+        EXPECT_LT(log->geometry().bottom(), status2->y());
+        // The labels keep their place: above the progress bar, at the layout's row.
+        EXPECT_EQ(status->y(), status2->y());
+        EXPECT_LT(status->geometry().bottom(), bar->y());
+        EXPECT_EQ(status->y(), twips(outerHeight - 2350 - tabRowTwips(win.w->SSTab1)));
+        // The box still holds lines.
+        EXPECT_GT(log->height(), twips(1000));
+    }
 }
 
 TEST(frmHullforge, CommandLineLoadShowsTheShip)

@@ -19,11 +19,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -242,6 +245,40 @@ TEST(MaterialEditorUi, ApplyStoresTheBoxesAndNextAndPreviousWrap)
     });
 }
 
+TEST(MaterialEditorUi, EachRowsSwatchFollowsApply)
+{
+    struct Case {
+        int row;
+        const char *red, *green, *blue;
+        QColor shown;
+    };
+    const Case cases[] = {
+        {0, "200", "100", "50", QColor(200, 100, 50)},
+        {1, "0", "255", "7", QColor(0, 255, 7)},
+        {2, "12.5", "1", "254", QColor(12, 1, 254)}, // as stored: rounded half to even
+    };
+    Window win;
+    win.editLine(0, [&](frmMaterials &editor) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.row);
+            const auto box = [&](int k) { return editor.txtColours[std::size_t(3 * c.row + k)]; };
+            box(0)->setText(c.red);
+            box(1)->setText(c.green);
+            box(2)->setText(c.blue);
+            QTest::mouseClick(editor.cmdApply, Qt::LeftButton);
+            EXPECT_EQ(editor.picADS[std::size_t(c.row)]->palette().color(QPalette::Window).name(),
+                      c.shown.name());
+        }
+        // An Apply that stores nothing leaves the swatch showing what is stored.
+        editor.txtColours[0]->setText("9");
+        editor.txtColours[1]->setText("300");
+        QTest::mouseClick(editor.cmdApply, Qt::LeftButton);
+        EXPECT_EQ(win.t.errors.reported.size(), 1u);
+        EXPECT_EQ(editor.picADS[0]->palette().color(QPalette::Window).name(),
+                  QColor(200, 100, 50).name());
+    });
+}
+
 TEST(MaterialEditorUi, TheSwatchOpensTheColourChooser)
 {
     Window win;
@@ -308,6 +345,49 @@ TEST(MaterialEditorUi, AFaceLineOpensTheGeometryWindow)
     EXPECT_EQ(corners, (QStringList{"0", "1", "2"}));
     EXPECT_EQ(normalRows, 3);
     EXPECT_TRUE(win.t.errors.reported.empty());
+}
+
+TEST(MaterialEditorUi, TheGeometryWindowShowsEveryNumberWhole)
+{
+    // The widest numbers the lists show: seven digits with a sign, a point and an exponent.
+    test::TestServices t;
+    Ship ship;
+    PeoObject o = test::makeObject("Hull", 1);
+    o.vertices = {{-13.85812f, 1234567.0f, -0.1234567f, 1, 0},
+                  {-1.234568e+07f, -9.876543e-05f, 100.0f, 1, 0},
+                  {0.5f, -123.4567f, -4.321e+15f, 1, 0}};
+    o.nVertices = 3;
+    o.nFaceNormals = 1;
+    o.vertexNormals = {{-0.7071068f, -0.5773503f, -1.5e-07f}};
+    ship.model.objects.push_back(o);
+    frmGeometry geometry(ship, t.services);
+    geometry.lblObjNo->setText("0");
+    geometry.lblFaceNo->setText("0");
+    geometry.show();
+    QTest::qWait(1);
+    ASSERT_TRUE(t.errors.reported.empty());
+    for (const QTreeWidget *view : {geometry.ListView1, geometry.ListView2}) {
+        ASSERT_EQ(view->topLevelItemCount(), 3) << view->objectName().toStdString();
+        const QHeaderView *header = view->header();
+        const QFontMetrics metrics(view->font());
+        // What the item view adds around a cell's text.
+        const int margins =
+            2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        for (int c = 0; c < view->columnCount(); ++c) {
+            // Whole within its column, and the column whole within the view.
+            EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c),
+                      view->viewport()->width())
+                << view->objectName().toStdString() << " column " << c;
+            for (int r = 0; r < view->topLevelItemCount(); ++r) {
+                const QString text = view->topLevelItem(r)->text(c);
+                EXPECT_LE(metrics.horizontalAdvance(text) + margins, header->sectionSize(c))
+                    << view->objectName().toStdString() << " '" << text.toStdString() << "'";
+            }
+        }
+    }
+    // The window grew with its lists, the close button along its right edge.
+    EXPECT_LE(geometry.ListView1->geometry().right(), geometry.width());
+    EXPECT_LE(geometry.cmdClose->geometry().right(), geometry.width());
 }
 
 TEST(MaterialEditorUi, AFaceOutsideTheListsIsReportedOnce)

@@ -5,7 +5,9 @@
 #include "ship/Ship.h"
 #include "support/TestServices.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,6 +104,52 @@ TEST_F(Panel, ControlsCarryTheirNamesAndCaptions)
     EXPECT_EQ(child<QLabel>("lblHighLOD")->text(), "Enter higher LOD number");
     EXPECT_TRUE(child<QLabel>("Label20")->text().startsWith("Mesh fix-up removes"));
     EXPECT_TRUE(child<QLabel>("Label26")->text().startsWith("Test whether your mesh"));
+}
+
+// Every caption of the panel fits its control and every control lies inside its frame, at the
+// usual font and at larger ones (a desktop set to bigger text); the frames stand apart.
+TEST(MeshToolsPanelLayout, EveryCaptionFitsInsideItsFrame)
+{
+    struct Restore {
+        QFont usual = QApplication::font();
+        ~Restore() { QApplication::setFont(usual); }
+    } restore;
+    for (const int larger : {0, 1, 2}) {
+        SCOPED_TRACE("font +" + std::to_string(larger) + " pt");
+        QFont font = restore.usual;
+        font.setPointSizeF(restore.usual.pointSizeF() + larger);
+        QApplication::setFont(font);
+        test::TestServices t;
+        Ship ship = sampleShip();
+        MeshToolsPanel panel{ship, t.services};
+        panel.show();
+        QTest::qWait(1);
+        const QList<QGroupBox *> frames = panel.findChildren<QGroupBox *>();
+        ASSERT_EQ(frames.size(), 3);
+        for (const QGroupBox *frame : frames) {
+            const std::string where = frame->objectName().toStdString();
+            EXPECT_LE(frame->fontMetrics().horizontalAdvance(frame->title()) + 16, frame->width())
+                << where;
+            for (const QGroupBox *other : frames)
+                if (other != frame)
+                    EXPECT_FALSE(frame->geometry().intersects(other->geometry()))
+                        << where << " and " << other->objectName().toStdString();
+            const QRect inside = frame->contentsRect();
+            for (const QWidget *control : frame->findChildren<QWidget *>()) {
+                const std::string name = where + " " + control->objectName().toStdString();
+                EXPECT_TRUE(inside.contains(control->geometry())) << name;
+                if (const auto *box = qobject_cast<const QCheckBox *>(control)) {
+                    EXPECT_LE(box->sizeHint().width(), box->width()) << name;
+                } else if (const auto *label = qobject_cast<const QLabel *>(control)) {
+                    const QRect room = label->contentsRect();
+                    const QRect needed = label->fontMetrics().boundingRect(
+                        room, label->wordWrap() ? int(Qt::TextWordWrap) : 0, label->text());
+                    EXPECT_LE(needed.width(), room.width()) << name;
+                    EXPECT_LE(needed.height(), room.height()) << name;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(Panel, DuplicateButtonsShowTheirReport)

@@ -188,6 +188,63 @@ TEST_F(Viewer, ABadTextureKeepsTheWindowAndSaysWhy)
     EXPECT_TRUE(child<QMenu>("mnuView")->isEnabled());
 }
 
+// A path longer than the window is wide: the window keeps its width, the numbers at the right
+// of the status bar and the reason under the drawing show within it; the path in the status
+// bar keeps its file's name in sight, with the whole path as the tooltip.
+TEST_F(Viewer, ALongPathLeavesTheStatusAndTheReasonWithinTheWindow)
+{
+    skin(4, 2).write(dir.path / "short.LiF");
+    open((dir.path / "short.LiF").string());
+    QTest::qWait(1);
+    const int width = viewer.width();
+    const fs::path deep = dir.path / std::string(30, 'f') / std::string(30, 'g');
+    fs::create_directories(deep);
+    skin(64, 32).write(deep / "a_long_texture_name.LiF");
+    const struct {
+        const char *file;
+        bool shown;
+    } cases[] = {{"a_long_texture_name.LiF", true}, {"missing_texture_name.LiF", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = QString::fromStdString((deep / c.file).string());
+        viewer.setShownPath(path.toStdString());
+        viewer.ShowLif(path.toStdString());
+        QTest::qWait(1);
+        EXPECT_EQ(viewer.width(), width);
+        for (int n = 1; n <= 4; ++n) {
+            const auto *panel = child<QLabel>(("StatusBar1Panel" + std::to_string(n)).c_str());
+            const QRect place(panel->mapTo(&viewer, QPoint(0, 0)), panel->size());
+            EXPECT_LE(place.right(), viewer.width() - 1) << "panel " << n;
+            EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()),
+                      panel->contentsRect().width())
+                << "panel " << n << " '" << panel->text().toStdString() << "'";
+            if (n > 1) // the numbers show whole
+                EXPECT_EQ(panel->text().toStdString(), viewer.panelText(n)) << "panel " << n;
+        }
+        const auto *pathPanel = child<QLabel>("StatusBar1Panel1");
+        EXPECT_TRUE(pathPanel->text().endsWith(c.file)) << pathPanel->text().toStdString();
+        EXPECT_EQ(pathPanel->toolTip().toStdString(), path.toStdString());
+        // The reason shows whole, in lines that break where they must.
+        const auto *reason = child<QLabel>("Label1");
+        EXPECT_LE(reason->mapTo(&viewer, reason->rect().bottomRight()).x(), viewer.width() - 1);
+        const QRect room = reason->contentsRect();
+        EXPECT_LE(reason->fontMetrics()
+                      .boundingRect(room, Qt::TextWordWrap | Qt::TextWrapAnywhere, reason->text())
+                      .height(),
+                  room.height())
+            << reason->text().toStdString();
+        EXPECT_EQ(reason->toolTip().toStdString(), "");
+        if (!c.shown)
+            EXPECT_EQ(reason->text(), "Not shown: File not found: " + path);
+    }
+    // A reason longer than its lines hold is whole in the tooltip.
+    const std::string beyond = (deep / std::string(200, 'h') / "missing.LiF").string();
+    viewer.setShownPath(beyond);
+    viewer.ShowLif(beyond);
+    EXPECT_EQ(child<QLabel>("Label1")->toolTip().toStdString(),
+              "Not shown: File not found: " + beyond);
+}
+
 TEST_F(Viewer, SwatchPicksATeamColourAndRedraws)
 {
     skin(4, 2).write(dir.path / "hull.LiF");
