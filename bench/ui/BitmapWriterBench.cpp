@@ -8,6 +8,8 @@
 #include "textures/DIBSectionSave.h"
 #include "textures/Palette.h"
 
+#include "../BitmapPicture.h"
+
 #include <QApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -18,31 +20,9 @@
 
 namespace {
 
-constexpr int kSide = 1024;
-
-struct Picture {
-    hf::cPalette palette;
-    std::vector<std::uint8_t> indices;
-};
-
-const Picture &picture()
-{
-    static const Picture p = [] {
-        Picture made;
-        std::mt19937 random(9);
-        for (int i = 0; i < 256; ++i)
-            made.palette.Add(static_cast<std::uint8_t>(random()),
-                             static_cast<std::uint8_t>(random()),
-                             static_cast<std::uint8_t>(random()));
-        made.indices.resize(static_cast<std::size_t>(kSide) * kSide);
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x)
-                made.indices[static_cast<std::size_t>(y) * kSide + x] =
-                    static_cast<std::uint8_t>(((x / 3) ^ (y / 5)) * 7 + (x * y >> 9));
-        return made;
-    }();
-    return p;
-}
+using hf::bench::kSide;
+using hf::bench::Picture;
+using hf::bench::picture;
 
 std::filesystem::path target(const char *name)
 {
@@ -53,18 +33,7 @@ void BM_Save8Bit_cDIBSectionSave(benchmark::State &state)
 {
     const Picture &p = picture();
     hf::cDIBSection dib;
-    dib.Create(kSide, kSide);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            const hf::PaletteEntry &e =
-                p.palette.Entries()[p.indices[static_cast<std::size_t>(y) * kSide + x]];
-            std::uint8_t *px = dib.DIBSectionBitsPtr()
-                               + static_cast<std::size_t>(kSide - 1 - y) * dib.BytesPerScanLine()
-                               + 3 * x;
-            px[0] = e.blue;
-            px[1] = e.green;
-            px[2] = e.red;
-        }
+    hf::bench::drawPicture(dib);
     hf::QuietPrompts prompts;
     hf::cDIBSectionSave saver(prompts);
     std::optional<hf::cPalette> palette = p.palette;

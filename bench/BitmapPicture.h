@@ -1,0 +1,59 @@
+#pragma once
+
+// The picture the bitmap-writer benchmarks write: 1024 x 1024 pixels of 256 colours, as colour
+// table indices and as the 24-bit bitmap the writer starts from.
+#include "textures/DIBSection.h"
+#include "textures/Palette.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace hf::bench {
+
+constexpr int kSide = 1024;
+
+struct Picture {
+    cPalette palette;
+    std::vector<std::uint8_t> indices; // top row first
+};
+
+inline const Picture &picture()
+{
+    static const Picture p = [] {
+        Picture made;
+        std::mt19937 random(9);
+        for (int i = 0; i < 256; ++i)
+            made.palette.Add(static_cast<std::uint8_t>(random()),
+                             static_cast<std::uint8_t>(random()),
+                             static_cast<std::uint8_t>(random()));
+        made.indices.resize(static_cast<std::size_t>(kSide) * kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                made.indices[static_cast<std::size_t>(y) * kSide + x] =
+                    static_cast<std::uint8_t>(((x / 3) ^ (y / 5)) * 7 + (x * y >> 9));
+        return made;
+    }();
+    return p;
+}
+
+// The picture drawn into a 24-bit bitmap (bottom row first, as a bitmap stores it).
+inline void drawPicture(cDIBSection &dib)
+{
+    const Picture &p = picture();
+    dib.Create(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const PaletteEntry &e =
+                p.palette.Entries()[p.indices[static_cast<std::size_t>(y) * kSide + x]];
+            std::uint8_t *px = dib.DIBSectionBitsPtr()
+                               + static_cast<std::size_t>(kSide - 1 - y) * dib.BytesPerScanLine()
+                               + 3 * x;
+            px[0] = e.blue;
+            px[1] = e.green;
+            px[2] = e.red;
+        }
+}
+
+} // namespace hf::bench
