@@ -442,40 +442,36 @@ std::vector<std::pair<char, const MexChunk *>> nodesToWrite(const Ship &ship)
 }
 
 // The gun records as a MEX read sees them, kept apart from the ship data's: the read works on
-// a copy and notes each change, which the ship data takes over only once the read succeeded.
+// a copy in a gun table of its own and notes each change, which the ship data takes over only
+// once the read succeeded.
 class ScratchGunRecords : public GunRecords {
 public:
     explicit ScratchGunRecords(GunRecords &real)
         : real_(real)
-        , blocksRead_(real.blocksRead())
     {
         for (int g = 0; g < real.count(); ++g)
-            table_.push_back(real.get(g));
+            copy_.guns.push_back(real.get(g));
+        copy_.blank = real.count() - real.blocksRead();
     }
-    int count() const override { return static_cast<int>(table_.size()); }
-    int blocksRead() const override { return blocksRead_; }
-    GunArcRecord get(int gun) const override { return table_.at(static_cast<std::size_t>(gun)); }
+    int count() const override { return copy_.count(); }
+    int blocksRead() const override { return copy_.blocksRead(); }
+    GunArcRecord get(int gun) const override { return copy_.get(gun); }
     void setLimits(int gun, float minTurn, float maxTurn, float minDeclination,
                    float maxDeclination) override
     {
-        GunArcRecord &g = table_.at(static_cast<std::size_t>(gun));
-        g.minTurnAngle = minTurn;
-        g.maxTurnAngle = maxTurn;
-        g.minDeclination = minDeclination;
-        g.maxDeclination = maxDeclination;
+        copy_.setLimits(gun, minTurn, maxTurn, minDeclination, maxDeclination);
         changes_.push_back([=](GunRecords &r) {
             r.setLimits(gun, minTurn, maxTurn, minDeclination, maxDeclination);
         });
     }
     void replaceWithTwoBlank() override
     {
-        table_.assign(2, GunArcRecord{});
-        blocksRead_ = 0;
+        copy_.replaceWithTwoBlank();
         changes_.push_back([](GunRecords &r) { r.replaceWithTwoBlank(); });
     }
     void appendBlank() override
     {
-        table_.emplace_back();
+        copy_.appendBlank();
         changes_.push_back([](GunRecords &r) { r.appendBlank(); });
     }
     // The ship data makes the changes the read made.
@@ -488,8 +484,7 @@ public:
 
 private:
     GunRecords &real_;
-    int blocksRead_;
-    std::vector<GunArcRecord> table_;
+    GunTable copy_;
     std::vector<std::function<void(GunRecords &)>> changes_;
 };
 
