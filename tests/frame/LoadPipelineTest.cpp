@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace hf {
@@ -276,6 +277,36 @@ std::string textOf(const fs::path &file)
     return std::string(bytes.begin(), bytes.end());
 }
 
+// A pipeline on the fake ports whose ship logs go through a real file log, with its fallback
+// folder "data" in the scratch folder. makeModel, when given, makes the model port in place of
+// the fake one.
+struct FileLoggedRig {
+    test::TestServices t;
+    test::FakePorts fakes;
+    test::FakeFrameView view{fakes.trace};
+    test::FakeSummary summary;
+    Ship ship;
+    test::ScratchFolder folder;
+    const fs::path data = folder.path() / "data";
+    FileLog log{folder.path(), t.prefs};
+    Services services{log, t.prompts, t.errors, t.progress, t.prefs, t.switches};
+    std::unique_ptr<LoadPipeline> pipeline;
+
+    explicit FileLoggedRig(
+        const std::function<std::shared_ptr<ShipModelPort>(test::Trace &)> &makeModel = {})
+    {
+        log.setCurrentFileProvider([this] { return view.CurrentFile(); });
+        log.setFallbackFolder(data);
+        LoadPorts ports = fakes.ports();
+        if (makeModel)
+            ports.model = makeModel(fakes.trace);
+        ports.shipLog = std::make_shared<FileShipLog>(log);
+        pipeline =
+            std::make_unique<LoadPipeline>(ship, services, view, summary, ports, folder.path());
+        pipeline->now = [] { return "today"; };
+    }
+};
+
 TEST(LoadPipeline, AListEntryLeavingTheShipsFolderNeverGetsALogBesideIt)
 {
     struct Case {
@@ -293,26 +324,12 @@ TEST(LoadPipeline, AListEntryLeavingTheShipsFolderNeverGetsALogBesideIt)
         {"pMeshFile ..\\outside\\noext\r\n", "ship/../outside/noext", ""},
     };
     for (const Case &c : cases) {
-        test::TestServices t;
+        FileLoggedRig rig(
+            [](test::Trace &trace) { return std::make_shared<ListReadingModel>(trace); });
+        auto &[t, fakes, view, summary, ship, folder, data, log, services, pipeline] = rig;
         // The backup offer, answered Yes, makes a copy only beside a mesh in the folder.
         t.prefs.AlwaysShowBackup = true;
         t.prompts.answers = {MsgResult::Yes};
-        test::FakePorts fakes;
-        auto model = std::make_shared<ListReadingModel>(fakes.trace);
-        test::FakeFrameView view{fakes.trace};
-        test::FakeSummary summary;
-        Ship ship;
-        test::ScratchFolder folder;
-        const fs::path data = folder.path() / "data";
-        FileLog log(folder.path(), t.prefs);
-        log.setCurrentFileProvider([&view] { return view.CurrentFile(); });
-        log.setFallbackFolder(data);
-        Services services{log, t.prompts, t.errors, t.progress, t.prefs, t.switches};
-        LoadPorts ports = fakes.ports();
-        ports.model = model;
-        ports.shipLog = std::make_shared<FileShipLog>(log);
-        LoadPipeline pipeline{ship, services, view, summary, ports, folder.path()};
-        pipeline.now = [] { return "today"; };
 
         folder.write("ship/real.peo");
         folder.write("ship/kav.lod", c.list);
@@ -320,10 +337,10 @@ TEST(LoadPipeline, AListEntryLeavingTheShipsFolderNeverGetsALogBesideIt)
             folder.write(std::string("outside/") + name, "precious");
         fakes.markers->shpFiles = {"kav.lod", "", "", ""};
 
-        pipeline.LoadThisFile(folder.write("ship/kav.shp"));
+        pipeline->LoadThisFile(folder.write("ship/kav.shp"));
 
         EXPECT_EQ(view.currentFile, folder.text() + c.current) << c.list;
-        EXPECT_TRUE(pipeline.shipLoaded()) << c.list;
+        EXPECT_TRUE(pipeline->shipLoaded()) << c.list;
         for (const char *name : {"other.log", "victim.log", "noext.log"})
             EXPECT_EQ(textOf(folder.path() / "outside" / name), "precious") << c.list;
         EXPECT_EQ(textOf(folder.path() / "ship" / "..log"), "(none)") << c.list;
@@ -333,7 +350,7 @@ TEST(LoadPipeline, AListEntryLeavingTheShipsFolderNeverGetsALogBesideIt)
             << c.list;
         const std::string header = "[0] " + t.prefs.info.appTitle + " log opened: today\r\n";
         if (*c.logBeside) {
-            EXPECT_EQ(pipeline.modelLogPath(), folder.text() + c.logBeside) << c.list;
+            EXPECT_EQ(pipeline->modelLogPath(), folder.text() + c.logBeside) << c.list;
             EXPECT_EQ(textOf(folder.path() / c.logBeside).rfind(header, 0), 0u) << c.list;
             EXPECT_TRUE(
                 std::find(t.progress.statuses.begin(), t.progress.statuses.end(), "Ship loaded")
@@ -341,12 +358,12 @@ TEST(LoadPipeline, AListEntryLeavingTheShipsFolderNeverGetsALogBesideIt)
                 << c.list;
         } else {
             const fs::path moved = data / PathFromText(BaseName(c.current) + "log").filename();
-            EXPECT_EQ(pipeline.modelLogPath(), TextFromPath(moved)) << c.list;
+            EXPECT_EQ(pipeline->modelLogPath(), TextFromPath(moved)) << c.list;
             EXPECT_EQ(textOf(moved).rfind(header, 0), 0u) << c.list;
             EXPECT_EQ(t.progress.statuses.back(), "Ship loaded; its log is " + TextFromPath(moved))
                 << c.list;
             // The shutdown question deletes the log where it is, not a file beside the mesh.
-            EXPECT_EQ(pipeline.logFiles().back(), TextFromPath(moved)) << c.list;
+            EXPECT_EQ(pipeline->logFiles().back(), TextFromPath(moved)) << c.list;
         }
     }
 }
@@ -355,22 +372,9 @@ TEST(LoadPipeline, AShipInAReadOnlyFolderLoadsWithItsLogInTheFallbackFolder)
 {
     // With an old log the folder cannot delete, and without one, where none can be made.
     for (const bool oldLog : {true, false}) {
-        test::TestServices t;
+        FileLoggedRig rig;
+        auto &[t, fakes, view, summary, ship, folder, data, log, services, pipeline] = rig;
         t.prefs.AlwaysShowBackup = false;
-        test::FakePorts fakes;
-        test::FakeFrameView view{fakes.trace};
-        test::FakeSummary summary;
-        Ship ship;
-        test::ScratchFolder folder;
-        const fs::path data = folder.path() / "data";
-        FileLog log(folder.path(), t.prefs);
-        log.setCurrentFileProvider([&view] { return view.CurrentFile(); });
-        log.setFallbackFolder(data);
-        Services services{log, t.prompts, t.errors, t.progress, t.prefs, t.switches};
-        LoadPorts ports = fakes.ports();
-        ports.shipLog = std::make_shared<FileShipLog>(log);
-        LoadPipeline pipeline{ship, services, view, summary, ports, folder.path()};
-        pipeline.now = [] { return "today"; };
         const std::string file = folder.write("mod/sample.peo");
         if (oldLog)
             folder.write("mod/sample.log", "old");
@@ -378,13 +382,13 @@ TEST(LoadPipeline, AShipInAReadOnlyFolderLoadsWithItsLogInTheFallbackFolder)
         if (!readOnly.ready())
             GTEST_SKIP() << readOnly.reason();
 
-        pipeline.LoadThisFile(file);
+        pipeline->LoadThisFile(file);
 
         EXPECT_TRUE(t.errors.reported.empty())
             << oldLog << ": " << t.errors.reported[0].description;
-        EXPECT_TRUE(pipeline.shipLoaded()) << oldLog;
+        EXPECT_TRUE(pipeline->shipLoaded()) << oldLog;
         const fs::path moved = data / "sample.log";
-        EXPECT_EQ(pipeline.modelLogPath(), TextFromPath(moved)) << oldLog;
+        EXPECT_EQ(pipeline->modelLogPath(), TextFromPath(moved)) << oldLog;
         EXPECT_EQ(textOf(moved).rfind("[0] " + t.prefs.info.appTitle + " log opened: today\r\n", 0),
                   0u)
             << oldLog;

@@ -205,6 +205,19 @@ struct RealWindow {
         t.prompts.files.push_back(file);
         w->mnuFileOpen->trigger();
     }
+    // Opens the file as open() does and gives the text of the load summary it showed, "" when
+    // it showed none (the summary is closed at once).
+    std::string openForSummary(const std::string &file)
+    {
+        std::string summary;
+        const test::ModalAction closeSummary([&](QWidget *modal) {
+            if (auto *box = modal->findChild<QPlainTextEdit *>("AdequateNotes"))
+                summary = box->toPlainText().toStdString();
+            modal->close();
+        });
+        open(file);
+        return summary;
+    }
     template <class T> T *find(const QString &name) const
     {
         T *found = w->findChild<T *>(name);
@@ -379,15 +392,7 @@ TEST(MainWindowQa, HostileCountsAndOffsetsFailCleanly)
         putI32(hostile, c.at, c.value);
         const fs::path file = win.folder.path() / "hostile.peo";
         writeBytes(file, hostile);
-        // A ship opened with damage shows its load summary.
-        std::string summary;
-        // Most cases show no dialog: the action goes with this case's locals.
-        const test::ModalAction closeSummary([&](QWidget *modal) {
-            if (auto *box = modal->findChild<QPlainTextEdit *>("AdequateNotes"))
-                summary = box->toPlainText().toStdString();
-            modal->close();
-        });
-        win.open(win.path("hostile.peo"));
+        const std::string summary = win.openForSummary(win.path("hostile.peo"));
         // A clean failure, a ship that loaded or one opened with damage; never a crash, never
         // a changed file.
         EXPECT_EQ(fileBytes(file), hostile) << c.what;
@@ -415,13 +420,7 @@ TEST(MainWindowQa, ADamagedShipOpensForRepairUnderANewName)
     // Object 2's polygon list far past the end of the file.
     putI32(bytes, kPeoHeaderSize + 2 * kPeoRecordSize1026 + 32, 0x7FFFFF00);
     writeBytes(file, bytes);
-    std::string summary;
-    const test::ModalAction closeSummary([&](QWidget *modal) {
-        if (auto *box = modal->findChild<QPlainTextEdit *>("AdequateNotes"))
-            summary = box->toPlainText().toStdString();
-        modal->close();
-    });
-    win.open(win.path("damaged.peo"));
+    const std::string summary = win.openForSummary(win.path("damaged.peo"));
 
     ASSERT_EQ(win.t.errors.reported.size(), 1u) << win.errors()[0];
     EXPECT_EQ(win.t.errors.reported[0].context.errProcedure, "GetFaces");
@@ -484,13 +483,7 @@ TEST(MainWindowQa, AShipWhoseMaterialsCannotBeReadOpensDamaged)
         Bytes bytes = fileBytes(file);
         putI32(bytes, c.at, c.value);
         writeBytes(file, bytes);
-        std::string summary;
-        const test::ModalAction closeSummary([&](QWidget *modal) {
-            if (auto *box = modal->findChild<QPlainTextEdit *>("AdequateNotes"))
-                summary = box->toPlainText().toStdString();
-            modal->close();
-        });
-        win.open(win.path("damaged.peo"));
+        const std::string summary = win.openForSummary(win.path("damaged.peo"));
 
         ASSERT_EQ(win.t.errors.reported.size(), 1u) << c.what;
         EXPECT_EQ(win.t.errors.reported[0].context.errProcedure, "GetMaterials") << c.what;
@@ -537,13 +530,7 @@ TEST(MainWindowQa, AnObjectWithoutItsVerticesOrNameOpensDamaged)
         Bytes bytes = fileBytes(file);
         putI32(bytes, c.at, 0x7FFFFF00);
         writeBytes(file, bytes);
-        std::string summary;
-        const test::ModalAction closeSummary([&](QWidget *modal) {
-            if (auto *box = modal->findChild<QPlainTextEdit *>("AdequateNotes"))
-                summary = box->toPlainText().toStdString();
-            modal->close();
-        });
-        win.open(win.path("damaged.peo"));
+        const std::string summary = win.openForSummary(win.path("damaged.peo"));
 
         ASSERT_EQ(win.t.errors.reported.size(), 1u) << c.what;
         EXPECT_EQ(win.status(),
@@ -606,8 +593,9 @@ TEST(MainWindowQa, ASaveExpandsTheWholeTreeInTheWindow)
     ASSERT_EQ(win.status(), "Save done!");
     int nodes = 0;
     for (QTreeWidgetItemIterator it(win.tree()); *it; ++it, ++nodes) {
-        if ((*it)->childCount() > 0)
+        if ((*it)->childCount() > 0) {
             EXPECT_TRUE((*it)->isExpanded()) << (*it)->text(0).toStdString();
+        }
     }
     EXPECT_EQ(nodes, 5);
 }
