@@ -296,6 +296,20 @@ bool RecursiveNodeDelete(Ship &ship, Services &services, std::int32_t objIndex,
     // shown once; every node above the failing one keeps its node and stays an object rather
     // than losing a node with children under it.
     const SharingScope sharing(ship.model);
+    // The view hears of the end of the run however it ends; a failure there is shown.
+    struct Run {
+        Services &services;
+        ObjectDeletionView *view;
+        std::int32_t top;
+        ~Run()
+        {
+            if (view)
+                Guarded(services, "modPeo", "RecursiveNodeDelete", std::to_string(top),
+                        [&] { view->RunEnds(); });
+        }
+    } run{services, view, objIndex};
+    if (view)
+        view->RunStarts(objIndex);
     std::vector<std::int32_t> pending{objIndex};
     bool entered = false; // the node on top has had its check
     while (!pending.empty()) {

@@ -25,6 +25,12 @@ public:
     // object's mother in ship.objectTree (called before the object's ObjectDeleted). Its keys
     // are recalculated once the deletion is done.
     virtual void ChildMovedUp(int /*objectIndex*/, int /*newMother*/) {}
+    // A run of deletions starts: object top and its sub-tree are deleted next, children
+    // before their parent. RunEnds follows when the run is over, after a failure too, so a
+    // view can do once for the whole sub-tree what it would otherwise do per object (a run
+    // that fails leaves the objects not deleted as they were).
+    virtual void RunStarts(int /*top*/) {}
+    virtual void RunEnds() {}
 };
 
 // Record number of every object: 1 + the number of objects that are not deleted and stand
@@ -67,8 +73,9 @@ void RecalcHierarchyKeys(ShipModel &model, ObjectTree &tree);
 bool HierarchyRecalc(Ship &ship, Services &services);
 
 // Deletes object objIndex and its descendants, children before their parent (depth first),
-// the object itself last. False when a deletion failed; what was done stays done, and a node
-// whose child could not be deleted keeps its node and stays an object.
+// the object itself last, as one run of the view (RunStarts, RunEnds). False when a deletion
+// failed; what was done stays done, and a node whose child could not be deleted keeps its
+// node and stays an object.
 bool RecursiveNodeDelete(Ship &ship, Services &services, std::int32_t objIndex,
                          ObjectDeletionView *view = nullptr);
 

@@ -56,7 +56,10 @@ void DeletionFanOut::ObjectDeleted(int objectIndex, const std::string &name)
 {
     ports_.preview.RemoveObjectMesh(ship_, objectIndex);
     ports_.preview.SetObjectViewName(ship_, objectIndex, kDeletedName);
-    names_.RemoveFirstName(name);
+    if (runs_ > 0)
+        leaving_.push_back(name);
+    else
+        names_.RemoveFirstName(name);
     if (extra_)
         extra_->ObjectDeleted(objectIndex, name);
 }
@@ -65,6 +68,24 @@ void DeletionFanOut::ChildMovedUp(int objectIndex, int newMother)
 {
     if (extra_)
         extra_->ChildMovedUp(objectIndex, newMother);
+}
+
+void DeletionFanOut::RunStarts(int top)
+{
+    ++runs_;
+    if (extra_)
+        extra_->RunStarts(top);
+}
+
+void DeletionFanOut::RunEnds()
+{
+    if (runs_ > 0 && --runs_ == 0) {
+        std::vector<std::string> names;
+        names.swap(leaving_);
+        names_.RemoveFirstNames(names);
+    }
+    if (extra_)
+        extra_->RunEnds();
 }
 
 int GetPositions(const std::string &name, int mode)
@@ -225,6 +246,9 @@ std::vector<ObjectTree::ClonedNode> CloneObject(Ship &ship, Services &services, 
     // The keys first, then the frames: each copy hangs under its mother once its key names it.
     if (HierarchyRecalc(ship, services)) {
         Guarded(services, kModule, "cmdCloneObject_Click", "", [&] {
+            // Each copy's frame finds its mother by her record number: one numbering of the
+            // table serves them all, instead of a count through it per copy.
+            const RecordScope records(ship.model);
             for (const ObjectTree::ClonedNode &c : copies)
                 ports.preview.RehangFrame(ship, services, c.copy);
         });

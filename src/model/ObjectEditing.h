@@ -24,6 +24,13 @@ public:
     virtual void ReplaceFirstName(const std::string &oldName, const std::string &newName) = 0;
     // The first entry from the top equal to name leaves the lists.
     virtual void RemoveFirstName(const std::string &name) = 0;
+    // The same for each name in turn; lists that can do it in one pass over their entries
+    // do so (the first k entries equal to a name that comes k times leave).
+    virtual void RemoveFirstNames(const std::vector<std::string> &names)
+    {
+        for (const std::string &name : names)
+            RemoveFirstName(name);
+    }
 };
 
 // The neighbours an object edit reaches.
@@ -34,7 +41,8 @@ struct ObjectPorts {
 };
 
 // Tells every party of a deletion: the preview, the name lists, then extra (the tree widget),
-// which also hears of the children moved up to their grandmother.
+// which also hears of the children moved up to their grandmother. Within a run of deletions
+// the names leave the lists together when the run ends, in one pass over each list.
 class DeletionFanOut : public ObjectDeletionView {
 public:
     DeletionFanOut(Ship &ship, const ObjectPorts &ports, ObjectNameLists &names,
@@ -46,12 +54,16 @@ public:
     {}
     void ObjectDeleted(int objectIndex, const std::string &name) override;
     void ChildMovedUp(int objectIndex, int newMother) override;
+    void RunStarts(int top) override;
+    void RunEnds() override;
 
 private:
     Ship &ship_;
     ObjectPorts ports_;
     ObjectNameLists &names_;
     ObjectDeletionView *extra_;
+    int runs_ = 0;                     // runs open (a run inside a run belongs to the outer one)
+    std::vector<std::string> leaving_; // names of the run's deleted objects, in deletion order
 };
 
 // Positions around the last run of digits of a name: mode 1 the length of the text before the

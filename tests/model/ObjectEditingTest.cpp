@@ -230,6 +230,90 @@ TEST(ObjectEditing, DeleteHandsTheSharingOnForEveryDeletedObjectAndResetsTheSele
     EXPECT_EQ(back.model.objects[1].sisterKey, 4);
 }
 
+// A chain deeper than the preview opens, each object the mother of the next: the copy is a
+// chain of its own under the root, and deleting the original leaves the copy with its keys
+// renumbered, exactly as for a short chain.
+TEST(ObjectEditing, ADeepChainIsClonedAndDeletedLinkByLink)
+{
+    constexpr int kObjects = 2500; // Link0 (the root) to Link2499
+    test::TestServices t;
+    Ship ship;
+    RecordingPreview preview;
+    RecordingMarkers markers;
+    markers.hasGunsNode = false;
+    RecordingAnimation animation;
+    ObjectPorts ports{preview, markers, animation};
+    RecordingNames names;
+    for (int i = 0; i < kObjects; ++i) {
+        PeoObject o = test::makeObject("Link" + std::to_string(i), 1);
+        o.motherKey = i; // record i is object i - 1
+        ship.model.objects.push_back(o);
+        names.names.push_back(o.name);
+    }
+    test::finishTables(ship);
+    BuildObjectTree(ship);
+    RecalcHierarchyKeys(ship.model, ship.objectTree);
+    const ObjectTree &tree = ship.objectTree;
+
+    // Copy j of Link j (1 <= j < kObjects) is object kObjects - 1 + j, named by its index.
+    const auto copyOf = [](int j) { return kObjects - 1 + j; };
+    const auto copies = CloneObject(ship, t.services, ports, names, 1);
+    ASSERT_EQ(copies.size(), static_cast<std::size_t>(kObjects - 1));
+    ASSERT_TRUE(t.errors.reported.empty());
+    std::vector<std::string> expectedCalls;
+    for (int j = 1; j < kObjects; ++j)
+        expectedCalls.push_back("Add3Dobject " + std::to_string(copyOf(j)) + " mother 0");
+    for (int j = 1; j < kObjects; ++j) {
+        const int copy = copyOf(j);
+        const std::string name = "Link" + std::to_string(copy);
+        EXPECT_EQ(copies[static_cast<std::size_t>(j - 1)].source, j);
+        EXPECT_EQ(copies[static_cast<std::size_t>(j - 1)].copy, copy);
+        EXPECT_EQ(ship.model.objects[static_cast<std::size_t>(copy)].name, name);
+        EXPECT_EQ(names.names[static_cast<std::size_t>(copy)], name);
+        EXPECT_EQ(tree.Parent(copy), j == 1 ? 0 : copy - 1);
+        EXPECT_EQ(tree.CreationPosition(copy), copy + 1);
+        const PeoObject &o = ship.model.objects[static_cast<std::size_t>(copy)];
+        // Record numbers are indexes + 1 while nothing is deleted.
+        EXPECT_EQ(o.motherKey, j == 1 ? 1 : copy) << name;
+        EXPECT_EQ(o.daughterKey, j + 1 < kObjects ? copy + 2 : 0) << name;
+        EXPECT_EQ(o.sisterKey, 0) << name;
+        expectedCalls.push_back("RehangFrame " + std::to_string(copy) + " mother "
+                                + std::to_string(o.motherKey));
+    }
+    EXPECT_EQ(preview.calls, expectedCalls);
+    EXPECT_EQ(tree.Children(0), (std::vector<int>{1, copyOf(1)}));
+    EXPECT_EQ(ship.model.objects[1].sisterKey, copyOf(1) + 1);
+
+    preview.calls.clear();
+    ship.frame.selectedObject = kObjects - 1;
+    const std::vector<int> deleted = DeleteObject(ship, t.services, ports, names, nullptr, 1);
+    ASSERT_TRUE(t.errors.reported.empty());
+    std::vector<int> expectedDeleted;
+    expectedCalls.clear();
+    for (int j = 1; j < kObjects; ++j) {
+        expectedDeleted.push_back(j);
+        expectedCalls.push_back("RemoveObjectMesh " + std::to_string(kObjects - j));
+    }
+    EXPECT_EQ(deleted, expectedDeleted);
+    EXPECT_EQ(preview.calls, expectedCalls); // children before their mothers
+    EXPECT_EQ(ship.frame.selectedObject, -1);
+    EXPECT_EQ(tree.size(), kObjects);
+    EXPECT_EQ(tree.Children(0), (std::vector<int>{copyOf(1)}));
+    ASSERT_EQ(names.names.size(), static_cast<std::size_t>(kObjects));
+    EXPECT_EQ(names.names[0], "Link0");
+    EXPECT_EQ(ship.model.objects[0].daughterKey, 2);
+    for (int j = 1; j < kObjects; ++j) {
+        const int copy = copyOf(j);
+        const PeoObject &o = ship.model.objects[static_cast<std::size_t>(copy)];
+        EXPECT_TRUE(ship.model.objects[static_cast<std::size_t>(j)].deleted());
+        EXPECT_EQ(names.names[static_cast<std::size_t>(j)], o.name);
+        // The copy of Link j is record j + 1 now.
+        EXPECT_EQ(o.motherKey, j == 1 ? 1 : j) << o.name;
+        EXPECT_EQ(o.daughterKey, j + 1 < kObjects ? j + 2 : 0) << o.name;
+        EXPECT_EQ(o.sisterKey, 0) << o.name;
+    }
+}
+
 TEST(ObjectEditing, DropsMoveRefuseOrDoNothing)
 {
     Editing e;

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,8 @@
 #include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <unordered_set>
 
 namespace hf {
 
@@ -102,6 +105,43 @@ public:
                 list->removeItem(at);
         }
     }
+    // One pass over each list, and the list filled anew once: the entry shown stays shown
+    // when it stays; when it leaves, the first entry after it that stays is shown (the last
+    // one that stays when none after it does), as when the entries leave one by one.
+    void RemoveFirstNames(const std::vector<std::string> &names) override
+    {
+        if (names.empty())
+            return;
+        QHash<QString, int> leaving;
+        for (const std::string &name : names)
+            ++leaving[toQt(name)];
+        for (QComboBox *list : lists()) {
+            QHash<QString, int> left = leaving;
+            QStringList kept;
+            kept.reserve(list->count());
+            const int current = list->currentIndex();
+            int shown = -1;
+            for (int i = 0; i < list->count(); ++i) {
+                const QString text = list->itemText(i);
+                const auto found = left.find(text);
+                if (found != left.end() && *found > 0) {
+                    --*found;
+                    continue;
+                }
+                if (current >= 0 && shown < 0 && i >= current)
+                    shown = static_cast<int>(kept.size());
+                kept.push_back(text);
+            }
+            if (kept.size() == list->count())
+                continue;
+            if (current >= 0 && shown < 0)
+                shown = static_cast<int>(kept.size()) - 1;
+            const QSignalBlocker block(list);
+            list->clear();
+            list->addItems(kept);
+            list->setCurrentIndex(current < 0 ? -1 : shown);
+        }
+    }
     void Clear()
     {
         for (QComboBox *list : lists()) {
@@ -143,9 +183,42 @@ public:
             return;
         if (page_.dropHighlight_ == node)
             page_.dropHighlight_ = nullptr;
+        if (node == outside_)
+            outside_ = nullptr;
         const QSignalBlocker block(page_.treeHierarchy);
         delete node; // its children went before it, or moved up (below)
         page_.treeItems_[static_cast<std::size_t>(objectIndex)] = nullptr;
+    }
+    // The sub-tree leaves the widget at once and its nodes go one by one outside it: each
+    // node taken from a shown tree costs the view a walk over every open node above it,
+    // which for a deep chain made a deletion cubic in its depth.
+    void RunStarts(int top) override
+    {
+        QTreeWidgetItem *node = page_.treeNode(top);
+        if (!node || outside_ || !node->treeWidget())
+            return;
+        const QSignalBlocker block(page_.treeHierarchy);
+        outsideParent_ = node->parent();
+        if (outsideParent_) {
+            outsideRow_ = outsideParent_->indexOfChild(node);
+            outsideParent_->takeChild(outsideRow_);
+        } else {
+            outsideRow_ = page_.treeHierarchy->indexOfTopLevelItem(node);
+            page_.treeHierarchy->takeTopLevelItem(outsideRow_);
+        }
+        outside_ = node;
+    }
+    // What a failed run left of the sub-tree goes back where it was.
+    void RunEnds() override
+    {
+        if (!outside_)
+            return;
+        const QSignalBlocker block(page_.treeHierarchy);
+        if (outsideParent_)
+            outsideParent_->insertChild(outsideRow_, outside_);
+        else
+            page_.treeHierarchy->insertTopLevelItem(outsideRow_, outside_);
+        outside_ = nullptr;
     }
     // The child's node moves before its old mother's node is deleted, which would take it along.
     void ChildMovedUp(int objectIndex, int newMother) override
@@ -164,6 +237,9 @@ public:
 
 private:
     ObjectsPage &page_;
+    QTreeWidgetItem *outside_ = nullptr; // the run's sub-tree while it is out of the widget
+    QTreeWidgetItem *outsideParent_ = nullptr;
+    int outsideRow_ = 0;
 };
 
 ObjectsPage::ObjectsPage(Ship &ship, Services &services, PageHost &host, QWidget *parent)
@@ -653,13 +729,25 @@ void ObjectsPage::cmdCloneObject_Click()
     const auto copies = CloneObject(ship_, services_, ports, *nameLists_, selected);
     {
         const QSignalBlocker block(treeHierarchy);
-        // Pre-order: every copy's parent node exists before the copy's node is added.
+        // Pre-order: every copy's parent node exists before the copy's node is added. The
+        // copies are put together outside the widget and the top one goes in last: a node
+        // added to a shown tree costs the view a look at every open node.
+        std::vector<std::pair<QTreeWidgetItem *, QTreeWidgetItem *>> tops; // node, its parent
+        std::unordered_set<int> copied;
         for (const ObjectTree::ClonedNode &c : copies) {
             QTreeWidgetItem *node = makeNode(c.copy);
-            if (QTreeWidgetItem *parent = treeNode(ship_.objectTree.Parent(c.copy).value_or(-1)))
-                parent->addChild(node);
+            const int mother = ship_.objectTree.Parent(c.copy).value_or(-1);
+            if (QTreeWidgetItem *parent = treeNode(mother)) {
+                if (copied.count(mother))
+                    parent->addChild(node);
+                else
+                    tops.emplace_back(node, parent);
+            }
+            copied.insert(c.copy);
             currentTreeNode_ = c.copy;
         }
+        for (const auto &[node, parent] : tops)
+            parent->addChild(node);
     }
     syncTreeExpansion();
     currentTreeNode_.reset();

@@ -414,6 +414,69 @@ TEST(ObjectTreeUi, CloneAndDeleteChangeTheTreeTheListsAndTheLinks)
 }
 
 // A damaged model is reported once, naming the object and the fault, and is not loaded.
+// A deep sub-tree comes into the tree widget, and leaves it, as one change each: every node
+// added to or taken from a shown tree costs the view a look at each of its open nodes, which
+// made Clone and Delete of a chain grow with the cube of its depth.
+TEST(ObjectTreeUi, ADeepChainIsClonedAndDeletedAsOneChangeOfTheTreeWidget)
+{
+    constexpr int kObjects = 300; // Link0 (the root) to Link299, each the mother of the next
+    Window win([](Ship &ship) {
+        ship.model.objects.clear();
+        for (int i = 0; i < kObjects; ++i) {
+            PeoObject o = test::makeObject("Link" + std::to_string(i), 1);
+            o.motherKey = i;
+            ship.model.objects.push_back(o);
+        }
+        test::finishTables(ship);
+    });
+    ASSERT_TRUE(win.t.errors.reported.empty());
+    const QAbstractItemModel *model = win.tree()->model();
+    int inserted = 0;
+    int removed = 0;
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, [&] { ++removed; });
+    const auto key = [](int object) { return QString("o%1").arg(object); };
+
+    win.click(win.node(1));
+    win.press("cmdCloneObject");
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(removed, 0);
+    // The copy of Link j is object 299 + j, named by its index, under the copy of Link j - 1.
+    QStringList expectedList;
+    for (int i = 0; i < 2 * kObjects - 1; ++i)
+        expectedList << QString("Link%1").arg(i);
+    EXPECT_EQ(win.objectList(), expectedList);
+    EXPECT_EQ(win.children(win.w->objectsPage().treeHierarchy->topLevelItem(0)),
+              (QStringList{key(1), key(kObjects)}));
+    for (int copy = kObjects; copy < 2 * kObjects - 1; ++copy) {
+        ASSERT_NE(win.node(copy), nullptr) << copy;
+        EXPECT_EQ(win.node(copy)->text(0), QString("Link%1").arg(copy));
+        EXPECT_EQ(win.node(copy)->checkState(0), Qt::Checked);
+        EXPECT_EQ(win.children(win.node(copy)),
+                  copy + 1 < 2 * kObjects - 1 ? QStringList{key(copy + 1)} : QStringList{});
+    }
+
+    // The list shows an object that goes: then it shows the first one after it that stays.
+    auto *list = win.find<QComboBox>("cmbObjectList");
+    list->setCurrentIndex(5);
+    inserted = removed = 0;
+    win.click(win.node(1));
+    win.press("cmdDeleteObject");
+    EXPECT_TRUE(win.t.errors.reported.empty());
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(inserted, 0);
+    for (int object = 1; object < kObjects; ++object) {
+        EXPECT_TRUE(win.ship.model.objects[static_cast<std::size_t>(object)].deleted());
+        EXPECT_EQ(win.node(object), nullptr) << object;
+    }
+    EXPECT_EQ(win.children(win.w->objectsPage().treeHierarchy->topLevelItem(0)),
+              QStringList{key(kObjects)});
+    EXPECT_EQ(win.children(win.node(kObjects)), QStringList{key(kObjects + 1)});
+    expectedList.erase(expectedList.begin() + 1, expectedList.begin() + kObjects);
+    EXPECT_EQ(win.objectList(), expectedList);
+    EXPECT_EQ(list->currentText(), QString("Link%1").arg(kObjects));
+}
+
 TEST(ObjectTreeUi, ADamagedModelSaysWhatIsWrongOnce)
 {
     struct Case {
