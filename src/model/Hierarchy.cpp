@@ -96,7 +96,24 @@ void BuildObjectTree(Ship &ship)
     entries.reserve(ship.model.objects.size());
     for (const PeoObject &o : ship.model.objects)
         entries.push_back({o.name, o.motherKey});
-    ship.objectTree.BuildFromMotherKeys(entries);
+    try {
+        ship.objectTree.BuildFromMotherKeys(entries);
+    } catch (const Error &) {
+        // The objects the tree refused stay under its root: their mother keys say so from
+        // now on, so every step after the refusal (the preview hangs each frame under the one
+        // its key names) sees the hierarchy the tree shows, and the refusal is the only
+        // message.
+        const std::vector<std::int32_t> record = RecordNumbers(ship.model);
+        const ObjectTree &tree = ship.objectTree;
+        const std::optional<int> root = tree.Root();
+        for (int o : tree.CreationOrder()) {
+            std::int32_t &key = ship.model.objects[static_cast<std::size_t>(o)].motherKey;
+            // Keys 0 and 1 name the root already.
+            if (key > 1 && tree.Parent(o) == root)
+                key = record[static_cast<std::size_t>(*root)];
+        }
+        throw;
+    }
 }
 
 void RecalcHierarchyKeys(ShipModel &model, ObjectTree &tree)

@@ -123,6 +123,20 @@ PeoObject child(PeoObject o, std::int32_t mother)
     return o;
 }
 
+// A ship of empty objects whose mother keys are written as given, whatever tree they make.
+void writeWithMothers(const fs::path &file, const std::vector<std::int32_t> &mothers)
+{
+    test::TestServices t;
+    Ship ship;
+    for (std::size_t i = 0; i < mothers.size(); ++i)
+        ship.model.objects.push_back(
+            child(test::makeObject(std::string(1, static_cast<char>('A' + i)), 0), mothers[i]));
+    ship.model.materials = {test::makeMaterial(0)};
+    ship.model.textures = {{"hull", false, nullptr}};
+    test::finishTables(ship);
+    SavePEO(ship, t.services, file, false);
+}
+
 // A first object that draws nothing must not take the rest of the ship out of the preview.
 TEST(ShipRoads, AFirstObjectWithoutPolygonsKeepsTheShipInView)
 {
@@ -202,6 +216,14 @@ TEST(ShipRoads, NothingToDrawShowsOnlyTheMessagesThatMatter)
           "(781 bytes) [modPeo.GetFaces 2147418113|2|0]",
           "The polygon list of object 1 (2 entries at offset 2147418112) lies outside the file "
           "(781 bytes) [modPeo.GetFaces 2147418113|2|1]"}},
+        {"a mother cycle the tree refuses",
+         [](Editor &e) {
+             // B names C as its mother and C names B.
+             writeWithMothers(e.folder.path() / "cycle.peo", {0, 3, 2});
+             return e.path("cycle.peo");
+         },
+         {"Object 2 would become a child of its own children (mother 2) "
+          "[frmHullforge.CreateObjectTree ]"}},
     };
     for (const auto &c : cases) {
         Editor e;
