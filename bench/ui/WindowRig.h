@@ -61,7 +61,10 @@ using Step = std::function<void(Editor &, const fs::path &file)>;
 // by default that file itself.
 using SizedFile = std::function<fs::path(const fs::path &folder, const fs::path &file)>;
 
-// Runs the step in a fresh window and reports its time and memory against the goal.
+// Runs the step in a fresh window and reports its time and memory against the goal. The
+// memory is the growth of the peak over what was resident when the step began, and the
+// process keeps the large blocks an earlier benchmark freed: for a memory figure, run one
+// benchmark per process (--benchmark_filter).
 inline void Measure(benchmark::State &state, const MakeFiles &make, const Step &step,
                     const SizedFile &sized = {})
 {
