@@ -1,5 +1,6 @@
 // The marker tree page for a MEX file of 2,000 markers: showing the tree a load built, and a
-// group tick that reaches a sixth of the markers (the tree must stay responsive).
+// group tick that reaches a sixth of the markers (the tree must stay responsive); and showing
+// the tree of the most markers a MEX file holds.
 #include "UiBenchMain.h"
 #include "markers/ui/MexTreePage.h"
 
@@ -32,6 +33,15 @@ void BM_ShowTreeOf2000Markers(benchmark::State &state)
         page.ShowTree();
 }
 BENCHMARK(BM_ShowTreeOf2000Markers)->Unit(benchmark::kMillisecond);
+
+void BM_ShowTreeOf32767Markers(benchmark::State &state)
+{
+    MexTree tree = markerTree(32767);
+    MexTreePage page(tree, {});
+    for (auto _ : state)
+        page.ShowTree();
+}
+BENCHMARK(BM_ShowTreeOf32767Markers)->Unit(benchmark::kMillisecond);
 
 void BM_GroupTickOf2000Markers(benchmark::State &state)
 {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include <unordered_map>
+#include <vector>
 
 namespace hf {
 
@@ -72,24 +73,35 @@ void MexTreePage::ShowTree()
 {
     const QSignalBlocker blocker(treeMex);
     treeMex->clear();
+    // The items are put together off the tree and handed to it in one insertion: a tree of
+    // thousands of markers would otherwise tell its view of every item on its own.
     std::unordered_map<std::string, QTreeWidgetItem *> items;
+    QList<QTreeWidgetItem *> tops;
+    std::vector<QTreeWidgetItem *> expanded;
     for (const MexTree::Node &n : model_.Nodes()) {
-        QTreeWidgetItem *item = nullptr;
+        auto *item = new QTreeWidgetItem;
         if (n.parentKey.empty()) {
-            item = new QTreeWidgetItem(treeMex);
+            tops.push_back(item);
         } else {
             const auto parent = items.find(n.parentKey);
-            if (parent == items.end())
+            if (parent == items.end()) {
+                delete item;
                 continue;
-            item = new QTreeWidgetItem(parent->second);
+            }
+            parent->second->addChild(item);
         }
         item->setData(0, kKeyRole, toQt(n.key));
         item->setText(0, toQt(n.text));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, n.checked ? Qt::Checked : Qt::Unchecked);
-        item->setExpanded(n.expanded);
+        if (n.expanded)
+            expanded.push_back(item);
         items.emplace(n.key, item);
     }
+    treeMex->addTopLevelItems(tops);
+    // An item opens only once it is in the tree.
+    for (QTreeWidgetItem *item : expanded)
+        item->setExpanded(true);
     if (const auto selected = items.find(model_.SelectedKey()); selected != items.end()) {
         treeMex->setCurrentItem(selected->second);
         for (QTreeWidgetItem *up = selected->second->parent(); up; up = up->parent())

@@ -77,5 +77,22 @@ TEST(MexTreePage, AFailedTickLeavesTheBoxAsTheModelHasIt)
     EXPECT_EQ(p.page.itemOf("g40")->checkState(0), Qt::Unchecked);
 }
 
+// A rebuild hands the whole tree to the view in one insertion, not one per marker: a MEX of
+// thousands of markers would otherwise make the view take in each of them on its own.
+TEST(MexTreePage, ARebuildReachesTheViewInOneInsertion)
+{
+    PageFixture p;
+    MexTree &tree = p.f.ship.markers.treeMex;
+    for (int i = 40; i < 140; ++i)
+        tree.AddNode("d" + std::to_string(i), "dRoot", "Dmg" + std::to_string(i));
+    int insertions = 0;
+    QObject::connect(p.page.treeMex->model(), &QAbstractItemModel::rowsInserted,
+                     [&insertions] { ++insertions; });
+    p.page.ShowTree();
+    EXPECT_EQ(insertions, 1);
+    EXPECT_EQ(p.page.itemOf("d139")->parent(), p.page.itemOf("dRoot"));
+    EXPECT_TRUE(p.page.itemOf("Root")->isExpanded());
+}
+
 } // namespace
 } // namespace hf::test
