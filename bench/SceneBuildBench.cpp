@@ -53,8 +53,12 @@ void BM_BuildShipScene(benchmark::State &state)
         preview->SizeObjectViews(objects);
         const std::size_t before = heapInUse();
         state.ResumeTiming();
-        for (int i = 0; i < objects; ++i)
-            preview->Add3Dobject(i);
+        {
+            // As the load pipeline builds the objects: mothers found by one numbering.
+            const RecordScope records(ship.model);
+            for (int i = 0; i < objects; ++i)
+                preview->Add3Dobject(i);
+        }
         state.PauseTiming();
         heldBytes = static_cast<double>(heapInUse() - before);
         if (!preview->peo3Dobjects.back().meshBuilder)
