@@ -101,23 +101,20 @@ std::optional<int> prepare(Ship &ship, Services &services, GunRecords &guns, int
     return b.boundObject;
 }
 
-void addFaces(ScenePreview &preview, const ArcShape &shape, Object3D &view)
+void addFaces(const ArcShape &shape, Object3D &view)
 {
     if (!view.meshBuilder)
         throw Error("Object variable or With block variable not set");
-    auto root = preview.canvas().GetDirectX().Direct3DRMCreate();
-    std::vector<std::shared_ptr<rm::Face>> faces;
-    faces.reserve(shape.triangles.size());
+    rm::MeshBuilder &mesh = *view.meshBuilder;
+    const int count = static_cast<int>(shape.triangles.size());
+    mesh.Reserve(count, 3 * count);
+    const std::array<float, 2> untextured[3] = {};
     for (const auto &t : shape.triangles) {
-        auto face = root->CreateFace();
-        for (int k : t) {
-            const Vec3 &v = shape.vertices[static_cast<std::size_t>(k)];
-            face->AddVertex(v.x, v.y, v.z);
-        }
-        faces.push_back(std::move(face));
+        Vec3 corners[3];
+        for (int k = 0; k < 3; ++k)
+            corners[k] = shape.vertices[static_cast<std::size_t>(t[static_cast<std::size_t>(k)])];
+        mesh.AddFace(corners, untextured, nullptr, nullptr, 0xFFFFFFFFu);
     }
-    for (const auto &face : faces)
-        view.meshBuilder->AddFace(face);
 }
 
 // The frame stands at the gun and takes the three turns from no turn at all, so a rebuilt arc
@@ -156,7 +153,7 @@ void build(Ship &ship, Services &services, ScenePreview &preview, GunRecords &gu
             return;
         if (!view.frame)
             throw Error("Object variable or With block variable not set");
-        addFaces(preview, shape, view);
+        addFaces(shape, view);
         placeFrame(preview, view, chunk, e);
     });
 }

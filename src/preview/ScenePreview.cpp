@@ -9,6 +9,7 @@
 #include "preview/ObjectMath.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -267,6 +268,8 @@ void ScenePreview::Add3Dobject(int objIndex)
                 throw Error("Subscript out of range");
             return o.vertices[static_cast<std::size_t>(index)];
         };
+        // Most objects have no two-sided material: room for one face per polygon.
+        mesh->Reserve(polygonCount, 3 * polygonCount);
         for (std::size_t i = 0; i < o.polygons.size(); ++i) {
             const PeoPolygon &p = o.polygons[i];
             const PeoVertex *corners[3] = {&vertex(p.vertex0), &vertex(p.vertex1),
@@ -288,18 +291,14 @@ void ScenePreview::Add3Dobject(int objIndex)
                 twoSided = m.twoSided;
             }
             const auto addFace = [&](const int(&order)[3]) {
-                auto face = rm.CreateFace();
+                Vec3 at[3];
+                std::array<float, 2> st[3];
                 for (int k = 0; k < 3; ++k) {
                     const PeoVertex &v = *corners[order[k]];
-                    face->AddVertex(v.x, v.y, v.z);
-                    face->SetTextureCoordinates(k, uv[order[k]][0], uv[order[k]][1]);
+                    at[k] = {v.x, v.y, v.z};
+                    st[k] = {uv[order[k]][0], uv[order[k]][1]};
                 }
-                if (texture)
-                    face->SetTexture(texture);
-                if (material)
-                    face->SetMaterial(material);
-                face->SetColor(packedRgb(255, 255, 255));
-                mesh->AddFace(face);
+                mesh->AddFace(at, st, texture, material, packedRgb(255, 255, 255));
             };
             addFace({0, 1, 2});
             if (twoSided)

@@ -1,6 +1,7 @@
 #include "base/Error.h"
 #include "platform/rm/Direct3DRM.h"
 #include "preview/Math3D.h"
+#include "support/AllocationCount.h"
 #include "support/PeakMemory.h"
 
 #include <cmath>
@@ -180,6 +181,89 @@ TEST_F(SceneFixture, AddFacesData)
     axis->SetQuality(kQualityWireframe);
     EXPECT_EQ(axis->GetChangeCount(), afterColour);
     EXPECT_THROW(rm.CreateMeshBuilder()->AddFace(face), Error);
+}
+
+// Faces over a shared vertex list go into the mesh's own arrays: a few blocks for the whole
+// mesh, not one or more per face.
+TEST_F(SceneFixture, AddFacesTakesAFewBlocksWhateverItsFaces)
+{
+    if (!test::CanCountAllocations())
+        GTEST_SKIP() << "the sanitizer's allocator counts its own blocks";
+    constexpr int kFaces = 8000;
+    std::vector<Vec3> vertices;
+    std::vector<std::int32_t> data;
+    for (int i = 0; i < kFaces + 2; ++i)
+        vertices.push_back({float(i), float(i % 2), 0});
+    for (int i = 0; i < kFaces; ++i)
+        data.insert(data.end(), {3, i, i + 1, i + 2});
+    auto mesh = rm.CreateMeshBuilder();
+    const std::int64_t blocks =
+        test::AllocationsDuring([&] { mesh->AddFaces(vertices, {}, data); });
+    ASSERT_EQ(mesh->GetFaceCount(), kFaces);
+    EXPECT_LT(blocks, 50);
+}
+
+// A face in a mesh reads and changes as a face on its own does: through the object that was
+// added, through the one the mesh hands out, and after the mesh is gone.
+TEST_F(SceneFixture, AFaceInAMeshBehavesAsOneOnItsOwn)
+{
+    auto image = std::make_shared<Image32>(1, 1);
+    auto texture = rm.CreateTexture(image);
+    auto material = rm.CreateMaterial(5);
+    auto mesh = rm.CreateMeshBuilder();
+    mesh->AddFaces({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {3, 0, 1, 2});
+    auto added = rm.CreateFace();
+    added->AddVertex(0, 0, 1);
+    added->AddVertex(1, 0, 1);
+    added->AddVertex(0, 1, 1);
+    added->SetTextureCoordinates(2, 0.5f, 0.25f);
+    added->SetTexture(texture);
+    added->SetMaterial(material);
+    added->SetColorRGB(1, 0, 0);
+    mesh->AddFace(added);
+    mesh->AddFaces({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}, {}, {3, 0, 1, 2});
+    ASSERT_EQ(mesh->GetFaceCount(), 3);
+    EXPECT_EQ(mesh->GetFace(1), added);
+    float u, v;
+    mesh->GetFace(1)->GetTextureCoordinates(2, u, v);
+    EXPECT_EQ(u, 0.5f);
+    EXPECT_EQ(v, 0.25f);
+    EXPECT_EQ(mesh->GetFace(1)->GetTexture(), texture);
+    EXPECT_EQ(mesh->GetFace(1)->GetMaterial(), material);
+    EXPECT_EQ(mesh->GetFace(1)->GetColor(), PackColor(1, 0, 0));
+    EXPECT_EQ(mesh->GetFace(2)->GetTexture(), nullptr);
+
+    // A corner more for the middle face leaves the faces after it as they were.
+    const auto before = mesh->GetChangeCount();
+    added->AddVertex(-1, 0.5f, 1);
+    EXPECT_GT(mesh->GetChangeCount(), before);
+    EXPECT_EQ(mesh->GetFace(1)->GetVertexCount(), 4);
+    EXPECT_EQ(mesh->GetFace(1)->GetVertex(3), (Vec3{-1, 0.5f, 1}));
+    EXPECT_EQ(mesh->GetFace(2)->GetVertexCount(), 3);
+    EXPECT_EQ(mesh->GetFace(2)->GetVertex(0), (Vec3{5, 5, 5}));
+    EXPECT_EQ(mesh->GetGeometry().triangles.size(), 4u);
+    EXPECT_EQ(mesh->GetGeometry().triangles.back().face, 2);
+    EXPECT_THROW(mesh->GetFace(2)->GetVertex(3), Error);
+
+    // A texture no face shows any more is let go of.
+    std::weak_ptr<Texture> old = texture;
+    texture.reset();
+    mesh->GetFace(1)->SetTexture(nullptr);
+    EXPECT_TRUE(old.expired());
+    mesh->GetFace(0)->SetTexture(rm.CreateTexture(image));
+    EXPECT_NE(mesh->GetFace(0)->GetTexture(), nullptr);
+    EXPECT_EQ(mesh->GetFace(1)->GetTexture(), nullptr);
+
+    // Faces held past their mesh keep their corners and look, and may join another.
+    auto last = mesh->GetFace(2);
+    mesh.reset();
+    EXPECT_EQ(added->GetVertexCount(), 4);
+    EXPECT_EQ(added->GetColor(), PackColor(1, 0, 0));
+    EXPECT_EQ(added->GetMaterial(), material);
+    EXPECT_EQ(last->GetVertex(2), (Vec3{5, 6, 5}));
+    auto other = rm.CreateMeshBuilder();
+    other->AddFace(last);
+    EXPECT_EQ(other->GetFace(0)->GetVertex(1), (Vec3{6, 5, 5}));
 }
 
 TEST_F(SceneFixture, ColoursPackAndSaturate)

@@ -1,4 +1,5 @@
 #include "preview/PreviewFixture.h"
+#include "support/AllocationCount.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,22 @@ void hullTurretBarrel(Ship &ship)
     ship.model.materials.push_back(makeMaterial(0, 1));
     ship.model.materials[0].twoSided = false;
     ship.model.textures.push_back({"hull", false, nullptr});
+}
+
+// An object's mesh keeps its faces in a few blocks of memory, whatever its number of
+// triangles: a block or more per triangle made a ship of a million triangles slow to open and
+// hundreds of megabytes large.
+TEST(ScenePreview, AnObjectsMeshTakesAFewBlocksWhateverItsTriangles)
+{
+    if (!CanCountAllocations())
+        GTEST_SKIP() << "the sanitizer's allocator counts its own blocks";
+    PreviewFixture f;
+    f.ship.model.objects.push_back(makeObject("Big", 4000, 0.01f));
+    f.ship.model.materials.push_back(makeMaterial(0, 2)); // even shade: 2 Sided, 8,000 faces
+    f.ship.model.textures.push_back({"t", false, nullptr});
+    const std::int64_t blocks = AllocationsDuring([&] { f.load(); });
+    ASSERT_EQ(f.rec(0).meshBuilder->GetFaceCount(), 8000);
+    EXPECT_LT(blocks, 1000);
 }
 
 TEST(ScenePreview, StartsTheSceneTreeOnce)

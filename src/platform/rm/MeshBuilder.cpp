@@ -8,70 +8,158 @@
 
 namespace hf::rm {
 
-void Face::Touched()
+namespace {
+
+[[noreturn]] void NoVertex(int index)
 {
+    throw Error("The face has no vertex " + std::to_string(index) + ".");
+}
+
+} // namespace
+
+std::size_t Face::Corner(int index) const
+{
+    if (index < 0 || index >= GetVertexCount())
+        NoVertex(index);
     if (owner_)
-        owner_->Touched();
+        return owner_->faces_.first[static_cast<std::size_t>(index_)]
+               + static_cast<std::size_t>(index);
+    return static_cast<std::size_t>(index);
 }
 
 void Face::AddVertex(float x, float y, float z)
 {
-    vertices_.push_back({x, y, z});
-    uv_.push_back({0, 0});
-    Touched();
+    if (!owner_) {
+        vertices_.push_back({x, y, z});
+        uv_.push_back({0, 0});
+        return;
+    }
+    // A corner more for a face inside the mesh's arrays: the faces after it move up by one.
+    MeshFaces &m = owner_->faces_;
+    const std::size_t f = static_cast<std::size_t>(index_);
+    const std::size_t at = m.first[f + 1];
+    m.corners.insert(m.corners.begin() + static_cast<std::ptrdiff_t>(at), Vec3{x, y, z});
+    m.uv.insert(m.uv.begin() + static_cast<std::ptrdiff_t>(at), std::array<float, 2>{0, 0});
+    for (std::size_t g = f + 1; g < m.first.size(); ++g)
+        ++m.first[g];
+    owner_->Touched();
+}
+
+int Face::GetVertexCount() const
+{
+    if (owner_)
+        return owner_->faces_.GetVertexCount(static_cast<std::size_t>(index_));
+    return static_cast<int>(vertices_.size());
 }
 
 const Vec3 &Face::GetVertex(int index) const
 {
-    if (index < 0 || index >= GetVertexCount())
-        throw Error("The face has no vertex " + std::to_string(index) + ".");
-    return vertices_[static_cast<std::size_t>(index)];
+    const std::size_t k = Corner(index);
+    return owner_ ? owner_->faces_.corners[k] : vertices_[k];
 }
 
 void Face::SetTextureCoordinates(int index, float u, float v)
 {
-    if (index < 0 || index >= GetVertexCount())
-        throw Error("The face has no vertex " + std::to_string(index) + ".");
-    uv_[static_cast<std::size_t>(index)] = {u, v};
-    Touched();
+    const std::size_t k = Corner(index);
+    if (!owner_) {
+        uv_[k] = {u, v};
+        return;
+    }
+    owner_->faces_.uv[k] = {u, v};
+    owner_->Touched();
 }
 
 void Face::GetTextureCoordinates(int index, float &u, float &v) const
 {
-    if (index < 0 || index >= GetVertexCount())
-        throw Error("The face has no vertex " + std::to_string(index) + ".");
-    u = uv_[static_cast<std::size_t>(index)][0];
-    v = uv_[static_cast<std::size_t>(index)][1];
+    const std::size_t k = Corner(index);
+    const std::array<float, 2> &c = owner_ ? owner_->faces_.uv[k] : uv_[k];
+    u = c[0];
+    v = c[1];
 }
 
 void Face::SetTexture(std::shared_ptr<Texture> texture)
 {
-    texture_ = std::move(texture);
-    Touched();
+    if (!owner_) {
+        texture_ = std::move(texture);
+        return;
+    }
+    MeshFaces &m = owner_->faces_;
+    std::uint32_t &slot = m.texture[static_cast<std::size_t>(index_)];
+    const std::uint32_t old = slot;
+    slot = m.textures.Acquire(texture);
+    m.textures.Release(old);
+    owner_->Touched();
+}
+
+const std::shared_ptr<Texture> &Face::GetTexture() const
+{
+    return owner_ ? owner_->faces_.GetTexture(static_cast<std::size_t>(index_)) : texture_;
 }
 
 void Face::SetMaterial(std::shared_ptr<Material> material)
 {
-    material_ = std::move(material);
-    Touched();
+    if (!owner_) {
+        material_ = std::move(material);
+        return;
+    }
+    MeshFaces &m = owner_->faces_;
+    std::uint32_t &slot = m.material[static_cast<std::size_t>(index_)];
+    const std::uint32_t old = slot;
+    slot = m.materials.Acquire(material);
+    m.materials.Release(old);
+    owner_->Touched();
+}
+
+const std::shared_ptr<Material> &Face::GetMaterial() const
+{
+    return owner_ ? owner_->faces_.GetMaterial(static_cast<std::size_t>(index_)) : material_;
 }
 
 void Face::SetColor(Color packed)
 {
-    color_ = OpaqueColor(packed);
-    Touched();
+    const Color c = OpaqueColor(packed);
+    if (!owner_) {
+        color_ = c;
+        return;
+    }
+    owner_->faces_.colors[static_cast<std::size_t>(index_)] = c;
+    owner_->Touched();
 }
 
 void Face::SetColorRGB(float r, float g, float b)
 {
-    color_ = PackColor(r, g, b);
-    Touched();
+    const Color c = PackColor(r, g, b);
+    if (!owner_) {
+        color_ = c;
+        return;
+    }
+    owner_->faces_.colors[static_cast<std::size_t>(index_)] = c;
+    owner_->Touched();
+}
+
+Color Face::GetColor() const
+{
+    return owner_ ? owner_->faces_.colors[static_cast<std::size_t>(index_)] : color_;
 }
 
 MeshBuilder::~MeshBuilder()
 {
-    for (auto &face : faces_)
+    // Faces that someone still holds take their corners and look with them.
+    for (std::size_t f = 0; f < handles_.size(); ++f) {
+        Face *face = handles_[f].get();
+        if (!face || handles_[f].use_count() == 1)
+            continue;
+        const std::size_t a = faces_.first[f], b = faces_.first[f + 1];
+        face->vertices_.assign(faces_.corners.begin() + static_cast<std::ptrdiff_t>(a),
+                               faces_.corners.begin() + static_cast<std::ptrdiff_t>(b));
+        face->uv_.assign(faces_.uv.begin() + static_cast<std::ptrdiff_t>(a),
+                         faces_.uv.begin() + static_cast<std::ptrdiff_t>(b));
+        face->texture_ = faces_.GetTexture(f);
+        face->material_ = faces_.GetMaterial(f);
+        face->color_ = faces_.colors[f];
         face->owner_ = nullptr;
+        face->index_ = -1;
+    }
 }
 
 void MeshBuilder::AddFace(const std::shared_ptr<Face> &face)
@@ -80,22 +168,64 @@ void MeshBuilder::AddFace(const std::shared_ptr<Face> &face)
         throw Error("No face to add.");
     if (face->owner_)
         throw Error("The face already belongs to a mesh.");
+    const std::size_t index = faces_.colors.size();
+    faces_.corners.insert(faces_.corners.end(), face->vertices_.begin(), face->vertices_.end());
+    faces_.uv.insert(faces_.uv.end(), face->uv_.begin(), face->uv_.end());
+    faces_.first.push_back(static_cast<std::uint32_t>(faces_.corners.size()));
+    faces_.colors.push_back(face->color_);
+    faces_.texture.push_back(faces_.textures.Acquire(face->texture_));
+    faces_.material.push_back(faces_.materials.Acquire(face->material_));
+    face->vertices_ = {};
+    face->uv_ = {};
+    face->texture_.reset();
+    face->material_.reset();
     face->owner_ = this;
-    faces_.push_back(face);
+    face->index_ = static_cast<int>(index);
+    if (handles_.size() <= index)
+        handles_.resize(index + 1);
+    handles_[index] = face;
     Touched();
+}
+
+void MeshBuilder::AddFace(std::span<const Vec3> corners, std::span<const std::array<float, 2>> uv,
+                          const std::shared_ptr<Texture> &texture,
+                          const std::shared_ptr<Material> &material, Color packed)
+{
+    if (corners.size() != uv.size())
+        throw Error("The face has " + std::to_string(corners.size()) + " corners and "
+                    + std::to_string(uv.size()) + " texture coordinates.");
+    faces_.corners.insert(faces_.corners.end(), corners.begin(), corners.end());
+    faces_.uv.insert(faces_.uv.end(), uv.begin(), uv.end());
+    faces_.first.push_back(static_cast<std::uint32_t>(faces_.corners.size()));
+    faces_.colors.push_back(OpaqueColor(packed));
+    faces_.texture.push_back(faces_.textures.Acquire(texture));
+    faces_.material.push_back(faces_.materials.Acquire(material));
+    Touched();
+}
+
+void MeshBuilder::Reserve(int faces, int corners)
+{
+    const std::size_t f = faces_.colors.size() + static_cast<std::size_t>(std::max(faces, 0));
+    const std::size_t c = faces_.corners.size() + static_cast<std::size_t>(std::max(corners, 0));
+    faces_.first.reserve(f + 1);
+    faces_.colors.reserve(f);
+    faces_.texture.reserve(f);
+    faces_.material.reserve(f);
+    faces_.corners.reserve(c);
+    faces_.uv.reserve(c);
 }
 
 void MeshBuilder::AddFaces(const std::vector<Vec3> &vertices, const std::vector<Vec3> &normals,
                            const std::vector<std::int32_t> &faceData)
 {
     const std::size_t step = normals.empty() ? 1 : 2;
-    std::vector<std::shared_ptr<Face>> added;
+    // Checked whole first, so that bad data adds nothing.
+    std::size_t faces = 0, corners = 0;
     std::size_t pos = 0;
     while (pos < faceData.size() && faceData[pos] != 0) {
         const std::int32_t count = faceData[pos++];
         if (count < 0 || static_cast<std::size_t>(count) * step > faceData.size() - pos)
             throw Error("The face data ends inside a face.");
-        auto face = std::make_shared<Face>();
         for (std::int32_t k = 0; k < count; ++k) {
             const std::int32_t v = faceData[pos];
             if (v < 0 || static_cast<std::size_t>(v) >= vertices.size())
@@ -106,14 +236,22 @@ void MeshBuilder::AddFaces(const std::vector<Vec3> &vertices, const std::vector<
                     throw Error("Face normal index " + std::to_string(n) + " is out of range.");
             }
             pos += step;
-            const Vec3 &p = vertices[static_cast<std::size_t>(v)];
-            face->AddVertex(p.x, p.y, p.z);
         }
-        added.push_back(std::move(face));
+        ++faces;
+        corners += static_cast<std::size_t>(count);
     }
-    for (auto &face : added) {
-        face->owner_ = this;
-        faces_.push_back(std::move(face));
+    Reserve(static_cast<int>(faces), static_cast<int>(corners));
+    pos = 0;
+    for (std::size_t f = 0; f < faces; ++f) {
+        const std::int32_t count = faceData[pos++];
+        for (std::int32_t k = 0; k < count; ++k, pos += step) {
+            faces_.corners.push_back(vertices[static_cast<std::size_t>(faceData[pos])]);
+            faces_.uv.push_back({0, 0});
+        }
+        faces_.first.push_back(static_cast<std::uint32_t>(faces_.corners.size()));
+        faces_.colors.push_back(0xFFFFFFFFu);
+        faces_.texture.push_back(0);
+        faces_.material.push_back(0);
     }
     Touched();
 }
@@ -122,22 +260,34 @@ const std::shared_ptr<Face> &MeshBuilder::GetFace(int index) const
 {
     if (index < 0 || index >= GetFaceCount())
         throw Error("The mesh has no face " + std::to_string(index) + ".");
-    return faces_[static_cast<std::size_t>(index)];
+    const std::size_t f = static_cast<std::size_t>(index);
+    if (handles_.size() <= f)
+        handles_.resize(f + 1);
+    if (!handles_[f]) {
+        auto face = std::make_shared<Face>();
+        face->owner_ = const_cast<MeshBuilder *>(this);
+        face->index_ = index;
+        handles_[f] = std::move(face);
+    }
+    return handles_[f];
+}
+
+const std::vector<std::shared_ptr<Face>> &MeshBuilder::GetFaces() const
+{
+    for (int f = GetFaceCount() - 1; f >= 0; --f)
+        GetFace(f);
+    return handles_;
 }
 
 void MeshBuilder::SetColor(Color packed)
 {
-    const Color c = OpaqueColor(packed);
-    for (auto &face : faces_)
-        face->color_ = c;
+    std::fill(faces_.colors.begin(), faces_.colors.end(), OpaqueColor(packed));
     Touched();
 }
 
 void MeshBuilder::SetColorRGB(float r, float g, float b)
 {
-    const Color c = PackColor(r, g, b);
-    for (auto &face : faces_)
-        face->color_ = c;
+    std::fill(faces_.colors.begin(), faces_.colors.end(), PackColor(r, g, b));
     Touched();
 }
 
@@ -146,22 +296,27 @@ const MeshGeometry &MeshBuilder::GetGeometry() const
     if (geometryCount_ == changeCount_)
         return geometry_;
     MeshGeometry g;
+    const std::size_t faceCount = faces_.colors.size();
     std::size_t triangles = 0;
-    for (const auto &face : faces_)
-        triangles += face->vertices_.size() >= 3 ? face->vertices_.size() - 2 : 0;
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        const std::size_t n = faces_.first[f + 1] - faces_.first[f];
+        triangles += n >= 3 ? n - 2 : 0;
+    }
     g.triangles.reserve(triangles);
-    for (std::size_t f = 0; f < faces_.size(); ++f) {
-        const auto &v = faces_[f]->vertices_;
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        const Vec3 *v = faces_.corners.data() + faces_.first[f];
+        const std::size_t n = faces_.first[f + 1] - faces_.first[f];
         const int face = static_cast<int>(f);
         // A face is drawn as lines when none of its fan triangles has area; exact test, so
         // that the thinnest real sliver is still drawn as a surface.
         bool hasArea = false;
-        for (std::size_t k = 1; k + 1 < v.size() && !hasArea; ++k) {
-            const Vec3d n = Cross(ToVec3d(v[k]) - ToVec3d(v[0]), ToVec3d(v[k + 1]) - ToVec3d(v[0]));
-            hasArea = Dot(n, n) > 0;
+        for (std::size_t k = 1; k + 1 < n && !hasArea; ++k) {
+            const Vec3d nrm =
+                Cross(ToVec3d(v[k]) - ToVec3d(v[0]), ToVec3d(v[k + 1]) - ToVec3d(v[0]));
+            hasArea = Dot(nrm, nrm) > 0;
         }
         if (hasArea) {
-            for (std::size_t k = 1; k + 1 < v.size(); ++k) {
+            for (std::size_t k = 1; k + 1 < n; ++k) {
                 MeshGeometry::Triangle t;
                 t.v[0] = v[0];
                 t.v[1] = v[k];
@@ -172,33 +327,29 @@ const MeshGeometry &MeshBuilder::GetGeometry() const
                 t.corner[2] = static_cast<int>(k + 1);
                 g.triangles.push_back(t);
             }
-        } else if (v.size() >= 2) {
-            for (std::size_t k = 0; k < v.size(); ++k) {
-                const Vec3 &a = v[k], &b = v[(k + 1) % v.size()];
+        } else if (n >= 2) {
+            for (std::size_t k = 0; k < n; ++k) {
+                const Vec3 &a = v[k], &b = v[(k + 1) % n];
                 if (!(a == b))
                     g.lines.push_back({a, b, face});
             }
         }
     }
     // Bounding sphere: the centre of the box, the farthest corner from it.
-    Vec3d lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
-    bool any = false;
-    for (const auto &face : faces_)
-        for (const auto &p : face->vertices_) {
-            any = true;
+    if (!faces_.corners.empty()) {
+        Vec3d lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+        for (const auto &p : faces_.corners) {
             lo = {std::min(lo.x, double{p.x}), std::min(lo.y, double{p.y}),
                   std::min(lo.z, double{p.z})};
             hi = {std::max(hi.x, double{p.x}), std::max(hi.y, double{p.y}),
                   std::max(hi.z, double{p.z})};
         }
-    if (any) {
         const Vec3d c = (lo + hi) * 0.5;
         double r2 = 0;
-        for (const auto &face : faces_)
-            for (const auto &p : face->vertices_) {
-                const Vec3d d = ToVec3d(p) - c;
-                r2 = std::max(r2, Dot(d, d));
-            }
+        for (const auto &p : faces_.corners) {
+            const Vec3d d = ToVec3d(p) - c;
+            r2 = std::max(r2, Dot(d, d));
+        }
         g.centre = ToVec3(c);
         // A little slack for the rounding of the centre to 32 bits.
         g.radius = static_cast<float>(std::sqrt(r2) * (1 + 1e-6) + 1e-6);

@@ -7,8 +7,11 @@
 #include "platform/rm/Material.h"
 #include "platform/rm/Texture.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace hf::rm {
@@ -25,6 +28,9 @@ inline constexpr int kQualityLitSolid = 136;
 // One polygon. The order of AddVertex calls is the winding: the front is the side that
 // (v1 - v0) x (v2 - v0) points to, and only the front is drawn. A face whose corners span no
 // area is drawn as the lines along its edges.
+//
+// A face made on its own holds its corners and look itself; once added to a mesh it is a handle
+// on the mesh's face arrays, and it gets its own copy back should the mesh go first.
 class Face {
 public:
     Face() = default;
@@ -32,7 +38,7 @@ public:
     Face &operator=(const Face &) = delete;
 
     void AddVertex(float x, float y, float z);
-    int GetVertexCount() const { return static_cast<int>(vertices_.size()); }
+    int GetVertexCount() const;
     const Vec3 &GetVertex(int index) const;
     // Coordinates of corner index (u right, v down the image). An index that is no corner of
     // the face fails.
@@ -40,24 +46,106 @@ public:
     void GetTextureCoordinates(int index, float &u, float &v) const;
 
     void SetTexture(std::shared_ptr<Texture> texture);
-    const std::shared_ptr<Texture> &GetTexture() const { return texture_; }
+    const std::shared_ptr<Texture> &GetTexture() const;
     void SetMaterial(std::shared_ptr<Material> material);
-    const std::shared_ptr<Material> &GetMaterial() const { return material_; }
+    const std::shared_ptr<Material> &GetMaterial() const;
     void SetColor(Color packed);
     // Components as the caller holds them; beyond full scale they saturate.
     void SetColorRGB(float r, float g, float b);
-    Color GetColor() const { return color_; }
+    Color GetColor() const;
 
 private:
     friend class MeshBuilder;
-    void Touched();
+    // The corner index of the face's whole corner list (its own, or the mesh's) after a check.
+    std::size_t Corner(int index) const;
 
+    // In a mesh: the mesh and the face's place in it; what follows is then unused.
+    MeshBuilder *owner_ = nullptr;
+    int index_ = -1;
     std::vector<Vec3> vertices_;
     std::vector<std::array<float, 2>> uv_;
     std::shared_ptr<Texture> texture_;
     std::shared_ptr<Material> material_;
     Color color_ = 0xFFFFFFFFu;
-    MeshBuilder *owner_ = nullptr;
+};
+
+// Shared objects that many faces of a mesh point to (its textures, its materials), each held
+// once: a face holds the index of its entry, 0 standing for none. An entry no face uses any
+// more lets go of its object, and its slot is taken again by the next new one.
+template <class T> class SharedTable {
+public:
+    const std::shared_ptr<T> &operator[](std::uint32_t slot) const { return items_[slot]; }
+    // The slot of item, one more face using it.
+    std::uint32_t Acquire(const std::shared_ptr<T> &item)
+    {
+        if (!item)
+            return 0;
+        std::uint32_t slot = 0;
+        if (last_ != 0 && items_[last_] == item) {
+            slot = last_;
+        } else if (const auto found = slotOf_.find(item.get()); found != slotOf_.end()) {
+            slot = found->second;
+        } else {
+            if (!free_.empty()) {
+                slot = free_.back();
+                free_.pop_back();
+                items_[slot] = item;
+            } else {
+                slot = static_cast<std::uint32_t>(items_.size());
+                items_.push_back(item);
+                uses_.push_back(0);
+            }
+            slotOf_.emplace(item.get(), slot);
+        }
+        ++uses_[slot];
+        last_ = slot;
+        return slot;
+    }
+    // One face fewer using slot.
+    void Release(std::uint32_t slot)
+    {
+        if (slot == 0 || --uses_[slot] != 0)
+            return;
+        slotOf_.erase(items_[slot].get());
+        items_[slot].reset();
+        free_.push_back(slot);
+        if (last_ == slot)
+            last_ = 0;
+    }
+
+private:
+    std::vector<std::shared_ptr<T>> items_{nullptr};
+    std::vector<std::size_t> uses_{0};
+    std::unordered_map<const T *, std::uint32_t> slotOf_;
+    std::vector<std::uint32_t> free_;
+    std::uint32_t last_ = 0;
+};
+
+// A mesh's faces, held in flat arrays: a mesh of many faces costs a few blocks of memory, not
+// one per face. Face f has the corners first[f] .. first[f + 1] - 1 of corners and uv.
+struct MeshFaces {
+    std::vector<std::uint32_t> first{0};
+    std::vector<Vec3> corners;
+    std::vector<std::array<float, 2>> uv;
+    std::vector<Color> colors;
+    std::vector<std::uint32_t> texture, material; // slots in textures and materials
+    SharedTable<Texture> textures;
+    SharedTable<Material> materials;
+
+    int size() const { return static_cast<int>(colors.size()); }
+    int GetVertexCount(std::size_t f) const { return static_cast<int>(first[f + 1] - first[f]); }
+    const Vec3 &GetVertex(std::size_t f, int k) const { return corners[first[f] + k]; }
+    void GetTextureCoordinates(std::size_t f, int k, float &u, float &v) const
+    {
+        u = uv[first[f] + k][0];
+        v = uv[first[f] + k][1];
+    }
+    const std::shared_ptr<Texture> &GetTexture(std::size_t f) const { return textures[texture[f]]; }
+    const std::shared_ptr<Material> &GetMaterial(std::size_t f) const
+    {
+        return materials[material[f]];
+    }
+    Color GetColor(std::size_t f) const { return colors[f]; }
 };
 
 // What the mesh's faces come to once split into triangles: the picking works on it, the
@@ -87,6 +175,14 @@ public:
 
     // The face becomes part of this mesh; a face can belong to one mesh only.
     void AddFace(const std::shared_ptr<Face> &face);
+    // A face of these corners, each with its texture coordinates, and this look, added without
+    // a face object of its own: the way to fill a mesh of many faces. Corners and coordinates
+    // come in equal numbers.
+    void AddFace(std::span<const Vec3> corners, std::span<const std::array<float, 2>> uv,
+                 const std::shared_ptr<Texture> &texture, const std::shared_ptr<Material> &material,
+                 Color packed);
+    // Room for that many more faces and corners, so a mesh filled face by face grows once.
+    void Reserve(int faces, int corners);
     // Faces over a shared vertex list: faceData holds, per face, its corner count and that
     // many indices into vertices, and ends with a 0 (or at its end). With normals given, each
     // corner is a pair (vertex index, normal index); normals are not used, all shading being
@@ -94,9 +190,12 @@ public:
     // anything.
     void AddFaces(const std::vector<Vec3> &vertices, const std::vector<Vec3> &normals,
                   const std::vector<std::int32_t> &faceData);
-    int GetFaceCount() const { return static_cast<int>(faces_.size()); }
+    int GetFaceCount() const { return faces_.size(); }
+    // A handle on face index, made on first asking (the face itself when it came by AddFace).
     const std::shared_ptr<Face> &GetFace(int index) const;
-    const std::vector<std::shared_ptr<Face>> &GetFaces() const { return faces_; }
+    // Handles on every face: one object per face, so the draw and the picks read GetFaceArrays.
+    const std::vector<std::shared_ptr<Face>> &GetFaces() const;
+    const MeshFaces &GetFaceArrays() const { return faces_; }
 
     // Colours every face the mesh holds now.
     void SetColor(Color packed);
@@ -128,7 +227,9 @@ private:
         ChangeClock::Tick();
     }
 
-    std::vector<std::shared_ptr<Face>> faces_;
+    MeshFaces faces_;
+    // Face objects handed out or added, by face index; empty or short where none was.
+    mutable std::vector<std::shared_ptr<Face>> handles_;
     int quality_ = kQualityLitSolid;
     bool perspective_ = false;
     std::uint64_t changeCount_ = 1;

@@ -440,7 +440,7 @@ private:
     void Build(MeshBuilder &mesh, MeshBuffers &b)
     {
         const MeshGeometry &g = mesh.GetGeometry();
-        const auto &faces = mesh.GetFaces();
+        const MeshFaces &faces = mesh.GetFaceArrays();
         // Triangles grouped by texture and material, in face order within a group.
         struct Key {
             Texture *t;
@@ -451,8 +451,8 @@ private:
         std::vector<int> keyOf(g.triangles.size());
         std::vector<int> perKey;
         for (std::size_t i = 0; i < g.triangles.size(); ++i) {
-            const Face &face = *faces[std::size_t(g.triangles[i].face)];
-            const Key k{face.GetTexture().get(), face.GetMaterial().get()};
+            const std::size_t f = std::size_t(g.triangles[i].face);
+            const Key k{faces.GetTexture(f).get(), faces.GetMaterial(f).get()};
             int idx = -1;
             // Meshes hold few materials; the last key found is the likeliest.
             for (int j = int(keys.size()) - 1; j >= 0; --j)
@@ -478,11 +478,11 @@ private:
             cursor[j] = first;
             first += perKey[j];
         }
-        for (const auto &face : faces) {
-            if (face->GetTexture())
-                b.textures.push_back(face->GetTexture());
-            if (face->GetMaterial())
-                b.materials.push_back(face->GetMaterial());
+        for (std::size_t f = 0; f < std::size_t(faces.size()); ++f) {
+            if (faces.GetTexture(f))
+                b.textures.push_back(faces.GetTexture(f));
+            if (faces.GetMaterial(f))
+                b.materials.push_back(faces.GetMaterial(f));
         }
         std::sort(b.textures.begin(), b.textures.end());
         b.textures.erase(std::unique(b.textures.begin(), b.textures.end()), b.textures.end());
@@ -499,16 +499,15 @@ private:
             if (faceDone[f])
                 continue;
             faceDone[f] = true;
-            const Face &face = *faces[f];
-            const int n = face.GetVertexCount();
-            const Vec3d first = ToVec3d(face.GetVertex(0));
+            const int n = faces.GetVertexCount(f);
+            const Vec3d first = ToVec3d(faces.GetVertex(f, 0));
             Vec3d sum = first, area{};
             for (int k = 1; k < n; ++k) {
-                sum = sum + ToVec3d(face.GetVertex(k));
+                sum = sum + ToVec3d(faces.GetVertex(f, k));
                 if (k + 1 < n)
                     area = area
-                           + Cross(ToVec3d(face.GetVertex(k)) - first,
-                                   ToVec3d(face.GetVertex(k + 1)) - first);
+                           + Cross(ToVec3d(faces.GetVertex(f, k)) - first,
+                                   ToVec3d(faces.GetVertex(f, k + 1)) - first);
             }
             faceCentre[f] = sum * (1.0 / n);
             const double l = Length(area);
@@ -517,11 +516,11 @@ private:
         std::vector<GpuVertex> data(g.triangles.size() * 3 + g.lines.size() * 2);
         for (std::size_t i = 0; i < g.triangles.size(); ++i) {
             const auto &t = g.triangles[i];
-            const Face &face = *faces[std::size_t(t.face)];
-            const Vec3d nrm = faceNormal[std::size_t(t.face)];
-            const Vec3d c = faceCentre[std::size_t(t.face)];
-            const Color col = face.GetColor();
-            const int n = face.GetVertexCount();
+            const std::size_t f = std::size_t(t.face);
+            const Vec3d nrm = faceNormal[f];
+            const Vec3d c = faceCentre[f];
+            const Color col = faces.GetColor(f);
+            const int n = faces.GetVertexCount(f);
             GpuVertex *out = &data[std::size_t(cursor[std::size_t(keyOf[i])]++) * 3];
             for (int k = 0; k < 3; ++k) {
                 GpuVertex &v = out[k];
@@ -534,7 +533,7 @@ private:
                 v.normal[0] = float(nrm.x);
                 v.normal[1] = float(nrm.y);
                 v.normal[2] = float(nrm.z);
-                face.GetTextureCoordinates(t.corner[k], v.uv[0], v.uv[1]);
+                faces.GetTextureCoordinates(f, t.corner[k], v.uv[0], v.uv[1]);
                 v.color[0] = std::uint8_t(GetRed(col));
                 v.color[1] = std::uint8_t(GetGreen(col));
                 v.color[2] = std::uint8_t(GetBlue(col));
@@ -551,7 +550,7 @@ private:
         b.lineVertices = int(g.lines.size() * 2);
         for (std::size_t i = 0; i < g.lines.size(); ++i) {
             const auto &l = g.lines[i];
-            const Color col = faces[std::size_t(l.face)]->GetColor();
+            const Color col = faces.GetColor(std::size_t(l.face));
             for (int k = 0; k < 2; ++k) {
                 GpuVertex &v = data[std::size_t(b.lineFirst) + i * 2 + std::size_t(k)];
                 const Vec3 &p = k ? l.b : l.a;
