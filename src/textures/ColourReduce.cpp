@@ -175,7 +175,8 @@ void applyPalette(const PixelBytes &from, const PixelBytes &to,
     const auto map = [&](int px, int y) __attribute__((always_inline))
     {
         const std::uint8_t *source = from.at(3 * px, y);
-        put(px, y, pixelOf[static_cast<std::size_t>(closest(source[2], source[1], source[0]) - 1)]);
+        const std::uint32_t own = source[0] | source[1] << 8 | source[2] << 16;
+        put(px, y, pixelOf[static_cast<std::size_t>(closest(own) - 1)]);
     };
     const auto mapDiffused = [&](int px, int y, Share &left, Share &below)
                                  __attribute__((always_inline))
@@ -195,8 +196,7 @@ void applyPalette(const PixelBytes &from, const PixelBytes &to,
         value = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(value, below.lanes), zero), top);
         const __m128i bytes = _mm_packus_epi16(value, zero);
         const auto channels = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
-        const std::uint32_t pixel = pixelOf[static_cast<std::size_t>(
-            closest(channels >> 16, channels >> 8 & 0xFF, channels & 0xFF) - 1)];
+        const std::uint32_t pixel = pixelOf[static_cast<std::size_t>(closest(channels) - 1)];
         put(px, y, pixel);
         const __m128i entry = _mm_cvtsi32_si128(static_cast<int>(pixel));
         const __m128i error = _mm_sub_epi16(value, _mm_unpacklo_epi8(entry, zero));
@@ -220,8 +220,8 @@ void applyPalette(const PixelBytes &from, const PixelBytes &to,
         int value[3] = {source[0], source[1], source[2]};
         for (int c = 0; c < 3; ++c)
             value[c] = clampByte(clampByte(value[c] + left.c[c]) + below.c[c]);
-        const std::uint32_t pixel =
-            pixelOf[static_cast<std::size_t>(closest(value[2], value[1], value[0]) - 1)];
+        const std::uint32_t pixel = pixelOf[static_cast<std::size_t>(
+            closest(static_cast<std::uint32_t>(value[0] | value[1] << 8 | value[2] << 16)) - 1)];
         put(px, y, pixel);
         const int errors[3] = {value[0] - static_cast<int>(pixel & 0xFF),
                                value[1] - static_cast<int>(pixel >> 8 & 0xFF),
@@ -286,16 +286,16 @@ void cColourReduceDIB::ApplyPalette(cDIBSection &cFrom, cDIBSection &cTo, const 
             cPaletteMatch match(cPal);
             applyPalette(
                 from, to, cPal.Entries(),
-                [&](int red, int green, int blue) {
-                    return match.ClosestIndex(static_cast<std::uint8_t>(red),
-                                              static_cast<std::uint8_t>(green),
-                                              static_cast<std::uint8_t>(blue));
-                },
+                [&](std::uint32_t pixel) { return match.ClosestIndexOfPixel(pixel); },
                 bDiffuseError, events);
         } else {
             applyPalette(
                 from, to, cPal.Entries(),
-                [&](int red, int green, int blue) { return cPal.ClosestIndex(red, green, blue); },
+                [&](std::uint32_t pixel) {
+                    return cPal.ClosestIndex(static_cast<std::int32_t>(pixel >> 16),
+                                             static_cast<std::int32_t>(pixel >> 8 & 0xFF),
+                                             static_cast<std::int32_t>(pixel & 0xFF));
+                },
                 bDiffuseError, events);
         }
     }

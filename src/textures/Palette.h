@@ -135,9 +135,17 @@ public:
     // 0 only for an empty palette.
     std::int32_t ClosestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     {
-        const std::uint32_t cube = static_cast<std::uint32_t>(red >> 3) << 10
-                                   | static_cast<std::uint32_t>(green >> 3) << 5
-                                   | static_cast<std::uint32_t>(blue >> 3);
+        return ClosestIndexOfPixel(std::uint32_t{blue} | std::uint32_t{green} << 8
+                                   | std::uint32_t{red} << 16);
+    }
+    // The same for a pixel's bytes in one word: blue lowest, then green, then red (the top
+    // byte 0).
+    std::int32_t ClosestIndexOfPixel(std::uint32_t pixel)
+    {
+        // The cube: the top five bits of red, green and blue; the place in it: the low three.
+        const std::uint32_t high = pixel >> 3 & 0x1F1F1Fu;
+        const std::uint32_t cube = (high >> 6 & 0x7C00u) | (high >> 3 & 0x3E0u) | (high & 0x1Fu);
+        const std::uint32_t place = (pixel >> 10 & 0x1C0u) | (pixel >> 5 & 0x38u) | (pixel & 7u);
         std::uint32_t block = blockOf_[cube];
         if (block == 0) [[unlikely]]
             block = openCube(cube);
@@ -146,8 +154,7 @@ public:
         // cube with a table, 0 for one of one entry.
         const std::uint32_t many = (block >> 31) - 1u;
         const std::uint32_t answer =
-            answers_[std::size_t{block & many} * kCubeColours
-                     + ((red & 7u) << 6 | (green & 7u) << 3 | (blue & 7u))];
+            answers_[std::size_t{block & many} * kCubeColours + place];
         return static_cast<std::int32_t>((answer & many) | (block & ~kOneEntry & ~many));
     }
 
