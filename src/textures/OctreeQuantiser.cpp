@@ -178,42 +178,23 @@ int OctreeQuantiser::AddPixels(const std::uint8_t *row, int from, int width, std
         AddColour(p[2], p[1], p[0]);
         return from + 1;
     }
-    // Below its size only a walk can add a leaf. A run of pixels of one colour is summed
-    // locally and added to its leaf at once, so that it neither looks its leaf up again nor
-    // waits on its own stores pixel after pixel.
-    std::int32_t runLeaf = 0;
-    std::uint32_t runColour = 0xFFFFFFFFu; // no colour
-    std::uint64_t run = 0;                 // the run's sums in the pending lanes
+    // Below its size only a walk can add a leaf; every other pixel is one addition to its
+    // leaf's pending lanes. (Summing runs of one colour first costs more than it saves: on
+    // pictures whose colours change every few pixels the test for a run is a coin toss.)
     for (int x = from; x < width; ++x) {
         const std::uint8_t *p = row + 3 * static_cast<std::size_t>(x);
         const std::uint8_t b = p[0], g = p[1], r = p[2];
-        const std::uint64_t lanes = std::uint64_t{r} | std::uint64_t{g} << 16
-                                    | std::uint64_t{b} << 32 | std::uint64_t{1} << 48;
-        const std::uint32_t colour =
-            std::uint32_t{r} | std::uint32_t{g} << 8 | std::uint32_t{b} << 16;
-        if (colour == runColour && (run >> 48) < 255) {
-            run += lanes;
-            continue;
-        }
-        if (runLeaf != 0)
-            addRun(nodes[runLeaf], run);
-        runLeaf = 0;
-        runColour = 0xFFFFFFFFu;
         const std::uint32_t cell = red[r] | green[g] | blue[b];
         const std::int32_t leaf = cells[cell];
-        if (leaf == 0) {
+        if (leaf == 0) [[unlikely]] {
             walk(r, g, b, cell);
             nodes = nodes_.data();
             if (leafCount_ > maxLeaves)
                 return x + 1;
             continue;
         }
-        runLeaf = leaf;
-        runColour = colour;
-        run = lanes;
+        addPending(nodes[leaf], r, g, b);
     }
-    if (runLeaf != 0)
-        addRun(nodes[runLeaf], run);
     return width;
 }
 

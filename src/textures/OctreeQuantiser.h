@@ -93,16 +93,7 @@ private:
     {
         n.pending += std::uint64_t{red} | std::uint64_t{green} << 16 | std::uint64_t{blue} << 32
                      | std::uint64_t{1} << 48;
-        if (n.pending >= kFoldAt)
-            Fold(n);
-    }
-    // Adds up to 255 pixels summed in the pending lanes.
-    static void addRun(Node &n, std::uint64_t run)
-    {
-        if ((n.pending >> 48) + (run >> 48) > 256)
-            Fold(n);
-        n.pending += run;
-        if (n.pending >= kFoldAt)
+        if (n.pending >= kFoldAt) [[unlikely]]
             Fold(n);
     }
     // Adds the pending lanes to the sums; a sum past 32 bits fails with "Overflow".
