@@ -178,15 +178,26 @@ void applyPalette(const PixelBytes &from, const PixelBytes &to,
         const std::uint32_t own = source[0] | source[1] << 8 | source[2] << 16;
         put(px, y, pixelOf[static_cast<std::size_t>(closest(own) - 1)]);
     };
-    const auto mapDiffused = [&](int px, int y, Share &left, Share &below)
+    // Where a pixel passes its error on, as masks of its three channels: to the right but from
+    // the last two columns, and up (only the pixel above in the same column takes a share,
+    // 4/16; the diagonal neighbours' weights are 0) but from the first and last columns and
+    // the top row. Per column of a strip, and per row of a few.
+    const auto mask = [](bool on) {
+        const std::int16_t v = on ? -1 : 0;
+#if defined(__SSE2__)
+        return Share{_mm_set_epi16(0, 0, 0, 0, 0, v, v, v)};
+#else
+        return Share{{v, v, v}};
+#endif
+    };
+    std::vector<Share> rightOf(bDiffuseError ? static_cast<std::size_t>(kStrip) : 0);
+    std::vector<Share> upOf(rightOf.size());
+
+    const auto mapDiffused = [&](int px, int y, Share &left, Share &below, const Share &right,
+                                 const Share &upColumn, const Share &upRow)
                                  __attribute__((always_inline))
     {
         const std::uint8_t *source = from.at(3 * px, y);
-        const int x = 3 * px;
-        const bool toRight = x < xEnd - 3;
-        // Of the next row only the pixel above in the same column takes a share (4/16);
-        // the diagonal neighbours' weights are 0.
-        const bool toUp = y < height - 1 && x >= 1 && x < xEnd;
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         const __m128i top = _mm_set1_epi16(255);
@@ -212,10 +223,10 @@ void applyPalette(const PixelBytes &from, const PixelBytes &to,
         left.lanes = _mm_and_si128(
             _mm_srai_epi16(_mm_add_epi16(sevenths, _mm_and_si128(negative, _mm_set1_epi16(15))),
                            4),
-            _mm_and_si128(passed, _mm_set1_epi16(static_cast<std::int16_t>(-int{toRight}))));
+            _mm_and_si128(passed, right.lanes));
         below.lanes = _mm_and_si128(
             _mm_srai_epi16(_mm_add_epi16(error, _mm_and_si128(negative, _mm_set1_epi16(3))), 2),
-            _mm_and_si128(passed, _mm_set1_epi16(static_cast<std::int16_t>(-int{toUp}))));
+            _mm_and_si128(_mm_and_si128(passed, upColumn.lanes), upRow.lanes));
 #else
         int value[3] = {source[0], source[1], source[2]};
         for (int c = 0; c < 3; ++c)
@@ -228,8 +239,8 @@ void applyPalette(const PixelBytes &from, const PixelBytes &to,
                                value[2] - static_cast<int>(pixel >> 16)};
         const bool passed = std::abs(errors[0]) + std::abs(errors[1]) + std::abs(errors[2]) > 3;
         for (int c = 0; c < 3; ++c) {
-            left.c[c] = passed && toRight ? errors[c] * 7 / 16 : 0;
-            below.c[c] = passed && toUp ? errors[c] * 4 / 16 : 0;
+            left.c[c] = passed ? (errors[c] * 7 / 16) & right.c[c] : 0;
+            below.c[c] = passed ? (errors[c] * 4 / 16) & upColumn.c[c] & upRow.c[c] : 0;
         }
 #endif
     };
@@ -242,11 +253,19 @@ void applyPalette(const PixelBytes &from, const PixelBytes &to,
                     map(px, y);
         } else {
             std::fill(fromBelow.begin(), fromBelow.end(), Share{});
+            for (int px = first; px < last; ++px) {
+                const int x = 3 * px;
+                rightOf[static_cast<std::size_t>(px - first)] = mask(x < xEnd - 3);
+                upOf[static_cast<std::size_t>(px - first)] = mask(x >= 1 && x < xEnd);
+            }
             for (int y0 = 0; y0 < height; y0 += kRows) {
                 const int rows = std::min(kRows, height - y0);
-                Share left[kRows]{};
-                for (int r = 0; r < rows; ++r)
-                    left[r] = fromLeft[static_cast<std::size_t>(y0 + r)];
+                Share left[kRows]{}, upRow[kRows];
+                for (int r = 0; r < kRows; ++r) {
+                    if (r < rows)
+                        left[r] = fromLeft[static_cast<std::size_t>(y0 + r)];
+                    upRow[r] = mask(y0 + r < height - 1);
+                }
                 for (int step = 0; step < last - first + rows - 1; ++step) {
                     // Whole, so that the rows' shares stay in registers.
 #pragma GCC unroll 4
@@ -254,7 +273,9 @@ void applyPalette(const PixelBytes &from, const PixelBytes &to,
                         const int px = first + step - r;
                         if (r < rows && px >= first && px < last)
                             mapDiffused(px, y0 + r, left[r],
-                                        fromBelow[static_cast<std::size_t>(px - first)]);
+                                        fromBelow[static_cast<std::size_t>(px - first)],
+                                        rightOf[static_cast<std::size_t>(px - first)],
+                                        upOf[static_cast<std::size_t>(px - first)], upRow[r]);
                     }
                 }
                 for (int r = 0; r < rows; ++r)
