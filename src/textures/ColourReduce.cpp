@@ -178,10 +178,10 @@ void applyPalette(const PixelBytes &from, const PixelBytes &to,
         const std::uint32_t own = source[0] | source[1] << 8 | source[2] << 16;
         put(px, y, pixelOf[static_cast<std::size_t>(closest(own) - 1)]);
     };
-    // Where a pixel passes its error on, as masks of its three channels: to the right but from
-    // the last two columns, and up (only the pixel above in the same column takes a share,
-    // 4/16; the diagonal neighbours' weights are 0) but from the first and last columns and
-    // the top row. Per column of a strip, and per row of a few.
+    // Where a pixel passes its error on, as masks of its three channels: to the right except
+    // from the last two columns, and up (only the pixel above in the same column takes a
+    // share, 4/16; the diagonal neighbours' weights are 0) except from the first and last
+    // columns and the top row. Per column of a strip, and per row of a few.
     const auto mask = [](bool on) {
         const std::int16_t v = on ? -1 : 0;
 #if defined(__SSE2__)
@@ -267,7 +267,7 @@ void applyPalette(const PixelBytes &from, const PixelBytes &to,
                     upRow[r] = mask(y0 + r < height - 1);
                 }
                 for (int step = 0; step < last - first + rows - 1; ++step) {
-                    // Whole, so that the rows' shares stay in registers.
+                    // Unrolled whole, so that the rows' steps interleave in one stretch of code.
 #pragma GCC unroll 4
                     for (int r = 0; r < kRows; ++r) {
                         const int px = first + step - r;
