@@ -181,19 +181,37 @@ int OctreeQuantiser::AddPixels(const std::uint8_t *row, int from, int width, std
     // Below its size only a walk can add a leaf; every other pixel is one addition to its
     // leaf's pending lanes. (Summing runs of one colour first costs more than it saves: on
     // pictures whose colours change every few pixels the test for a run is a coin toss.)
-    for (int x = from; x < width; ++x) {
+    // The rare walks and folds are left to the outer loop, so that the inner one calls
+    // nothing and keeps what it reads in registers.
+    int x = from;
+    while (x < width) {
+        Node *full = nullptr;
         const std::uint8_t *p = row + 3 * static_cast<std::size_t>(x);
-        const std::uint8_t b = p[0], g = p[1], r = p[2];
-        const std::uint32_t cell = red[r] | green[g] | blue[b];
-        const std::int32_t leaf = cells[cell];
-        if (leaf == 0) [[unlikely]] {
-            walk(r, g, b, cell);
-            nodes = nodes_.data();
-            if (leafCount_ > maxLeaves)
-                return x + 1;
+        for (; x < width; ++x, p += 3) {
+            const std::uint32_t cell = red[p[2]] | green[p[1]] | blue[p[0]];
+            const std::int32_t leaf = cells[cell];
+            if (leaf == 0)
+                break;
+            Node &n = nodes[leaf];
+            n.pending += std::uint64_t{p[2]} | std::uint64_t{p[1]} << 16
+                         | std::uint64_t{p[0]} << 32 | std::uint64_t{1} << 48;
+            if (n.pending >= kFoldAt) {
+                full = &n;
+                break;
+            }
+        }
+        if (x == width)
+            break;
+        if (full) {
+            Fold(*full);
+            ++x;
             continue;
         }
-        addPending(nodes[leaf], r, g, b);
+        walk(p[2], p[1], p[0], red[p[2]] | green[p[1]] | blue[p[0]]);
+        nodes = nodes_.data();
+        ++x;
+        if (leafCount_ > maxLeaves)
+            return x;
     }
     return width;
 }
