@@ -62,6 +62,7 @@ void OctreeQuantiser::Start(int levels)
     if (levels < 1 || levels > kMaxLevels)
         throw Error("The colour tree takes 1 to 8 levels, not " + std::to_string(levels));
     nodes_.assign(kInitialNodes + 1, Node{});
+    pending_.assign(nodes_.size(), 0);
     nodeCounter_ = 1;
     levels_ = static_cast<std::uint8_t>(levels);
     freeList_ = 0;
@@ -86,6 +87,8 @@ void OctreeQuantiser::Erase()
 {
     nodes_.clear();
     nodes_.shrink_to_fit();
+    pending_.clear();
+    pending_.shrink_to_fit();
     cells_.clear();
     cells_.shrink_to_fit();
     nodeCounter_ = 0;
@@ -94,23 +97,26 @@ void OctreeQuantiser::Erase()
     reducible_.fill(0);
 }
 
-void OctreeQuantiser::Fold(Node &n)
+void OctreeQuantiser::Fold(std::int32_t node)
 {
-    n.redSum += static_cast<std::int64_t>(n.pending & 0xFFFF);
-    n.greenSum += static_cast<std::int64_t>(n.pending >> 16 & 0xFFFF);
-    n.blueSum += static_cast<std::int64_t>(n.pending >> 32 & 0xFFFF);
-    n.pixelCount += static_cast<std::int64_t>(n.pending >> 48);
-    n.pending = 0;
+    Node &n = nodes_[static_cast<std::size_t>(node)];
+    std::uint64_t &pending = pending_[static_cast<std::size_t>(node)];
+    n.redSum += static_cast<std::int64_t>(pending & 0xFFFF);
+    n.greenSum += static_cast<std::int64_t>(pending >> 16 & 0xFFFF);
+    n.blueSum += static_cast<std::int64_t>(pending >> 32 & 0xFFFF);
+    n.pixelCount += static_cast<std::int64_t>(pending >> 48);
+    pending = 0;
     checkRange(n);
 }
 
 OctreeQuantiser::Sums OctreeQuantiser::NodeSums(std::int32_t node) const
 {
     const Node &n = nodes_[static_cast<std::size_t>(node)];
-    return {n.redSum + static_cast<std::int64_t>(n.pending & 0xFFFF),
-            n.greenSum + static_cast<std::int64_t>(n.pending >> 16 & 0xFFFF),
-            n.blueSum + static_cast<std::int64_t>(n.pending >> 32 & 0xFFFF),
-            n.pixelCount + static_cast<std::int64_t>(n.pending >> 48)};
+    const std::uint64_t pending = pending_[static_cast<std::size_t>(node)];
+    return {n.redSum + static_cast<std::int64_t>(pending & 0xFFFF),
+            n.greenSum + static_cast<std::int64_t>(pending >> 16 & 0xFFFF),
+            n.blueSum + static_cast<std::int64_t>(pending >> 32 & 0xFFFF),
+            n.pixelCount + static_cast<std::int64_t>(pending >> 48)};
 }
 
 void OctreeQuantiser::checkRange(const Node &n)
@@ -134,7 +140,7 @@ void OctreeQuantiser::walk(std::uint8_t red, std::uint8_t green, std::uint8_t bl
             nodes_[static_cast<std::size_t>(node)].children[half] = child;
             Node &made = nodes_[static_cast<std::size_t>(child)];
             made.redSum = made.greenSum = made.blueSum = made.pixelCount = 0;
-            made.pending = 0;
+            pending_[static_cast<std::size_t>(child)] = 0;
             made.next = 0;
             made.leaf = level == levels_;
             if (level <= cellLevels_)
@@ -142,7 +148,7 @@ void OctreeQuantiser::walk(std::uint8_t red, std::uint8_t green, std::uint8_t bl
         }
         Node &c = nodes_[static_cast<std::size_t>(child)];
         if (c.leaf) {
-            if (c.pixelCount == 0 && c.pending == 0)
+            if (c.pixelCount == 0 && pending_[static_cast<std::size_t>(child)] == 0)
                 ++leafCount_;
             c.redSum += red;
             c.greenSum += green;
@@ -171,49 +177,48 @@ int OctreeQuantiser::AddPixels(const std::uint8_t *row, int from, int width, std
     const std::uint32_t *green = cellGreen_.data();
     const std::uint32_t *blue = cellBlue_.data();
     const std::int32_t *cells = cells_.data();
-    Node *nodes = nodes_.data();
+    std::uint64_t *pending = pending_.data();
     // Past its size the tree is asked to reduce again after every pixel.
     if (leafCount_ > maxLeaves && from < width) {
         const std::uint8_t *p = row + 3 * static_cast<std::size_t>(from);
         AddColour(p[2], p[1], p[0]);
         return from + 1;
     }
-    // Below its size only a walk can add a leaf. A run of pixels of one colour is summed
-    // locally and added to its leaf at once, so that it neither looks its leaf up again nor
-    // waits on its own stores pixel after pixel.
-    std::int32_t runLeaf = 0;
-    std::uint32_t runColour = 0xFFFFFFFFu; // no colour
-    std::uint64_t run = 0;                 // the run's sums in the pending lanes
-    for (int x = from; x < width; ++x) {
+    // Below its size only a walk can add a leaf; every other pixel is one addition to its
+    // leaf's pending lanes. (Summing runs of one colour first costs more than it saves: on
+    // pictures whose colours change every few pixels the test for a run is a coin toss.)
+    // The rare walks and folds are left to the outer loop, so that the inner one calls
+    // nothing and keeps what it reads in registers.
+    int x = from;
+    while (x < width) {
+        std::int32_t full = 0;
         const std::uint8_t *p = row + 3 * static_cast<std::size_t>(x);
-        const std::uint8_t b = p[0], g = p[1], r = p[2];
-        const std::uint64_t lanes = std::uint64_t{r} | std::uint64_t{g} << 16
-                                    | std::uint64_t{b} << 32 | std::uint64_t{1} << 48;
-        const std::uint32_t colour =
-            std::uint32_t{r} | std::uint32_t{g} << 8 | std::uint32_t{b} << 16;
-        if (colour == runColour && (run >> 48) < 255) {
-            run += lanes;
+        for (; x < width; ++x, p += 3) {
+            const std::uint32_t cell = red[p[2]] | green[p[1]] | blue[p[0]];
+            const std::int32_t leaf = cells[cell];
+            if (leaf == 0)
+                break;
+            std::uint64_t &sums = pending[leaf];
+            sums += std::uint64_t{p[2]} | std::uint64_t{p[1]} << 16 | std::uint64_t{p[0]} << 32
+                    | std::uint64_t{1} << 48;
+            if (sums >= kFoldAt) {
+                full = leaf;
+                break;
+            }
+        }
+        if (x == width)
+            break;
+        if (full != 0) {
+            Fold(full);
+            ++x;
             continue;
         }
-        if (runLeaf != 0)
-            addRun(nodes[runLeaf], run);
-        runLeaf = 0;
-        runColour = 0xFFFFFFFFu;
-        const std::uint32_t cell = red[r] | green[g] | blue[b];
-        const std::int32_t leaf = cells[cell];
-        if (leaf == 0) {
-            walk(r, g, b, cell);
-            nodes = nodes_.data();
-            if (leafCount_ > maxLeaves)
-                return x + 1;
-            continue;
-        }
-        runLeaf = leaf;
-        runColour = colour;
-        run = lanes;
+        walk(p[2], p[1], p[0], red[p[2]] | green[p[1]] | blue[p[0]]);
+        pending = pending_.data();
+        ++x;
+        if (leafCount_ > maxLeaves)
+            return x;
     }
-    if (runLeaf != 0)
-        addRun(nodes[runLeaf], run);
     return width;
 }
 
@@ -231,8 +236,8 @@ bool OctreeQuantiser::ReduceNodes()
         const std::int32_t child = nodes_[static_cast<std::size_t>(node)].children[i];
         if (child == 0)
             continue;
+        Fold(child);
         Node &c = nodes_[static_cast<std::size_t>(child)];
-        Fold(c);
         addChecked(red, c.redSum);
         addChecked(green, c.greenSum);
         addChecked(blue, c.blueSum);
@@ -275,6 +280,7 @@ std::int32_t OctreeQuantiser::GetFreeNode()
             // Grows by a tenth at a time: 50 records become 56 when node 51 is needed.
             const auto records = static_cast<std::size_t>(RoundHalfEven(nodeCounter_ * 1.1));
             nodes_.resize(std::max(records, static_cast<std::size_t>(node)) + 1);
+            pending_.resize(nodes_.size(), 0);
         }
         return node;
     }
@@ -295,7 +301,7 @@ std::vector<OctreeQuantiser::LeafColour> OctreeQuantiser::LeafColours()
     for (std::size_t i = 1; i < nodes_.size(); ++i) {
         Node &n = nodes_[i];
         if (n.leaf)
-            Fold(n);
+            Fold(static_cast<std::int32_t>(i));
         if (n.leaf)
             colours.push_back({average(n.redSum, n.pixelCount), average(n.greenSum, n.pixelCount),
                                average(n.blueSum, n.pixelCount)});

@@ -20,12 +20,7 @@ namespace hf {
 // pending pixels are folded in, at most 255 pixels later).
 class OctreeQuantiser {
 public:
-    // What every pixel adds to comes first, in one 32-byte block.
-    struct alignas(32) Node {
-        // The latest pixels' sums in four 16-bit lanes (red, green, blue, count), so that a
-        // pixel is one addition; folded into the sums below every 256 pixels and before the
-        // sums are read (Fold).
-        std::uint64_t pending = 0;
+    struct Node {
         std::int64_t redSum = 0;
         std::int64_t greenSum = 0;
         std::int64_t blueSum = 0;
@@ -59,7 +54,7 @@ public:
             walk(red, green, blue, cell);
             return;
         }
-        addPending(nodes_[static_cast<std::size_t>(leaf)], red, green, blue);
+        addPending(leaf, red, green, blue);
     }
     // AddColour for the pixels of a row (blue, green, red bytes) from pixel `from` on, until
     // one leaves the tree with more than maxLeaves leaves or the row ends; answers the number
@@ -89,24 +84,16 @@ public:
 
 private:
     static constexpr std::uint64_t kFoldAt = std::uint64_t{256} << 48;
-    static void addPending(Node &n, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+    void addPending(std::int32_t node, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     {
-        n.pending += std::uint64_t{red} | std::uint64_t{green} << 16 | std::uint64_t{blue} << 32
-                     | std::uint64_t{1} << 48;
-        if (n.pending >= kFoldAt)
-            Fold(n);
+        std::uint64_t &p = pending_[static_cast<std::size_t>(node)];
+        p += std::uint64_t{red} | std::uint64_t{green} << 16 | std::uint64_t{blue} << 32
+             | std::uint64_t{1} << 48;
+        if (p >= kFoldAt) [[unlikely]]
+            Fold(node);
     }
-    // Adds up to 255 pixels summed in the pending lanes.
-    static void addRun(Node &n, std::uint64_t run)
-    {
-        if ((n.pending >> 48) + (run >> 48) > 256)
-            Fold(n);
-        n.pending += run;
-        if (n.pending >= kFoldAt)
-            Fold(n);
-    }
-    // Adds the pending lanes to the sums; a sum past 32 bits fails with "Overflow".
-    static void Fold(Node &n);
+    // Adds the node's pending lanes to its sums; a sum past 32 bits fails with "Overflow".
+    void Fold(std::int32_t node);
     // Levels of a colour that the cell map tells apart.
     static constexpr int kCellLevels = 6;
 
@@ -116,6 +103,11 @@ private:
     void FreeNode(std::int32_t node);
 
     std::vector<Node> nodes_;
+    // Per node, the latest pixels' sums in four 16-bit lanes (red, green, blue, count), so
+    // that a pixel is one addition; folded into the node's sums every 256 pixels and before
+    // the sums are read (Fold). Apart from the nodes, so that the pending sums of all of a
+    // picture's leaves share a few cache lines.
+    std::vector<std::uint64_t> pending_;
     std::int32_t nodeCounter_ = 0;
     std::uint8_t levels_ = 0;
     std::int32_t freeList_ = 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 
@@ -111,17 +112,70 @@ std::int32_t cPalette::ClosestIndex(std::int32_t Red, std::int32_t Green, std::i
     return slot.index;
 }
 
+namespace {
+
+// Eight 16-bit lanes: one row of a cube's colours (the eight blues of one red and green).
+using Lanes = std::int16_t __attribute__((vector_size(16)));
+
+// The entry numbers of the 512 colours of the cube from low (red, green, blue), each the
+// first of the choices (in entry order) at the smallest distance, into answers (blue fastest).
+// Choice by choice over all the cube's colours at once, eight to a step, with no branches.
+void answerCube(const int low[3], std::span<const std::uint16_t> choices,
+                std::span<const PaletteEntry> entries, std::uint16_t *answers)
+{
+    Lanes best[64], number[64];
+    for (int k = 0; k < 64; ++k) {
+        best[k] = Lanes{} + std::numeric_limits<std::int16_t>::max();
+        number[k] = Lanes{};
+    }
+    for (const std::uint16_t choice : choices) {
+        const PaletteEntry &e = entries[choice];
+        int redDistance[8], greenDistance[8];
+        Lanes blueDistance;
+        for (int i = 0; i < 8; ++i) {
+            redDistance[i] = std::abs(low[0] + i - e.red);
+            greenDistance[i] = std::abs(low[1] + i - e.green);
+            blueDistance[i] = static_cast<std::int16_t>(std::abs(low[2] + i - e.blue));
+        }
+        // Entry numbers go up to 65535: the lanes carry their 16 bits.
+        const Lanes own = Lanes{} + static_cast<std::int16_t>(choice + 1);
+        for (int r = 0; r < 8; ++r)
+            for (int g = 0; g < 8; ++g) {
+                const int k = 8 * r + g;
+                const Lanes distance =
+                    blueDistance + static_cast<std::int16_t>(redDistance[r] + greenDistance[g]);
+                // Only a strictly nearer entry replaces one before it.
+                const Lanes nearer = distance < best[k];
+                best[k] = (distance & nearer) | (best[k] & ~nearer);
+                number[k] = (own & nearer) | (number[k] & ~nearer);
+            }
+    }
+    static_assert(sizeof number == 512 * sizeof(std::uint16_t));
+    std::memcpy(answers, number, sizeof number);
+}
+
+} // namespace
+
 cPaletteMatch::cPaletteMatch(const cPalette &palette)
     : entries_(palette.Entries().begin(), palette.Entries().end())
     , blockOf_(std::size_t{1} << 15, 0)
+    , answers_(kCubeColours, 0)
 {
-    for (int k = 0; k < 3; ++k)
-        for (const PaletteEntry &e : entries_)
-            channels_.push_back(k == 0 ? e.red : (k == 1 ? e.green : e.blue));
-    // One block for each cube met with more than one entry in reach: a few thousand at most
+    const std::size_t n = entries_.size(), places = (n + 7) / 8 * 8;
+    channels_.assign(4 * places, 0);
+    for (std::size_t i = 0; i < places; ++i) {
+        if (i < n) {
+            channels_[i] = entries_[i].red;
+            channels_[places + i] = entries_[i].green;
+            channels_[2 * places + i] = entries_[i].blue;
+        } else {
+            channels_[3 * places + i] = kFarAway;
+        }
+    }
+    nearest_.assign(places, 0);
+    // One table for each cube met with more than one entry in reach: a few thousand at most
     // for most pictures (the reserve takes address space only).
     answers_.reserve(4096 * kCubeColours);
-    firstChoice_.push_back(0);
 }
 
 std::uint32_t cPaletteMatch::openCube(std::uint32_t cube)
@@ -131,51 +185,45 @@ std::uint32_t cPaletteMatch::openCube(std::uint32_t cube)
     // lies within that distance; so are all that tie with it.
     const int low[3] = {static_cast<int>(cube >> 10) * 8, static_cast<int>(cube >> 5 & 31) * 8,
                         static_cast<int>(cube & 31) * 8};
-    // Channel by channel over all entries, so the loops run wide.
-    const std::size_t n = entries_.size();
-    nearest_.assign(n, 0);
-    farthest_.assign(n, 0);
-    for (int k = 0; k < 3; ++k) {
-        const std::uint8_t *channel = channels_.data() + static_cast<std::size_t>(k) * n;
-        const int lo = low[k], hi = low[k] + 7;
-        for (std::size_t i = 0; i < n; ++i) {
-            const int value = channel[i];
-            nearest_[i] += std::max(0, std::max(lo - value, value - hi));
-            farthest_[i] += std::max(value - lo, hi - value);
+    // Eight entries to a step, channel by channel.
+    const std::size_t n = entries_.size(), places = nearest_.size();
+    const auto load = [&](std::size_t at) {
+        Lanes lanes;
+        std::memcpy(&lanes, channels_.data() + at, sizeof lanes);
+        return lanes;
+    };
+    Lanes bound = Lanes{} + std::numeric_limits<std::int16_t>::max();
+    for (std::size_t i = 0; i < places; i += 8) {
+        Lanes nearest = load(3 * places + i), farthest = nearest;
+        for (int k = 0; k < 3; ++k) {
+            const Lanes value = load(static_cast<std::size_t>(k) * places + i);
+            const Lanes below = static_cast<std::int16_t>(low[k]) - value;
+            const Lanes above = value - static_cast<std::int16_t>(low[k] + 7);
+            const Lanes outside = below > above ? below : above;
+            nearest += outside > 0 ? outside : Lanes{};
+            // The farther side on this channel lies 7 beyond the nearer one.
+            farthest += outside + 7;
         }
+        std::memcpy(nearest_.data() + i, &nearest, sizeof nearest);
+        bound = farthest < bound ? farthest : bound;
     }
-    const int bound = n == 0 ? 0 : *std::min_element(farthest_.begin(), farthest_.end());
-    const std::size_t start = choices_.size();
+    std::int16_t smallest = std::numeric_limits<std::int16_t>::max();
+    for (int lane = 0; lane < 8; ++lane)
+        smallest = std::min(smallest, static_cast<std::int16_t>(bound[lane]));
+    choices_.clear();
     for (std::size_t i = 0; i < n; ++i)
-        if (nearest_[i] <= bound)
+        if (nearest_[i] <= smallest)
             choices_.push_back(static_cast<std::uint16_t>(i));
-    if (choices_.size() - start == 1) {
-        blockOf_[cube] = kOneEntry | (choices_.back() + 1u);
-        choices_.pop_back();
+    // An empty palette answers 0 everywhere.
+    if (choices_.size() <= 1) {
+        blockOf_[cube] = kOneEntry | (choices_.empty() ? 0u : choices_.front() + 1u);
         return blockOf_[cube];
     }
-    firstChoice_.push_back(static_cast<std::uint32_t>(choices_.size()));
-    answers_.resize(answers_.size() + kCubeColours, 0);
-    const auto block = static_cast<std::uint32_t>(firstChoice_.size() - 1);
+    const auto block = static_cast<std::uint32_t>(answers_.size() / kCubeColours);
+    answers_.resize(answers_.size() + kCubeColours);
+    answerCube(low, choices_, entries_, answers_.data() + std::size_t{block} * kCubeColours);
     blockOf_[cube] = block;
     return block;
-}
-
-std::uint16_t cPaletteMatch::nearestInCube(std::uint32_t block, int red, int green, int blue) const
-{
-    // In entry order, so the first of equals stays.
-    std::uint16_t best = 0;
-    int bestDistance = std::numeric_limits<int>::max();
-    for (std::uint32_t c = firstChoice_[block - 1]; c < firstChoice_[block]; ++c) {
-        const PaletteEntry &e = entries_[choices_[c]];
-        const int distance =
-            std::abs(e.red - red) + std::abs(e.green - green) + std::abs(e.blue - blue);
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = static_cast<std::uint16_t>(choices_[c] + 1);
-        }
-    }
-    return best;
 }
 
 void cPalette::SetLowVgaColours(std::size_t first)

@@ -4,6 +4,7 @@
 #include "textures/ImageProgress.h"
 #include "textures/OctreeQuantiser.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -116,10 +117,12 @@ private:
 
 // The nearest entries of one palette for the colours of a whole picture, the same answers as
 // cPalette::ClosestIndex (the entry at the smallest sum of absolute channel differences, ties
-// to the lowest number), each worked out once per colour. Colours are taken in cubes of
-// 8 x 8 x 8: when a cube is first met it gets the few entries that can be nearest to a colour
-// inside it and, when there are more than one, a table of its 512 colours' answers (1 KB per
-// such cube, at most 32 MB). The palette must stay as it is while the match is in use.
+// to the lowest number). Colours are taken in cubes of 8 x 8 x 8: when a cube is first met it
+// gets the few entries that can be nearest to a colour inside it and, when there are more than
+// one, a table of its 512 colours' answers worked out at once (1 KB per such cube, at most
+// 32 MB). A look-up then takes no branch on what it finds, so a walk whose pixels wait on each
+// other (error diffusion) keeps several of them in flight. The palette must stay as it is while
+// the match is in use.
 class cPaletteMatch {
 public:
     // The most entries a match takes; ClosestIndex of the palette itself answers for longer
@@ -132,37 +135,50 @@ public:
     // 0 only for an empty palette.
     std::int32_t ClosestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     {
-        const std::uint32_t cube = static_cast<std::uint32_t>(red >> 3) << 10
-                                   | static_cast<std::uint32_t>(green >> 3) << 5
-                                   | static_cast<std::uint32_t>(blue >> 3);
+        return ClosestIndexOfPixel(std::uint32_t{blue} | std::uint32_t{green} << 8
+                                   | std::uint32_t{red} << 16);
+    }
+    // The same for a pixel's bytes in one word: blue lowest, then green, then red (the top
+    // byte 0).
+    std::int32_t ClosestIndexOfPixel(std::uint32_t pixel)
+    {
+        // The cube: the top five bits of red, green and blue; the place in it: the low three.
+        const std::uint32_t high = pixel >> 3 & 0x1F1F1Fu;
+        const std::uint32_t cube = (high >> 6 & 0x7C00u) | (high >> 3 & 0x3E0u) | (high & 0x1Fu);
+        const std::uint32_t place = (pixel >> 10 & 0x1C0u) | (pixel >> 5 & 0x38u) | (pixel & 7u);
         std::uint32_t block = blockOf_[cube];
-        if (block == 0)
+        if (block == 0) [[unlikely]]
             block = openCube(cube);
-        if (block & kOneEntry)
-            return static_cast<std::int32_t>(block & ~kOneEntry);
-        std::uint16_t &answer = answers_[(block - 1) * kCubeColours
-                                         + ((red & 7u) << 6 | (green & 7u) << 3 | (blue & 7u))];
-        if (answer == 0)
-            answer = nearestInCube(block, red, green, blue);
-        return answer;
+        // A cube of one entry reads the spare table at the start instead (and ignores it).
+        // Masks, not a branch, since which kind comes next cannot be foretold: all ones for a
+        // cube with a table, 0 for one of one entry.
+        const std::uint32_t many = (block >> 31) - 1u;
+        const std::uint32_t answer =
+            answers_[std::size_t{block & many} * kCubeColours + place];
+        return static_cast<std::int32_t>((answer & many) | (block & ~kOneEntry & ~many));
     }
 
 private:
     static constexpr std::size_t kCubeColours = 512;
+    // Beyond any distance of two colours (765).
+    static constexpr std::int16_t kFarAway = 2000;
     // Marks a cube where one entry is nearest to every colour, its number in the low bits.
     static constexpr std::uint32_t kOneEntry = 0x80000000u;
 
     std::uint32_t openCube(std::uint32_t cube);
-    std::uint16_t nearestInCube(std::uint32_t block, int red, int green, int blue) const;
 
     std::vector<PaletteEntry> entries_;
-    std::vector<std::uint8_t> channels_;  // all reds, all greens, all blues
-    std::vector<int> nearest_, farthest_; // per entry, to the cube being opened
-    // Per cube: 0 not met, kOneEntry with the entry's number, else its block number from 1.
+    // All reds, all greens, all blues, each list as long as the entries rounded up to a
+    // multiple of 8, then a list that is 0 for the entries and far beyond any distance for
+    // the spare places, so that the spare places are never chosen nor bound the others.
+    std::vector<std::int16_t> channels_;
+    std::vector<std::int16_t> nearest_;  // per entry, to the cube being opened
+    std::vector<std::uint16_t> choices_; // the entries (from 0) that can be nearest in it
+    // Per cube: 0 not met, kOneEntry with the entry's number, else its table's number from 1.
     std::vector<std::uint32_t> blockOf_;
-    std::vector<std::uint16_t> answers_;     // per block, its colours' entry numbers, 0 unknown
-    std::vector<std::uint32_t> firstChoice_; // per block, where its entries start in choices_
-    std::vector<std::uint16_t> choices_;     // per block, the entries (from 0) that can be nearest
+    // Table t (from 1) holds the entry numbers of its cube's colours, blue fastest, at
+    // t x 512; the first 512 are the spare table of the one-entry cubes.
+    std::vector<std::uint16_t> answers_;
 };
 
 } // namespace hf
