@@ -272,7 +272,13 @@ void BM_OpenManyMaterialsOnOneTextureName(benchmark::State &state)
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
         state.counters["peak_mb"] = static_cast<double>(after.ru_maxrss) / 1024.0;
-        state.counters["file_mb"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
+        // What the open added to the window's peak, against the goal's bound.
+        state.counters["open_peak_growth_mb"] =
+            static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0;
+        const double fileMb = static_cast<double>(fs::file_size(file)) / (1 << 20);
+        state.counters["file_mb"] = fileMb;
+        state.counters["goal_mb"] = 20 * fileMb + 64;
+        state.counters["goal_ms"] = 5000;
         editor.reset();
         state.ResumeTiming();
     }

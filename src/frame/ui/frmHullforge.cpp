@@ -527,6 +527,8 @@ void frmHullforge::buildGeneralTab(QWidget *page)
     const int h = kDesignHeight;
     Text1 = named(new QPlainTextEdit(page), "Text1");
     Text1->setReadOnly(true);
+    // No one can undo in a read-only box: a load's thousands of lines keep no undo history.
+    Text1->setUndoRedoEnabled(false);
     placeOnPage(Text1, SSTab1, kPageLeft, kPageTop, 4320, logHeightAbove(h - 2350));
     lblStatus = named(new QLabel(page), "lblStatus");
     placeOnPage(lblStatus, SSTab1, kPageLeft, h - 2350, 2100, kLineHeight);

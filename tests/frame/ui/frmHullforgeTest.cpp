@@ -487,6 +487,67 @@ TEST(frmHullforge, WhileBusyTheLogBoxAndTheBarsChangeOncePerCatchUp)
     EXPECT_EQ(win.find<QProgressBar>("prgStatus2")->value(), 2000);
 }
 
+// A question or the error window during an operation comes up over the latest lines and
+// status, not over what the last catch-up showed.
+TEST(frmHullforge, AModalWindowDuringAnOperationShowsOverTheLatestState)
+{
+    struct Seen {
+        QString log;
+        QString status;
+    };
+    std::vector<Seen> seen;
+    frmHullforge *window = nullptr;
+    const auto look = [&] {
+        seen.push_back({window->logBox()->toPlainText(), window->lblStatus->text()});
+    };
+    struct LookingPrompts : test::ScriptedPrompts {
+        std::function<void()> look;
+        MsgResult MsgBox(const std::string &text, MsgButtons buttons, MsgIcon icon,
+                         const std::string &title) override
+        {
+            look();
+            return ScriptedPrompts::MsgBox(text, buttons, icon, title);
+        }
+    } prompts;
+    prompts.look = look;
+    struct LookingErrors : test::RecordingErrorReporter {
+        std::function<void()> look;
+        void ReportError(const std::string &description) override
+        {
+            look();
+            RecordingErrorReporter::ReportError(description);
+        }
+    } errors;
+    errors.look = look;
+    test::TestServices t;
+    Services services{t.log, prompts, errors, t.progress, t.prefs, t.switches};
+    test::FakePorts fakes;
+    Ship ship;
+    test::ScratchFolder folder;
+    FrameEnvironment env{folder.path(), {}, {}, [] {}};
+    frmHullforge w(ship, services, fakes.ports(), env);
+    window = &w;
+    w.Form_Load();
+    Services &s = w.services();
+    const std::function<void()> modals[] = {
+        [&] { s.prompts.MsgBox("Overwrite?", MsgButtons::YesNo); },
+        [&] { s.errors.ReportError("Out of memory"); },
+    };
+    for (const auto &modal : modals) {
+        w.ClearLogBox();
+        seen.clear();
+        s.progress.SetBusy(true);
+        for (int i = 0; i < 50; ++i)
+            s.log.LogLine("line " + std::to_string(i));
+        s.progress.SetStatus("Reading line 49");
+        modal();
+        s.progress.SetBusy(false);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_TRUE(seen[0].log.endsWith("line 49")) << seen[0].log.toStdString();
+        EXPECT_EQ(seen[0].status, "Reading line 49");
+    }
+}
+
 // The LOD list's command shows its "&" as text, not as an access key.
 TEST(frmHullforge, AnAmpersandInACaptionShowsAsText)
 {
