@@ -2,11 +2,14 @@
 // N objects until the canvas has drawn it, Save All beside the core's own save of the same
 // ship, and the CPU an idle window costs with a ship loaded.
 // Goals: 500 objects shown within 1.5 s, 5,000 within 8 s (ratio at most 12); Save All within
-// 1.5 x the core's save plus 100 ms; an idle window under 2 % of a core.
+// 1.5 x the core's save plus 100 ms; an idle window under 2 % of a core. Against the same
+// ship's load through the pipeline without a window: at most 10 x for 500 and for 5,000
+// objects, 5,000 within 3 s and at most 11 x the 500-object time.
 #include "UiBenchMain.h"
 #include "base/Paths.h"
 #include "base/QuietServices.h"
 #include "frame/FileLog.h"
+#include "frame/LoadPipeline.h"
 #include "frame/LifTexturePort.h"
 #include "frame/PeoModelPort.h"
 #include "frame/ScenePreviewPort.h"
@@ -15,6 +18,7 @@
 #include "model/Hierarchy.h"
 #include "model/ObjectTree.h"
 #include "model/PeoWriter.h"
+#include "platform/ui/EventPump.h"
 #include "platform/ui/RMCanvas.h"
 #include "preview/ScenePreview.h"
 #include "support/FakeFrame.h"
@@ -31,6 +35,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -85,7 +91,7 @@ struct Editor {
         log.setCurrentFileProvider([this] { return window->currentFilePath(); });
         textures->setSinks(window->textureSinks());
         new PreviewBinding(*window, *preview);
-        log.setYield([] { QCoreApplication::processEvents(); });
+        log.setYield([] { CatchUpWithEvents(); }); // as the program sets it
         window->Form_Load();
         window->show();
         QCoreApplication::processEvents();
@@ -98,7 +104,7 @@ struct Editor {
         waited.start();
         window->LoadThisFile(TextFromPath(file));
         loadMilliseconds = static_cast<double>(waited.elapsed());
-        while (waited.elapsed() < 60000) {
+        while (waited.elapsed() < 300000) {
             QCoreApplication::processEvents();
             if (window->RMCanvas1->LastFrameStats().trianglesDrawn > 0)
                 return true;
@@ -170,6 +176,75 @@ void BM_OpenShipUntilShown(benchmark::State &state)
     }
     state.counters["objects"] = objects;
 }
+double cpuSecondsSoFar()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The same load through the pipeline with quiet services and ports and the real model port,
+// no window: what the window's open is measured against.
+// Returns its wall-clock and its CPU milliseconds.
+std::pair<double, double> headlessLoadMilliseconds(const fs::path &file)
+{
+    QuietServices quiet;
+    quiet.prefs.AlwaysShowBackup = false;
+    test::Trace trace;
+    test::FakeFrameView view{trace};
+    test::FakeSummary summary;
+    Ship ship;
+    LoadPorts ports = NullLoadPorts();
+    ports.model = std::make_shared<PeoModelPort>(std::make_shared<NullTexturePort>());
+    LoadPipeline pipeline{ship, quiet.services, view, summary, ports, file.parent_path()};
+    QElapsedTimer timer;
+    const double cpuStart = cpuSecondsSoFar();
+    timer.start();
+    pipeline.LoadThisFile(TextFromPath(file));
+    return {static_cast<double>(timer.nsecsElapsed()) / 1e6, 1000 * (cpuSecondsSoFar() - cpuStart)};
+}
+
+// Opening ships of 500 and 5,000 objects in the window until the canvas has drawn them, each
+// beside its headless load, in one run: the ratios are what the goals speak of.
+void BM_OpenShipAgainstHeadless(benchmark::State &state)
+{
+    if (!haveDisplay(state))
+        return;
+    test::ScratchFolder folder;
+    const int sizes[] = {500, 5000};
+    std::map<int, fs::path> files;
+    for (int n : sizes)
+        files[n] = writeShip(folder.path(), n);
+    // Wall-clock and CPU (all threads) milliseconds; on a shared machine the CPU ratio is the
+    // steadier of the two.
+    std::map<int, std::pair<double, double>> shown;
+    std::map<int, std::pair<double, double>> headless;
+    for (auto _ : state) {
+        for (int n : sizes) {
+            headless[n] = headlessLoadMilliseconds(files[n]);
+            auto editor = std::make_unique<Editor>(folder.path());
+            QElapsedTimer timer;
+            const double cpuStart = cpuSecondsSoFar();
+            timer.start();
+            if (!editor->openAndShow(files[n]))
+                state.SkipWithError("the canvas never drew the ship");
+            shown[n] = {static_cast<double>(timer.nsecsElapsed()) / 1e6,
+                        1000 * (cpuSecondsSoFar() - cpuStart)};
+        }
+    }
+    for (int n : sizes) {
+        const std::string size = std::to_string(n);
+        state.counters["window_" + size + "_ms"] = shown[n].first;
+        state.counters["headless_" + size + "_ms"] = headless[n].first;
+        state.counters["ratio_" + size] = shown[n].first / headless[n].first; // goal: at most 10
+        state.counters["cpu_ratio_" + size] = shown[n].second / headless[n].second;
+    }
+    state.counters["growth_5000_over_500"] = shown[5000].first / shown[500].first; // at most 11
+    state.counters["goal_5000_ms"] = 3000;
+}
+BENCHMARK(BM_OpenShipAgainstHeadless)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 // Goal: 32,767 materials on one 1 MB texture name open (as a damaged ship, the name being
 // longer than any a PEO may hold) within 5 s and 20 x the file + 64 MB of memory.
 void BM_OpenManyMaterialsOnOneTextureName(benchmark::State &state)
@@ -197,7 +272,13 @@ void BM_OpenManyMaterialsOnOneTextureName(benchmark::State &state)
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
         state.counters["peak_mb"] = static_cast<double>(after.ru_maxrss) / 1024.0;
-        state.counters["file_mb"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
+        // What the open added to the window's peak, against the goal's bound.
+        state.counters["open_peak_growth_mb"] =
+            static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0;
+        const double fileMb = static_cast<double>(fs::file_size(file)) / (1 << 20);
+        state.counters["file_mb"] = fileMb;
+        state.counters["goal_mb"] = 20 * fileMb + 64;
+        state.counters["goal_ms"] = 5000;
         editor.reset();
         state.ResumeTiming();
     }

@@ -10,7 +10,6 @@
 #include "model/Normals.h"
 #include "model/ui/ObjectsPage.h"
 #include "platform/ui/EventPump.h"
-#include "platform/ui/ProgressBars.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/RMCanvas.h"
 #include "textures/ui/TexturesPage.h"
@@ -75,9 +74,10 @@ public:
         binding_.mnu3dPreviewSpin->setText(toQt(text));
     }
     void LoadTextureViewer() override { w_.texturesPage().texscope(); }
+    // Through the window's own progress, which shows a busy load's steps once per catch-up.
     void SetBuildProgress(int value, int maximum) override
     {
-        ShowProgress(*w_.prgStatus2, value, maximum);
+        w_.services().progress.SetProgress(1, value, maximum);
     }
     // Through the window's own status line, which fits the text to its label.
     void SetStatus(const std::string &text) override { w_.services().progress.SetStatus(text); }

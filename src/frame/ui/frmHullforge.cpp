@@ -181,28 +181,80 @@ public:
     void SetStatus(const std::string &text) override { window_.showStatus(shownLine(text)); }
     void SetProgress(int bar, int value, int maximum) override
     {
-        ShowProgress(bar == 0 ? *window_.prgLoadTextures : *window_.prgStatus2, value, maximum);
+        window_.showProgress(bar, value, maximum);
     }
-    void SetStatus2(const std::string &text) override
-    {
-        window_.lblStatus2->setText(shownLine(text));
-        window_.showStatus(window_.statusText_);
-    }
+    void SetStatus2(const std::string &text) override { window_.showStatus2(shownLine(text)); }
     void SetStatusPanel(int panel, const std::string &text) override
     {
         // Panel 1 holds the current file's path.
         if (panel == 1)
             window_.SetCurrentFile(text);
         else if (panel >= 1 && panel <= static_cast<int>(std::size(window_.statusPanel)))
-            window_.statusPanel[panel - 1]->setText(shownLine(text));
+            window_.showStatusPanel(static_cast<std::size_t>(panel - 1), shownLine(text));
     }
-    void SetObjectCount(int count) override
+    void SetObjectCount(int count) override { window_.showObjectCount(count); }
+
+private:
+    frmHullforge &window_;
+};
+
+// The questions and the error window come in front of the window: it shows its latest state
+// first, so that nothing stale waits behind them.
+class frmHullforge::WindowPrompts : public Prompts {
+public:
+    WindowPrompts(frmHullforge &window, Prompts &prompts)
+        : window_(window)
+        , prompts_(prompts)
+    {}
+    MsgResult MsgBox(const std::string &text, MsgButtons buttons, MsgIcon icon,
+                     const std::string &title) override
     {
-        window_.objectsPage().lblNoOfObjs->setText(QString::number(count));
+        window_.flushShown();
+        return prompts_.MsgBox(text, buttons, icon, title);
+    }
+    std::string InputBox(const std::string &prompt, const std::string &title,
+                         const std::string &defaultText) override
+    {
+        window_.flushShown();
+        return prompts_.InputBox(prompt, title, defaultText);
+    }
+    std::optional<std::string> OpenFileName(const FileChoice &choice) override
+    {
+        window_.flushShown();
+        return prompts_.OpenFileName(choice);
+    }
+    std::optional<std::string> SaveFileName(const FileChoice &choice) override
+    {
+        window_.flushShown();
+        return prompts_.SaveFileName(choice);
+    }
+    std::optional<std::pair<std::string, int>>
+    OpenFileNameAndFilter(const FileChoice &choice) override
+    {
+        window_.flushShown();
+        return prompts_.OpenFileNameAndFilter(choice);
     }
 
 private:
     frmHullforge &window_;
+    Prompts &prompts_;
+};
+
+class frmHullforge::WindowErrors : public ErrorReporter {
+public:
+    WindowErrors(frmHullforge &window, ErrorReporter &errors)
+        : window_(window)
+        , errors_(errors)
+    {}
+    void ReportError(const std::string &description) override
+    {
+        window_.flushShown();
+        errors_.ReportError(description);
+    }
+
+private:
+    frmHullforge &window_;
+    ErrorReporter &errors_;
 };
 
 // The load-summary window, created hidden by its first use.
@@ -221,7 +273,11 @@ public:
         if (window_.frmLoad_)
             window_.frmLoad_->ClearNotes();
     }
-    void ShowModal() override { window_.loadSummary().ShowModal(); }
+    void ShowModal() override
+    {
+        window_.flushShown();
+        window_.loadSummary().ShowModal();
+    }
 
 private:
     frmHullforge &window_;
@@ -236,8 +292,11 @@ frmHullforge::frmHullforge(Ship &ship, Services &services, LoadPorts ports,
     , windowLog_(std::make_unique<WindowLog>(*this, services.log))
     , windowProgress_(std::make_unique<WindowProgress>(*this))
     , summary_(std::make_unique<LazySummary>(*this))
-    , frameServices_{*windowLog_,      services.prompts, services.errors,
-                     *windowProgress_, services.prefs,   services.switches}
+    , windowPrompts_(std::make_unique<WindowPrompts>(*this, services.prompts))
+    , windowErrors_(std::make_unique<WindowErrors>(*this, services.errors))
+    , frameServices_{*windowLog_,      *windowPrompts_, *windowErrors_,
+                     *windowProgress_, services.prefs,  services.switches}
+    , catchUpFlush_(std::make_unique<CatchUpFlush>([this] { flushShown(); }))
 {
     build(std::move(ports));
 }
@@ -468,6 +527,8 @@ void frmHullforge::buildGeneralTab(QWidget *page)
     const int h = kDesignHeight;
     Text1 = named(new QPlainTextEdit(page), "Text1");
     Text1->setReadOnly(true);
+    // No one can undo in a read-only box: a load's thousands of lines keep no undo history.
+    Text1->setUndoRedoEnabled(false);
     placeOnPage(Text1, SSTab1, kPageLeft, kPageTop, 4320, logHeightAbove(h - 2350));
     lblStatus = named(new QLabel(page), "lblStatus");
     placeOnPage(lblStatus, SSTab1, kPageLeft, h - 2350, 2100, kLineHeight);
@@ -673,9 +734,10 @@ void frmHullforge::ShowNoShip()
     Timer1->stop();
     // What the status bar and the object count said belonged to the ship that is gone.
     SetCurrentFile("");
-    statusPanel[1]->setText(mnuSaveTypeGMS->isChecked() ? "GM:S" : "GM");
+    showStatusPanel(1, mnuSaveTypeGMS->isChecked() ? "GM:S" : "GM");
     for (std::size_t i = 2; i < std::size(statusPanel); ++i)
-        statusPanel[i]->setText("");
+        showStatusPanel(i, "");
+    pendingObjectCount_.reset();
     objects_->lblNoOfObjs->setText("");
     SetLodPath("");
 }
@@ -794,23 +856,95 @@ void frmHullforge::Cleanup(bool keepModel)
 
 void frmHullforge::LogLine(const std::string &text)
 {
-    Text1->appendPlainText(shownLine(text));
-    Text1->verticalScrollBar()->setValue(Text1->verticalScrollBar()->maximum());
+    pendingLines_.push_back(shownLine(text));
     windowLog_->files().WriteLog(text, 1);
+    showSoon();
     CatchUpWithEvents();
 }
 
 void frmHullforge::showStatus(const QString &text)
 {
-    // While the second status line is empty the first has the width of both. A text too wide
-    // for the label is elided there and kept whole in its tool tip; the log box holds only
-    // what was logged.
     statusText_ = text;
-    setWidth(lblStatus, lblStatus2->text().isEmpty() ? 4320 : 2100);
-    const QString shown =
-        ElideOutcome(QFontMetrics(lblStatus->font()), text, lblStatus->contentsRect().width());
-    lblStatus->setText(shown);
-    lblStatus->setToolTip(shown == text ? QString() : text);
+    statusPending_ = true;
+    showSoon();
+}
+
+void frmHullforge::showStatus2(const QString &text)
+{
+    status2Text_ = text;
+    statusPending_ = true;
+    showSoon();
+}
+
+void frmHullforge::showStatusPanel(std::size_t panel, const QString &text)
+{
+    pendingPanels_[panel] = text;
+    showSoon();
+}
+
+void frmHullforge::showObjectCount(int count)
+{
+    pendingObjectCount_ = count;
+    showSoon();
+}
+
+void frmHullforge::showProgress(int bar, int value, int maximum)
+{
+    // A bar's step repaints it at once (Qt's progress bar does so itself): while busy only the
+    // last step before a catch-up is shown.
+    pendingBars_[bar == 0 ? 0 : 1] = BarState{value, maximum};
+    showSoon();
+}
+
+void frmHullforge::showSoon()
+{
+    if (!busy_) {
+        flushShown();
+        return;
+    }
+    // Any pass of the event loop shows it, a modal window's as well as the catch-ups'.
+    if (!flushQueued_) {
+        flushQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] { flushShown(); }, Qt::QueuedConnection);
+    }
+}
+
+void frmHullforge::flushShown()
+{
+    flushQueued_ = false;
+    if (!pendingLines_.isEmpty()) {
+        // One append and one scroll for all the lines since the last catch-up.
+        Text1->appendPlainText(pendingLines_.join(QChar('\n')));
+        pendingLines_.clear();
+        Text1->verticalScrollBar()->setValue(Text1->verticalScrollBar()->maximum());
+    }
+    for (std::size_t i = 0; i < pendingPanels_.size(); ++i)
+        if (pendingPanels_[i]) {
+            statusPanel[i]->setText(*pendingPanels_[i]);
+            pendingPanels_[i].reset();
+        }
+    if (pendingObjectCount_) {
+        objects_->lblNoOfObjs->setText(QString::number(*pendingObjectCount_));
+        pendingObjectCount_.reset();
+    }
+    for (std::size_t i = 0; i < pendingBars_.size(); ++i)
+        if (pendingBars_[i]) {
+            ShowProgress(i == 0 ? *prgLoadTextures : *prgStatus2, pendingBars_[i]->value,
+                         pendingBars_[i]->maximum);
+            pendingBars_[i].reset();
+        }
+    if (statusPending_) {
+        statusPending_ = false;
+        // While the second status line is empty the first has the width of both. A text too
+        // wide for the label is elided there and kept whole in its tool tip; the log box holds
+        // only what was logged.
+        lblStatus2->setText(status2Text_);
+        setWidth(lblStatus, status2Text_.isEmpty() ? 4320 : 2100);
+        const QString shown = ElideOutcome(QFontMetrics(lblStatus->font()), statusText_,
+                                           lblStatus->contentsRect().width());
+        lblStatus->setText(shown);
+        lblStatus->setToolTip(shown == statusText_ ? QString() : statusText_);
+    }
 }
 
 void frmHullforge::setBusy(bool busy)
@@ -820,6 +954,9 @@ void frmHullforge::setBusy(bool busy)
     if (busy == busy_)
         return;
     busy_ = busy;
+    // The operation's last lines and texts show as it ends.
+    if (!busy)
+        flushShown();
     // The menus and every tab's commands stay out of reach until the operation ends; the
     // window still repaints.
     menuBar()->setEnabled(!busy);
@@ -842,7 +979,7 @@ std::string frmHullforge::CurrentFile() const
 void frmHullforge::SetCurrentFile(const std::string &path)
 {
     currentFile_ = path;
-    statusPanel[0]->setText(shownLine(pathToQt(path)));
+    showStatusPanel(0, shownLine(pathToQt(path)));
 }
 
 void frmHullforge::makeShipFolderCurrent(const std::string &file)
@@ -966,6 +1103,7 @@ void frmHullforge::ShowProgressBars(bool shown)
 
 void frmHullforge::ClearLogBox()
 {
+    pendingLines_.clear();
     Text1->clear();
 }
 

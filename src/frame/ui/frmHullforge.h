@@ -8,6 +8,7 @@
 #include "ship/Ship.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -36,6 +37,7 @@ class QTreeWidgetItem;
 
 namespace hf {
 
+class CatchUpFlush;
 class frmImport;
 class frmLoad;
 class frmOptions;
@@ -101,8 +103,13 @@ public:
     void RecursivelyCreate3Dobjects(int objIndex, bool first);
     void Cleanup(bool keepModel);
 
-    // Appends a line to the log box, logs it at level 1 and lets the window repaint.
+    // Appends a line to the log box, logs it at level 1 and lets the window repaint. While the
+    // window is busy the line waits for the next catch-up with the others logged since.
     void LogLine(const std::string &text);
+    // Brings the log box, the status labels and the progress bars up to what they were last
+    // told. It runs on every catch-up with events, when an operation ends and before a modal
+    // window shows; outside operations they are told at once.
+    void flushShown();
 
     // The pages on the tabs of SSTab1.
     ObjectsPage &objectsPage() { return *objects_; }       // "Objects"
@@ -303,6 +310,8 @@ private:
     class WindowProgress;
     class LazySummary;
     class TreePanels;
+    class WindowPrompts;
+    class WindowErrors;
     LoadPorts withObjectPanels(LoadPorts ports);
     void runSave(const std::function<void(SaveCommands &)> &save);
     void build(LoadPorts ports);
@@ -314,6 +323,12 @@ private:
     void buildShipInfoTab(QWidget *page);
     void setBusy(bool busy);
     void showStatus(const QString &text);
+    void showStatus2(const QString &text);
+    void showStatusPanel(std::size_t panel, const QString &text);
+    void showObjectCount(int count);
+    void showProgress(int bar, int value, int maximum);
+    // Shows what is pending now, or on the next catch-up while the window is busy.
+    void showSoon();
     void hostMeshTools();
 
     Ship &ship_;
@@ -322,6 +337,8 @@ private:
     std::unique_ptr<WindowLog> windowLog_;
     std::unique_ptr<WindowProgress> windowProgress_;
     std::unique_ptr<LazySummary> summary_;
+    std::unique_ptr<WindowPrompts> windowPrompts_;
+    std::unique_ptr<WindowErrors> windowErrors_;
     Services frameServices_;
     std::unique_ptr<LoadPipeline> pipeline_;
     frmLoad *frmLoad_ = nullptr;
@@ -355,6 +372,19 @@ private:
     bool toolRunning_ = false;
     QString statusText_; // lblStatus's whole text
     bool busy_ = false;
+    // What the log box, the labels and the bars are to show once flushShown runs.
+    QStringList pendingLines_;
+    QString status2Text_; // lblStatus2's text
+    bool statusPending_ = false;
+    std::array<std::optional<QString>, 4> pendingPanels_;
+    std::optional<int> pendingObjectCount_;
+    struct BarState {
+        int value;
+        int maximum;
+    };
+    std::array<std::optional<BarState>, 2> pendingBars_;
+    bool flushQueued_ = false;
+    std::unique_ptr<CatchUpFlush> catchUpFlush_;
 };
 
 } // namespace hf

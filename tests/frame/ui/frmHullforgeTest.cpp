@@ -1,6 +1,7 @@
 #include "frame/ui/frmHullforge.h"
 #include "frame/ui/frmLoad.h"
 
+#include "platform/ui/EventPump.h"
 #include "platform/ui/TabPlacement.h"
 #include "platform/ui/Twips.h"
 #include "support/FakeFrame.h"
@@ -425,6 +426,126 @@ TEST(frmHullforge, AVeryLongLineIsShownCutAndLoggedWhole)
     EXPECT_EQ(win.t.log.lines[0].text, huge);
     EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()),
               label->contentsRect().width());
+}
+
+// While an operation runs, the log box takes the lines logged since the last catch-up with
+// events in one append, and each progress bar its last step: many lines and steps cost what
+// the catch-ups do. Each line still reaches the log at once, and all show as the operation
+// ends.
+TEST(frmHullforge, WhileBusyTheLogBoxAndTheBarsChangeOncePerCatchUp)
+{
+    Window win;
+    Services &s = win.w->services();
+    int catchUps = 0;
+    const CatchUpFlush counter([&] { ++catchUps; });
+    int appends = 0;
+    QObject::connect(win.w->logBox()->document(), &QTextDocument::contentsChange,
+                     [&](int, int, int added) { appends += added > 0; });
+    const struct {
+        const char *where;
+        std::function<void(int)> step;
+        std::function<int()> changes;
+    } cases[] = {
+        {"log box", [&](int i) { s.log.LogLine("Adding object: Object" + std::to_string(i)); },
+         [&] { return appends; }},
+        {"first bar", [&](int i) { s.progress.SetProgress(0, i + 1, 2000); }, nullptr},
+        {"second bar", [&](int i) { s.progress.SetProgress(1, i + 1, 2000); }, nullptr},
+    };
+    int barSteps[2] = {0, 0};
+    for (int bar : {0, 1})
+        QObject::connect(win.find<QProgressBar>(bar == 0 ? "prgLoadTextures" : "prgStatus2"),
+                         &QProgressBar::valueChanged, [&, bar] { ++barSteps[bar]; });
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE(cases[c].where);
+        win.w->ClearLogBox();
+        win.t.log.lines.clear();
+        appends = 0;
+        barSteps[0] = barSteps[1] = 0;
+        s.progress.SetBusy(true);
+        catchUps = 0;
+        for (int i = 0; i < 2000; ++i)
+            cases[c].step(i);
+        const int passes = catchUps;
+        s.progress.SetBusy(false);
+        const int changes = cases[c].changes ? cases[c].changes() : barSteps[c - 1];
+        EXPECT_LE(changes, passes + 1);
+        EXPECT_GE(changes, 1);
+    }
+    // The log box's case: every line in order in the log and in the box.
+    win.w->ClearLogBox();
+    win.t.log.lines.clear();
+    s.progress.SetBusy(true);
+    QStringList expected;
+    for (int i = 0; i < 300; ++i) {
+        s.log.LogLine("line " + std::to_string(i));
+        expected << QString("line %1").arg(i);
+    }
+    s.progress.SetBusy(false);
+    EXPECT_EQ(win.w->logBox()->toPlainText(), expected.join('\n'));
+    ASSERT_EQ(win.t.log.lines.size(), 300u);
+    EXPECT_EQ(win.t.log.lines[299].text, "line 299");
+    EXPECT_EQ(win.find<QProgressBar>("prgStatus2")->value(), 2000);
+}
+
+// A question or the error window during an operation comes up over the latest lines and
+// status, not over what the last catch-up showed.
+TEST(frmHullforge, AModalWindowDuringAnOperationShowsOverTheLatestState)
+{
+    struct Seen {
+        QString log;
+        QString status;
+    };
+    std::vector<Seen> seen;
+    frmHullforge *window = nullptr;
+    const auto look = [&] {
+        seen.push_back({window->logBox()->toPlainText(), window->lblStatus->text()});
+    };
+    struct LookingPrompts : test::ScriptedPrompts {
+        std::function<void()> look;
+        MsgResult MsgBox(const std::string &text, MsgButtons buttons, MsgIcon icon,
+                         const std::string &title) override
+        {
+            look();
+            return ScriptedPrompts::MsgBox(text, buttons, icon, title);
+        }
+    } prompts;
+    prompts.look = look;
+    struct LookingErrors : test::RecordingErrorReporter {
+        std::function<void()> look;
+        void ReportError(const std::string &description) override
+        {
+            look();
+            RecordingErrorReporter::ReportError(description);
+        }
+    } errors;
+    errors.look = look;
+    test::TestServices t;
+    Services services{t.log, prompts, errors, t.progress, t.prefs, t.switches};
+    test::FakePorts fakes;
+    Ship ship;
+    test::ScratchFolder folder;
+    FrameEnvironment env{folder.path(), {}, {}, [] {}};
+    frmHullforge w(ship, services, fakes.ports(), env);
+    window = &w;
+    w.Form_Load();
+    Services &s = w.services();
+    const std::function<void()> modals[] = {
+        [&] { s.prompts.MsgBox("Overwrite?", MsgButtons::YesNo); },
+        [&] { s.errors.ReportError("Out of memory"); },
+    };
+    for (const auto &modal : modals) {
+        w.ClearLogBox();
+        seen.clear();
+        s.progress.SetBusy(true);
+        for (int i = 0; i < 50; ++i)
+            s.log.LogLine("line " + std::to_string(i));
+        s.progress.SetStatus("Reading line 49");
+        modal();
+        s.progress.SetBusy(false);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_TRUE(seen[0].log.endsWith("line 49")) << seen[0].log.toStdString();
+        EXPECT_EQ(seen[0].status, "Reading line 49");
+    }
 }
 
 // The LOD list's command shows its "&" as text, not as an access key.
