@@ -100,6 +100,9 @@ QString indexedName(const char *base, int index)
 // with "...": laying out a line of a megabyte (a name from a hostile file) would hold the
 // window for minutes. The logs keep the whole line.
 constexpr qsizetype kShownLineLength = 1024;
+// The log box holds the latest lines only: a damaged ship can log hundreds of thousands, and
+// each line the box keeps costs its layout and memory. The ship log keeps every line.
+constexpr int kLogBoxLines = 10000;
 
 QString shownLine(QString text)
 {
@@ -529,6 +532,7 @@ void frmHullforge::buildGeneralTab(QWidget *page)
     Text1->setReadOnly(true);
     // No one can undo in a read-only box: a load's thousands of lines keep no undo history.
     Text1->setUndoRedoEnabled(false);
+    Text1->setMaximumBlockCount(kLogBoxLines);
     placeOnPage(Text1, SSTab1, kPageLeft, kPageTop, 4320, logHeightAbove(h - 2350));
     lblStatus = named(new QLabel(page), "lblStatus");
     placeOnPage(lblStatus, SSTab1, kPageLeft, h - 2350, 2100, kLineHeight);
@@ -857,6 +861,9 @@ void frmHullforge::Cleanup(bool keepModel)
 void frmHullforge::LogLine(const std::string &text)
 {
     pendingLines_.push_back(shownLine(text));
+    // Lines the box would drop at once need no layout.
+    if (pendingLines_.size() > kLogBoxLines)
+        pendingLines_.removeFirst();
     windowLog_->files().WriteLog(text, 1);
     showSoon();
     CatchUpWithEvents();

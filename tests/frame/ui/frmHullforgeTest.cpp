@@ -487,6 +487,29 @@ TEST(frmHullforge, WhileBusyTheLogBoxAndTheBarsChangeOncePerCatchUp)
     EXPECT_EQ(win.find<QProgressBar>("prgStatus2")->value(), 2000);
 }
 
+// A damaged ship can log hundreds of thousands of lines: the box keeps the latest 10,000, in
+// order, and the ship log every one.
+TEST(frmHullforge, TheLogBoxKeepsTheLatestTenThousandLinesAndTheShipLogEveryLine)
+{
+    Window win;
+    Services &s = win.w->services();
+    for (bool busy : {true, false}) {
+        SCOPED_TRACE(busy ? "during an operation" : "outside one");
+        win.w->ClearLogBox();
+        win.t.log.lines.clear();
+        s.progress.SetBusy(busy);
+        for (int i = 0; i < 12345; ++i)
+            s.log.LogLine("line " + std::to_string(i));
+        s.progress.SetBusy(false);
+        const QTextDocument *box = win.w->logBox()->document();
+        ASSERT_EQ(box->blockCount(), 10000);
+        EXPECT_EQ(box->firstBlock().text(), "line 2345");
+        EXPECT_EQ(box->lastBlock().text(), "line 12344");
+        ASSERT_EQ(win.t.log.lines.size(), 12345u);
+        EXPECT_EQ(win.t.log.lines.front().text, "line 0");
+    }
+}
+
 // A question or the error window during an operation comes up over the latest lines and
 // status, not over what the last catch-up showed.
 TEST(frmHullforge, AModalWindowDuringAnOperationShowsOverTheLatestState)
