@@ -155,12 +155,16 @@ void measureWindowCpu(benchmark::State &state, Motion motion)
     runEventsFor(1);
     const double seconds = static_cast<double>(state.range(0));
     double share = 0;
+    double frames = 0;
     for (auto _ : state) {
+        const std::uint64_t swapsStart = editor.window->RMCanvas1->SwapCount();
         const double cpuStart = processCpuSeconds();
         runEventsFor(seconds);
         share = (processCpuSeconds() - cpuStart) / seconds;
+        frames = static_cast<double>(editor.window->RMCanvas1->SwapCount() - swapsStart);
     }
     state.counters["core_share_percent"] = 100 * share;
+    state.counters["frames_per_second"] = frames / seconds;
     state.counters["canvas_w"] = editor.window->RMCanvas1->width();
     state.counters["canvas_h"] = editor.window->RMCanvas1->height();
 }
