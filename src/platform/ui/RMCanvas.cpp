@@ -248,12 +248,13 @@ protected:
     {
         // The window system keeps nothing of a native window's picture.
         if (isExposed())
-            canvas_->DrawRequested();
+            canvas_->DrawRequested(true);
     }
 
     void resizeEvent(QResizeEvent *) override
     {
         // The picture depends on the size; the window system exposes only what grew.
+        canvas_->owed_ = true;
         requestUpdate();
     }
 
@@ -261,7 +262,7 @@ protected:
     {
         switch (e->type()) {
         case QEvent::UpdateRequest:
-            canvas_->DrawRequested();
+            canvas_->DrawRequested(false);
             return true;
         case QEvent::PlatformSurface:
             // The buffers go while the surface that their context draws on still exists.
@@ -381,6 +382,7 @@ private:
     {
         stats = {};
         canvas_->drawnAt_ = ChangeClock::Now();
+        canvas_->owed_ = false;
         if (failed || !gl_)
             return;
         const QSize pixels = DevicePixels();
@@ -901,6 +903,7 @@ void RMCanvas::Refresh()
 {
     if (!view_)
         return;
+    owed_ = true;
     if (suspended_) {
         drawPending_ = true;
         return;
@@ -908,7 +911,7 @@ void RMCanvas::Refresh()
     view_->requestUpdate();
 }
 
-void RMCanvas::DrawRequested()
+void RMCanvas::DrawRequested(bool exposed)
 {
     if (!view_)
         return;
@@ -916,6 +919,10 @@ void RMCanvas::DrawRequested()
         drawPending_ = true;
         return;
     }
+    // Several requests may meet in one drawing (a resize, its exposure, a refresh): a request
+    // that finds the picture drawn and the scene unchanged draws nothing more.
+    if (!exposed && !owed_ && drawnAt_ != 0 && drawnAt_ == ChangeClock::Now())
+        return;
     view_->Present();
 }
 
@@ -924,6 +931,7 @@ void RMCanvas::SetDrawingSuspended(bool suspended)
     suspended_ = suspended;
     if (!suspended && drawPending_) {
         drawPending_ = false;
+        owed_ = true;
         if (view_)
             view_->requestUpdate();
     }

@@ -85,8 +85,8 @@ private:
     friend class RMGLView;
     void GlFailed(const QString &why);
     void ShowPlaceholder();
-    // The surface was exposed or asked for a drawing.
-    void DrawRequested();
+    // The surface was exposed (its picture is lost) or asked for a drawing.
+    void DrawRequested(bool exposed);
 
     rm::CanvasScene scene_;
     QString errorText_;
@@ -99,6 +99,8 @@ private:
     std::uint64_t drawnAt_ = 0;
     bool suspended_ = false;
     bool drawPending_ = false;
+    // A drawing was asked for (a refresh, a new size) and not made yet.
+    bool owed_ = true;
 };
 
 } // namespace hf

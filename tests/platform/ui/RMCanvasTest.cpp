@@ -302,6 +302,36 @@ TEST_F(GlCanvas, ADeepChainOfFramesIsDrawnAndPicked)
     at.reset();
 }
 
+// A drawing is one buffer swap of the canvas's own surface. A resize, with the exposure and
+// the redraw it brings, shows one new picture; a scene unchanged is not drawn again; a
+// refresh asked for twice before the next paint draws once.
+TEST_F(GlCanvas, EachShownPictureIsOneSwap)
+{
+    auto settle = [] {
+        for (int i = 0; i < 10; ++i)
+            QTest::qWait(20);
+    };
+    settle();
+    std::uint64_t before = canvas->SwapCount();
+    canvas->Render();
+    EXPECT_EQ(canvas->SwapCount(), before);
+    world->SetPosition(scene, 1, 0, 0);
+    canvas->Render();
+    EXPECT_EQ(canvas->SwapCount(), before + 1);
+
+    before = canvas->SwapCount();
+    canvas->Refresh();
+    canvas->Refresh();
+    settle();
+    EXPECT_EQ(canvas->SwapCount(), before + 1);
+
+    before = canvas->SwapCount();
+    canvas->resize(kWidth + 40, kHeight + 30);
+    settle();
+    EXPECT_EQ(canvas->SwapCount(), before + 1);
+    EXPECT_EQ(Draw().size(), QSize(kWidth + 40, kHeight + 30) * canvas->devicePixelRatio());
+}
+
 TEST_F(GlCanvas, MouseEventsInDeviceIndependentPixels)
 {
     QSignalSpy down(canvas.get(), &RMCanvas::MouseDown);
