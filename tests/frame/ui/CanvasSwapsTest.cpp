@@ -15,24 +15,40 @@
 #include "ui/GlGuard.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 namespace hf {
 namespace {
 
-// Counts the paints a widget receives.
-struct PaintCounter : QObject {
-    int paints = 0;
+// Counts the events of one type an object receives.
+struct EventCounter : QObject {
+    explicit EventCounter(QEvent::Type type)
+        : type(type)
+    {}
+    QEvent::Type type;
+    int count = 0;
     bool eventFilter(QObject *, QEvent *e) override
     {
-        if (e->type() == QEvent::Paint)
-            ++paints;
+        if (e->type() == type)
+            ++count;
         return false;
     }
 };
+
+// The canvas's own drawing surface: another window passing over it (tests may share one
+// display) takes its picture, and the exposure that follows rightly draws it again.
+QWindow *canvasSurface()
+{
+    for (QWindow *w : QGuiApplication::allWindows())
+        if (w->objectName() == "RMCanvasSurface")
+            return w;
+    return nullptr;
+}
 
 // Runs the event loop for a while, so that every repaint and drawing asked for is done.
 void settle()
@@ -63,6 +79,10 @@ TEST(CanvasSwaps, ALoadSwapsAFewTimesAndALabelChangeNever)
     if (!canvas.IsDrawing())
         HF_GL_UNAVAILABLE(canvas.ErrorText());
     settle();
+    QWindow *surface = canvasSurface();
+    ASSERT_NE(surface, nullptr);
+    EventCounter exposed(QEvent::Expose);
+    surface->installEventFilter(&exposed);
 
     // A ship of 40 objects: the load reports and logs each one as it goes.
     Ship made;
@@ -80,27 +100,30 @@ TEST(CanvasSwaps, ALoadSwapsAFewTimesAndALabelChangeNever)
     SavePEO(made, t.services, PathFromText(file), false);
 
     const std::uint64_t beforeLoad = canvas.SwapCount();
+    exposed.count = 0;
     window.LoadThisFile(file);
     settle();
     ASSERT_TRUE(window.pipeline().shipLoaded());
-    // The canvas does not draw while the load runs; the loaded ship is drawn once when it
-    // ends, and once more at most should the surface be exposed again meanwhile (the
-    // window's layout settling after the load).
+    // The canvas does not draw while the load runs, however often the load lets the window
+    // catch up: the loaded ship is drawn once when it ends, and once more at most should the
+    // window's layout settle after the load (besides a redraw per exposure).
     const std::uint64_t loadSwaps = canvas.SwapCount() - beforeLoad;
     EXPECT_GE(loadSwaps, 1u);
-    EXPECT_LE(loadSwaps, 2u);
+    EXPECT_LE(loadSwaps, 2u + std::uint64_t(exposed.count));
     EXPECT_GT(canvas.LastFrameStats().trianglesDrawn, 0);
 
-    PaintCounter painted;
+    EventCounter painted(QEvent::Paint);
     window.lblStatus->installEventFilter(&painted);
     const std::uint64_t beforeLabel = canvas.SwapCount();
+    exposed.count = 0;
     for (const char *text : {"Reading the ship", "Ship loaded"}) {
         window.lblStatus->setText(text);
         settle();
     }
     window.lblStatus->removeEventFilter(&painted);
-    ASSERT_GE(painted.paints, 2) << "the label was not repainted";
-    EXPECT_EQ(canvas.SwapCount(), beforeLabel);
+    surface->removeEventFilter(&exposed);
+    ASSERT_GE(painted.count, 2) << "the label was not repainted";
+    EXPECT_LE(canvas.SwapCount() - beforeLabel, std::uint64_t(exposed.count));
 }
 
 } // namespace
