@@ -246,9 +246,13 @@ public:
 protected:
     void exposeEvent(QExposeEvent *) override
     {
-        // The window system keeps nothing of a native window's picture.
-        if (isExposed())
-            canvas_->DrawRequested(true);
+        // The window system keeps nothing of a native window's picture. The drawing follows
+        // at the next update, so that an exposure and a resize (which come together) draw
+        // once.
+        if (isExposed()) {
+            canvas_->owed_ = true;
+            requestUpdate();
+        }
     }
 
     void resizeEvent(QResizeEvent *) override
@@ -262,7 +266,7 @@ protected:
     {
         switch (e->type()) {
         case QEvent::UpdateRequest:
-            canvas_->DrawRequested(false);
+            canvas_->DrawRequested();
             return true;
         case QEvent::PlatformSurface:
             // The buffers go while the surface that their context draws on still exists.
@@ -911,7 +915,7 @@ void RMCanvas::Refresh()
     view_->requestUpdate();
 }
 
-void RMCanvas::DrawRequested(bool exposed)
+void RMCanvas::DrawRequested()
 {
     if (!view_)
         return;
@@ -919,9 +923,9 @@ void RMCanvas::DrawRequested(bool exposed)
         drawPending_ = true;
         return;
     }
-    // Several requests may meet in one drawing (a resize, its exposure, a refresh): a request
-    // that finds the picture drawn and the scene unchanged draws nothing more.
-    if (!exposed && !owed_ && drawnAt_ != 0 && drawnAt_ == ChangeClock::Now())
+    // A request that finds the picture drawn (by Render meanwhile) and the scene unchanged
+    // draws nothing more.
+    if (!owed_ && drawnAt_ != 0 && drawnAt_ == ChangeClock::Now())
         return;
     view_->Present();
 }

@@ -85,8 +85,8 @@ private:
     friend class RMGLView;
     void GlFailed(const QString &why);
     void ShowPlaceholder();
-    // The surface was exposed (its picture is lost) or asked for a drawing.
-    void DrawRequested(bool exposed);
+    // The surface's update: the drawing asked for by a refresh, a resize or an exposure.
+    void DrawRequested();
 
     rm::CanvasScene scene_;
     QString errorText_;
@@ -99,7 +99,7 @@ private:
     std::uint64_t drawnAt_ = 0;
     bool suspended_ = false;
     bool drawPending_ = false;
-    // A drawing was asked for (a refresh, a new size) and not made yet.
+    // A drawing was asked for (a refresh, a new size, an exposure) and not made yet.
     bool owed_ = true;
 };
 
