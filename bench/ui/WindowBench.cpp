@@ -327,14 +327,6 @@ void BM_SaveAllAgainstCore(benchmark::State &state)
 }
 BENCHMARK(BM_SaveAllAgainstCore)->Arg(6)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-double processCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // CPU time of a window with a ship loaded and nothing changing, as a share of one core.
 void BM_IdleWindowCpu(benchmark::State &state)
 {

@@ -11,22 +11,25 @@ namespace hf {
 // busy indicator, which animates without end, and a modal window over a load would then
 // repaint the main window for as long as it is open.
 //
-// Qt's bar repaints itself at once when its value moves it; in a window that holds an OpenGL
-// canvas each such repaint composites the whole window. The new value is painted with the
-// window's next pass of the event loop instead, together with whatever else changed.
+// The bar is painted at the window's next catch-up with its events, never at once: the
+// toolkit's bar paints itself on the spot (and the window flushes) whenever its value moves a
+// visible step or leaves its range, which a load of thousands of objects would otherwise do
+// thousands of times between two catch-ups.
 inline void ShowProgress(QProgressBar &bar, int value, int maximum)
 {
-    const bool updates = bar.updatesEnabled();
-    bar.setUpdatesEnabled(false);
-    if (maximum <= 0) {
-        bar.setRange(0, 1);
-        bar.setValue(1);
-    } else {
-        bar.setRange(0, maximum);
-        bar.setValue(std::clamp(value, 0, maximum));
-    }
-    bar.setUpdatesEnabled(updates);
-    bar.update();
+    const int shownMaximum = maximum <= 0 ? 1 : maximum;
+    const int shownValue = maximum <= 0 ? 1 : std::clamp(value, 0, maximum);
+    if (bar.minimum() == 0 && bar.maximum() == shownMaximum && bar.value() == shownValue)
+        return;
+    // A bar whose updates someone else turned off keeps them off.
+    const bool heldOff = bar.testAttribute(Qt::WA_ForceUpdatesDisabled);
+    if (!heldOff)
+        bar.setUpdatesEnabled(false);
+    bar.setRange(0, shownMaximum);
+    bar.setValue(shownValue);
+    // Enabling the updates again asks for one paint at the next catch-up.
+    if (!heldOff)
+        bar.setUpdatesEnabled(true);
 }
 
 } // namespace hf

@@ -15,7 +15,8 @@
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVersionFunctionsFactory>
-#include <QOpenGLWidget>
+#include <QPlatformSurfaceEvent>
+#include <QWindow>
 #include <QVBoxLayout>
 #include <unordered_map>
 
@@ -182,37 +183,166 @@ struct SceneLights {
 
 } // namespace
 
-// The OpenGL child of the canvas.
-class RMGLView : public QOpenGLWidget {
+// The canvas's drawing surface: a native child window with an OpenGL context of its own.
+// Its drawings go straight to its own window and end in one buffer swap each; the rest of
+// the main window is painted and shown without OpenGL, so a label's repaint never draws the
+// canvas and the canvas's frames never composite the whole window. The surface takes no
+// input: the mouse reaches the canvas widget beneath it, the keyboard stays with the widgets.
+class RMGLView : public QWindow {
 public:
     explicit RMGLView(RMCanvas *canvas)
-        : QOpenGLWidget(canvas)
-        , canvas_(canvas)
+        : canvas_(canvas)
     {
+        setSurfaceType(QSurface::OpenGLSurface);
         setFormat(CanvasFormat());
-        setMouseTracking(true);
-        setObjectName("RMCanvasView");
+        setFlags(Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+        setObjectName("RMCanvasSurface");
     }
-    ~RMGLView() override
-    {
-        if (!context())
-            return;
-        makeCurrent();
-        for (auto &[k, b] : meshes_)
-            gl_->glDeleteBuffers(1, &b.vbo);
-        for (auto &[k, t] : textures_)
-            gl_->glDeleteTextures(1, &t.id);
-        programs_.clear();
-        doneCurrent();
-    }
+    ~RMGLView() override { ReleaseGl(); }
 
     RMFrameStats stats;
     bool failed = false;
+    std::uint64_t swaps = 0;
+
+    // Draws the scene and shows it; nothing when the surface is not on screen (its next
+    // exposure draws it).
+    void Present()
+    {
+        if (!isExposed() || !MakeCurrent())
+            return;
+        paintGL();
+        context_->swapBuffers(this);
+        ++swaps;
+    }
+
+    // Draws the scene and returns the picture (empty when the surface cannot draw); the
+    // picture is shown as well when the surface is on screen.
+    QImage Grab()
+    {
+        if (!MakeCurrent())
+            return {};
+        paintGL();
+        const qreal dpr = devicePixelRatio();
+        const QSize pixels = DevicePixels();
+        QImage image(pixels, QImage::Format_RGBA8888);
+        if (!failed && gl_ && !pixels.isEmpty()) {
+            gl_->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            gl_->glReadBuffer(GL_BACK);
+            gl_->glReadPixels(0, 0, pixels.width(), pixels.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                              image.bits());
+        } else {
+            image.fill(Qt::black);
+        }
+        if (isExposed()) {
+            context_->swapBuffers(this);
+            ++swaps;
+        }
+        // OpenGL's rows go bottom first.
+        image = image.mirrored().convertToFormat(QImage::Format_RGB32);
+        image.setDevicePixelRatio(dpr);
+        return image;
+    }
 
 protected:
-    void initializeGL() override
+    void exposeEvent(QExposeEvent *) override
     {
-        gl_ = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(context());
+        // The window system keeps nothing of a native window's picture. The drawing follows
+        // at the next update, so that an exposure and a resize (which come together) draw
+        // once.
+        if (isExposed()) {
+            canvas_->owed_ = true;
+            requestUpdate();
+        }
+    }
+
+    void resizeEvent(QResizeEvent *) override
+    {
+        // The picture depends on the size; the window system exposes only what grew.
+        canvas_->owed_ = true;
+        requestUpdate();
+    }
+
+    bool event(QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::UpdateRequest:
+            canvas_->DrawRequested();
+            return true;
+        case QEvent::PlatformSurface:
+            // The buffers go while the surface that their context draws on still exists.
+            if (static_cast<QPlatformSurfaceEvent *>(e)->surfaceEventType()
+                == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+                ReleaseGl();
+            break;
+        default:
+            break;
+        }
+        return QWindow::event(e);
+    }
+
+private:
+    QSize DevicePixels() const
+    {
+        const qreal dpr = devicePixelRatio();
+        return QSize(qRound(width() * dpr), qRound(height() * dpr));
+    }
+
+    // The context current on this surface, made and set up on first use.
+    bool MakeCurrent()
+    {
+        if (failed || !handle())
+            return false;
+        if (!context_) {
+            context_ = std::make_unique<QOpenGLContext>();
+            context_->setFormat(requestedFormat());
+            if (!context_->create()) {
+                Fail("No OpenGL context could be created for the canvas.");
+                return false;
+            }
+            if (!context_->makeCurrent(this)) {
+                Fail("The canvas's OpenGL context cannot draw on its window.");
+                return false;
+            }
+            initializeGL();
+            return !failed;
+        }
+        if (!context_->makeCurrent(this)) {
+            Fail("The canvas's OpenGL context cannot draw on its window.");
+            return false;
+        }
+        return true;
+    }
+
+    void ReleaseGl()
+    {
+        if (!context_)
+            return;
+        // The surface may be gone already: any surface of the same format does.
+        QOffscreenSurface spare;
+        bool current = handle() && context_->makeCurrent(this);
+        if (!current) {
+            spare.setFormat(context_->format());
+            spare.create();
+            current = context_->makeCurrent(&spare);
+        }
+        if (current && gl_) {
+            for (auto &[k, b] : meshes_)
+                gl_->glDeleteBuffers(1, &b.vbo);
+            for (auto &[k, t] : textures_)
+                gl_->glDeleteTextures(1, &t.id);
+        }
+        meshes_.clear();
+        textures_.clear();
+        programs_.clear();
+        if (current)
+            context_->doneCurrent();
+        context_.reset();
+        gl_ = nullptr;
+    }
+
+    void initializeGL()
+    {
+        gl_ = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(context_.get());
         if (!gl_ || !gl_->initializeOpenGLFunctions()) {
             Fail("The OpenGL context offers no OpenGL 2.1 functions.");
             return;
@@ -252,12 +382,15 @@ protected:
         return &programs_.emplace(key, std::move(p)).first->second;
     }
 
-    void paintGL() override
+    void paintGL()
     {
         stats = {};
         canvas_->drawnAt_ = ChangeClock::Now();
+        canvas_->owed_ = false;
         if (failed || !gl_)
             return;
+        const QSize pixels = DevicePixels();
+        gl_->glViewport(0, 0, pixels.width(), pixels.height());
         const ColorF b = Unpack(canvas_->GetScene()->GetSceneBackground());
         gl_->glClearColor(b.r, b.g, b.b, 1);
         gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -659,6 +792,7 @@ private:
     }
 
     RMCanvas *canvas_;
+    std::unique_ptr<QOpenGLContext> context_;
     QOpenGLFunctions_2_1 *gl_ = nullptr;
     std::unordered_map<int, Program> programs_;
     std::unordered_map<MeshBuilder *, MeshBuffers> meshes_;
@@ -681,7 +815,11 @@ RMCanvas::RMCanvas(QWidget *parent)
     scene_.viewport->SetSize(float(width()), float(height()));
 }
 
-RMCanvas::~RMCanvas() = default;
+RMCanvas::~RMCanvas()
+{
+    // The surface goes while the canvas it reports to is still whole.
+    delete container_;
+}
 
 bool RMCanvas::PlatformHasOpenGL(const QString &platformName)
 {
@@ -722,7 +860,11 @@ bool RMCanvas::Initialise()
         }
     }
     view_ = new RMGLView(this);
-    layout()->addWidget(view_);
+    container_ = QWidget::createWindowContainer(view_, this);
+    container_->setObjectName("RMCanvasView");
+    container_->setMouseTracking(true);
+    container_->setFocusPolicy(Qt::NoFocus);
+    layout()->addWidget(container_);
     placeholder_->hide();
     return true;
 }
@@ -737,9 +879,11 @@ void RMCanvas::GlFailed(const QString &why)
 
 void RMCanvas::ShowPlaceholder()
 {
-    if (view_) {
-        view_->hide();
-        view_->deleteLater();
+    if (container_) {
+        swapsBefore_ += view_->swaps;
+        container_->hide();
+        container_->deleteLater();
+        container_ = nullptr;
         view_ = nullptr;
     }
     placeholder_->show();
@@ -755,10 +899,22 @@ void RMCanvas::Render()
     }
     if (drawnAt_ != 0 && drawnAt_ == ChangeClock::Now())
         return;
-    view_->repaint();
+    view_->Present();
 }
 
 void RMCanvas::Refresh()
+{
+    if (!view_)
+        return;
+    owed_ = true;
+    if (suspended_) {
+        drawPending_ = true;
+        return;
+    }
+    view_->requestUpdate();
+}
+
+void RMCanvas::DrawRequested()
 {
     if (!view_)
         return;
@@ -766,7 +922,11 @@ void RMCanvas::Refresh()
         drawPending_ = true;
         return;
     }
-    view_->update();
+    // A request that finds the picture drawn (by Render meanwhile) and the scene unchanged
+    // draws nothing more.
+    if (!owed_ && drawnAt_ != 0 && drawnAt_ == ChangeClock::Now())
+        return;
+    view_->Present();
 }
 
 void RMCanvas::SetDrawingSuspended(bool suspended)
@@ -774,19 +934,25 @@ void RMCanvas::SetDrawingSuspended(bool suspended)
     suspended_ = suspended;
     if (!suspended && drawPending_) {
         drawPending_ = false;
+        owed_ = true;
         if (view_)
-            view_->update();
+            view_->requestUpdate();
     }
 }
 
 QImage RMCanvas::GrabFramebuffer()
 {
-    return view_ ? view_->grabFramebuffer() : QImage();
+    return view_ ? view_->Grab() : QImage();
 }
 
 RMFrameStats RMCanvas::LastFrameStats() const
 {
     return view_ ? view_->stats : RMFrameStats{};
+}
+
+std::uint64_t RMCanvas::SwapCount() const
+{
+    return swapsBefore_ + (view_ ? view_->swaps : 0);
 }
 
 void RMCanvas::resizeEvent(QResizeEvent *event)

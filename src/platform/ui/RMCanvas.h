@@ -55,9 +55,14 @@ public:
     const std::shared_ptr<rm::Viewport> &GetViewport() const { return scene_.viewport; }
     const rm::FramePtr &GetScene() const { return scene_.scene; }
 
-    // The drawn picture in device pixels (empty when the canvas does not draw).
+    // Draws the scene now and returns the picture in device pixels (empty when the canvas
+    // does not draw).
     QImage GrabFramebuffer();
     RMFrameStats LastFrameStats() const;
+    // The frames the canvas has shown: each is one buffer swap of the canvas's own surface.
+    // Nothing else of the window is drawn through OpenGL, so this counts every swap the
+    // window makes.
+    std::uint64_t SwapCount() const;
 
     // Whether a display platform offers OpenGL to widgets.
     static bool PlatformHasOpenGL(const QString &platformName);
@@ -80,15 +85,22 @@ private:
     friend class RMGLView;
     void GlFailed(const QString &why);
     void ShowPlaceholder();
+    // The surface's update: the drawing asked for by a refresh, a resize or an exposure.
+    void DrawRequested();
 
     rm::CanvasScene scene_;
     QString errorText_;
+    // The surface, and the widget that holds it in the window's layout.
     RMGLView *view_ = nullptr;
+    QWidget *container_ = nullptr;
+    std::uint64_t swapsBefore_ = 0;
     QLabel *placeholder_ = nullptr;
     // The scene's change clock when the last drawing started (0: never drawn).
     std::uint64_t drawnAt_ = 0;
     bool suspended_ = false;
     bool drawPending_ = false;
+    // A drawing was asked for (a refresh, a new size, an exposure) and not made yet.
+    bool owed_ = true;
 };
 
 } // namespace hf

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -300,6 +301,56 @@ TEST_F(GlCanvas, ADeepChainOfFramesIsDrawnAndPicked)
     world->GetParent()->DeleteChild(world);
     world.reset();
     at.reset();
+}
+
+// A drawing is one buffer swap of the canvas's own surface. A resize, with the exposure and
+// the redraw it brings, shows one new picture; a scene unchanged is not drawn again; a
+// refresh asked for twice before the next paint draws once. (Another window passing over the
+// canvas, where tests share a display, rightly adds a drawing per exposure.)
+TEST_F(GlCanvas, EachShownPictureIsOneSwap)
+{
+    auto settle = [] {
+        for (int i = 0; i < 10; ++i)
+            QTest::qWait(20);
+    };
+    settle();
+    struct ExposeCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            count += e->type() == QEvent::Expose;
+            return false;
+        }
+    } exposed;
+    QWindow *surface = nullptr;
+    for (QWindow *w : QGuiApplication::allWindows())
+        if (w->objectName() == "RMCanvasSurface")
+            surface = w;
+    ASSERT_NE(surface, nullptr);
+    surface->installEventFilter(&exposed);
+    std::uint64_t before = canvas->SwapCount();
+    canvas->Render();
+    EXPECT_EQ(canvas->SwapCount(), before);
+    world->SetPosition(scene, 1, 0, 0);
+    canvas->Render();
+    EXPECT_EQ(canvas->SwapCount(), before + 1);
+
+    before = canvas->SwapCount();
+    exposed.count = 0;
+    canvas->Refresh();
+    canvas->Refresh();
+    settle();
+    EXPECT_GE(canvas->SwapCount() - before, 1u);
+    EXPECT_LE(canvas->SwapCount() - before, 1u + std::uint64_t(exposed.count));
+
+    before = canvas->SwapCount();
+    exposed.count = 0;
+    canvas->resize(kWidth + 40, kHeight + 30);
+    settle();
+    EXPECT_GE(canvas->SwapCount() - before, 1u);
+    EXPECT_LE(canvas->SwapCount() - before, std::uint64_t(std::max(exposed.count, 1)));
+    surface->removeEventFilter(&exposed);
+    EXPECT_EQ(Draw().size(), QSize(kWidth + 40, kHeight + 30) * canvas->devicePixelRatio());
 }
 
 TEST_F(GlCanvas, MouseEventsInDeviceIndependentPixels)

@@ -1,0 +1,264 @@
+// The CPU the main window costs while its canvas moves, as a share of one core: the sample
+// ship's looping animation playing, the spin of its object 0, and the same window left idle;
+// and what a question box costs while it waits in the middle of a load.
+// The window is the program's own (every subsystem wired as main() wires it) on the sample
+// that run.sh opens; the renderer's own threads count, as they do for the user.
+// Goals: playback and spin at most 10 % of a core each; the idle window under 2 %; a question
+// over a running load next to nothing (under 2 %).
+#include "UiBenchMain.h"
+#include "base/Paths.h"
+#include "base/QuietServices.h"
+#include "frame/FileLog.h"
+#include "frame/ui/MainWiring.h"
+#include "frame/ui/frmHullforge.h"
+#include "model/Hierarchy.h"
+#include "model/ObjectTree.h"
+#include "model/PeoWriter.h"
+#include "platform/ui/QtPrompts.h"
+#include "support/ShipBuilder.h"
+#include "animation/ui/AnimationsPage.h"
+#include "platform/ui/RMCanvas.h"
+#include "support/FakeFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace hf;
+
+bool haveDisplay(benchmark::State &state)
+{
+    if (QGuiApplication::platformName() == "offscreen"
+        || QGuiApplication::platformName() == "minimal") {
+        state.SkipWithError("needs a display (run under xvfb-run)");
+        return false;
+    }
+    return true;
+}
+
+// The sample ship and its textures, as the sample makers write them.
+bool makeSamples(const fs::path &folder)
+{
+    for (const char *maker : {HF_MAKE_SAMPLE_SHIP, HF_MAKE_SAMPLE_TEXTURES}) {
+        QProcess run;
+        run.start(maker, {QString::fromStdString(TextFromPath(folder))});
+        if (!run.waitForFinished(-1) || run.exitCode() != 0)
+            return false;
+    }
+    return true;
+}
+
+// The main window as the program starts it, with quiet error reports and, unless it asks
+// its questions as the program does, quiet prompts.
+struct Editor {
+    Preferences prefs;
+    OptionSwitches switches;
+    FileLog log;
+    QuietPrompts quietPrompts{MsgResult::No};
+    QtPrompts askingPrompts{prefs};
+    QuietErrors errors;
+    QuietProgress progress;
+    Services services;
+    Ship ship;
+    MainWiring wiring{ship, services, log};
+    std::unique_ptr<frmHullforge> window;
+
+    explicit Editor(const fs::path &folder, bool asks = false)
+        : log(folder, prefs)
+        , services{log,
+                   asks ? static_cast<Prompts &>(askingPrompts) : quietPrompts,
+                   errors,
+                   progress,
+                   prefs,
+                   switches}
+    {
+        prefs.AlwaysShowBackup = false;
+        FrameEnvironment environment;
+        environment.programFolder = folder;
+        environment.endProcess = [] {};
+        window = std::make_unique<frmHullforge>(ship, services, wiring.ports(), environment);
+        log.setCurrentFileProvider([this] { return window->currentFilePath(); });
+        wiring.connect(*window);
+        log.setYield([] { QCoreApplication::processEvents(); });
+        window->Form_Load();
+        window->show();
+        QCoreApplication::processEvents();
+    }
+
+    // Opens the file and waits until the canvas has drawn the loaded ship.
+    bool openAndShow(const fs::path &file)
+    {
+        window->LoadThisFile(TextFromPath(file));
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000) {
+            QCoreApplication::processEvents();
+            if (window->RMCanvas1->LastFrameStats().trianglesDrawn > 0)
+                return true;
+        }
+        return false;
+    }
+};
+
+void runEventsFor(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+enum class Motion { None, Playback, Spin };
+
+// The window's CPU over range(0) seconds while `motion` runs, after one second to settle.
+void measureWindowCpu(benchmark::State &state, Motion motion)
+{
+    if (!haveDisplay(state))
+        return;
+    test::ScratchFolder folder;
+    if (!makeSamples(folder.path())) {
+        state.SkipWithError("the sample makers failed");
+        return;
+    }
+    Editor editor(folder.path());
+    if (!editor.openAndShow(folder.path() / "sample.shp")) {
+        state.SkipWithError("the canvas never drew the sample ship");
+        return;
+    }
+    if (motion == Motion::Playback) {
+        AnimationsPage &animations = editor.window->animationsPage();
+        if (animations.lstAnimations->count() == 0) {
+            state.SkipWithError("the sample ship has no animation");
+            return;
+        }
+        // The turret's swing: it loops, so it plays for as long as we measure.
+        animations.lstAnimations->setCurrentRow(0);
+        animations.cmdPlayAnimation->click();
+    } else if (motion == Motion::Spin) {
+        auto *spin = editor.window->findChild<QAction *>("mnu3dPreviewSpin");
+        if (!spin) {
+            state.SkipWithError("the canvas has no spin command");
+            return;
+        }
+        spin->trigger();
+    }
+    runEventsFor(1);
+    const double seconds = static_cast<double>(state.range(0));
+    double share = 0;
+    double frames = 0;
+    for (auto _ : state) {
+        const std::uint64_t swapsStart = editor.window->RMCanvas1->SwapCount();
+        const double cpuStart = processCpuSeconds();
+        runEventsFor(seconds);
+        share = (processCpuSeconds() - cpuStart) / seconds;
+        frames = static_cast<double>(editor.window->RMCanvas1->SwapCount() - swapsStart);
+    }
+    state.counters["core_share_percent"] = 100 * share;
+    state.counters["frames_per_second"] = frames / seconds;
+    state.counters["canvas_w"] = editor.window->RMCanvas1->width();
+    state.counters["canvas_h"] = editor.window->RMCanvas1->height();
+}
+
+void BM_SampleIdleCpu(benchmark::State &state)
+{
+    measureWindowCpu(state, Motion::None);
+}
+void BM_SamplePlaybackCpu(benchmark::State &state)
+{
+    measureWindowCpu(state, Motion::Playback);
+}
+void BM_SampleSpinCpu(benchmark::State &state)
+{
+    measureWindowCpu(state, Motion::Spin);
+}
+BENCHMARK(BM_SampleIdleCpu)->Arg(5)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SamplePlaybackCpu)->Arg(5)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SampleSpinCpu)->Arg(5)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// A ship of n objects with the same lists: with object sharing on, the load asks whether the
+// second may share the first's.
+fs::path writeTwins(const fs::path &folder, int n)
+{
+    QuietServices quiet;
+    Ship ship;
+    for (int i = 0; i < n; ++i) {
+        PeoObject o = test::makeObject("Twin" + std::to_string(i), 250, 0.01f, 0);
+        o.motherKey = i == 0 ? 0 : 1;
+        ship.model.objects.push_back(o);
+    }
+    ship.model.materials.push_back(test::makeMaterial(0));
+    ship.model.textures.push_back({"hull", false, nullptr});
+    test::finishTables(ship);
+    BuildObjectTree(ship);
+    RecalcHierarchyKeys(ship.model, ship.objectTree);
+    const fs::path file = folder / "twins.peo";
+    SavePEO(ship, quiet.services, file, true);
+    return file;
+}
+
+// The process's CPU over range(0) seconds while the load's sharing question waits (after a
+// second to settle), then No to All.
+void BM_QuestionDuringLoadCpu(benchmark::State &state)
+{
+    if (!haveDisplay(state))
+        return;
+    test::ScratchFolder folder;
+    const fs::path file = writeTwins(folder.path(), 200);
+    Editor editor(folder.path(), true);
+    editor.prefs.ObjectSharing = true;
+    const double seconds = static_cast<double>(state.range(0));
+    double share = -1;
+    int phase = 0;
+    double cpuStart = 0;
+    QElapsedTimer since;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (phase == 0) {
+            phase = 1;
+            since.start();
+        } else if (phase == 1 && since.elapsed() >= 1000) {
+            phase = 2;
+            cpuStart = processCpuSeconds();
+            since.start();
+        } else if (phase == 2 && static_cast<double>(since.elapsed()) >= seconds * 1000) {
+            share = (processCpuSeconds() - cpuStart) / (static_cast<double>(since.elapsed()) / 1000);
+            phase = 3;
+            if (QAbstractButton *no = box->button(QMessageBox::NoToAll))
+                no->click();
+            else
+                box->reject();
+        } else if (phase == 3) {
+            box->reject(); // any later question
+        }
+    });
+    watcher.start(100);
+    for (auto _ : state)
+        editor.window->LoadThisFile(TextFromPath(file));
+    watcher.stop();
+    if (share < 0) {
+        state.SkipWithError("the load asked no question");
+        return;
+    }
+    state.counters["core_share_percent"] = 100 * share;
+}
+BENCHMARK(BM_QuestionDuringLoadCpu)->Arg(5)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return RunWindowBenchmarks(argc, argv);
+}

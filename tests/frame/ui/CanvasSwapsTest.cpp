@@ -1,0 +1,130 @@
+// The main window as the program wires it draws through OpenGL only on its canvas: a ship's
+// load shows it with a few buffer swaps, and a status label's repaint swaps nothing.
+#include "frame/ui/MainWiring.h"
+
+#include "base/Paths.h"
+#include "frame/FileLog.h"
+#include "frame/ui/frmHullforge.h"
+#include "model/Hierarchy.h"
+#include "model/ObjectTree.h"
+#include "model/PeoWriter.h"
+#include "platform/ui/RMCanvas.h"
+#include "support/FakeFrame.h"
+#include "support/ShipBuilder.h"
+#include "support/TestServices.h"
+#include "ui/GlGuard.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace hf {
+namespace {
+
+// Counts the events of one type an object receives.
+struct EventCounter : QObject {
+    explicit EventCounter(QEvent::Type type)
+        : type(type)
+    {}
+    QEvent::Type type;
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == type)
+            ++count;
+        return false;
+    }
+};
+
+// The canvas's own drawing surface: another window passing over it (tests may share one
+// display) takes its picture, and the exposure that follows rightly draws it again.
+QWindow *canvasSurface()
+{
+    for (QWindow *w : QGuiApplication::allWindows())
+        if (w->objectName() == "RMCanvasSurface")
+            return w;
+    return nullptr;
+}
+
+// Runs the event loop for a while, so that every repaint and drawing asked for is done.
+void settle()
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300)
+        QTest::qWait(20);
+}
+
+TEST(CanvasSwaps, ALoadSwapsAFewTimesAndALabelChangeNever)
+{
+    HF_REQUIRE_GL();
+    test::TestServices t;
+    t.prefs.AlwaysShowBackup = false;
+    test::ScratchFolder folder;
+    Ship ship;
+    FileLog log(folder.path(), t.prefs);
+    MainWiring wiring(ship, t.services, log);
+    frmHullforge window(ship, t.services, wiring.ports(),
+                        FrameEnvironment{folder.path(), {}, {}, [] {}});
+    wiring.connect(window);
+    window.pipeline().now = [] { return "today"; };
+    window.Form_Load();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    RMCanvas &canvas = *window.RMCanvas1;
+    if (!canvas.IsDrawing())
+        HF_GL_UNAVAILABLE(canvas.ErrorText());
+    settle();
+    QWindow *surface = canvasSurface();
+    ASSERT_NE(surface, nullptr);
+    EventCounter exposed(QEvent::Expose);
+    surface->installEventFilter(&exposed);
+
+    // A ship of 40 objects: the load reports and logs each one as it goes.
+    Ship made;
+    for (int i = 0; i < 40; ++i) {
+        PeoObject o = test::makeObject("Object" + std::to_string(i), 12, 0.5f);
+        o.motherKey = i == 0 ? 0 : 1;
+        made.model.objects.push_back(o);
+    }
+    made.model.materials = {test::makeMaterial(0)};
+    made.model.textures = {{"hull", false, nullptr}};
+    test::finishTables(made);
+    BuildObjectTree(made);
+    RecalcHierarchyKeys(made.model, made.objectTree);
+    const std::string file = folder.text() + "ship.peo";
+    SavePEO(made, t.services, PathFromText(file), false);
+
+    const std::uint64_t beforeLoad = canvas.SwapCount();
+    exposed.count = 0;
+    window.LoadThisFile(file);
+    settle();
+    ASSERT_TRUE(window.pipeline().shipLoaded());
+    // The canvas does not draw while the load runs, however often the load lets the window
+    // catch up: the loaded ship is drawn once when it ends, and once more at most should the
+    // window's layout settle after the load (besides a redraw per exposure).
+    const std::uint64_t loadSwaps = canvas.SwapCount() - beforeLoad;
+    EXPECT_GE(loadSwaps, 1u);
+    EXPECT_LE(loadSwaps, 2u + std::uint64_t(exposed.count));
+    EXPECT_GT(canvas.LastFrameStats().trianglesDrawn, 0);
+
+    EventCounter painted(QEvent::Paint);
+    window.lblStatus->installEventFilter(&painted);
+    const std::uint64_t beforeLabel = canvas.SwapCount();
+    exposed.count = 0;
+    for (const char *text : {"Reading the ship", "Ship loaded"}) {
+        window.lblStatus->setText(text);
+        settle();
+    }
+    window.lblStatus->removeEventFilter(&painted);
+    surface->removeEventFilter(&exposed);
+    ASSERT_GE(painted.count, 2) << "the label was not repainted";
+    EXPECT_LE(canvas.SwapCount() - beforeLabel, std::uint64_t(exposed.count));
+}
+
+} // namespace
+} // namespace hf
