@@ -115,6 +115,20 @@ public:
     virtual void SetObjectCount(int /*count*/) {}
 };
 
+// The busy state for the length of a scope: the window's commands wait, the canvas draws once
+// at the end, and the progress lines are shown in batches.
+struct BusyWhile {
+    explicit BusyWhile(Progress &progress)
+        : progress(progress)
+    {
+        progress.SetBusy(true);
+    }
+    ~BusyWhile() { progress.SetBusy(false); }
+    BusyWhile(const BusyWhile &) = delete;
+    BusyWhile &operator=(const BusyWhile &) = delete;
+    Progress &progress;
+};
+
 // Everything the core needs of the world outside it, handed to every operation.
 struct Services {
     Log &log;

@@ -57,19 +57,6 @@ private:
     Prompts &inner_;
 };
 
-// The busy state for the length of a scope.
-struct BusyWhile {
-    explicit BusyWhile(Progress &progress)
-        : progress(progress)
-    {
-        progress.SetBusy(true);
-    }
-    ~BusyWhile() { progress.SetBusy(false); }
-    BusyWhile(const BusyWhile &) = delete;
-    BusyWhile &operator=(const BusyWhile &) = delete;
-    Progress &progress;
-};
-
 } // namespace
 
 HodExportCommand::HodExportCommand(Ship &ship, Services &services,

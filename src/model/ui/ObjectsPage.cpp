@@ -726,7 +726,12 @@ void ObjectsPage::cmdCloneObject_Click()
     cmdCloneObject->setEnabled(false);
     host_.Yield();
     ObjectPorts ports = objectPorts();
-    const auto copies = CloneObject(ship_, services_, ports, *nameLists_, selected);
+    std::vector<ObjectTree::ClonedNode> copies;
+    {
+        // A deep sub-tree's copies change the scene thousands of times: it is drawn once.
+        const BusyWhile busy(services_.progress);
+        copies = CloneObject(ship_, services_, ports, *nameLists_, selected);
+    }
     {
         const QSignalBlocker block(treeHierarchy);
         // Pre-order: every copy's parent node exists before the copy's node is added. The
@@ -764,7 +769,10 @@ void ObjectsPage::cmdDeleteObject_Click()
     ObjectPorts ports = objectPorts();
     TreeDeletion treeDeletion(*this);
     const int selectedBefore = ship_.frame.selectedObject;
-    DeleteObject(ship_, services_, ports, *nameLists_, &treeDeletion, selected);
+    {
+        const BusyWhile busy(services_.progress);
+        DeleteObject(ship_, services_, ports, *nameLists_, &treeDeletion, selected);
+    }
     if (currentTreeNode_ && !ship_.objectTree.Contains(*currentTreeNode_))
         currentTreeNode_.reset();
     if (selectedBefore >= 0 && ship_.frame.selectedObject < 0)

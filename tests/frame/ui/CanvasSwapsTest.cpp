@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "frame/FileLog.h"
 #include "frame/ui/frmHullforge.h"
+#include "model/ui/ObjectsPage.h"
 #include "model/Hierarchy.h"
 #include "model/ObjectTree.h"
 #include "model/PeoWriter.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
@@ -59,30 +61,80 @@ void settle()
         QTest::qWait(20);
 }
 
+// The window as the program wires it, shown, with a counter of its canvas's exposures.
+struct WiredWindow {
+    test::TestServices t;
+    test::ScratchFolder folder;
+    Ship ship;
+    FileLog log{folder.path(), t.prefs};
+    MainWiring wiring{ship, t.services, log};
+    frmHullforge window{ship, t.services, wiring.ports(),
+                        FrameEnvironment{folder.path(), {}, {}, [] {}}};
+    EventCounter exposed{QEvent::Expose};
+    QWindow *surface = nullptr;
+
+    WiredWindow()
+    {
+        t.prefs.AlwaysShowBackup = false;
+        wiring.connect(window);
+        window.pipeline().now = [] { return "today"; };
+        window.Form_Load();
+        window.show();
+    }
+    ~WiredWindow()
+    {
+        if (surface)
+            surface->removeEventFilter(&exposed);
+    }
+    // False when the window could not be shown; the canvas may still have no OpenGL.
+    bool Shown()
+    {
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        settle();
+        surface = canvasSurface();
+        if (surface)
+            surface->installEventFilter(&exposed);
+        return surface != nullptr;
+    }
+    RMCanvas &canvas() { return *window.RMCanvas1; }
+
+    // Writes the ship into the window's folder and loads it.
+    void Load(Ship &made)
+    {
+        test::finishTables(made);
+        BuildObjectTree(made);
+        RecalcHierarchyKeys(made.model, made.objectTree);
+        const std::string file = folder.text() + "ship.peo";
+        SavePEO(made, t.services, PathFromText(file), false);
+        window.LoadThisFile(file);
+        settle();
+    }
+    // Runs the step and gives the swaps it caused beyond one per exposure.
+    template <typename Step> std::uint64_t SwapsBeyondExposures(Step step)
+    {
+        const std::uint64_t before = canvas().SwapCount();
+        exposed.count = 0;
+        step();
+        settle();
+        const std::uint64_t swaps = canvas().SwapCount() - before;
+        return swaps > std::uint64_t(exposed.count) ? swaps - std::uint64_t(exposed.count) : 0;
+    }
+};
+
 TEST(CanvasSwaps, ALoadSwapsAFewTimesAndALabelChangeNever)
 {
     HF_REQUIRE_GL();
-    test::TestServices t;
-    t.prefs.AlwaysShowBackup = false;
-    test::ScratchFolder folder;
-    Ship ship;
-    FileLog log(folder.path(), t.prefs);
-    MainWiring wiring(ship, t.services, log);
-    frmHullforge window(ship, t.services, wiring.ports(),
-                        FrameEnvironment{folder.path(), {}, {}, [] {}});
-    wiring.connect(window);
-    window.pipeline().now = [] { return "today"; };
-    window.Form_Load();
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    RMCanvas &canvas = *window.RMCanvas1;
-    if (!canvas.IsDrawing())
-        HF_GL_UNAVAILABLE(canvas.ErrorText());
-    settle();
-    QWindow *surface = canvasSurface();
-    ASSERT_NE(surface, nullptr);
-    EventCounter exposed(QEvent::Expose);
-    surface->installEventFilter(&exposed);
+    WiredWindow w;
+    ASSERT_TRUE(w.Shown());
+    if (!w.canvas().IsDrawing())
+        HF_GL_UNAVAILABLE(w.canvas().ErrorText());
+    frmHullforge &window = w.window;
+    RMCanvas &canvas = w.canvas();
+    QWindow *surface = w.surface;
+    EventCounter &exposed = w.exposed;
+    test::TestServices &t = w.t;
+    test::ScratchFolder &folder = w.folder;
 
     // A ship of 40 objects: the load reports and logs each one as it goes.
     Ship made;
@@ -121,9 +173,38 @@ TEST(CanvasSwaps, ALoadSwapsAFewTimesAndALabelChangeNever)
         settle();
     }
     window.lblStatus->removeEventFilter(&painted);
-    surface->removeEventFilter(&exposed);
+    (void)surface;
     ASSERT_GE(painted.count, 2) << "the label was not repainted";
     EXPECT_LE(canvas.SwapCount() - beforeLabel, std::uint64_t(exposed.count));
+}
+
+// Clone and Delete of a deep chain change the scene once per object: the canvas draws the
+// result, not each step the commands let the window catch up at.
+TEST(CanvasSwaps, CloneAndDeleteOfADeepChainDrawTheResultOnce)
+{
+    HF_REQUIRE_GL();
+    WiredWindow w;
+    ASSERT_TRUE(w.Shown());
+    if (!w.canvas().IsDrawing())
+        HF_GL_UNAVAILABLE(w.canvas().ErrorText());
+    Ship made;
+    for (int i = 0; i < 1500; ++i) { // Link0 (the root) to Link1499, each the mother of the next
+        PeoObject o = test::makeObject("Link" + std::to_string(i), 2, 0.5f);
+        o.motherKey = i;
+        made.model.objects.push_back(o);
+    }
+    made.model.materials = {test::makeMaterial(0)};
+    made.model.textures = {{"hull", false, nullptr}};
+    w.Load(made);
+    ASSERT_TRUE(w.window.pipeline().shipLoaded());
+    w.ship.frame.selectedObject = 1;
+    ObjectsPage &objects = w.window.objectsPage();
+    EXPECT_LE(w.SwapsBeyondExposures([&] { objects.cmdCloneObject->click(); }), 2u);
+    EXPECT_EQ(w.ship.model.objects.size(), 2999u);
+    w.ship.frame.selectedObject = 1;
+    EXPECT_LE(w.SwapsBeyondExposures([&] { objects.cmdDeleteObject->click(); }), 2u);
+    EXPECT_TRUE(w.ship.model.objects[1499].deleted());
+    EXPECT_TRUE(w.t.errors.reported.empty());
 }
 
 } // namespace
