@@ -1,5 +1,5 @@
 # Shared by run.sh and test.sh: installs the Debian packages that are missing, then configures
-# and builds into build/. Sourced, not run.
+# and builds into build/ (test.sh) or build/editor/ (run.sh). Sourced, not run.
 
 HF_PACKAGES="qt6-base-dev libqt6opengl6-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xauth
 googletest libgtest-dev libbenchmark-dev ninja-build cmake g++"
@@ -31,4 +31,13 @@ hf_install_packages() {
 hf_build() {
     cmake -S "$HF_ROOT" -B "$HF_ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$HF_ROOT/build" -j "$(nproc)" ${1:+--target "$@"}
+}
+
+# hf_build_editor TARGET...: configures build/editor/ and builds the targets named there: the
+# code of build/ without its debug information, which takes most of the editor's compile time.
+# A build of its own, so that neither build makes the other compile everything again.
+hf_build_editor() {
+    cmake -S "$HF_ROOT" -B "$HF_ROOT/build/editor" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DHF_DEBUG_INFO=OFF >/dev/null
+    cmake --build "$HF_ROOT/build/editor" -j "$(nproc)" --target "$@"
 }
