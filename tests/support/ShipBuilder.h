@@ -74,6 +74,14 @@ inline void finishTables(Ship &ship)
     ship.model.nLocalMaterials = 0;
 }
 
+// The tables finished, the tree built and the keys set, as a load leaves a ship.
+inline void finishShip(Ship &ship)
+{
+    finishTables(ship);
+    BuildObjectTree(ship);
+    RecalcHierarchyKeys(ship.model, ship.objectTree);
+}
+
 inline void link(PeoObject &o, std::int32_t mother, std::int32_t daughter, std::int32_t sister)
 {
     o.motherKey = mother;
@@ -96,9 +104,7 @@ inline Ship turretShip()
     ship.model.objects[4].matrix[3] = 5.0f;
     ship.model.materials = {makeMaterial(0)};
     ship.model.textures = {{"hull", false, nullptr}};
-    finishTables(ship);
-    BuildObjectTree(ship);
-    RecalcHierarchyKeys(ship.model, ship.objectTree);
+    finishShip(ship);
     return ship;
 }
 

@@ -77,6 +77,20 @@ void Face::GetTextureCoordinates(int index, float &u, float &v) const
     v = c[1];
 }
 
+namespace {
+
+// Points a face's slot at the table's entry for the value; the old entry goes when no face
+// uses it any more.
+template <typename Table, typename Value>
+void Reassign(std::uint32_t &slot, Table &table, const Value &value)
+{
+    const std::uint32_t old = slot;
+    slot = table.Acquire(value);
+    table.Release(old);
+}
+
+} // namespace
+
 void Face::SetTexture(std::shared_ptr<Texture> texture)
 {
     if (!owner_) {
@@ -84,10 +98,7 @@ void Face::SetTexture(std::shared_ptr<Texture> texture)
         return;
     }
     MeshFaces &m = owner_->faces_;
-    std::uint32_t &slot = m.texture[static_cast<std::size_t>(index_)];
-    const std::uint32_t old = slot;
-    slot = m.textures.Acquire(texture);
-    m.textures.Release(old);
+    Reassign(m.texture[static_cast<std::size_t>(index_)], m.textures, texture);
     owner_->Touched();
 }
 
@@ -103,10 +114,7 @@ void Face::SetMaterial(std::shared_ptr<Material> material)
         return;
     }
     MeshFaces &m = owner_->faces_;
-    std::uint32_t &slot = m.material[static_cast<std::size_t>(index_)];
-    const std::uint32_t old = slot;
-    slot = m.materials.Acquire(material);
-    m.materials.Release(old);
+    Reassign(m.material[static_cast<std::size_t>(index_)], m.materials, material);
     owner_->Touched();
 }
 

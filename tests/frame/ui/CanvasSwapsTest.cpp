@@ -102,9 +102,9 @@ struct WiredWindow {
     // Writes the ship into the window's folder and loads it.
     void Load(Ship &made)
     {
-        test::finishTables(made);
-        BuildObjectTree(made);
-        RecalcHierarchyKeys(made.model, made.objectTree);
+        made.model.materials = {test::makeMaterial(0)};
+        made.model.textures = {{"hull", false, nullptr}};
+        test::finishShip(made);
         const std::string file = folder.text() + "ship.peo";
         SavePEO(made, t.services, PathFromText(file), false);
         window.LoadThisFile(file);
@@ -131,10 +131,7 @@ TEST(CanvasSwaps, ALoadSwapsAFewTimesAndALabelChangeNever)
         HF_GL_UNAVAILABLE(w.canvas().ErrorText());
     frmHullforge &window = w.window;
     RMCanvas &canvas = w.canvas();
-    QWindow *surface = w.surface;
     EventCounter &exposed = w.exposed;
-    test::TestServices &t = w.t;
-    test::ScratchFolder &folder = w.folder;
 
     // A ship of 40 objects: the load reports and logs each one as it goes.
     Ship made;
@@ -143,18 +140,10 @@ TEST(CanvasSwaps, ALoadSwapsAFewTimesAndALabelChangeNever)
         o.motherKey = i == 0 ? 0 : 1;
         made.model.objects.push_back(o);
     }
-    made.model.materials = {test::makeMaterial(0)};
-    made.model.textures = {{"hull", false, nullptr}};
-    test::finishTables(made);
-    BuildObjectTree(made);
-    RecalcHierarchyKeys(made.model, made.objectTree);
-    const std::string file = folder.text() + "ship.peo";
-    SavePEO(made, t.services, PathFromText(file), false);
 
     const std::uint64_t beforeLoad = canvas.SwapCount();
     exposed.count = 0;
-    window.LoadThisFile(file);
-    settle();
+    w.Load(made);
     ASSERT_TRUE(window.pipeline().shipLoaded());
     // The canvas does not draw while the load runs, however often the load lets the window
     // catch up: the loaded ship is drawn once when it ends, and once more at most should the
@@ -173,7 +162,6 @@ TEST(CanvasSwaps, ALoadSwapsAFewTimesAndALabelChangeNever)
         settle();
     }
     window.lblStatus->removeEventFilter(&painted);
-    (void)surface;
     ASSERT_GE(painted.count, 2) << "the label was not repainted";
     EXPECT_LE(canvas.SwapCount() - beforeLabel, std::uint64_t(exposed.count));
 }
@@ -193,8 +181,6 @@ TEST(CanvasSwaps, CloneAndDeleteOfADeepChainDrawTheResultOnce)
         o.motherKey = i;
         made.model.objects.push_back(o);
     }
-    made.model.materials = {test::makeMaterial(0)};
-    made.model.textures = {{"hull", false, nullptr}};
     w.Load(made);
     ASSERT_TRUE(w.window.pipeline().shipLoaded());
     w.ship.frame.selectedObject = 1;

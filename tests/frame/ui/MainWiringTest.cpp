@@ -59,9 +59,7 @@ TEST(MainWiring, TheMainWindowRunsOnTheRealPortsOnly)
     made.model.objects.push_back(root);
     made.model.materials = {test::makeMaterial(0)};
     made.model.textures = {{"hull", false, nullptr}};
-    test::finishTables(made);
-    BuildObjectTree(made);
-    RecalcHierarchyKeys(made.model, made.objectTree);
+    test::finishShip(made);
     const std::string file = folder.text() + "ship.peo";
     SavePEO(made, t.services, PathFromText(file), false);
     window.LoadThisFile(file);
