@@ -15,6 +15,7 @@
 #include "support/ShipBuilder.h"
 
 #include "Fastest.h"
+#include "ShipFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,16 +51,7 @@ struct ChainScene {
         quiet.prefs.CreateGunChunkOnClone = false;
         preview->Attach(&canvas, &view);
         preview->Initialise3Dview();
-        for (int i = 0; i < n; ++i) {
-            PeoObject o = test::makeObject("Link" + std::to_string(i), 2, 0.01f, 0);
-            o.motherKey = i; // record i is object i - 1
-            ship.model.objects.push_back(o);
-        }
-        ship.model.materials.push_back(test::makeMaterial(0));
-        ship.model.textures.push_back({"hull", false, nullptr});
-        test::finishTables(ship);
-        BuildObjectTree(ship);
-        RecalcHierarchyKeys(ship.model, ship.objectTree);
+        ship = bench::chainShip(n, 0.0f);
         preview->SizeObjectViews(n);
         const RecordScope records(ship.model);
         for (int i = 0; i < n; ++i)
@@ -85,6 +77,16 @@ template <class Change> void timeOnChains(benchmark::State &state, Change &&chan
     state.counters["objects"] = objects;
 }
 
+// The chain lengths each command runs on, each reported with its fastest repetition.
+void chainRuns(benchmark::internal::Benchmark *b)
+{
+    b->Arg(2000)
+        ->Arg(4000)
+        ->Arg(15000)
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", FastestRepetition);
+}
+
 void BM_CloneDeepChainCore(benchmark::State &state)
 {
     timeOnChains(state, [](ChainScene &s, int objects) {
@@ -92,12 +94,7 @@ void BM_CloneDeepChainCore(benchmark::State &state)
         return copies.size() == static_cast<std::size_t>(objects - 1) && s.quiet.errors.count == 0;
     });
 }
-BENCHMARK(BM_CloneDeepChainCore)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(15000)
-    ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", FastestRepetition);
+BENCHMARK(BM_CloneDeepChainCore)->Apply(chainRuns);
 
 void BM_DeleteDeepChainCore(benchmark::State &state)
 {
@@ -106,11 +103,6 @@ void BM_DeleteDeepChainCore(benchmark::State &state)
         return deleted.size() == static_cast<std::size_t>(objects - 1) && s.quiet.errors.count == 0;
     });
 }
-BENCHMARK(BM_DeleteDeepChainCore)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(15000)
-    ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", FastestRepetition);
+BENCHMARK(BM_DeleteDeepChainCore)->Apply(chainRuns);
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "ship/Ship.h"
 #include "support/ShipBuilder.h"
 
+#include "ShipFiles.h"
+
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <memory>
@@ -15,23 +17,6 @@
 namespace {
 
 using namespace hf;
-
-Ship makeShip(int objects, int triangles)
-{
-    Ship ship;
-    for (int i = 0; i < objects; ++i) {
-        PeoObject o = test::makeObject("Object" + std::to_string(i), triangles, 0.01f, 0);
-        o.motherKey = i == 0 ? 0 : (i - 1) / 8 + 1;
-        o.matrix[3] = static_cast<float>(i % 17);
-        ship.model.objects.push_back(o);
-    }
-    ship.model.materials.push_back(test::makeMaterial(0));
-    ship.model.textures.push_back({"hull", false, nullptr});
-    test::finishTables(ship);
-    BuildObjectTree(ship);
-    RecalcHierarchyKeys(ship.model, ship.objectTree);
-    return ship;
-}
 
 std::size_t heapInUse()
 {
@@ -43,7 +28,7 @@ void BM_BuildShipScene(benchmark::State &state)
 {
     const int objects = static_cast<int>(state.range(0));
     const int triangles = 250;
-    Ship ship = makeShip(objects, triangles);
+    Ship ship = bench::branchingShip(objects, triangles);
     QuietServices quiet;
     double heldBytes = 0;
     for (auto _ : state) {

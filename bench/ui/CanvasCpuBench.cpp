@@ -5,7 +5,10 @@
 // that run.sh opens; the renderer's own threads count, as they do for the user.
 // Goals: playback and spin at most 10 % of a core each; the idle window under 2 %; a question
 // over a running load next to nothing (under 2 %).
+#include "../ShipFiles.h"
 #include "UiBenchMain.h"
+#include "WindowRig.h"
+#include "animation/ui/AnimationsPage.h"
 #include "base/Paths.h"
 #include "base/QuietServices.h"
 #include "frame/FileLog.h"
@@ -15,10 +18,9 @@
 #include "model/ObjectTree.h"
 #include "model/PeoWriter.h"
 #include "platform/ui/QtPrompts.h"
-#include "support/ShipBuilder.h"
-#include "animation/ui/AnimationsPage.h"
 #include "platform/ui/RMCanvas.h"
 #include "support/FakeFrame.h"
+#include "support/ShipBuilder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,16 +39,6 @@ namespace {
 
 using namespace hf;
 
-bool haveDisplay(benchmark::State &state)
-{
-    if (QGuiApplication::platformName() == "offscreen"
-        || QGuiApplication::platformName() == "minimal") {
-        state.SkipWithError("needs a display (run under xvfb-run)");
-        return false;
-    }
-    return true;
-}
-
 // The sample ship and its textures, as the sample makers write them.
 bool makeSamples(const fs::path &folder)
 {
@@ -58,58 +50,6 @@ bool makeSamples(const fs::path &folder)
     }
     return true;
 }
-
-// The main window as the program starts it, with quiet error reports and, unless it asks
-// its questions as the program does, quiet prompts.
-struct Editor {
-    Preferences prefs;
-    OptionSwitches switches;
-    FileLog log;
-    QuietPrompts quietPrompts{MsgResult::No};
-    QtPrompts askingPrompts{prefs};
-    QuietErrors errors;
-    QuietProgress progress;
-    Services services;
-    Ship ship;
-    MainWiring wiring{ship, services, log};
-    std::unique_ptr<frmHullforge> window;
-
-    explicit Editor(const fs::path &folder, bool asks = false)
-        : log(folder, prefs)
-        , services{log,
-                   asks ? static_cast<Prompts &>(askingPrompts) : quietPrompts,
-                   errors,
-                   progress,
-                   prefs,
-                   switches}
-    {
-        prefs.AlwaysShowBackup = false;
-        FrameEnvironment environment;
-        environment.programFolder = folder;
-        environment.endProcess = [] {};
-        window = std::make_unique<frmHullforge>(ship, services, wiring.ports(), environment);
-        log.setCurrentFileProvider([this] { return window->currentFilePath(); });
-        wiring.connect(*window);
-        log.setYield([] { QCoreApplication::processEvents(); });
-        window->Form_Load();
-        window->show();
-        QCoreApplication::processEvents();
-    }
-
-    // Opens the file and waits until the canvas has drawn the loaded ship.
-    bool openAndShow(const fs::path &file)
-    {
-        window->LoadThisFile(TextFromPath(file));
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 60000) {
-            QCoreApplication::processEvents();
-            if (window->RMCanvas1->LastFrameStats().trianglesDrawn > 0)
-                return true;
-        }
-        return false;
-    }
-};
 
 void runEventsFor(double seconds)
 {
@@ -123,14 +63,14 @@ enum class Motion { None, Playback, Spin };
 // The window's CPU over range(0) seconds while `motion` runs, after one second to settle.
 void measureWindowCpu(benchmark::State &state, Motion motion)
 {
-    if (!haveDisplay(state))
+    if (!rig::haveDisplay(state))
         return;
     test::ScratchFolder folder;
     if (!makeSamples(folder.path())) {
         state.SkipWithError("the sample makers failed");
         return;
     }
-    Editor editor(folder.path());
+    rig::Editor editor(folder.path());
     if (!editor.openAndShow(folder.path() / "sample.shp")) {
         state.SkipWithError("the canvas never drew the sample ship");
         return;
@@ -189,32 +129,27 @@ BENCHMARK(BM_SampleSpinCpu)->Arg(5)->Unit(benchmark::kSecond)->Iterations(1)->Us
 // second may share the first's.
 fs::path writeTwins(const fs::path &folder, int n)
 {
-    QuietServices quiet;
-    Ship ship;
+    std::vector<PeoObject> objects;
     for (int i = 0; i < n; ++i) {
         PeoObject o = test::makeObject("Twin" + std::to_string(i), 250, 0.01f, 0);
         o.motherKey = i == 0 ? 0 : 1;
-        ship.model.objects.push_back(o);
+        objects.push_back(std::move(o));
     }
-    ship.model.materials.push_back(test::makeMaterial(0));
-    ship.model.textures.push_back({"hull", false, nullptr});
-    test::finishTables(ship);
-    BuildObjectTree(ship);
-    RecalcHierarchyKeys(ship.model, ship.objectTree);
-    const fs::path file = folder / "twins.peo";
-    SavePEO(ship, quiet.services, file, true);
-    return file;
+    Ship ship = bench::finishedShip(std::move(objects));
+    return bench::savePeo(ship, folder / "twins.peo");
 }
 
 // The process's CPU over range(0) seconds while the load's sharing question waits (after a
 // second to settle), then No to All.
 void BM_QuestionDuringLoadCpu(benchmark::State &state)
 {
-    if (!haveDisplay(state))
+    if (!rig::haveDisplay(state))
         return;
     test::ScratchFolder folder;
     const fs::path file = writeTwins(folder.path(), 200);
-    Editor editor(folder.path(), true);
+    rig::Setup asking;
+    asking.asks = true;
+    rig::Editor editor(folder.path(), asking);
     editor.prefs.ObjectSharing = true;
     const double seconds = static_cast<double>(state.range(0));
     double share = -1;

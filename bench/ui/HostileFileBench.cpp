@@ -2,13 +2,11 @@
 // program builds it: an OBJ of 40,000 groups (refused at the group too many, with the groups
 // before it kept) and a ship whose MEX file holds 32,767 collision spheres.
 // Goal for each: under 5 s, and the peak memory under 20 x the file + 64 MB.
+#include "../ShipFiles.h"
 #include "UiBenchMain.h"
 #include "WindowRig.h"
 #include "base/BinaryWriter.h"
 #include "markers/MexFile.h"
-#include "model/Hierarchy.h"
-#include "model/ObjectTree.h"
-#include "model/PeoWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,16 +37,8 @@ BENCHMARK(BM_ObjOf40000Groups)->Unit(benchmark::kSecond)->Iterations(1)->UseReal
 // A one-object ship beside a base-game MEX file of `spheres` collision spheres.
 fs::path writeShipWithSpheres(const fs::path &folder, int spheres)
 {
-    QuietServices quiet;
-    Ship ship;
-    ship.model.objects.push_back(test::makeObject("Root", 12, 0.01f, 0));
-    ship.model.materials.push_back(test::makeMaterial(0));
-    ship.model.textures.push_back({"hull", false, nullptr});
-    test::finishTables(ship);
-    BuildObjectTree(ship);
-    RecalcHierarchyKeys(ship.model, ship.objectTree);
-    const fs::path file = folder / "ship.peo";
-    SavePEO(ship, quiet.services, file, true);
+    Ship ship = bench::oneObjectShip();
+    const fs::path file = bench::savePeo(ship, folder / "ship.peo");
 
     BinaryWriter w;
     w.fixedString("MEX", 8);

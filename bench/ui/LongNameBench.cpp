@@ -2,12 +2,10 @@
 // OBJ group, a MAD animation and a MAD object of that length, and a line of that length in the
 // log box and the status label (where a LOD-list entry ends up).
 // Goal for each: under 5 s, and the peak memory under 20 x the file + 64 MB.
+#include "../ShipFiles.h"
 #include "UiBenchMain.h"
 #include "WindowRig.h"
 #include "animation/MadFile.h"
-#include "model/Hierarchy.h"
-#include "model/ObjectTree.h"
-#include "model/PeoWriter.h"
 #include "preview/ScenePreview.h"
 
 #include <QApplication>
@@ -23,15 +21,8 @@ fs::path writeAnimatedShip(const fs::path &folder, const std::string &animationN
                            const std::string &objectName)
 {
     QuietServices quiet;
-    Ship ship;
-    ship.model.objects.push_back(test::makeObject("Root", 12, 0.01f, 0));
-    ship.model.materials.push_back(test::makeMaterial(0));
-    ship.model.textures.push_back({"hull", false, nullptr});
-    test::finishTables(ship);
-    BuildObjectTree(ship);
-    RecalcHierarchyKeys(ship.model, ship.objectTree);
-    const fs::path file = folder / "ship.peo";
-    SavePEO(ship, quiet.services, file, true);
+    Ship ship = bench::oneObjectShip();
+    const fs::path file = bench::savePeo(ship, folder / "ship.peo");
     ship.animation.animations.push_back({animationName, 0, 1, 0});
     MadObject object;
     object.name = objectName;

@@ -25,21 +25,23 @@ MexTree markerTree(int markers)
     return tree;
 }
 
-void BM_ShowTreeOf2000Markers(benchmark::State &state)
+void showTreeOf(benchmark::State &state, int markers)
 {
-    MexTree tree = markerTree(2000);
+    MexTree tree = markerTree(markers);
     MexTreePage page(tree, {});
     for (auto _ : state)
         page.ShowTree();
+}
+
+void BM_ShowTreeOf2000Markers(benchmark::State &state)
+{
+    showTreeOf(state, 2000);
 }
 BENCHMARK(BM_ShowTreeOf2000Markers)->Unit(benchmark::kMillisecond);
 
 void BM_ShowTreeOf32767Markers(benchmark::State &state)
 {
-    MexTree tree = markerTree(32767);
-    MexTreePage page(tree, {});
-    for (auto _ : state)
-        page.ShowTree();
+    showTreeOf(state, 32767);
 }
 BENCHMARK(BM_ShowTreeOf32767Markers)->Unit(benchmark::kMillisecond);
 

@@ -5,12 +5,14 @@
 // 1.5 x the core's save plus 100 ms; an idle window under 2 % of a core. Against the same
 // ship's load through the pipeline without a window: at most 10 x for 500 and for 5,000
 // objects, 5,000 within 3 s and at most 11 x the 500-object time.
+#include "../ShipFiles.h"
 #include "UiBenchMain.h"
+#include "WindowRig.h"
 #include "base/Paths.h"
 #include "base/QuietServices.h"
 #include "frame/FileLog.h"
-#include "frame/LoadPipeline.h"
 #include "frame/LifTexturePort.h"
+#include "frame/LoadPipeline.h"
 #include "frame/PeoModelPort.h"
 #include "frame/ScenePreviewPort.h"
 #include "frame/ui/PreviewBinding.h"
@@ -45,74 +47,18 @@ using namespace hf;
 // A ship of n objects of 250 triangles each, three levels deep, written as a PEO.
 fs::path writeShip(const fs::path &folder, int n)
 {
-    QuietServices quiet;
-    Ship ship;
-    for (int i = 0; i < n; ++i) {
-        PeoObject o = test::makeObject("Object" + std::to_string(i), 250, 0.01f, 0);
-        o.motherKey = i == 0 ? 0 : (i - 1) / 8 + 1;
-        o.matrix[3] = static_cast<float>(i % 17);
-        ship.model.objects.push_back(o);
-    }
-    ship.model.materials.push_back(test::makeMaterial(0));
-    ship.model.textures.push_back({"hull", false, nullptr});
-    test::finishTables(ship);
-    BuildObjectTree(ship);
-    RecalcHierarchyKeys(ship.model, ship.objectTree);
-    const fs::path file = folder / ("ship" + std::to_string(n) + ".peo");
-    SavePEO(ship, quiet.services, file, true);
-    return file;
+    Ship ship = bench::branchingShip(n, 250);
+    return bench::savePeo(ship, folder / ("ship" + std::to_string(n) + ".peo"));
 }
 
-// The window with the program's own ports, logs and preview.
-struct Editor {
-    Preferences prefs;
-    OptionSwitches switches;
-    FileLog log;
-    QuietPrompts prompts{MsgResult::No};
-    QuietErrors errors;
-    QuietProgress progress;
-    Services services{log, prompts, errors, progress, prefs, switches};
-    Ship ship;
-    std::shared_ptr<LifTexturePort> textures = std::make_shared<LifTexturePort>(ship);
-    std::shared_ptr<ScenePreview> preview = std::make_shared<ScenePreview>(ship, services);
-    std::unique_ptr<frmHullforge> window;
-
-    explicit Editor(const fs::path &folder)
-        : log(folder, prefs)
-    {
-        prefs.AlwaysShowBackup = false;
-        LoadPorts ports = NullLoadPorts();
-        ports.model = std::make_shared<PeoModelPort>(textures);
-        ports.preview = std::make_shared<ScenePreviewPort>(preview);
-        FrameEnvironment environment;
-        environment.programFolder = folder;
-        environment.endProcess = [] {};
-        window = std::make_unique<frmHullforge>(ship, services, std::move(ports), environment);
-        log.setCurrentFileProvider([this] { return window->currentFilePath(); });
-        textures->setSinks(window->textureSinks());
-        new PreviewBinding(*window, *preview);
-        log.setYield([] { CatchUpWithEvents(); }); // as the program sets it
-        window->Form_Load();
-        window->show();
-        QCoreApplication::processEvents();
-    }
-
-    // Loads the file and waits until the canvas has drawn the loaded ship.
-    bool openAndShow(const fs::path &file)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        window->LoadThisFile(TextFromPath(file));
-        loadMilliseconds = static_cast<double>(waited.elapsed());
-        while (waited.elapsed() < 300000) {
-            QCoreApplication::processEvents();
-            if (window->RMCanvas1->LastFrameStats().trianglesDrawn > 0)
-                return true;
-        }
-        return false;
-    }
-    double loadMilliseconds = 0;
-};
+// The window with the program's model and preview ports and the program's log yield.
+std::unique_ptr<rig::Editor> makeEditor(const fs::path &folder)
+{
+    rig::Setup setup;
+    setup.modelAndPreviewOnly = true;
+    setup.programYield = true;
+    return std::make_unique<rig::Editor>(folder, setup);
+}
 
 // One object and `materials` materials that all name one texture name of nameBytes bytes,
 // laid out field by field (our writer refuses such a name).
@@ -146,26 +92,16 @@ fs::path writeManyMaterials(const fs::path &folder, int materials, std::size_t n
     return file;
 }
 
-bool haveDisplay(benchmark::State &state)
-{
-    if (QGuiApplication::platformName() == "offscreen"
-        || QGuiApplication::platformName() == "minimal") {
-        state.SkipWithError("needs a display (run under xvfb-run)");
-        return false;
-    }
-    return true;
-}
-
 void BM_OpenShipUntilShown(benchmark::State &state)
 {
-    if (!haveDisplay(state))
+    if (!rig::haveDisplay(state))
         return;
     const int objects = static_cast<int>(state.range(0));
     test::ScratchFolder folder;
     const fs::path file = writeShip(folder.path(), objects);
     for (auto _ : state) {
         state.PauseTiming();
-        auto editor = std::make_unique<Editor>(folder.path());
+        auto editor = makeEditor(folder.path());
         state.ResumeTiming();
         if (!editor->openAndShow(file))
             state.SkipWithError("the canvas never drew the ship");
@@ -175,13 +111,6 @@ void BM_OpenShipUntilShown(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["objects"] = objects;
-}
-double cpuSecondsSoFar()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The same load through the pipeline with quiet services and ports and the real model port,
@@ -199,17 +128,18 @@ std::pair<double, double> headlessLoadMilliseconds(const fs::path &file)
     ports.model = std::make_shared<PeoModelPort>(std::make_shared<NullTexturePort>());
     LoadPipeline pipeline{ship, quiet.services, view, summary, ports, file.parent_path()};
     QElapsedTimer timer;
-    const double cpuStart = cpuSecondsSoFar();
+    const double cpuStart = processCpuSeconds();
     timer.start();
     pipeline.LoadThisFile(TextFromPath(file));
-    return {static_cast<double>(timer.nsecsElapsed()) / 1e6, 1000 * (cpuSecondsSoFar() - cpuStart)};
+    return {static_cast<double>(timer.nsecsElapsed()) / 1e6,
+            1000 * (processCpuSeconds() - cpuStart)};
 }
 
 // Opening ships of 500 and 5,000 objects in the window until the canvas has drawn them, each
 // beside its headless load, in one run: the ratios are what the goals speak of.
 void BM_OpenShipAgainstHeadless(benchmark::State &state)
 {
-    if (!haveDisplay(state))
+    if (!rig::haveDisplay(state))
         return;
     test::ScratchFolder folder;
     const int sizes[] = {500, 5000};
@@ -223,14 +153,14 @@ void BM_OpenShipAgainstHeadless(benchmark::State &state)
     for (auto _ : state) {
         for (int n : sizes) {
             headless[n] = headlessLoadMilliseconds(files[n]);
-            auto editor = std::make_unique<Editor>(folder.path());
+            auto editor = makeEditor(folder.path());
             QElapsedTimer timer;
-            const double cpuStart = cpuSecondsSoFar();
+            const double cpuStart = processCpuSeconds();
             timer.start();
             if (!editor->openAndShow(files[n]))
                 state.SkipWithError("the canvas never drew the ship");
             shown[n] = {static_cast<double>(timer.nsecsElapsed()) / 1e6,
-                        1000 * (cpuSecondsSoFar() - cpuStart)};
+                        1000 * (processCpuSeconds() - cpuStart)};
         }
     }
     for (int n : sizes) {
@@ -249,13 +179,13 @@ BENCHMARK(BM_OpenShipAgainstHeadless)->Unit(benchmark::kMillisecond)->Iterations
 // longer than any a PEO may hold) within 5 s and 20 x the file + 64 MB of memory.
 void BM_OpenManyMaterialsOnOneTextureName(benchmark::State &state)
 {
-    if (!haveDisplay(state))
+    if (!rig::haveDisplay(state))
         return;
     test::ScratchFolder folder;
     const fs::path file = writeManyMaterials(folder.path(), 32767, std::size_t{1} << 20);
     for (auto _ : state) {
         state.PauseTiming();
-        auto editor = std::make_unique<Editor>(folder.path());
+        auto editor = makeEditor(folder.path());
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
         // The load summary of a damaged ship is modal: it is closed as soon as it shows.
@@ -298,11 +228,12 @@ BENCHMARK(BM_OpenShipUntilShown)
 // Save All through the window against the core's SavePEO of the same ship, in one run.
 void BM_SaveAllAgainstCore(benchmark::State &state)
 {
-    if (!haveDisplay(state))
+    if (!rig::haveDisplay(state))
         return;
     test::ScratchFolder folder;
     const fs::path file = writeShip(folder.path(), static_cast<int>(state.range(0)));
-    Editor editor(folder.path());
+    const auto editorHeld = makeEditor(folder.path());
+    rig::Editor &editor = *editorHeld;
     if (!editor.openAndShow(file)) {
         state.SkipWithError("the canvas never drew the ship");
         return;
@@ -330,11 +261,12 @@ BENCHMARK(BM_SaveAllAgainstCore)->Arg(6)->Arg(100)->Unit(benchmark::kMillisecond
 // CPU time of a window with a ship loaded and nothing changing, as a share of one core.
 void BM_IdleWindowCpu(benchmark::State &state)
 {
-    if (!haveDisplay(state))
+    if (!rig::haveDisplay(state))
         return;
     test::ScratchFolder folder;
     const fs::path file = writeShip(folder.path(), 6);
-    Editor editor(folder.path());
+    const auto editorHeld = makeEditor(folder.path());
+    rig::Editor &editor = *editorHeld;
     if (!editor.openAndShow(file)) {
         state.SkipWithError("the canvas never drew the ship");
         return;

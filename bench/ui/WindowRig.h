@@ -1,58 +1,136 @@
 #pragma once
 
-// The main window as the program builds it, with its own ports and logs, and the measure of
-// one step in it (a hostile file opened, a line logged) against the goal the window benchmarks
-// share: under 5 s, and the peak memory under 20 x the file + 64 MB.
+// The main window as the program builds it, with its own ports and logs, and the wait until
+// its canvas has drawn an opened ship; and the measure of one step in it (a hostile file
+// opened, a line logged) against the goal the window benchmarks share: under 5 s, and the
+// peak memory under 20 x the file + 64 MB.
 #include "base/Paths.h"
 #include "base/QuietServices.h"
 #include "frame/FileLog.h"
+#include "frame/LifTexturePort.h"
+#include "frame/PeoModelPort.h"
+#include "frame/ScenePreviewPort.h"
 #include "frame/ui/MainWiring.h"
+#include "frame/ui/PreviewBinding.h"
 #include "frame/ui/frmHullforge.h"
+#include "platform/ui/EventPump.h"
+#include "platform/ui/QtPrompts.h"
+#include "platform/ui/RMCanvas.h"
+#include "preview/ScenePreview.h"
 #include "support/FakeFrame.h"
+#include "support/NullPorts.h"
 #include "support/PeakMemory.h"
 #include "support/ShipBuilder.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace hf::rig {
 
 inline constexpr std::size_t kMegabyte = 1 << 20;
 
-// The window with the program's own ports and logs.
+// How a benchmark's window differs from the one the program starts with.
+struct Setup {
+    // Only the geometry reader with its textures and the preview plugged in, the marker
+    // points, the animations and the OBJ road left out.
+    bool modelAndPreviewOnly = false;
+    // The program's own question boxes instead of a quiet No to every question.
+    bool asks = false;
+    // Error reports printed as they come.
+    bool printErrors = false;
+    // The log's yield catches up with every event source as the program's does, not with a
+    // bare pass of the event loop.
+    bool programYield = false;
+};
+
+// The main window with its own logs and the program's ports (all of them, unless the setup
+// says otherwise), shown and settled.
 struct Editor {
     Preferences prefs;
     OptionSwitches switches;
     FileLog log;
-    QuietPrompts prompts{MsgResult::No};
+    QuietPrompts quietPrompts{MsgResult::No};
+    QtPrompts askingPrompts{prefs};
     QuietErrors errors;
     QuietProgress progress;
-    Services services{log, prompts, errors, progress, prefs, switches};
+    Services services;
     Ship ship;
-    MainWiring wiring;
+    std::optional<MainWiring> wiring;
+    std::shared_ptr<LifTexturePort> textures;
+    std::shared_ptr<ScenePreview> preview;
     std::unique_ptr<frmHullforge> window;
+    // How long the last openAndShow's LoadThisFile took.
+    double loadMilliseconds = 0;
 
-    explicit Editor(const fs::path &folder)
+    explicit Editor(const fs::path &folder, const Setup &setup = {})
         : log(folder, prefs)
-        , wiring(ship, services, log)
+        , errors(setup.printErrors)
+        , services{log,    setup.asks ? static_cast<Prompts &>(askingPrompts) : quietPrompts,
+                   errors, progress,
+                   prefs,  switches}
     {
         prefs.AlwaysShowBackup = false;
         FrameEnvironment environment;
         environment.programFolder = folder;
         environment.endProcess = [] {};
-        window = std::make_unique<frmHullforge>(ship, services, wiring.ports(), environment);
-        log.setCurrentFileProvider([this] { return window->currentFilePath(); });
-        wiring.connect(*window);
-        log.setYield([] { QCoreApplication::processEvents(); });
+        if (setup.modelAndPreviewOnly) {
+            textures = std::make_shared<LifTexturePort>(ship);
+            preview = std::make_shared<ScenePreview>(ship, services);
+            LoadPorts ports = NullLoadPorts();
+            ports.model = std::make_shared<PeoModelPort>(textures);
+            ports.preview = std::make_shared<ScenePreviewPort>(preview);
+            window = std::make_unique<frmHullforge>(ship, services, std::move(ports), environment);
+            log.setCurrentFileProvider([this] { return window->currentFilePath(); });
+            textures->setSinks(window->textureSinks());
+            new PreviewBinding(*window, *preview);
+        } else {
+            wiring.emplace(ship, services, log);
+            window = std::make_unique<frmHullforge>(ship, services, wiring->ports(), environment);
+            log.setCurrentFileProvider([this] { return window->currentFilePath(); });
+            wiring->connect(*window);
+        }
+        if (setup.programYield)
+            log.setYield([] { CatchUpWithEvents(); });
+        else
+            log.setYield([] { QCoreApplication::processEvents(); });
         window->Form_Load();
         window->show();
         QCoreApplication::processEvents();
     }
+
+    // Opens the file as File > Open does and waits until the canvas has drawn the loaded ship.
+    bool openAndShow(const fs::path &file)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        window->LoadThisFile(TextFromPath(file));
+        loadMilliseconds = static_cast<double>(waited.elapsed());
+        while (waited.elapsed() < 300000) {
+            QCoreApplication::processEvents();
+            if (window->RMCanvas1->LastFrameStats().trianglesDrawn > 0)
+                return true;
+        }
+        return false;
+    }
 };
+
+// The window benchmarks measure what the user sees: without a real display they skip.
+inline bool haveDisplay(benchmark::State &state)
+{
+    if (QGuiApplication::platformName() == "offscreen"
+        || QGuiApplication::platformName() == "minimal") {
+        state.SkipWithError("needs a display (run under xvfb-run)");
+        return false;
+    }
+    return true;
+}
 
 // Makes the files in a scratch folder and returns the one the step works on.
 using MakeFiles = std::function<fs::path(const fs::path &folder)>;
@@ -68,10 +146,8 @@ using SizedFile = std::function<fs::path(const fs::path &folder, const fs::path 
 inline void Measure(benchmark::State &state, const MakeFiles &make, const Step &step,
                     const SizedFile &sized = {})
 {
-    if (QGuiApplication::platformName() == "offscreen") {
-        state.SkipWithError("needs a display (run under xvfb-run)");
+    if (!haveDisplay(state))
         return;
-    }
     test::ScratchFolder folder;
     const fs::path file = make(folder.path());
     const fs::path named = sized ? sized(folder.path(), file) : file;
