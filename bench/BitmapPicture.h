@@ -2,11 +2,17 @@
 
 // The picture the bitmap-writer benchmarks write: 1024 x 1024 pixels of 256 colours, as colour
 // table indices and as the 24-bit bitmap the writer starts from.
+#include "base/QuietServices.h"
 #include "textures/DIBSection.h"
+#include "textures/DIBSectionSave.h"
 #include "textures/Palette.h"
+
+#include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -54,6 +60,34 @@ inline void drawPicture(cDIBSection &dib)
             px[1] = e.green;
             px[2] = e.red;
         }
+}
+
+// A file in the temporary folder, removed when the benchmark ends.
+struct TargetFile {
+    explicit TargetFile(const char *name)
+        : path(std::filesystem::temp_directory_path() / name)
+    {}
+    ~TargetFile()
+    {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+    TargetFile(const TargetFile &) = delete;
+    TargetFile &operator=(const TargetFile &) = delete;
+    std::filesystem::path path;
+};
+
+// Our writer saving the picture as an 8-bit bitmap on its colour table, once per iteration.
+inline void saveWithOurWriter(benchmark::State &state, const char *fileName)
+{
+    cDIBSection dib;
+    drawPicture(dib);
+    QuietPrompts prompts;
+    cDIBSectionSave saver(prompts);
+    std::optional<cPalette> palette = picture().palette;
+    const TargetFile file(fileName);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(saver.Save(file.path, dib, palette, kDepth8Bit, kReduceNone));
 }
 
 } // namespace hf::bench

@@ -31,31 +31,11 @@ using hf::bench::kSide;
 using hf::bench::Picture;
 using hf::bench::picture;
 
-// A file in the temporary folder, removed when the benchmark ends.
-struct TargetFile {
-    explicit TargetFile(const char *name)
-        : path(std::filesystem::temp_directory_path() / name)
-    {}
-    ~TargetFile()
-    {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-    }
-    std::filesystem::path path;
-};
+using hf::bench::TargetFile;
 
 void BM_Bitmap8BitFrom24_Ours(benchmark::State &state)
 {
-    const Picture &p = picture();
-    hf::cDIBSection dib;
-    hf::bench::drawPicture(dib);
-    hf::QuietPrompts prompts;
-    hf::cDIBSectionSave saver(prompts);
-    std::optional<hf::cPalette> palette = p.palette;
-    const TargetFile file("hf-bench-bitmap-ours.bmp");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            saver.Save(file.path, dib, palette, hf::kDepth8Bit, hf::kReduceNone));
+    hf::bench::saveWithOurWriter(state, "hf-bench-bitmap-ours.bmp");
 }
 BENCHMARK(BM_Bitmap8BitFrom24_Ours)
     ->Unit(benchmark::kMillisecond)

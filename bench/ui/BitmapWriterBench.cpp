@@ -31,16 +31,7 @@ std::filesystem::path target(const char *name)
 
 void BM_Save8Bit_cDIBSectionSave(benchmark::State &state)
 {
-    const Picture &p = picture();
-    hf::cDIBSection dib;
-    hf::bench::drawPicture(dib);
-    hf::QuietPrompts prompts;
-    hf::cDIBSectionSave saver(prompts);
-    std::optional<hf::cPalette> palette = p.palette;
-    const auto file = target("hf-bench-ours.bmp");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(saver.Save(file, dib, palette, hf::kDepth8Bit, hf::kReduceNone));
-    std::filesystem::remove(file);
+    hf::bench::saveWithOurWriter(state, "hf-bench-ours.bmp");
 }
 BENCHMARK(BM_Save8Bit_cDIBSectionSave)->Unit(benchmark::kMillisecond);
 

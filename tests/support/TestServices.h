@@ -138,6 +138,16 @@ public:
     std::vector<ReportedError> reported;
 };
 
+// Each reported error with where it arose: "description [module.procedure step]".
+inline std::vector<std::string> ErrorsWithContext(const RecordingErrorReporter &errors)
+{
+    std::vector<std::string> texts;
+    for (const auto &e : errors.reported)
+        texts.push_back(e.description + " [" + e.context.errModule + "." + e.context.errProcedure
+                        + " " + e.context.errStep + "]");
+    return texts;
+}
+
 class RecordingProgress : public Progress {
 public:
     void SetBusy(bool value) override { busy = value; }

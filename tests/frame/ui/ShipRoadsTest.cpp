@@ -14,6 +14,7 @@
 #include "preview/ScenePreview.h"
 #include "support/FakeFrame.h"
 #include "support/ShipBuilder.h"
+#include "support/StatusText.h"
 #include "support/TestServices.h"
 
 #include "ui/ModalHelpers.h"
@@ -69,19 +70,8 @@ struct Editor {
         t.prompts.files.push_back(file);
         w->mnuFileOpen->trigger();
     }
-    std::string status() const
-    {
-        const QString whole = w->lblStatus->toolTip();
-        return (whole.isEmpty() ? w->lblStatus->text() : whole).toStdString();
-    }
-    std::vector<std::string> errors() const
-    {
-        std::vector<std::string> texts;
-        for (const auto &e : t.errors.reported)
-            texts.push_back(e.description + " [" + e.context.errModule + "."
-                            + e.context.errProcedure + " " + e.context.errStep + "]");
-        return texts;
-    }
+    std::string status() const { return test::StatusText(*w); }
+    std::vector<std::string> errors() const { return test::ErrorsWithContext(t.errors); }
     std::string errorList() const
     {
         std::string all;

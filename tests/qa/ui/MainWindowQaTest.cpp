@@ -24,6 +24,7 @@
 #include "support/NullPorts.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/ShipBuilder.h"
+#include "support/StatusText.h"
 #include "support/TestServices.h"
 #include "textures/LifBuilder.h"
 #include "textures/ui/TexturesPage.h"
@@ -237,20 +238,8 @@ struct RealWindow {
     int modelFrames() const { return framesBelow(preview->modelFrame); }
     int modelVisuals() const { return objectMeshes(*preview); }
     int strays() const { return strayFrames(*preview); }
-    // The whole outcome: a text too long for the label is elided there and whole in its tool tip.
-    std::string status() const
-    {
-        const QString whole = w->lblStatus->toolTip();
-        return (whole.isEmpty() ? w->lblStatus->text() : whole).toStdString();
-    }
-    std::vector<std::string> errors() const
-    {
-        std::vector<std::string> texts;
-        for (const auto &e : t.errors.reported)
-            texts.push_back(e.description + " [" + e.context.errModule + "."
-                            + e.context.errProcedure + " " + e.context.errStep + "]");
-        return texts;
-    }
+    std::string status() const { return test::StatusText(*w); }
+    std::vector<std::string> errors() const { return test::ErrorsWithContext(t.errors); }
 };
 
 // What a fresh window shows for a ship: the yardstick for leftovers of an earlier ship.
