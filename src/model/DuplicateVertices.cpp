@@ -23,7 +23,6 @@ const std::string kCrLf = "\r\n";
 
 struct Corners {
     std::int32_t a, b, c;
-    friend bool operator==(const Corners &, const Corners &) = default;
 };
 
 // The turn of three distinct corners that starts at the smallest: the same for all three
