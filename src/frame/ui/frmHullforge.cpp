@@ -38,6 +38,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -920,6 +923,7 @@ void frmHullforge::flushShown()
 {
     flushQueued_ = false;
     if (!pendingLines_.isEmpty()) {
+        dropOldestLogLines(int(pendingLines_.size()));
         // One append and one scroll for all the lines since the last catch-up.
         Text1->appendPlainText(pendingLines_.join(QChar('\n')));
         pendingLines_.clear();
@@ -952,6 +956,25 @@ void frmHullforge::flushShown()
         lblStatus->setText(shown);
         lblStatus->setToolTip(shown == statusText_ ? QString() : statusText_);
     }
+}
+
+void frmHullforge::dropOldestLogLines(int incoming)
+{
+    // The box would drop them itself, but it moves a cursor over them to do so, laying out
+    // and shaping each line it drops: a load's tens of thousands of lines cost more there than
+    // in the rest of the window. Positions lay out nothing.
+    QTextDocument *box = Text1->document();
+    const int kept = box->isEmpty() ? 0 : box->blockCount();
+    const int drop = kept + incoming - kLogBoxLines;
+    if (drop <= 0)
+        return;
+    QTextCursor cursor(box);
+    cursor.beginEditBlock();
+    cursor.setPosition(drop >= kept ? box->characterCount() - 1
+                                    : box->findBlockByNumber(drop).position(),
+                       QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
 }
 
 void frmHullforge::setBusy(bool busy)
