@@ -535,7 +535,7 @@ void frmHullforge::buildGeneralTab(QWidget *page)
     Text1->setReadOnly(true);
     // No one can undo in a read-only box: a load's thousands of lines keep no undo history.
     Text1->setUndoRedoEnabled(false);
-    Text1->setMaximumBlockCount(kLogBoxLines);
+    // It keeps the latest kLogBoxLines lines (see dropOldestLogLines).
     placeOnPage(Text1, SSTab1, kPageLeft, kPageTop, 4320, logHeightAbove(h - 2350));
     lblStatus = named(new QLabel(page), "lblStatus");
     placeOnPage(lblStatus, SSTab1, kPageLeft, h - 2350, 2100, kLineHeight);
@@ -923,9 +923,9 @@ void frmHullforge::flushShown()
 {
     flushQueued_ = false;
     if (!pendingLines_.isEmpty()) {
-        dropOldestLogLines(int(pendingLines_.size()));
         // One append and one scroll for all the lines since the last catch-up.
         Text1->appendPlainText(pendingLines_.join(QChar('\n')));
+        dropOldestLogLines();
         pendingLines_.clear();
         Text1->verticalScrollBar()->setValue(Text1->verticalScrollBar()->maximum());
     }
@@ -958,21 +958,18 @@ void frmHullforge::flushShown()
     }
 }
 
-void frmHullforge::dropOldestLogLines(int incoming)
+void frmHullforge::dropOldestLogLines()
 {
-    // The box would drop them itself, but it moves a cursor over them to do so, laying out
-    // and shaping each line it drops: a load's tens of thousands of lines cost more there than
-    // in the rest of the window. Positions lay out nothing.
+    // Not the box's own line limit: it moves a cursor over the lines it drops, laying out and
+    // shaping each, and a load's tens of thousands of lines cost more there than in the rest
+    // of the window. Positions lay out nothing.
     QTextDocument *box = Text1->document();
-    const int kept = box->isEmpty() ? 0 : box->blockCount();
-    const int drop = kept + incoming - kLogBoxLines;
+    const int drop = box->blockCount() - kLogBoxLines;
     if (drop <= 0)
         return;
     QTextCursor cursor(box);
     cursor.beginEditBlock();
-    cursor.setPosition(drop >= kept ? box->characterCount() - 1
-                                    : box->findBlockByNumber(drop).position(),
-                       QTextCursor::KeepAnchor);
+    cursor.setPosition(box->findBlockByNumber(drop).position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     cursor.endEditBlock();
 }

@@ -329,8 +329,8 @@ private:
     void showProgress(int bar, int value, int maximum);
     // Shows what is pending now, or on the next catch-up while the window is busy.
     void showSoon();
-    // Makes room in the log box for that many new lines, as the box's line limit asks.
-    void dropOldestLogLines(int incoming);
+    // Drops the log box's oldest lines beyond its latest 10,000.
+    void dropOldestLogLines();
     void hostMeshTools();
 
     Ship &ship_;

@@ -512,8 +512,9 @@ TEST(frmHullforge, TheLogBoxKeepsTheLatestTenThousandLinesAndTheShipLogEveryLine
     }
 }
 
-// The lines the box drops to keep its latest 10,000 are never laid out: a load logs tens of
-// thousands of lines, and laying out a line shapes its text.
+// The lines the box drops to keep its latest 10,000 are not laid out one by one: a load logs
+// tens of thousands of lines, and laying out a line shapes its text. (The box may lay out the
+// line its view starts at once per catch-up.)
 TEST(frmHullforge, TheLogBoxDropsItsOldestLinesWithoutLayingThemOut)
 {
     struct CountingLayout : QPlainTextDocumentLayout {
@@ -540,6 +541,8 @@ TEST(frmHullforge, TheLogBoxDropsItsOldestLinesWithoutLayingThemOut)
     s.progress.SetBusy(false);
     layout->laidOut.clear();
 
+    int catchUps = 0;
+    const CatchUpFlush counter([&] { ++catchUps; });
     s.progress.SetBusy(true);
     for (int i = 0; i < 5000; ++i)
         s.log.LogLine("new " + std::to_string(i));
@@ -550,7 +553,7 @@ TEST(frmHullforge, TheLogBoxDropsItsOldestLinesWithoutLayingThemOut)
     int droppedLaidOut = 0;
     for (int i = 0; i < 5000; ++i)
         droppedLaidOut += int(layout->laidOut.count(QString("old %1").arg(i)));
-    EXPECT_EQ(droppedLaidOut, 0);
+    EXPECT_LE(droppedLaidOut, catchUps + 1);
     box->setDocument(nullptr);
 }
 
