@@ -415,47 +415,50 @@ private:
         gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         SetDrawState();
         const QVector3D zero, one(1, 1, 1);
-        for (const bool lit : {false, true})
-            for (const bool textured : {false, true})
-                for (const auto [nd, np] : {std::pair{0, 0}, {1, 0}, {0, 1}}) {
-                    if (!lit && (nd || np))
-                        continue;
-                    Program *p = ProgramFor(lit, textured, nd, np);
-                    if (!p)
-                        break;
-                    p->program->bind();
-                    p->program->setUniformValue("uMvp", QMatrix4x4());
-                    if (textured) {
-                        gl_->glActiveTexture(GL_TEXTURE0);
-                        gl_->glBindTexture(GL_TEXTURE_2D, texture);
-                        p->program->setUniformValue("uTex", 0);
-                    }
-                    if (lit) {
-                        p->program->setUniformValue("uEmissive", zero);
-                        p->program->setUniformValue("uAmbient", one);
-                        if (nd) {
-                            p->program->setUniformValueArray("uDirDir", &one, 1);
-                            p->program->setUniformValueArray("uDirColor", &one, 1);
+        // A program that does not build ends the warm-up; the failure is reported.
+        [&] {
+            for (const bool lit : {false, true})
+                for (const bool textured : {false, true})
+                    for (const auto &[nd, np] : {std::pair{0, 0}, {1, 0}, {0, 1}}) {
+                        if (!lit && (nd || np))
+                            continue;
+                        Program *p = ProgramFor(lit, textured, nd, np);
+                        if (!p)
+                            return;
+                        p->program->bind();
+                        p->program->setUniformValue("uMvp", QMatrix4x4());
+                        if (textured) {
+                            gl_->glActiveTexture(GL_TEXTURE0);
+                            gl_->glBindTexture(GL_TEXTURE_2D, texture);
+                            p->program->setUniformValue("uTex", 0);
                         }
-                        if (np) {
-                            p->program->setUniformValueArray("uPointPos", &one, 1);
-                            p->program->setUniformValueArray("uPointColor", &one, 1);
+                        if (lit) {
+                            p->program->setUniformValue("uEmissive", zero);
+                            p->program->setUniformValue("uAmbient", one);
+                            if (nd) {
+                                p->program->setUniformValueArray("uDirDir", &one, 1);
+                                p->program->setUniformValueArray("uDirColor", &one, 1);
+                            }
+                            if (np) {
+                                p->program->setUniformValueArray("uPointPos", &one, 1);
+                                p->program->setUniformValueArray("uPointColor", &one, 1);
+                            }
+                        }
+                        for (const GLenum mode : {GL_FILL, GL_LINE, GL_POINT}) {
+                            gl_->glPolygonMode(GL_FRONT_AND_BACK, mode);
+                            BindAttributes(*p, mode == GL_LINE);
+                            gl_->glDrawArrays(GL_TRIANGLES, 0, 3);
+                            UnbindAttributes(*p);
+                        }
+                        if (!lit && !textured) {
+                            // Faces without area are drawn as lines.
+                            gl_->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+                            BindAttributes(*p, false);
+                            gl_->glDrawArrays(GL_LINES, 3, 2);
+                            UnbindAttributes(*p);
                         }
                     }
-                    for (const GLenum mode : {GL_FILL, GL_LINE, GL_POINT}) {
-                        gl_->glPolygonMode(GL_FRONT_AND_BACK, mode);
-                        BindAttributes(*p, mode == GL_LINE);
-                        gl_->glDrawArrays(GL_TRIANGLES, 0, 3);
-                        UnbindAttributes(*p);
-                    }
-                    if (!lit && !textured) {
-                        // Faces without area are drawn as lines.
-                        gl_->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-                        BindAttributes(*p, false);
-                        gl_->glDrawArrays(GL_LINES, 3, 2);
-                        UnbindAttributes(*p);
-                    }
-                }
+        }();
         gl_->glFinish();
         gl_->glBindTexture(GL_TEXTURE_2D, 0);
         gl_->glDeleteTextures(1, &texture);
