@@ -150,10 +150,17 @@ void BM_OpenShipAgainstHeadless(benchmark::State &state)
     // steadier of the two.
     std::map<int, std::pair<double, double>> shown;
     std::map<int, std::pair<double, double>> headless;
+    // The window's start, which readies the canvas (its context and programs) before any
+    // ship is opened, and the programs the first picture of each ship still had to build.
+    std::map<int, double> started;
+    std::map<int, int> programsBuilt;
     for (auto _ : state) {
         for (int n : sizes) {
             headless[n] = headlessLoadMilliseconds(files[n]);
+            QElapsedTimer start;
+            start.start();
             auto editor = makeEditor(folder.path());
+            started[n] = static_cast<double>(start.nsecsElapsed()) / 1e6;
             QElapsedTimer timer;
             const double cpuStart = processCpuSeconds();
             timer.start();
@@ -161,6 +168,7 @@ void BM_OpenShipAgainstHeadless(benchmark::State &state)
                 state.SkipWithError("the canvas never drew the ship");
             shown[n] = {static_cast<double>(timer.nsecsElapsed()) / 1e6,
                         1000 * (processCpuSeconds() - cpuStart)};
+            programsBuilt[n] = editor->window->RMCanvas1->LastFrameStats().programsBuilt;
         }
     }
     for (int n : sizes) {
@@ -169,6 +177,8 @@ void BM_OpenShipAgainstHeadless(benchmark::State &state)
         state.counters["headless_" + size + "_ms"] = headless[n].first;
         state.counters["ratio_" + size] = shown[n].first / headless[n].first; // goal: at most 10
         state.counters["cpu_ratio_" + size] = shown[n].second / headless[n].second;
+        state.counters["window_start_" + size + "_ms"] = started[n];
+        state.counters["first_picture_programs_" + size] = programsBuilt[n];
     }
     state.counters["growth_5000_over_500"] = shown[5000].first / shown[500].first; // at most 11
     state.counters["goal_5000_ms"] = 3000;

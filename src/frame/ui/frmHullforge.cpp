@@ -49,6 +49,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
@@ -532,7 +533,7 @@ void frmHullforge::buildGeneralTab(QWidget *page)
     Text1->setReadOnly(true);
     // No one can undo in a read-only box: a load's thousands of lines keep no undo history.
     Text1->setUndoRedoEnabled(false);
-    Text1->setMaximumBlockCount(kLogBoxLines);
+    // It keeps the latest kLogBoxLines lines (see dropOldestLogLines).
     placeOnPage(Text1, SSTab1, kPageLeft, kPageTop, 4320, logHeightAbove(h - 2350));
     lblStatus = named(new QLabel(page), "lblStatus");
     placeOnPage(lblStatus, SSTab1, kPageLeft, h - 2350, 2100, kLineHeight);
@@ -922,6 +923,7 @@ void frmHullforge::flushShown()
     if (!pendingLines_.isEmpty()) {
         // One append and one scroll for all the lines since the last catch-up.
         Text1->appendPlainText(pendingLines_.join(QChar('\n')));
+        dropOldestLogLines();
         pendingLines_.clear();
         Text1->verticalScrollBar()->setValue(Text1->verticalScrollBar()->maximum());
     }
@@ -952,6 +954,22 @@ void frmHullforge::flushShown()
         lblStatus->setText(shown);
         lblStatus->setToolTip(shown == statusText_ ? QString() : statusText_);
     }
+}
+
+void frmHullforge::dropOldestLogLines()
+{
+    // Not the box's own line limit: it moves a cursor over the lines it drops, laying out and
+    // shaping each, and a load's tens of thousands of lines cost more there than in the rest
+    // of the window. Positions lay out nothing.
+    QTextDocument *box = Text1->document();
+    const int drop = box->blockCount() - kLogBoxLines;
+    if (drop <= 0)
+        return;
+    QTextCursor cursor(box);
+    cursor.beginEditBlock();
+    cursor.setPosition(box->findBlockByNumber(drop).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
 }
 
 void frmHullforge::setBusy(bool busy)

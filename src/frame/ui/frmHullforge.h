@@ -329,6 +329,8 @@ private:
     void showProgress(int bar, int value, int maximum);
     // Shows what is pending now, or on the next catch-up while the window is busy.
     void showSoon();
+    // Drops the log box's oldest lines beyond its latest 10,000.
+    void dropOldestLogLines();
     void hostMeshTools();
 
     Ship &ship_;

@@ -200,6 +200,28 @@ public:
     }
     ~RMGLView() override { ReleaseGl(); }
 
+    // Takes the context, current on a surface of the canvas's format, as its own: sets it up,
+    // builds the programs and draws with each once. False (and why) when it cannot draw.
+    bool Prepare(std::unique_ptr<QOpenGLContext> context, QString &why)
+    {
+        context_ = std::move(context);
+        preparing_ = true;
+        initializeGL();
+        if (!failed)
+            WarmUp();
+        preparing_ = false;
+        if (failed) {
+            why = failure_;
+            context_->doneCurrent();
+            context_.reset();
+            gl_ = nullptr;
+            programs_.clear();
+            return false;
+        }
+        context_->doneCurrent();
+        return true;
+    }
+
     RMFrameStats stats;
     bool failed = false;
     std::uint64_t swaps = 0;
@@ -304,6 +326,8 @@ private:
                 return false;
             }
             initializeGL();
+            if (!failed)
+                WarmUp();
             return !failed;
         }
         if (!context_->makeCurrent(this)) {
@@ -352,6 +376,98 @@ private:
             return;
     }
 
+    // The drawing state every mesh is drawn in.
+    void SetDrawState()
+    {
+        gl_->glEnable(GL_DEPTH_TEST);
+        gl_->glDepthFunc(GL_LEQUAL);
+        gl_->glEnable(GL_CULL_FACE);
+        gl_->glCullFace(GL_BACK);
+        gl_->glFrontFace(GL_CW);
+    }
+
+    // A software renderer compiles each program again for the state it is drawn in, at its
+    // first drawing: each program of the usual lightings draws a triangle here in every fill
+    // mode, from a buffer laid out as the meshes' are and with a texture sampled as theirs
+    // are, so that no compilation is left for a scene's first picture.
+    void WarmUp()
+    {
+        GpuVertex corners[5] = {};
+        const float at[5][2] = {{-1, -1}, {0, 1}, {1, -1}, {-1, 0}, {1, 0}};
+        for (int i = 0; i < 5; ++i) {
+            corners[i].pos[0] = at[i][0];
+            corners[i].pos[1] = at[i][1];
+            corners[i].normal[2] = -1;
+            for (std::uint8_t &c : corners[i].color)
+                c = 255;
+            corners[i].edge = 1;
+        }
+        GLuint vbo = 0;
+        gl_->glGenBuffers(1, &vbo);
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof corners), corners, GL_STATIC_DRAW);
+        GLuint texture = 0;
+        gl_->glGenTextures(1, &texture);
+        const std::uint32_t texels[4] = {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff};
+        UploadTexture(texture, 2, 2, texels);
+
+        gl_->glViewport(0, 0, 1, 1);
+        gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SetDrawState();
+        const QVector3D zero, one(1, 1, 1);
+        // A program that does not build ends the warm-up; the failure is reported.
+        [&] {
+            for (const bool lit : {false, true})
+                for (const bool textured : {false, true})
+                    for (const auto &[nd, np] : {std::pair{0, 0}, {1, 0}, {0, 1}}) {
+                        if (!lit && (nd || np))
+                            continue;
+                        Program *p = ProgramFor(lit, textured, nd, np);
+                        if (!p)
+                            return;
+                        p->program->bind();
+                        p->program->setUniformValue("uMvp", QMatrix4x4());
+                        if (textured) {
+                            gl_->glActiveTexture(GL_TEXTURE0);
+                            gl_->glBindTexture(GL_TEXTURE_2D, texture);
+                            p->program->setUniformValue("uTex", 0);
+                        }
+                        if (lit) {
+                            p->program->setUniformValue("uEmissive", zero);
+                            p->program->setUniformValue("uAmbient", one);
+                            if (nd) {
+                                p->program->setUniformValueArray("uDirDir", &one, 1);
+                                p->program->setUniformValueArray("uDirColor", &one, 1);
+                            }
+                            if (np) {
+                                p->program->setUniformValueArray("uPointPos", &one, 1);
+                                p->program->setUniformValueArray("uPointColor", &one, 1);
+                            }
+                        }
+                        for (const GLenum mode : {GL_FILL, GL_LINE, GL_POINT}) {
+                            gl_->glPolygonMode(GL_FRONT_AND_BACK, mode);
+                            BindAttributes(*p, mode == GL_LINE);
+                            gl_->glDrawArrays(GL_TRIANGLES, 0, 3);
+                            UnbindAttributes(*p);
+                        }
+                        if (!lit && !textured) {
+                            // Faces without area are drawn as lines.
+                            gl_->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+                            BindAttributes(*p, false);
+                            gl_->glDrawArrays(GL_LINES, 3, 2);
+                            UnbindAttributes(*p);
+                        }
+                    }
+        }();
+        gl_->glFinish();
+        gl_->glBindTexture(GL_TEXTURE_2D, 0);
+        gl_->glDeleteTextures(1, &texture);
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        gl_->glDeleteBuffers(1, &vbo);
+        gl_->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        gl_->glUseProgram(0);
+    }
+
     // The shader variant, built on first use.
     Program *ProgramFor(bool lit, bool textured, int nDir, int nPoint)
     {
@@ -374,6 +490,7 @@ private:
             Fail("The canvas shaders do not build: " + p.program->log());
             return nullptr;
         }
+        ++stats.programsBuilt;
         p.aPos = p.program->attributeLocation("aPos");
         p.aCentre = p.program->attributeLocation("aCentre");
         p.aNormal = p.program->attributeLocation("aNormal");
@@ -417,11 +534,7 @@ private:
         projection.frustum(float(-hw * n), float(hw * n), float(-hh * n), float(hh * n), n, f);
         const QMatrix4x4 viewProjection = projection * flip * ToQMatrix(view);
 
-        gl_->glEnable(GL_DEPTH_TEST);
-        gl_->glDepthFunc(GL_LEQUAL);
-        gl_->glEnable(GL_CULL_FACE);
-        gl_->glCullFace(GL_BACK);
-        gl_->glFrontFace(GL_CW);
+        SetDrawState();
 
         std::vector<QVector3D> dirDir(static_cast<std::size_t>(nd)),
             pointPos(static_cast<std::size_t>(np));
@@ -506,7 +619,10 @@ private:
     void Fail(const QString &why)
     {
         failed = true;
-        canvas_->GlFailed(why);
+        failure_ = why;
+        // While the canvas prepares, Initialise reports it.
+        if (!preparing_)
+            canvas_->GlFailed(why);
     }
 
     // Depth first in child order, with a stack of our own: a chain of thousands of frames
@@ -706,6 +822,21 @@ private:
         stats.bytesUploaded += qint64(data.size() * sizeof(GpuVertex));
     }
 
+    // 0xAARRGGBB words, rows top first.
+    void UploadTexture(GLuint id, int width, int height, const std::uint32_t *pixels)
+    {
+        gl_->glBindTexture(GL_TEXTURE_2D, id);
+        gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        // 0xAARRGGBB words are B, G, R, A bytes in memory; rows go top first, so v = 0
+        // (t = 0) is the top of the image.
+        gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                          pixels);
+    }
+
     GLuint TextureId(Texture &texture)
     {
         auto it = textures_.find(&texture);
@@ -723,16 +854,7 @@ private:
         TextureEntry &e = it->second;
         if (e.changeCount != texture.GetChangeCount()) {
             const auto &image = texture.GetImage();
-            gl_->glBindTexture(GL_TEXTURE_2D, e.id);
-            gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-            // 0xAARRGGBB words are B, G, R, A bytes in memory; rows go top first, so v = 0
-            // (t = 0) is the top of the image.
-            gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_BGRA,
-                              GL_UNSIGNED_BYTE, image->pixels.data());
+            UploadTexture(e.id, image->width, image->height, image->pixels.data());
             e.changeCount = texture.GetChangeCount();
             ++stats.texturesUploaded;
         }
@@ -792,6 +914,8 @@ private:
     }
 
     RMCanvas *canvas_;
+    bool preparing_ = false;
+    QString failure_;
     std::unique_ptr<QOpenGLContext> context_;
     QOpenGLFunctions_2_1 *gl_ = nullptr;
     std::unordered_map<int, Program> programs_;
@@ -838,28 +962,35 @@ bool RMCanvas::Initialise()
         ShowPlaceholder();
         return false;
     }
-    {
-        QOpenGLContext probe;
-        probe.setFormat(CanvasFormat());
-        QOffscreenSurface surface;
-        surface.setFormat(CanvasFormat());
-        surface.create();
-        if (!probe.create() || !probe.makeCurrent(&surface)) {
-            errorText_ = tr("No OpenGL context could be created");
-            ShowPlaceholder();
-            return false;
-        }
-        const QSurfaceFormat got = probe.format();
-        probe.doneCurrent();
-        if (probe.isOpenGLES() || got.version() < qMakePair(2, 1)) {
-            errorText_ = tr("OpenGL 2.1 is needed; this display offers %1.%2")
-                             .arg(got.majorVersion())
-                             .arg(got.minorVersion());
-            ShowPlaceholder();
-            return false;
-        }
+    // The context the canvas draws with, made and made ready on a surface of its own: the
+    // canvas's window may not be on screen yet.
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(CanvasFormat());
+    QOffscreenSurface surface;
+    surface.setFormat(CanvasFormat());
+    surface.create();
+    if (!context->create() || !context->makeCurrent(&surface)) {
+        errorText_ = tr("No OpenGL context could be created");
+        ShowPlaceholder();
+        return false;
     }
-    view_ = new RMGLView(this);
+    const QSurfaceFormat got = context->format();
+    if (context->isOpenGLES() || got.version() < qMakePair(2, 1)) {
+        context->doneCurrent();
+        errorText_ = tr("OpenGL 2.1 is needed; this display offers %1.%2")
+                         .arg(got.majorVersion())
+                         .arg(got.minorVersion());
+        ShowPlaceholder();
+        return false;
+    }
+    auto view = std::make_unique<RMGLView>(this);
+    QString why;
+    if (!view->Prepare(std::move(context), why)) {
+        errorText_ = why;
+        ShowPlaceholder();
+        return false;
+    }
+    view_ = view.release();
     container_ = QWidget::createWindowContainer(view_, this);
     container_->setObjectName("RMCanvasView");
     container_->setMouseTracking(true);

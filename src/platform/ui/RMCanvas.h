@@ -20,6 +20,9 @@ struct RMFrameStats {
     qint64 bytesUploaded = 0;
     int texturesUploaded = 0;
     int trianglesDrawn = 0;
+    // Shader programs compiled for the frame: none once the canvas is ready, for the
+    // lightings it prepares (see Initialise).
+    int programsBuilt = 0;
 };
 
 // The 3D canvas: it owns a retained-mode scene (DirectX root, retained-mode root, device,
@@ -29,7 +32,9 @@ struct RMFrameStats {
 // The scene exists from construction, so callers build frames and meshes whether or not the
 // canvas can draw. Initialise starts the drawing; on the "offscreen" and "minimal" display
 // platforms (no OpenGL there) and when no OpenGL 2.1 context can be made it fails, tells why
-// in ErrorText and the canvas shows a placeholder.
+// in ErrorText and the canvas shows a placeholder. It also makes the OpenGL context and
+// builds and first draws the shader programs of every look a mesh can have under no light,
+// one directional light or one point light, so the first picture of a scene costs only its own drawing.
 class RMCanvas : public QWidget {
     Q_OBJECT
 public:

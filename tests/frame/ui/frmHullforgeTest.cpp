@@ -16,6 +16,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace hf {
 namespace {
@@ -508,6 +510,51 @@ TEST(frmHullforge, TheLogBoxKeepsTheLatestTenThousandLinesAndTheShipLogEveryLine
         ASSERT_EQ(win.t.log.lines.size(), 12345u);
         EXPECT_EQ(win.t.log.lines.front().text, "line 0");
     }
+}
+
+// The lines the box drops to keep its latest 10,000 are not laid out one by one: a load logs
+// tens of thousands of lines, and laying out a line shapes its text. (The box may lay out the
+// line its view starts at once per catch-up.)
+TEST(frmHullforge, TheLogBoxDropsItsOldestLinesWithoutLayingThemOut)
+{
+    struct CountingLayout : QPlainTextDocumentLayout {
+        using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+        mutable std::set<QString> laidOut;
+        QRectF blockBoundingRect(const QTextBlock &block) const override
+        {
+            laidOut.insert(block.text());
+            return QPlainTextDocumentLayout::blockBoundingRect(block);
+        }
+    };
+    Window win;
+    Services &s = win.w->services();
+    QPlainTextEdit *box = win.w->logBox();
+    QTextDocument document;
+    auto *layout = new CountingLayout(&document);
+    document.setDocumentLayout(layout);
+    document.setUndoRedoEnabled(false);
+    document.setMaximumBlockCount(box->document()->maximumBlockCount());
+    box->setDocument(&document);
+    s.progress.SetBusy(true);
+    for (int i = 0; i < 10000; ++i)
+        s.log.LogLine("old " + std::to_string(i));
+    s.progress.SetBusy(false);
+    layout->laidOut.clear();
+
+    int catchUps = 0;
+    const CatchUpFlush counter([&] { ++catchUps; });
+    s.progress.SetBusy(true);
+    for (int i = 0; i < 5000; ++i)
+        s.log.LogLine("new " + std::to_string(i));
+    s.progress.SetBusy(false);
+    ASSERT_EQ(document.blockCount(), 10000);
+    EXPECT_EQ(document.firstBlock().text(), "old 5000");
+    EXPECT_EQ(document.lastBlock().text(), "new 4999");
+    int droppedLaidOut = 0;
+    for (int i = 0; i < 5000; ++i)
+        droppedLaidOut += int(layout->laidOut.count(QString("old %1").arg(i)));
+    EXPECT_LE(droppedLaidOut, catchUps + 1);
+    box->setDocument(nullptr);
 }
 
 // A question or the error window during an operation comes up over the latest lines and

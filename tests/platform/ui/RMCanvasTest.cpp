@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using namespace hf;
 using namespace hf::rm;
@@ -217,6 +218,54 @@ TEST_F(GlCanvas, WireframeAndDegenerateFaceAsLine)
     }
     EXPECT_EQ(lit, 7) << "degenerate face drawn as a line";
     ExpectRgb(At(img, cx - 20, cy + 48), 0, 0, 0, 0, "the line stops at its ends");
+}
+
+// A ready canvas has every program of the usual lightings built: a scene's first picture,
+// in any look under no light, one directional or one point light, compiles none.
+TEST_F(GlCanvas, FirstPicturesCompileNoProgram)
+{
+    auto image = std::make_shared<Image32>(4, 4, 0xFF808080u);
+    auto texture = rm->CreateTexture(image);
+    const struct {
+        const char *look;
+        int quality;
+        bool textured;
+        std::optional<LightType> light;
+    } looks[] = {
+        {"lit solid in the dark", kQualityLitSolid, false, {}},
+        {"lit textured under a point light", kQualityLitSolid, true, LightType::Point},
+        {"lit wireframe under a directional light", kQualityLitWireframe, false,
+         LightType::Directional},
+        {"unlit wireframe", kQualityWireframe, false, {}},
+        {"unlit textured (the selection)", kQualitySolid, true, LightType::Point},
+        {"lit points", 8, false, LightType::Point},
+    };
+    for (const auto &look : looks) {
+        FramePtr frame = rm->CreateFrame(world);
+        auto mesh = rm->CreateMeshBuilder();
+        auto face = Square(*mesh, 0, 0, 1, 0);
+        if (look.textured)
+            face->SetTexture(texture);
+        // A face without area, drawn as a line.
+        auto line = rm->CreateFace();
+        line->AddVertex(0, -1.5f, 0);
+        line->AddVertex(1, -1.5f, 0);
+        line->AddVertex(0, -1.5f, 0);
+        mesh->AddFace(line);
+        mesh->SetQuality(look.quality);
+        frame->AddVisual(mesh);
+        std::shared_ptr<Light> light;
+        if (look.light) {
+            light = rm->CreateLightRGB(*look.light, 0.5f, 0.5f, 0.5f);
+            camera->AddLight(light);
+        }
+        Draw();
+        EXPECT_GT(canvas->LastFrameStats().trianglesDrawn, 0) << look.look;
+        EXPECT_EQ(canvas->LastFrameStats().programsBuilt, 0) << look.look;
+        if (light)
+            camera->DeleteLight(light);
+        world->DeleteChild(frame);
+    }
 }
 
 TEST_F(GlCanvas, BuffersBuiltOncePerMeshChange)
