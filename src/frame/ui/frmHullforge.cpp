@@ -49,6 +49,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
@@ -119,6 +120,25 @@ QString shownLine(QString text)
 QString shownLine(const std::string &text)
 {
     return shownLine(toQt(text));
+}
+
+// Appends lines to the log box, which then keeps its latest kLogBoxLines. The box's own limit
+// drops the oldest lines by walking a cursor over them, and that walk lays out every line it
+// passes: during a long operation, every line logged. So the limit rests while the lines go in,
+// and the oldest lines leave in one selection, which lays none of them out.
+void appendKeepingTheLatest(QPlainTextEdit &box, const QString &lines)
+{
+    QTextDocument &document = *box.document();
+    document.setMaximumBlockCount(0);
+    box.appendPlainText(lines);
+    if (const int excess = document.blockCount() - kLogBoxLines; excess > 0) {
+        QTextCursor oldest(&document);
+        oldest.beginEditBlock(); // no layout for the cursor's place either
+        oldest.setPosition(document.findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+        oldest.removeSelectedText();
+        oldest.endEditBlock();
+    }
+    document.setMaximumBlockCount(kLogBoxLines);
 }
 
 // An outcome names its file after its first ": " ("Save incomplete: <path> not written"). When
@@ -921,7 +941,7 @@ void frmHullforge::flushShown()
     flushQueued_ = false;
     if (!pendingLines_.isEmpty()) {
         // One append and one scroll for all the lines since the last catch-up.
-        Text1->appendPlainText(pendingLines_.join(QChar('\n')));
+        appendKeepingTheLatest(*Text1, pendingLines_.join(QChar('\n')));
         pendingLines_.clear();
         Text1->verticalScrollBar()->setValue(Text1->verticalScrollBar()->maximum());
     }

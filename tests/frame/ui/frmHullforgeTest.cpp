@@ -16,9 +16,11 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -508,6 +510,54 @@ TEST(frmHullforge, TheLogBoxKeepsTheLatestTenThousandLinesAndTheShipLogEveryLine
         ASSERT_EQ(win.t.log.lines.size(), 12345u);
         EXPECT_EQ(win.t.log.lines.front().text, "line 0");
     }
+}
+
+// The lines the box drops to keep its latest 10,000 cost no layout on their way out: a long
+// operation lays out about the lines it shows, not every line it logs.
+TEST(frmHullforge, TheLinesTheLogBoxDropsAreNotLaidOut)
+{
+    // The box's layout, telling which lines it laid out.
+    struct CountingLayout : QPlainTextDocumentLayout {
+        using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+        QRectF blockBoundingRect(const QTextBlock &block) const override
+        {
+            if (block.isValid() && block.layout()->lineCount() == 0)
+                laidOut.insert(block.text());
+            return QPlainTextDocumentLayout::blockBoundingRect(block);
+        }
+        mutable QSet<QString> laidOut;
+    };
+    Window win;
+    Services &s = win.w->services();
+    QPlainTextEdit *box = win.w->logBox();
+    auto *document = new QTextDocument(box);
+    auto *layout = new CountingLayout(document);
+    document->setDocumentLayout(layout);
+    document->setMaximumBlockCount(box->maximumBlockCount());
+    box->setDocument(document);
+    int appends = 0;
+    QObject::connect(document, &QTextDocument::contentsChange,
+                     [&](int, int, int added) { appends += added > 0; });
+    // Unseen, the box lays out no line to show it.
+    box->hide();
+
+    // A full box, then more lines than it holds.
+    for (const auto &[from, to] : {std::pair{0, 10000}, std::pair{10000, 25000}}) {
+        s.progress.SetBusy(true);
+        for (int i = from; i < to; ++i)
+            s.log.LogLine("line " + std::to_string(i));
+        s.progress.SetBusy(false);
+    }
+    ASSERT_EQ(document->blockCount(), 10000);
+    EXPECT_EQ(document->firstBlock().text(), "line 15000");
+    EXPECT_EQ(document->lastBlock().text(), "line 24999");
+    int droppedAndLaidOut = 0;
+    for (const QString &line : layout->laidOut)
+        droppedAndLaidOut += line.mid(5).toInt() < 15000;
+    // Each append lays out the box's first line as it finds the end, and the box's cursor the
+    // one that becomes first when the oldest go.
+    EXPECT_LE(droppedAndLaidOut, 2 * appends);
+    EXPECT_EQ(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
 }
 
 // A question or the error window during an operation comes up over the latest lines and
