@@ -104,6 +104,11 @@ constexpr qsizetype kShownLineLength = 1024;
 // The log box holds the latest lines only: a damaged ship can log hundreds of thousands, and
 // each line the box keeps costs its layout and memory. The ship log keeps every line.
 constexpr int kLogBoxLines = 10000;
+// While an operation runs, the box is out of the user's reach and shows its end: a catch-up
+// shows the latest lines there, more than any screen holds, and the lines between those and
+// what the box showed before wait until the operation ends (or a modal window shows), so that
+// a long operation's lines go into the box about once each, not once per catch-up.
+constexpr qsizetype kShownEndLines = 400;
 
 QString shownLine(QString text)
 {
@@ -126,11 +131,15 @@ QString shownLine(const std::string &text)
 // drops the oldest lines by walking a cursor over them, and that walk lays out every line it
 // passes: during a long operation, every line logged. So the limit rests while the lines go in,
 // and the oldest lines leave in one selection, which lays none of them out.
-void appendKeepingTheLatest(QPlainTextEdit &box, const QString &lines)
+// Returns the number of lines (blocks) the text made.
+int appendKeepingTheLatest(QPlainTextEdit &box, const QString &lines)
 {
     QTextDocument &document = *box.document();
     document.setMaximumBlockCount(0);
+    // An empty box takes the text into its one empty line.
+    const int before = document.isEmpty() ? 0 : document.blockCount();
     box.appendPlainText(lines);
+    const int added = document.blockCount() - before;
     if (const int excess = document.blockCount() - kLogBoxLines; excess > 0) {
         QTextCursor oldest(&document);
         oldest.beginEditBlock(); // no layout for the cursor's place either
@@ -139,6 +148,21 @@ void appendKeepingTheLatest(QPlainTextEdit &box, const QString &lines)
         oldest.endEditBlock();
     }
     document.setMaximumBlockCount(kLogBoxLines);
+    return added;
+}
+
+// Takes the last count lines (blocks) out of the box, without laying any of them out.
+void removeLastLines(QPlainTextEdit &box, int count)
+{
+    QTextDocument &document = *box.document();
+    const int keep = document.blockCount() - count;
+    QTextCursor last(&document);
+    last.beginEditBlock();
+    // From the line break before the first of them, or from the start.
+    last.setPosition(keep > 0 ? document.findBlockByNumber(keep).position() - 1 : 0);
+    last.setPosition(document.characterCount() - 1, QTextCursor::KeepAnchor);
+    last.removeSelectedText();
+    last.endEditBlock();
 }
 
 // An outcome names its file after its first ": " ("Save incomplete: <path> not written"). When
@@ -232,29 +256,29 @@ public:
     MsgResult MsgBox(const std::string &text, MsgButtons buttons, MsgIcon icon,
                      const std::string &title) override
     {
-        window_.flushShown();
+        window_.flushAllShown();
         return prompts_.MsgBox(text, buttons, icon, title);
     }
     std::string InputBox(const std::string &prompt, const std::string &title,
                          const std::string &defaultText) override
     {
-        window_.flushShown();
+        window_.flushAllShown();
         return prompts_.InputBox(prompt, title, defaultText);
     }
     std::optional<std::string> OpenFileName(const FileChoice &choice) override
     {
-        window_.flushShown();
+        window_.flushAllShown();
         return prompts_.OpenFileName(choice);
     }
     std::optional<std::string> SaveFileName(const FileChoice &choice) override
     {
-        window_.flushShown();
+        window_.flushAllShown();
         return prompts_.SaveFileName(choice);
     }
     std::optional<std::pair<std::string, int>>
     OpenFileNameAndFilter(const FileChoice &choice) override
     {
-        window_.flushShown();
+        window_.flushAllShown();
         return prompts_.OpenFileNameAndFilter(choice);
     }
 
@@ -271,7 +295,7 @@ public:
     {}
     void ReportError(const std::string &description) override
     {
-        window_.flushShown();
+        window_.flushAllShown();
         errors_.ReportError(description);
     }
 
@@ -298,7 +322,7 @@ public:
     }
     void ShowModal() override
     {
-        window_.flushShown();
+        window_.flushAllShown();
         window_.loadSummary().ShowModal();
     }
 
@@ -938,13 +962,69 @@ void frmHullforge::showSoon()
 
 void frmHullforge::flushShown()
 {
-    flushQueued_ = false;
-    if (!pendingLines_.isEmpty()) {
-        // One append and one scroll for all the lines since the last catch-up.
-        appendKeepingTheLatest(*Text1, pendingLines_.join(QChar('\n')));
-        pendingLines_.clear();
-        Text1->verticalScrollBar()->setValue(Text1->verticalScrollBar()->maximum());
+    flush(!busy_);
+}
+
+void frmHullforge::flushAllShown()
+{
+    flush(true);
+}
+
+void frmHullforge::showLines(bool whole)
+{
+    const auto newest = [](QStringList &lines, qsizetype count) {
+        if (lines.size() > count)
+            lines.remove(0, lines.size() - count);
+    };
+    if (heldLines_.isEmpty()) {
+        // The box shows every line in order: its end stays.
+        tailLines_.clear();
+        tailBlocks_ = 0;
+        if (pendingLines_.isEmpty())
+            return;
+        if (!whole && pendingLines_.size() > kShownEndLines) {
+            heldLines_ = pendingLines_.first(pendingLines_.size() - kShownEndLines);
+            newest(pendingLines_, kShownEndLines);
+        }
+        if (!whole) {
+            tailLines_ = pendingLines_;
+            tailBlocks_ = appendKeepingTheLatest(*Text1, pendingLines_.join(QChar('\n')));
+        } else {
+            appendKeepingTheLatest(*Text1, pendingLines_.join(QChar('\n')));
+        }
+    } else {
+        if (pendingLines_.isEmpty() && !whole)
+            return;
+        // The lines shown at the end so far go back among the held ones, and the latest take
+        // their place; or, for the whole, all of them follow the box's earlier lines.
+        if (tailBlocks_ > 0)
+            removeLastLines(*Text1, std::min(tailBlocks_, Text1->document()->blockCount()));
+        QStringList lines = std::move(heldLines_);
+        lines += tailLines_;
+        lines += pendingLines_;
+        heldLines_.clear();
+        tailLines_.clear();
+        tailBlocks_ = 0;
+        if (whole) {
+            newest(lines, kLogBoxLines);
+            appendKeepingTheLatest(*Text1, lines.join(QChar('\n')));
+        } else {
+            tailLines_ = lines.last(std::min<qsizetype>(lines.size(), kShownEndLines));
+            lines.resize(lines.size() - tailLines_.size());
+            newest(lines, kLogBoxLines);
+            heldLines_ = std::move(lines);
+            tailBlocks_ = appendKeepingTheLatest(*Text1, tailLines_.join(QChar('\n')));
+        }
     }
+    pendingLines_.clear();
+    Text1->verticalScrollBar()->setValue(Text1->verticalScrollBar()->maximum());
+}
+
+void frmHullforge::flush(bool whole)
+{
+    flushQueued_ = false;
+    // One append and one scroll for all the lines since the last catch-up.
+    showLines(whole);
     for (std::size_t i = 0; i < pendingPanels_.size(); ++i)
         if (pendingPanels_[i]) {
             statusPanel[i]->setText(*pendingPanels_[i]);
@@ -1131,6 +1211,9 @@ void frmHullforge::ShowProgressBars(bool shown)
 void frmHullforge::ClearLogBox()
 {
     pendingLines_.clear();
+    heldLines_.clear();
+    tailLines_.clear();
+    tailBlocks_ = 0;
     Text1->clear();
 }
 

@@ -107,9 +107,12 @@ public:
     // window is busy the line waits for the next catch-up with the others logged since.
     void LogLine(const std::string &text);
     // Brings the log box, the status labels and the progress bars up to what they were last
-    // told. It runs on every catch-up with events, when an operation ends and before a modal
-    // window shows; outside operations they are told at once.
+    // told. It runs on every catch-up with events and when an operation ends; outside
+    // operations they are told at once. While an operation runs, the log box shows its latest
+    // lines at its end and the ones before them wait for the operation's end.
     void flushShown();
+    // The same with every line in the log box: before a modal window shows.
+    void flushAllShown();
 
     // The pages on the tabs of SSTab1.
     ObjectsPage &objectsPage() { return *objects_; }       // "Objects"
@@ -374,6 +377,11 @@ private:
     bool busy_ = false;
     // What the log box, the labels and the bars are to show once flushShown runs.
     QStringList pendingLines_;
+    // While busy: the lines shown at the box's end (tailBlocks_ lines of the box), and those
+    // that belong before them and wait for the operation's end.
+    QStringList tailLines_;
+    int tailBlocks_ = 0;
+    QStringList heldLines_;
     QString status2Text_; // lblStatus2's text
     bool statusPending_ = false;
     std::array<std::optional<QString>, 4> pendingPanels_;
@@ -385,6 +393,8 @@ private:
     std::array<std::optional<BarState>, 2> pendingBars_;
     bool flushQueued_ = false;
     std::unique_ptr<CatchUpFlush> catchUpFlush_;
+    void flush(bool whole);
+    void showLines(bool whole);
 };
 
 } // namespace hf
