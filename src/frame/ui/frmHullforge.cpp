@@ -106,8 +106,8 @@ constexpr qsizetype kShownLineLength = 1024;
 constexpr int kLogBoxLines = 10000;
 // While an operation runs, the box is out of the user's reach and shows its end: a catch-up
 // shows the latest lines there, more than any screen holds, and the lines between those and
-// what the box showed before wait until the operation ends (or a modal window shows), so that
-// a long operation's lines go into the box about once each, not once per catch-up.
+// what the box showed before wait until the operation ends (or a modal window shows): a long
+// operation puts about the lines the box keeps into it, not every line it logs.
 constexpr qsizetype kShownEndLines = 400;
 
 QString shownLine(QString text)
