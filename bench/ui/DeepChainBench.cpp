@@ -50,9 +50,12 @@ void select(rig::Editor &editor, int object)
 }
 
 // Opens a fresh chain of range(0) objects for every iteration (not timed), selects object 1
-// and times one press of the button; check says whether the command did its whole job.
+// and times one press of the button; check says whether the command did its whole job. The
+// log level is the window's preference: at 0 the ship log takes none of the progress lines,
+// at the program's default 1 every one.
 template <class Check>
-void timePress(benchmark::State &state, QPushButton *ObjectsPage::*button, Check &&check)
+void timePress(benchmark::State &state, QPushButton *ObjectsPage::*button, Check &&check,
+               int logLevel = 0)
 {
     if (!rig::haveDisplay(state))
         return;
@@ -65,6 +68,7 @@ void timePress(benchmark::State &state, QPushButton *ObjectsPage::*button, Check
         setup.modelAndPreviewOnly = true;
         setup.printErrors = true;
         auto editor = std::make_unique<rig::Editor>(folder.path(), setup);
+        editor->prefs.LogLevel = logLevel;
         editor->window->LoadThisFile(TextFromPath(file));
         QCoreApplication::processEvents();
         select(*editor, 1);
@@ -82,14 +86,30 @@ void timePress(benchmark::State &state, QPushButton *ObjectsPage::*button, Check
     state.counters["objects"] = objects;
 }
 
+bool cloned(rig::Editor &editor, int objects)
+{
+    return editor.ship.objectTree.size() == 2 * objects - 1
+           && editor.window->objectsPage().treeNode(2 * objects - 2) != nullptr;
+}
+
 void BM_CloneDeepChain(benchmark::State &state)
 {
-    timePress(state, &ObjectsPage::cmdCloneObject, [](rig::Editor &editor, int objects) {
-        return editor.ship.objectTree.size() == 2 * objects - 1
-               && editor.window->objectsPage().treeNode(2 * objects - 2) != nullptr;
-    });
+    timePress(state, &ObjectsPage::cmdCloneObject, cloned);
 }
 BENCHMARK(BM_CloneDeepChain)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(15000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The same with the program's default log level: each of the clone's lines also goes to the
+// ship log.
+void BM_CloneDeepChainLogged(benchmark::State &state)
+{
+    timePress(state, &ObjectsPage::cmdCloneObject, cloned, 1);
+}
+BENCHMARK(BM_CloneDeepChainLogged)
     ->Arg(2000)
     ->Arg(4000)
     ->Arg(15000)

@@ -116,4 +116,10 @@ void ScenePreviewPort::RehangFrame(Ship &, Services &services, int objIndex)
     preview_->Add3Dobject(objIndex);
 }
 
+void ScenePreviewPort::HangFrame(Ship &, Services &services, int objIndex)
+{
+    preview_->UseServices(services);
+    preview_->HangFrame(objIndex);
+}
+
 } // namespace hf

@@ -244,13 +244,15 @@ std::vector<ObjectTree::ClonedNode> CloneObject(Ship &ship, Services &services, 
     if (copies.empty())
         return copies;
     // The keys first, then the frames: each copy hangs under its mother once its key names it.
+    // The copies were built as they were appended and keep those meshes and log lines; only
+    // their frames move.
     if (HierarchyRecalc(ship, services)) {
         Guarded(services, kModule, "cmdCloneObject_Click", "", [&] {
             // Each copy's frame finds its mother by her record number: one numbering of the
             // table serves them all, instead of a count through it per copy.
             const RecordScope records(ship.model);
             for (const ObjectTree::ClonedNode &c : copies)
-                ports.preview.RehangFrame(ship, services, c.copy);
+                ports.preview.HangFrame(ship, services, c.copy);
         });
     }
     return copies;

@@ -337,6 +337,22 @@ void ScenePreview::Add3Dobject(int objIndex)
     });
 }
 
+void ScenePreview::HangFrame(int objIndex)
+{
+    const bool built = objIndex >= 0 && static_cast<std::size_t>(objIndex) < peo3Dobjects.size()
+                       && peo3Dobjects[static_cast<std::size_t>(objIndex)].frame;
+    if (!built) {
+        // A build that failed before it made the frame (it reported why) gets its second try.
+        Add3Dobject(objIndex);
+        return;
+    }
+    if (static_cast<std::size_t>(objIndex) < ship_.model.objects.size()
+        && ship_.model.objects[static_cast<std::size_t>(objIndex)].deleted())
+        return;
+    Guarded(services(), "modPeo", "HangFrame", std::to_string(objIndex),
+            [&] { HangAndPlace(objIndex, record(objIndex)); });
+}
+
 void ScenePreview::AddEmptyObject(int objIndex, Object3D &r)
 {
     const PeoObject &o = object(objIndex);

@@ -41,6 +41,11 @@ public:
     // Scene set-up and model-object meshes.
     void Initialise3Dview();
     void Add3Dobject(int objIndex);
+    // Hangs an object's frame, as its last build left it, under the frame of the mother its
+    // keys now name (modelFrame for none) and places it there by its stored matrix: what a
+    // rebuild would do to the frame, without building the mesh or logging it again. An object
+    // whose frame was never made is built instead.
+    void HangFrame(int objIndex);
     void ResetPeoObject(int objIndex);
     void showObject(int objIndex);
     void HideObject(int objIndex);

@@ -93,6 +93,51 @@ TEST(ScenePreviewPort, ACloneAfterADeletionHangsEachCopyUnderItsCopiedMother)
     EXPECT_EQ(s.frame(4)->GetChildren().size(), 0u);
 }
 
+// A clone builds each copy once, as it is appended and before the keys are set, and logs that
+// build; once the keys are set, each copy's frame moves under its copied mother as it is,
+// placed there by its matrix.
+TEST(ScenePreviewPort, ACloneBuildsAndLogsEachCopyOnceThenHangsItUnderItsMother)
+{
+    EditedScene s;
+    s.t.log.boxLines.clear();
+    const auto copies = CloneObject(s.ship, s.t.services, s.ports, s.names, 3);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_TRUE(s.t.errors.reported.empty()) << s.t.errors.reported[0].description;
+
+    std::vector<std::string> expected;
+    for (const ObjectTree::ClonedNode &c : copies) {
+        const PeoObject &o = s.ship.model.objects[std::size_t(c.copy)];
+        const std::string n = std::to_string(c.copy);
+        expected.insert(expected.end(),
+                        {"Creating: " + n + " " + c.name, "\r\n Statistics for object " + n + " :",
+                         "  - name = ' " + c.name + " '",
+                         "  - " + std::to_string(o.nVertices) + " vertices",
+                         "  - " + std::to_string(o.nPolygons) + " polygons",
+                         "  - " + std::to_string(o.nFaceNormals) + " face normals",
+                         "  - " + std::to_string(o.nVertexNormals) + " vertex normals",
+                         // Its keys are still empty at its build.
+                         "  - parent object is object -1", "\r\n       mesh dimensions are:",
+                         "        > x      1000", "        > y      1000",
+                         "        > z      1000\r\n"});
+    }
+    EXPECT_EQ(s.t.log.boxLines, expected);
+
+    const int turretCopy = copies[0].copy, gunCopy = copies[1].copy;
+    ASSERT_EQ(gunCopy, turretCopy + 1);
+    for (const int copy : {turretCopy, gunCopy}) {
+        const Object3D &r = s.preview->peo3Dobjects[std::size_t(copy)];
+        EXPECT_TRUE(r.visible) << copy;
+        EXPECT_EQ(s.frame(copy)->GetVisuals().size(), 1u) << copy;
+        // The colour of its one build, made with the table as long as it was then.
+        EXPECT_FLOAT_EQ(r.colour[0], float(copy) / float(copy + 1)) << copy;
+    }
+    EXPECT_EQ(s.frame(turretCopy)->GetParent(), s.frame(0));
+    EXPECT_EQ(s.frame(gunCopy)->GetParent(), s.frame(turretCopy));
+    // Turret stands at x = 9 under Root, Gun at x = 12 under Turret.
+    EXPECT_EQ(s.frame(turretCopy)->GetPosition(s.frame(0)).x, 9.0f);
+    EXPECT_EQ(s.frame(gunCopy)->GetPosition(s.frame(turretCopy)).x, 12.0f);
+}
+
 TEST(ScenePreviewPort, AMotherKeyThatNamesNoRecordIsReported)
 {
     EditedScene s;

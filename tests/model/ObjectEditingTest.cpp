@@ -29,6 +29,11 @@ public:
         calls.push_back("RehangFrame " + std::to_string(objIndex) + " mother "
                         + std::to_string(ship.model.objects[objIndex].motherKey));
     }
+    void HangFrame(Ship &ship, Services &, int objIndex) override
+    {
+        calls.push_back("HangFrame " + std::to_string(objIndex) + " mother "
+                        + std::to_string(ship.model.objects[objIndex].motherKey));
+    }
     void RemoveObjectMesh(Ship &, int objIndex) override
     {
         calls.push_back("RemoveObjectMesh " + std::to_string(objIndex));
@@ -148,12 +153,13 @@ TEST(ObjectEditing, CloneCopiesTheSubTreeInPreOrderUnderTheParentAndHangsItAfter
     EXPECT_EQ(e.object(8).vertices.size(), e.object(4).vertices.size());
     EXPECT_EQ(e.object(8).animIndex, -1);
 
-    // Built when appended (links still empty), hung under the mother once the keys are set.
+    // Built when appended (links still empty), hung under the mother once the keys are set,
+    // without a second build.
     EXPECT_EQ(e.preview.calls,
               (std::vector<std::string>{"Add3Dobject 6 mother 0", "Add3Dobject 7 mother 0",
                                         "Add3Dobject 8 mother 0", "Add3Dobject 9 mother 0",
-                                        "RehangFrame 6 mother 1", "RehangFrame 7 mother 7",
-                                        "RehangFrame 8 mother 8", "RehangFrame 9 mother 7"}));
+                                        "HangFrame 6 mother 1", "HangFrame 7 mother 7",
+                                        "HangFrame 8 mother 8", "HangFrame 9 mother 7"}));
     EXPECT_EQ(e.names.names.back(), "A5");
     EXPECT_EQ(e.markers.gunsAdded, 4); // one gun marker per object copied
     EXPECT_EQ(e.t.log.boxLines[0], "Creating: 6 A3");
@@ -277,7 +283,7 @@ TEST(ObjectEditing, ADeepChainIsClonedAndDeletedLinkByLink)
         EXPECT_EQ(o.motherKey, j == 1 ? 1 : copy) << name;
         EXPECT_EQ(o.daughterKey, j + 1 < kObjects ? copy + 2 : 0) << name;
         EXPECT_EQ(o.sisterKey, 0) << name;
-        expectedCalls.push_back("RehangFrame " + std::to_string(copy) + " mother "
+        expectedCalls.push_back("HangFrame " + std::to_string(copy) + " mother "
                                 + std::to_string(o.motherKey));
     }
     EXPECT_EQ(preview.calls, expectedCalls);
