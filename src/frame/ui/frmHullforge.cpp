@@ -104,6 +104,8 @@ constexpr qsizetype kShownLineLength = 1024;
 // The log box holds the latest lines only: a damaged ship can log hundreds of thousands, and
 // each line the box keeps costs its layout and memory. The ship log keeps every line.
 constexpr int kLogBoxLines = 10000;
+// The latest lines a catch-up shows at the box's end while an operation runs.
+constexpr qsizetype kShownEndLines = 400;
 
 QString shownLine(QString text)
 {
@@ -213,29 +215,29 @@ public:
     MsgResult MsgBox(const std::string &text, MsgButtons buttons, MsgIcon icon,
                      const std::string &title) override
     {
-        window_.flushShown();
+        window_.flushAllShown();
         return prompts_.MsgBox(text, buttons, icon, title);
     }
     std::string InputBox(const std::string &prompt, const std::string &title,
                          const std::string &defaultText) override
     {
-        window_.flushShown();
+        window_.flushAllShown();
         return prompts_.InputBox(prompt, title, defaultText);
     }
     std::optional<std::string> OpenFileName(const FileChoice &choice) override
     {
-        window_.flushShown();
+        window_.flushAllShown();
         return prompts_.OpenFileName(choice);
     }
     std::optional<std::string> SaveFileName(const FileChoice &choice) override
     {
-        window_.flushShown();
+        window_.flushAllShown();
         return prompts_.SaveFileName(choice);
     }
     std::optional<std::pair<std::string, int>>
     OpenFileNameAndFilter(const FileChoice &choice) override
     {
-        window_.flushShown();
+        window_.flushAllShown();
         return prompts_.OpenFileNameAndFilter(choice);
     }
 
@@ -252,7 +254,7 @@ public:
     {}
     void ReportError(const std::string &description) override
     {
-        window_.flushShown();
+        window_.flushAllShown();
         errors_.ReportError(description);
     }
 
@@ -279,7 +281,7 @@ public:
     }
     void ShowModal() override
     {
-        window_.flushShown();
+        window_.flushAllShown();
         window_.loadSummary().ShowModal();
     }
 
@@ -919,14 +921,18 @@ void frmHullforge::showSoon()
 
 void frmHullforge::flushShown()
 {
+    flush(!busy_);
+}
+
+void frmHullforge::flushAllShown()
+{
+    flush(true);
+}
+
+void frmHullforge::flush(bool wholeLog)
+{
     flushQueued_ = false;
-    if (!pendingLines_.isEmpty()) {
-        // One append and one scroll for all the lines since the last catch-up.
-        Text1->appendPlainText(pendingLines_.join(QChar('\n')));
-        dropOldestLogLines();
-        pendingLines_.clear();
-        Text1->verticalScrollBar()->setValue(Text1->verticalScrollBar()->maximum());
-    }
+    showLogLines(wholeLog);
     for (std::size_t i = 0; i < pendingPanels_.size(); ++i)
         if (pendingPanels_[i]) {
             statusPanel[i]->setText(*pendingPanels_[i]);
@@ -956,6 +962,42 @@ void frmHullforge::flushShown()
     }
 }
 
+void frmHullforge::showLogLines(bool wholeLog)
+{
+    if (pendingLines_.isEmpty() && (heldLines_.isEmpty() || !wholeLog))
+        return;
+    // While busy, the box is out of the user's reach and shows its end: each catch-up shows the
+    // latest lines there, more than any screen holds, in place of the ones it showed last, and
+    // the lines before them wait until the operation ends or a modal window shows. A long
+    // operation then puts about the lines the box keeps into it, not every line it logs.
+    heldLines_ += pendingLines_;
+    pendingLines_.clear();
+    if (heldLines_.size() > kLogBoxLines)
+        heldLines_.remove(0, heldLines_.size() - kLogBoxLines);
+    removeLastLogBlocks(shownHeldBlocks_);
+    if (wholeLog) {
+        appendLogLines(heldLines_);
+        heldLines_.clear();
+        shownHeldBlocks_ = 0;
+    } else {
+        shownHeldBlocks_ =
+            appendLogLines(heldLines_.last(std::min(heldLines_.size(), kShownEndLines)));
+    }
+    // One scroll for all the lines since the last catch-up.
+    Text1->verticalScrollBar()->setValue(Text1->verticalScrollBar()->maximum());
+}
+
+int frmHullforge::appendLogLines(const QStringList &lines)
+{
+    QTextDocument *box = Text1->document();
+    // An empty box takes the text into its one empty line.
+    const int before = box->isEmpty() ? 0 : box->blockCount();
+    Text1->appendPlainText(lines.join(QChar('\n')));
+    const int added = box->blockCount() - before;
+    dropOldestLogLines();
+    return added;
+}
+
 void frmHullforge::dropOldestLogLines()
 {
     // Not the box's own line limit: it moves a cursor over the lines it drops, laying out and
@@ -968,6 +1010,22 @@ void frmHullforge::dropOldestLogLines()
     QTextCursor cursor(box);
     cursor.beginEditBlock();
     cursor.setPosition(box->findBlockByNumber(drop).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+}
+
+void frmHullforge::removeLastLogBlocks(int count)
+{
+    QTextDocument *box = Text1->document();
+    count = std::min(count, box->blockCount());
+    if (count <= 0)
+        return;
+    const int keep = box->blockCount() - count;
+    QTextCursor cursor(box);
+    cursor.beginEditBlock();
+    // From the line break before the first of them, or from the start.
+    cursor.setPosition(keep > 0 ? box->findBlockByNumber(keep).position() - 1 : 0);
+    cursor.setPosition(box->characterCount() - 1, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     cursor.endEditBlock();
 }
@@ -1129,6 +1187,8 @@ void frmHullforge::ShowProgressBars(bool shown)
 void frmHullforge::ClearLogBox()
 {
     pendingLines_.clear();
+    heldLines_.clear();
+    shownHeldBlocks_ = 0;
     Text1->clear();
 }
 

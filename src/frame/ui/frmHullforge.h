@@ -107,9 +107,12 @@ public:
     // window is busy the line waits for the next catch-up with the others logged since.
     void LogLine(const std::string &text);
     // Brings the log box, the status labels and the progress bars up to what they were last
-    // told. It runs on every catch-up with events, when an operation ends and before a modal
-    // window shows; outside operations they are told at once.
+    // told. It runs on every catch-up with events and when an operation ends; outside
+    // operations they are told at once. While an operation runs, the log box shows its latest
+    // lines at its end and the ones before them wait for the operation's end.
     void flushShown();
+    // The same with every line in the log box: before a modal window shows.
+    void flushAllShown();
 
     // The pages on the tabs of SSTab1.
     ObjectsPage &objectsPage() { return *objects_; }       // "Objects"
@@ -329,8 +332,15 @@ private:
     void showProgress(int bar, int value, int maximum);
     // Shows what is pending now, or on the next catch-up while the window is busy.
     void showSoon();
+    void flush(bool wholeLog);
+    // Puts the pending lines into the log box: all of them, or while busy the latest only.
+    void showLogLines(bool wholeLog);
+    // Appends lines to the log box and returns the box lines they made.
+    int appendLogLines(const QStringList &lines);
     // Drops the log box's oldest lines beyond its latest 10,000.
     void dropOldestLogLines();
+    // Takes the box's last lines out, without laying them out.
+    void removeLastLogBlocks(int count);
     void hostMeshTools();
 
     Ship &ship_;
@@ -376,6 +386,10 @@ private:
     bool busy_ = false;
     // What the log box, the labels and the bars are to show once flushShown runs.
     QStringList pendingLines_;
+    // While busy: the lines not yet in the box for good, of which the latest shownHeldBlocks_
+    // box lines show at its end.
+    QStringList heldLines_;
+    int shownHeldBlocks_ = 0;
     QString status2Text_; // lblStatus2's text
     bool statusPending_ = false;
     std::array<std::optional<QString>, 4> pendingPanels_;

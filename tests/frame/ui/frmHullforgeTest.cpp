@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -510,6 +511,42 @@ TEST(frmHullforge, TheLogBoxKeepsTheLatestTenThousandLinesAndTheShipLogEveryLine
         ASSERT_EQ(win.t.log.lines.size(), 12345u);
         EXPECT_EQ(win.t.log.lines.front().text, "line 0");
     }
+}
+
+// While an operation runs, each catch-up shows the latest lines at the box's end; the lines
+// before those go into the box when the operation ends, instead of each at its catch-up, so a
+// long operation's lines cost the box about what the lines it keeps do.
+TEST(frmHullforge, WhileBusyTheLogBoxShowsTheLatestLinesAndTakesTheRestAtTheEnd)
+{
+    Window win;
+    Services &s = win.w->services();
+    const QPlainTextEdit *box = win.w->logBox();
+    const QScrollBar *scroll = box->verticalScrollBar();
+    s.log.LogLine("before");
+    qint64 inserted = 0, logged = 0;
+    QObject::connect(box->document(), &QTextDocument::contentsChange,
+                     [&](int, int, int added) { inserted += added; });
+    const int lines = 200000;
+    s.progress.SetBusy(true);
+    for (int i = 0; i < lines; ++i) {
+        const std::string line = "line " + std::to_string(i);
+        logged += static_cast<qint64>(line.size()) + 1;
+        s.log.LogLine(line);
+        if (i % 5000 == 4999) {
+            QCoreApplication::processEvents(); // a catch-up
+            ASSERT_EQ(box->document()->lastBlock().text().toStdString(), line);
+            EXPECT_EQ(scroll->value(), scroll->maximum());
+        }
+    }
+    s.progress.SetBusy(false);
+    const QTextDocument *document = box->document();
+    ASSERT_EQ(document->blockCount(), 10000);
+    int expected = lines - 10000;
+    for (QTextBlock b = document->firstBlock(); b.isValid(); b = b.next(), ++expected)
+        ASSERT_EQ(b.text(), QString("line %1").arg(expected));
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    EXPECT_LT(inserted, logged / 2);
+    EXPECT_EQ(win.t.log.lines.size(), std::size_t(lines + 1));
 }
 
 // The lines the box drops to keep its latest 10,000 are not laid out one by one: a load logs
