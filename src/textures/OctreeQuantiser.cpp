@@ -4,6 +4,8 @@
 #include "base/NumberRules.h"
 
 #include <algorithm>
+#include <cfenv>
+#include <cmath>
 
 namespace hf {
 
@@ -310,9 +312,14 @@ std::int32_t OctreeQuantiser::GetFreeNode()
 std::vector<OctreeQuantiser::LeafColour> OctreeQuantiser::LeafColours()
 {
     std::vector<LeafColour> colours;
-    const auto average = [](std::int64_t sum, std::int64_t count) {
-        return static_cast<std::uint8_t>(
-            count > 0 ? RoundHalfEven(static_cast<double>(sum) / static_cast<double>(count)) : 0);
+    // Halves to even as RoundHalfEven does, under one look at the rounding mode: its guard of
+    // the mode costs more than the division, and a palette rounds hundreds of averages.
+    const bool nearest = std::fegetround() == FE_TONEAREST;
+    const auto average = [nearest](std::int64_t sum, std::int64_t count) {
+        if (count <= 0)
+            return std::uint8_t{0};
+        const double mean = static_cast<double>(sum) / static_cast<double>(count);
+        return static_cast<std::uint8_t>(nearest ? std::nearbyint(mean) : RoundHalfEven(mean));
     };
     for (std::size_t i = 1; i < nodes_.size(); ++i) {
         Node &n = nodes_[i];
