@@ -1,6 +1,6 @@
 // Speed goals of the texture road: one layer of a 1024 x 1024 LiF drawn into the surface costs
-// at most three times a memcpy of the picture's 4 MiB, and the same file decoded for its
-// thumbnail stays well under 20 ms.
+// at most two and a half times a memcpy of the picture's 4 MiB, and the same file decoded for
+// its thumbnail stays well under 20 ms.
 #include "base/Preferences.h"
 #include "platform/gdi/PictureSurface.h"
 #include "textures/LifDrawing.h"
@@ -96,7 +96,8 @@ BENCHMARK(BM_Memcpy1024)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", FastestRepetition);
 
-// The look-up alone, through each path (0 portable, 1 AVX-512 VBMI), into the same picture.
+// The look-up alone, through each path (0 portable, 1 AVX-512 VBMI, 2 SSE2), into the same
+// picture.
 void BM_MapPaletteIndices1024(benchmark::State &state)
 {
     const auto path = static_cast<hf::PaletteLookupPath>(state.range(0));
@@ -115,7 +116,7 @@ void BM_MapPaletteIndices1024(benchmark::State &state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_MapPaletteIndices1024)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapPaletteIndices1024)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeThumbnail1024(benchmark::State &state)
 {

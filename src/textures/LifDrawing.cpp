@@ -10,6 +10,8 @@
 #include "textures/PaletteLookup.h"
 
 #include <array>
+#include <cfenv>
+#include <cmath>
 
 namespace hf {
 
@@ -38,11 +40,29 @@ struct TeamColours {
     std::array<TableEntry, 256> team1;
 };
 
-TableEntry teamEntry(bool team1, std::uint8_t t, const RgbColour &c)
+// The unrounded team components: Team0 darkens the base colour by a single-precision factor,
+// Team1 scales the stripe colour.
+double team0Product(std::uint8_t t0, float baseComponent)
+{
+    const float factor = static_cast<float>((255.0 - t0) / 255.0);
+    const float product = factor * baseComponent;
+    return product;
+}
+
+double team1Product(std::uint8_t t1, float stripeComponent)
+{
+    return static_cast<double>(stripeComponent) * t1 / 255.0;
+}
+
+// Rounds as RoundHalfEven does. Its guard of the rounding mode costs more than a component's
+// arithmetic (a tenth of the time of a whole drawing), so a table is rounded under one look
+// at the mode: while it is round-to-nearest, nearbyint alone halves to even.
+template <class Round>
+TableEntry teamEntry(bool team1, std::uint8_t t, const RgbColour &c, const Round &round)
 {
     try {
         const auto component = [&](float value) {
-            return team1 ? Team1Component(t, value) : Team0Component(t, value);
+            return checkedComponent(round(team1 ? team1Product(t, value) : team0Product(t, value)));
         };
         return {PixelFromRGB(RGB(component(c.red), component(c.green), component(c.blue))),
                 Ink::Draw};
@@ -51,16 +71,29 @@ TableEntry teamEntry(bool team1, std::uint8_t t, const RgbColour &c)
     }
 }
 
-TeamColours makeTeamColours(const LifFile &lif, const Preferences &prefs)
+template <class Round>
+TeamColours makeTeamColours(const LifFile &lif, const Preferences &prefs, const Round &round)
 {
     TeamColours out;
     for (std::size_t k = 0; k < 256; ++k) {
         if (lif.team0[k] != 0)
-            out.team0[k] = teamEntry(false, lif.team0[k], prefs.PlayerBaseColor);
+            out.team0[k] = teamEntry(false, lif.team0[k], prefs.PlayerBaseColor, round);
         if (lif.team1[k] != 0)
-            out.team1[k] = teamEntry(true, lif.team1[k], prefs.PlayerStripeColor);
+            out.team1[k] = teamEntry(true, lif.team1[k], prefs.PlayerStripeColor, round);
     }
     return out;
+}
+
+TeamColours makeTeamColours(const LifFile &lif, const Preferences &prefs)
+{
+    if (std::fegetround() == FE_TONEAREST)
+        return makeTeamColours(lif, prefs, [](double v) { return std::nearbyint(v); });
+    return makeTeamColours(lif, prefs, [](double v) { return RoundHalfEven(v); });
+}
+
+bool usesTeamColours(std::uint8_t layer)
+{
+    return layer >= kLayerTeam0 && layer <= kLayerAll;
 }
 
 // The colour of a pixel of colour c whose team values sit at table index k.
@@ -106,14 +139,12 @@ void failPixel()
 
 std::uint8_t Team0Component(std::uint8_t t0, float baseComponent)
 {
-    const float factor = static_cast<float>((255.0 - t0) / 255.0);
-    const float product = factor * baseComponent;
-    return checkedComponent(RoundHalfEven(product));
+    return checkedComponent(RoundHalfEven(team0Product(t0, baseComponent)));
 }
 
 std::uint8_t Team1Component(std::uint8_t t1, float stripeComponent)
 {
-    return checkedComponent(RoundHalfEven(static_cast<double>(stripeComponent) * t1 / 255.0));
+    return checkedComponent(RoundHalfEven(team1Product(t1, stripeComponent)));
 }
 
 void PutSkinPixel(PictureSurface &surface, int x, int y, std::uint32_t colour)
@@ -149,7 +180,9 @@ void DrawSkin(const LifFile &lif, PictureSurface &surface, const Preferences &pr
     std::array<TableEntry, 256> table;
     bool plain = true;
     try {
-        team = makeTeamColours(lif, prefs);
+        // Layers without team colours never read them.
+        if (usesTeamColours(layer))
+            team = makeTeamColours(lif, prefs);
         if (!lif.header.alpha() && !lif.header.corruptSize)
             for (std::size_t k = 0; k < 256; ++k) {
                 table[k] = inkFor(layer, lif.palette[k], k, lif, team, background);

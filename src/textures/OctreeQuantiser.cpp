@@ -4,6 +4,8 @@
 #include "base/NumberRules.h"
 
 #include <algorithm>
+#include <cfenv>
+#include <cmath>
 
 namespace hf {
 
@@ -62,7 +64,7 @@ void OctreeQuantiser::Start(int levels)
     if (levels < 1 || levels > kMaxLevels)
         throw Error("The colour tree takes 1 to 8 levels, not " + std::to_string(levels));
     nodes_.assign(kInitialNodes + 1, Node{});
-    pending_.assign(nodes_.size(), 0);
+    pending_.assign(nodes_.size() * kCopies, 0);
     nodeCounter_ = 1;
     levels_ = static_cast<std::uint8_t>(levels);
     freeList_ = 0;
@@ -100,23 +102,37 @@ void OctreeQuantiser::Erase()
 void OctreeQuantiser::Fold(std::int32_t node)
 {
     Node &n = nodes_[static_cast<std::size_t>(node)];
-    std::uint64_t &pending = pending_[static_cast<std::size_t>(node)];
-    n.redSum += static_cast<std::int64_t>(pending & 0xFFFF);
-    n.greenSum += static_cast<std::int64_t>(pending >> 16 & 0xFFFF);
-    n.blueSum += static_cast<std::int64_t>(pending >> 32 & 0xFFFF);
-    n.pixelCount += static_cast<std::int64_t>(pending >> 48);
-    pending = 0;
+    for (std::size_t c = 0; c < kCopies; ++c) {
+        std::uint64_t &pending = pending_[static_cast<std::size_t>(node) * kCopies + c];
+        n.redSum += static_cast<std::int64_t>(pending & 0xFFFF);
+        n.greenSum += static_cast<std::int64_t>(pending >> 16 & 0xFFFF);
+        n.blueSum += static_cast<std::int64_t>(pending >> 32 & 0xFFFF);
+        n.pixelCount += static_cast<std::int64_t>(pending >> 48);
+        pending = 0;
+    }
     checkRange(n);
+}
+
+bool OctreeQuantiser::hasPending(std::int32_t node) const
+{
+    for (std::size_t c = 0; c < kCopies; ++c)
+        if (pending_[static_cast<std::size_t>(node) * kCopies + c] != 0)
+            return true;
+    return false;
 }
 
 OctreeQuantiser::Sums OctreeQuantiser::NodeSums(std::int32_t node) const
 {
     const Node &n = nodes_[static_cast<std::size_t>(node)];
-    const std::uint64_t pending = pending_[static_cast<std::size_t>(node)];
-    return {n.redSum + static_cast<std::int64_t>(pending & 0xFFFF),
-            n.greenSum + static_cast<std::int64_t>(pending >> 16 & 0xFFFF),
-            n.blueSum + static_cast<std::int64_t>(pending >> 32 & 0xFFFF),
-            n.pixelCount + static_cast<std::int64_t>(pending >> 48)};
+    Sums sums{n.redSum, n.greenSum, n.blueSum, n.pixelCount};
+    for (std::size_t c = 0; c < kCopies; ++c) {
+        const std::uint64_t pending = pending_[static_cast<std::size_t>(node) * kCopies + c];
+        sums.red += static_cast<std::int64_t>(pending & 0xFFFF);
+        sums.green += static_cast<std::int64_t>(pending >> 16 & 0xFFFF);
+        sums.blue += static_cast<std::int64_t>(pending >> 32 & 0xFFFF);
+        sums.pixels += static_cast<std::int64_t>(pending >> 48);
+    }
+    return sums;
 }
 
 void OctreeQuantiser::checkRange(const Node &n)
@@ -140,7 +156,8 @@ void OctreeQuantiser::walk(std::uint8_t red, std::uint8_t green, std::uint8_t bl
             nodes_[static_cast<std::size_t>(node)].children[half] = child;
             Node &made = nodes_[static_cast<std::size_t>(child)];
             made.redSum = made.greenSum = made.blueSum = made.pixelCount = 0;
-            pending_[static_cast<std::size_t>(child)] = 0;
+            std::fill_n(pending_.begin() + static_cast<std::ptrdiff_t>(child) * kCopies, kCopies,
+                        0);
             made.next = 0;
             made.leaf = level == levels_;
             if (level <= cellLevels_)
@@ -148,7 +165,7 @@ void OctreeQuantiser::walk(std::uint8_t red, std::uint8_t green, std::uint8_t bl
         }
         Node &c = nodes_[static_cast<std::size_t>(child)];
         if (c.leaf) {
-            if (c.pixelCount == 0 && pending_[static_cast<std::size_t>(child)] == 0)
+            if (c.pixelCount == 0 && !hasPending(child))
                 ++leafCount_;
             c.redSum += red;
             c.greenSum += green;
@@ -157,7 +174,7 @@ void OctreeQuantiser::walk(std::uint8_t red, std::uint8_t green, std::uint8_t bl
             checkRange(c);
             // A leaf within the map's levels holds the whole cell from now on.
             if (level <= cellLevels_)
-                cells_[cell] = child;
+                cells_[cell] = cellEntry(child);
             return;
         }
         if (!c.queued) {
@@ -176,7 +193,7 @@ int OctreeQuantiser::AddPixels(const std::uint8_t *row, int from, int width, std
     const std::uint32_t *red = cellRed_.data();
     const std::uint32_t *green = cellGreen_.data();
     const std::uint32_t *blue = cellBlue_.data();
-    const std::int32_t *cells = cells_.data();
+    const Cell *cells = cells_.data();
     std::uint64_t *pending = pending_.data();
     // Past its size the tree is asked to reduce again after every pixel.
     if (leafCount_ > maxLeaves && from < width) {
@@ -198,7 +215,8 @@ int OctreeQuantiser::AddPixels(const std::uint8_t *row, int from, int width, std
             const std::int32_t leaf = cells[cell];
             if (leaf == 0)
                 break;
-            std::uint64_t &sums = pending[leaf];
+            std::uint64_t &sums = pending[static_cast<std::size_t>(leaf) * kCopies
+                                          + (static_cast<std::size_t>(x) & (kCopies - 1))];
             sums += std::uint64_t{p[2]} | std::uint64_t{p[1]} << 16 | std::uint64_t{p[0]} << 32
                     | std::uint64_t{1} << 48;
             if (sums >= kFoldAt) {
@@ -256,7 +274,7 @@ bool OctreeQuantiser::ReduceNodes()
     // The new leaf holds every cell below it; its children's cells pointed at them.
     if (level <= cellLevels_) {
         const auto run = std::size_t{1} << (3 * (cellLevels_ - level));
-        std::fill_n(cells_.begin() + n.cellStart, run, node);
+        std::fill_n(cells_.begin() + n.cellStart, run, cellEntry(node));
     }
     return true;
 }
@@ -280,7 +298,7 @@ std::int32_t OctreeQuantiser::GetFreeNode()
             // Grows by a tenth at a time: 50 records become 56 when node 51 is needed.
             const auto records = static_cast<std::size_t>(RoundHalfEven(nodeCounter_ * 1.1));
             nodes_.resize(std::max(records, static_cast<std::size_t>(node)) + 1);
-            pending_.resize(nodes_.size(), 0);
+            pending_.resize(nodes_.size() * kCopies, 0);
         }
         return node;
     }
@@ -294,9 +312,14 @@ std::int32_t OctreeQuantiser::GetFreeNode()
 std::vector<OctreeQuantiser::LeafColour> OctreeQuantiser::LeafColours()
 {
     std::vector<LeafColour> colours;
-    const auto average = [](std::int64_t sum, std::int64_t count) {
-        return static_cast<std::uint8_t>(
-            count > 0 ? RoundHalfEven(static_cast<double>(sum) / static_cast<double>(count)) : 0);
+    // Halves to even as RoundHalfEven does, under one look at the rounding mode: its guard of
+    // the mode costs more than the division, and a palette rounds hundreds of averages.
+    const bool nearest = std::fegetround() == FE_TONEAREST;
+    const auto average = [nearest](std::int64_t sum, std::int64_t count) {
+        if (count <= 0)
+            return std::uint8_t{0};
+        const double mean = static_cast<double>(sum) / static_cast<double>(count);
+        return static_cast<std::uint8_t>(nearest ? std::nearbyint(mean) : RoundHalfEven(mean));
     };
     for (std::size_t i = 1; i < nodes_.size(); ++i) {
         Node &n = nodes_[i];

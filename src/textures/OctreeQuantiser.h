@@ -17,7 +17,7 @@ namespace hf {
 //
 // Sums are held in 64 bits; a sum or pixel count past the 32-bit range fails with
 // hf::Error("Overflow"), as the palette's 32-bit sums always have (found when a leaf's
-// pending pixels are folded in, at most 255 pixels later).
+// pending pixels are folded in, at most a few hundred pixels later).
 class OctreeQuantiser {
 public:
     struct Node {
@@ -86,7 +86,7 @@ private:
     static constexpr std::uint64_t kFoldAt = std::uint64_t{256} << 48;
     void addPending(std::int32_t node, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     {
-        std::uint64_t &p = pending_[static_cast<std::size_t>(node)];
+        std::uint64_t &p = pending_[static_cast<std::size_t>(node) * kCopies];
         p += std::uint64_t{red} | std::uint64_t{green} << 16 | std::uint64_t{blue} << 32
              | std::uint64_t{1} << 48;
         if (p >= kFoldAt) [[unlikely]]
@@ -94,6 +94,7 @@ private:
     }
     // Adds the node's pending lanes to its sums; a sum past 32 bits fails with "Overflow".
     void Fold(std::int32_t node);
+    bool hasPending(std::int32_t node) const;
     // Levels of a colour that the cell map tells apart.
     static constexpr int kCellLevels = 6;
 
@@ -104,9 +105,13 @@ private:
 
     std::vector<Node> nodes_;
     // Per node, the latest pixels' sums in four 16-bit lanes (red, green, blue, count), so
-    // that a pixel is one addition; folded into the node's sums every 256 pixels and before
-    // the sums are read (Fold). Apart from the nodes, so that the pending sums of all of a
-    // picture's leaves share a few cache lines.
+    // that a pixel is one addition; a copy is folded into the node's sums when it holds 256
+    // pixels, and all of them before the sums are read (Fold). Apart from the nodes, so that
+    // the pending sums of all of a picture's leaves share a few cache lines. Each node has
+    // kCopies of them, side by side, and AddPixels adds a pixel to the copy of its column's
+    // parity: neighbours of one leaf (a run of one colour) then add to different words and
+    // need not wait for each other's store.
+    static constexpr std::size_t kCopies = 2;
     std::vector<std::uint64_t> pending_;
     std::int32_t nodeCounter_ = 0;
     std::uint8_t levels_ = 0;
@@ -118,12 +123,18 @@ private:
     // level in the highest bits, indexes the leaf that holds every colour of that cell, or 0
     // while the cell has no such leaf yet (or holds deeper ones). A node's cells are a
     // contiguous run (its cellStart and the cells below it), so a node that becomes a leaf
-    // takes them over in one sweep.
+    // takes them over in one sweep. Entries are 16 bits, half the cache lines of node numbers
+    // (and half the clearing at Start); a leaf numbered beyond them is left out of the map
+    // (its cells stay 0, so its colours take the walk), which only trees of more than 65535
+    // nodes meet.
+    using Cell = std::uint16_t;
+    static constexpr std::int32_t kMaxCellNode = 0xFFFF;
+    static Cell cellEntry(std::int32_t node) { return node <= kMaxCellNode ? Cell(node) : Cell{0}; }
     int cellLevels_ = 0;
     std::array<std::uint32_t, 256> cellRed_{};
     std::array<std::uint32_t, 256> cellGreen_{};
     std::array<std::uint32_t, 256> cellBlue_{};
-    std::vector<std::int32_t> cells_;
+    std::vector<Cell> cells_;
 };
 
 } // namespace hf

@@ -2,7 +2,12 @@
 // about a cycle a pixel, several times slower than copying the picture's bytes, and gathers
 // from the table are slower still. With AVX-512 VBMI the table is cut into four byte planes
 // of 256 bytes each, held in registers, and 64 pixels are looked up with byte permutes, which
-// keeps the drawing near memory speed.
+// keeps the drawing near memory speed. Without it the look-ups stay scalar (two loads a pixel,
+// its index and its entry, which bound the loop), and the stores are made few: the picture's
+// lines are not yet in the cache, so four pixels go out in one 16-byte store, half the stores
+// of 8-byte pairs. The wider stores also spare the loop most of the false dependencies a
+// processor sees between a load and an earlier store 4 KiB apart, which pairs meet when the
+// picture lies just past the pixels modulo a page (as two buffers allocated in turn do).
 #include "textures/PaletteLookup.h"
 
 #include "textures/LifFile.h"
@@ -34,6 +39,24 @@ void mapPortable(const LifColour *in, std::size_t n, const PaletteTable &table, 
 }
 
 #if defined(__x86_64__)
+
+// Maps the whole blocks of 8 pixels and returns how many pixels it mapped. x86-64 always has
+// SSE2.
+std::size_t mapSse2(const LifColour *in, std::size_t n, const PaletteTable &table,
+                    std::uint32_t *out)
+{
+    const auto two = [&](std::size_t p) {
+        return static_cast<long long>(table[in[p].red] | std::uint64_t{table[in[p + 1].red]} << 32);
+    };
+    std::size_t p = 0;
+    for (; p + 8 <= n; p += 8) {
+        const __m128i low = _mm_set_epi64x(two(p + 2), two(p));
+        const __m128i high = _mm_set_epi64x(two(p + 6), two(p + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + p), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + p + 4), high);
+    }
+    return p;
+}
 
 bool hasVbmi()
 {
@@ -151,6 +174,12 @@ bool PaletteLookupAvailable(PaletteLookupPath path)
 #else
         return false;
 #endif
+    case PaletteLookupPath::Sse2:
+#if defined(__x86_64__)
+        return true;
+#else
+        return false;
+#endif
     }
     return false;
 }
@@ -165,6 +194,11 @@ void MapPaletteIndices(PaletteLookupPath path, const LifColour *in, std::size_t 
         mapPortable(in + done, n - done, table, out + done);
         return;
     }
+    if (path == PaletteLookupPath::Sse2) {
+        const std::size_t done = mapSse2(in, n, table, out);
+        mapPortable(in + done, n - done, table, out + done);
+        return;
+    }
 #endif
     (void)path;
     mapPortable(in, n, table, out);
@@ -173,9 +207,10 @@ void MapPaletteIndices(PaletteLookupPath path, const LifColour *in, std::size_t 
 void MapPaletteIndices(const LifColour *in, std::size_t n, const PaletteTable &table,
                        std::uint32_t *out)
 {
-    const PaletteLookupPath fastest = PaletteLookupAvailable(PaletteLookupPath::Vbmi)
-                                          ? PaletteLookupPath::Vbmi
-                                          : PaletteLookupPath::Portable;
+    const PaletteLookupPath fastest =
+        PaletteLookupAvailable(PaletteLookupPath::Vbmi)   ? PaletteLookupPath::Vbmi
+        : PaletteLookupAvailable(PaletteLookupPath::Sse2) ? PaletteLookupPath::Sse2
+                                                          : PaletteLookupPath::Portable;
     MapPaletteIndices(fastest, in, n, table, out);
 }
 

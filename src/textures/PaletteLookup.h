@@ -16,6 +16,7 @@ using PaletteTable = std::array<std::uint32_t, 256>;
 enum class PaletteLookupPath : std::uint8_t {
     Portable, // plain C++, any machine
     Vbmi,     // 64 pixels at a time through AVX-512 byte permutes (x86-64 with AVX-512 VBMI)
+    Sse2,     // four look-ups to one 16-byte store (any x86-64)
 };
 
 // Whether this machine can run the given path.

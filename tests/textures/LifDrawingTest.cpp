@@ -1,10 +1,15 @@
 #include "textures/LifDrawing.h"
 
+#include "base/Preferences.h"
+#include "platform/gdi/PictureSurface.h"
 #include "ship/Ship.h"
 #include "support/TestServices.h"
 #include "textures/LifBuilder.h"
+#include "textures/LifFile.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace hf {
 namespace {
@@ -147,6 +152,51 @@ TEST(TeamComponents, WorkedValuesAndHalvesToEven)
     EXPECT_EQ(Team1Component(255, 1.5f), 2);
     EXPECT_THROW(Team1Component(255, 256), Error);
     EXPECT_THROW(Team0Component(0, -1), Error);
+}
+
+// A picture large enough for every block of the fast look-up and a tail, drawn on every layer
+// code: each pixel matches the same palette index drawn alone as a one-pixel picture.
+TEST(DrawSkinPixels, EveryLayerMatchesEachIndexDrawnAlone)
+{
+    std::mt19937 rng(11);
+    const auto any = [&] { return static_cast<std::uint8_t>(rng()); };
+    LifFile lif;
+    lif.header.flags = kLifPalette | kLifTeam0 | kLifTeam1;
+    lif.header.layers = {true, false, true, true};
+    lif.header.width = 37;
+    lif.header.height = 29;
+    lif.pixels.resize(37 * 29);
+    for (LifColour &c : lif.pixels)
+        c.red = any();
+    for (std::size_t k = 0; k < 256; ++k) {
+        lif.palette[k] = {any(), any(), any(), any()};
+        lif.team0[k] = k % 3 == 0 ? any() : 0;
+        lif.team1[k] = k % 4 == 1 ? any() : 0;
+    }
+    lif.pixelCount = static_cast<std::int32_t>(lif.pixels.size());
+    Preferences prefs;
+    prefs.PlayerBaseColor = {200, 100, 50, 0};
+    prefs.PlayerStripeColor = {30, 220, 140, 0};
+
+    for (std::uint8_t layer = 0; layer <= 8; ++layer) {
+        LifFile one = lif;
+        one.header.width = one.header.height = 1;
+        one.pixels.assign(1, LifColour{});
+        one.pixelCount = 1;
+        std::array<std::uint32_t, 256> alone{};
+        PictureSurface small;
+        for (std::size_t k = 0; k < 256; ++k) {
+            one.pixels[0].red = static_cast<std::uint8_t>(k);
+            DrawSkin(one, small, prefs, layer);
+            alone[k] = small.image().pixels[0];
+        }
+        PictureSurface picture;
+        DrawSkin(lif, picture, prefs, layer);
+        ASSERT_EQ(picture.image().pixels.size(), lif.pixels.size());
+        for (std::size_t p = 0; p < lif.pixels.size(); ++p)
+            ASSERT_EQ(picture.image().pixels[p], alone[lif.pixels[p].red])
+                << "layer " << int(layer) << ", pixel " << p;
+    }
 }
 
 TEST_F(Drawing, AllZeroTeamTablesDrawTheImageOrTheBackground)

@@ -282,14 +282,22 @@ TEST_F(Quantiser, SameAsThePlainWalkOnRandomPictures)
         std::uint32_t mask;
         unsigned seed;
     } cases[] = {
-        {64, 48, 236, 6, 0xFFFFFF, 1}, {64, 64, 16, 6, 0xFFFFFF, 2},
-        {33, 17, 236, 8, 0xFFFFFF, 3}, {50, 50, 8, 3, 0xFFFFFF, 4},
-        {80, 40, 100, 5, 0xF0F0F0, 5}, {40, 40, 236, 6, 0xC0C0C0, 6},
-        {30, 30, 9, 1, 0xFFFFFF, 7},   {128, 96, 255, 7, 0x7F7FFF, 8},
-        {700, 3, 236, 6, 0x000000, 9}, {520, 5, 16, 6, 0x010101, 10},
+        {64, 48, 236, 6, 0xFFFFFF, 1},
+        {64, 64, 16, 6, 0xFFFFFF, 2},
+        {33, 17, 236, 8, 0xFFFFFF, 3},
+        {50, 50, 8, 3, 0xFFFFFF, 4},
+        {80, 40, 100, 5, 0xF0F0F0, 5},
+        {40, 40, 236, 6, 0xC0C0C0, 6},
+        {30, 30, 9, 1, 0xFFFFFF, 7},
+        {128, 96, 255, 7, 0x7F7FFF, 8},
+        {700, 3, 236, 6, 0x000000, 9},
+        {520, 5, 16, 6, 0x010101, 10},
+        // More nodes than 16 bits number, reduced now and then: the leaves numbered beyond
+        // them stay out of the cell map.
+        {300, 300, 70000, 6, 0xFFFFFF, 11},
     };
     for (const auto &c : cases) {
-        // Runs of repeated colours too, as real pictures have (the last two: rows of one
+        // Runs of repeated colours too, as real pictures have (seeds 9 and 10: rows of one
         // colour far longer than a leaf's pending count holds).
         std::vector<std::uint32_t> colours =
             test::RandomColours(static_cast<std::size_t>(c.width) * c.height, c.seed, c.mask);

@@ -91,12 +91,14 @@ TEST_P(PaletteLookup, GivesTheTableEntryOfEveryIndexAndWritesNothingElse)
 
 INSTANTIATE_TEST_SUITE_P(Runs, PaletteLookup,
                          ::testing::Combine(::testing::Values(PaletteLookupPath::Portable,
-                                                              PaletteLookupPath::Vbmi),
+                                                              PaletteLookupPath::Vbmi,
+                                                              PaletteLookupPath::Sse2),
                                             ::testing::ValuesIn(kRuns)),
                          [](const ::testing::TestParamInfo<PaletteLookup::ParamType> &info) {
-                             const char *path =
-                                 std::get<0>(info.param) == PaletteLookupPath::Portable ? "Portable"
-                                                                                        : "Vbmi";
+                             const PaletteLookupPath p = std::get<0>(info.param);
+                             const char *path = p == PaletteLookupPath::Portable ? "Portable"
+                                                : p == PaletteLookupPath::Vbmi   ? "Vbmi"
+                                                                                 : "Sse2";
                              return std::string(path) + "_" + std::get<1>(info.param).name;
                          });
 
