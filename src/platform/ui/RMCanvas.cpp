@@ -16,8 +16,9 @@
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVersionFunctionsFactory>
 #include <QPlatformSurfaceEvent>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <map>
 #include <unordered_map>
 
 namespace hf {
@@ -145,11 +146,29 @@ struct Batch {
     int count;
 };
 
+// Small meshes share buffer objects: the software renderer keeps a few kilobytes of its own
+// for every buffer object it draws from, which for a scene of tens of thousands of small
+// meshes is more than their vertices. A mesh of up to kSharedMeshVertices vertices takes a
+// range of a shared buffer; a larger one has a buffer of its own.
+constexpr int kSharedBufferVertices = 1 << 15;
+constexpr int kSharedMeshVertices = 1 << 12;
+
+struct SharedBuffer {
+    GLuint vbo = 0;
+    int used = 0;            // vertices given out
+    std::map<int, int> free; // the ranges not given out: first vertex, count
+};
+
 // A mesh's buffer and what it was built from.
 struct MeshBuffers {
     std::weak_ptr<MeshBuilder> mesh;
     std::uint64_t changeCount = 0;
+    // The mesh's vertices are vertices first .. first + allotted - 1 of vbo: a range of a
+    // shared buffer, or (shared null) a buffer of its own from 0.
     GLuint vbo = 0;
+    SharedBuffer *shared = nullptr;
+    int first = 0;
+    int allotted = 0;
     std::vector<Batch> batches;
     // Keep what the batches point at alive as long as the buffer refers to it.
     std::vector<std::shared_ptr<Texture>> textures;
@@ -327,11 +346,15 @@ private:
         }
         if (current && gl_) {
             for (auto &[k, b] : meshes_)
-                gl_->glDeleteBuffers(1, &b.vbo);
+                if (!b.shared && b.vbo)
+                    gl_->glDeleteBuffers(1, &b.vbo);
+            for (const auto &shared : shared_)
+                gl_->glDeleteBuffers(1, &shared->vbo);
             for (auto &[k, t] : textures_)
                 gl_->glDeleteTextures(1, &t.id);
         }
         meshes_.clear();
+        shared_.clear();
         textures_.clear();
         programs_.clear();
         if (current)
@@ -554,14 +577,13 @@ private:
         auto it = meshes_.find(&mesh);
         if (it != meshes_.end() && it->second.mesh.expired()) {
             // A new mesh at the address of a dead one.
-            gl_->glDeleteBuffers(1, &it->second.vbo);
+            Release(it->second);
             meshes_.erase(it);
             it = meshes_.end();
         }
         if (it == meshes_.end()) {
             MeshBuffers b;
             b.mesh = mesh.weak_from_this();
-            gl_->glGenBuffers(1, &b.vbo);
             it = meshes_.emplace(&mesh, std::move(b)).first;
         }
         MeshBuffers &b = it->second;
@@ -606,8 +628,10 @@ private:
         b.materials.clear();
         int first = 0;
         std::vector<int> cursor(keys.size());
+        const int vertices = int(g.triangles.size() * 3 + g.lines.size() * 2);
+        Place(b, vertices);
         for (std::size_t j = 0; j < keys.size(); ++j) {
-            b.batches.push_back({keys[j].t, keys[j].m, first * 3, perKey[j] * 3});
+            b.batches.push_back({keys[j].t, keys[j].m, b.first + first * 3, perKey[j] * 3});
             cursor[j] = first;
             first += perKey[j];
         }
@@ -646,7 +670,7 @@ private:
             const double l = Length(area);
             faceNormal[f] = l > 0 ? area * (1 / l) : Vec3d{0, 0, 0};
         }
-        std::vector<GpuVertex> data(g.triangles.size() * 3 + g.lines.size() * 2);
+        std::vector<GpuVertex> data(static_cast<std::size_t>(vertices));
         for (std::size_t i = 0; i < g.triangles.size(); ++i) {
             const auto &t = g.triangles[i];
             const std::size_t f = std::size_t(t.face);
@@ -679,13 +703,13 @@ private:
             out[2].edge = t.corner[2] == n - 1;
         }
         b.triangleVertices = int(g.triangles.size() * 3);
-        b.lineFirst = b.triangleVertices;
+        b.lineFirst = b.first + b.triangleVertices;
         b.lineVertices = int(g.lines.size() * 2);
         for (std::size_t i = 0; i < g.lines.size(); ++i) {
             const auto &l = g.lines[i];
             const Color col = faces.GetColor(std::size_t(l.face));
             for (int k = 0; k < 2; ++k) {
-                GpuVertex &v = data[std::size_t(b.lineFirst) + i * 2 + std::size_t(k)];
+                GpuVertex &v = data[std::size_t(b.triangleVertices) + i * 2 + std::size_t(k)];
                 const Vec3 &p = k ? l.b : l.a;
                 v.pos[0] = p.x;
                 v.pos[1] = p.y;
@@ -697,13 +721,116 @@ private:
                 v.edge = 1;
             }
         }
-        gl_->glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-        gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(GpuVertex)), data.data(),
-                          GL_STATIC_DRAW);
-        gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        if (b.vbo) {
+            gl_->glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+            const auto bytes = GLsizeiptr(data.size() * sizeof(GpuVertex));
+            if (b.shared)
+                gl_->glBufferSubData(GL_ARRAY_BUFFER,
+                                     GLintptr(b.first) * GLintptr(sizeof(GpuVertex)), bytes,
+                                     data.data());
+            else
+                gl_->glBufferData(GL_ARRAY_BUFFER, bytes, data.data(), GL_STATIC_DRAW);
+            gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        }
         b.changeCount = mesh.GetChangeCount();
         ++stats.meshesUploaded;
         stats.bytesUploaded += qint64(data.size() * sizeof(GpuVertex));
+    }
+
+    // Room for the mesh's new vertices: its range where they still fit, else a range of a
+    // shared buffer (a small mesh) or a buffer of its own (a large one); none for none.
+    void Place(MeshBuffers &b, int vertices)
+    {
+        const bool small = vertices <= kSharedMeshVertices;
+        if (vertices > 0 && b.vbo && (b.shared != nullptr) == small
+            && (!small || vertices <= b.allotted)) {
+            if (!small)
+                b.allotted = vertices;
+            return;
+        }
+        MeshBuffers placed;
+        if (vertices > 0 && small) {
+            Allot(placed, vertices);
+        } else if (vertices > 0) {
+            placed.vbo = b.vbo && !b.shared ? b.vbo : 0;
+            if (!placed.vbo)
+                gl_->glGenBuffers(1, &placed.vbo);
+            placed.allotted = vertices;
+        }
+        // The own buffer passes on to the new placement, a shared range is given back.
+        if (b.shared || placed.vbo != b.vbo)
+            Release(b);
+        b.vbo = placed.vbo;
+        b.shared = placed.shared;
+        b.first = placed.first;
+        b.allotted = placed.allotted;
+    }
+
+    // The first free range of a shared buffer that holds that many vertices, in a new shared
+    // buffer when none has room.
+    void Allot(MeshBuffers &b, int vertices)
+    {
+        for (const auto &shared : shared_)
+            for (auto range = shared->free.begin(); range != shared->free.end(); ++range) {
+                if (range->second < vertices)
+                    continue;
+                const auto [first, count] = *range;
+                shared->free.erase(range);
+                if (count > vertices)
+                    shared->free.emplace(first + vertices, count - vertices);
+                shared->used += vertices;
+                b.vbo = shared->vbo;
+                b.shared = shared.get();
+                b.first = first;
+                b.allotted = vertices;
+                return;
+            }
+        auto shared = std::make_unique<SharedBuffer>();
+        gl_->glGenBuffers(1, &shared->vbo);
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, shared->vbo);
+        gl_->glBufferData(GL_ARRAY_BUFFER,
+                          GLsizeiptr(kSharedBufferVertices) * GLsizeiptr(sizeof(GpuVertex)),
+                          nullptr, GL_STATIC_DRAW);
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        shared->free.emplace(0, kSharedBufferVertices);
+        shared_.push_back(std::move(shared));
+        Allot(b, vertices);
+    }
+
+    // Gives back the mesh's vertices: a shared range joins its free neighbours, and a shared
+    // buffer nothing uses any more goes.
+    void Release(MeshBuffers &b)
+    {
+        if (b.shared) {
+            SharedBuffer &s = *b.shared;
+            int first = b.first, count = b.allotted;
+            auto next = s.free.lower_bound(first);
+            if (next != s.free.end() && next->first == first + count) {
+                count += next->second;
+                next = s.free.erase(next);
+            }
+            if (next != s.free.begin()) {
+                const auto before = std::prev(next);
+                if (before->first + before->second == first) {
+                    first = before->first;
+                    count += before->second;
+                    s.free.erase(before);
+                }
+            }
+            s.free.emplace(first, count);
+            s.used -= b.allotted;
+            if (s.used == 0) {
+                gl_->glDeleteBuffers(1, &s.vbo);
+                shared_.erase(std::find_if(shared_.begin(), shared_.end(),
+                                           [&](const auto &p) { return p.get() == &s; }));
+            }
+        } else if (b.vbo) {
+            gl_->glDeleteBuffers(1, &b.vbo);
+        }
+        b.vbo = 0;
+        b.shared = nullptr;
+        b.first = 0;
+        b.allotted = 0;
     }
 
     GLuint TextureId(Texture &texture)
@@ -775,12 +902,14 @@ private:
     {
         for (auto it = meshes_.begin(); it != meshes_.end();) {
             if (it->second.mesh.expired()) {
-                gl_->glDeleteBuffers(1, &it->second.vbo);
+                Release(it->second);
                 it = meshes_.erase(it);
             } else {
+                stats.buffersHeld += it->second.vbo && !it->second.shared;
                 ++it;
             }
         }
+        stats.buffersHeld += int(shared_.size());
         for (auto it = textures_.begin(); it != textures_.end();) {
             if (it->second.texture.expired()) {
                 gl_->glDeleteTextures(1, &it->second.id);
@@ -796,6 +925,7 @@ private:
     QOpenGLFunctions_2_1 *gl_ = nullptr;
     std::unordered_map<int, Program> programs_;
     std::unordered_map<MeshBuilder *, MeshBuffers> meshes_;
+    std::vector<std::unique_ptr<SharedBuffer>> shared_;
     std::unordered_map<Texture *, TextureEntry> textures_;
 };
 

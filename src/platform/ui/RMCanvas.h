@@ -14,12 +14,14 @@ namespace hf {
 
 class RMGLView;
 
-// What the last drawn frame cost: meshes whose buffers were (re)built and the bytes sent.
+// What the last drawn frame cost: meshes whose buffers were (re)built and the bytes sent;
+// and the vertex buffer objects the canvas holds after it.
 struct RMFrameStats {
     int meshesUploaded = 0;
     qint64 bytesUploaded = 0;
     int texturesUploaded = 0;
     int trianglesDrawn = 0;
+    int buffersHeld = 0;
 };
 
 // The 3D canvas: it owns a retained-mode scene (DirectX root, retained-mode root, device,
