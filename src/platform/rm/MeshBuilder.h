@@ -123,12 +123,16 @@ private:
 
 // A mesh's faces, held in flat arrays: a mesh of many faces costs a few blocks of memory, not
 // one per face. Face f has the corners first[f] .. first[f + 1] - 1 of corners and uv.
+//
+// Shapes made of plain faces (the markers: no texture, no material, no coordinates) are the
+// largest part of some scenes, so what none of the faces has takes no room: uv stays empty
+// while every coordinate is (0, 0), texture and material while every slot is 0.
 struct MeshFaces {
     std::vector<std::uint32_t> first{0};
     std::vector<Vec3> corners;
-    std::vector<std::array<float, 2>> uv;
+    std::vector<std::array<float, 2>> uv; // empty, or one per corner
     std::vector<Color> colors;
-    std::vector<std::uint32_t> texture, material; // slots in textures and materials
+    std::vector<std::uint32_t> texture, material; // empty, or slots in textures and materials
     SharedTable<Texture> textures;
     SharedTable<Material> materials;
 
@@ -137,13 +141,20 @@ struct MeshFaces {
     const Vec3 &GetVertex(std::size_t f, int k) const { return corners[first[f] + k]; }
     void GetTextureCoordinates(std::size_t f, int k, float &u, float &v) const
     {
+        if (uv.empty()) {
+            u = v = 0;
+            return;
+        }
         u = uv[first[f] + k][0];
         v = uv[first[f] + k][1];
     }
-    const std::shared_ptr<Texture> &GetTexture(std::size_t f) const { return textures[texture[f]]; }
+    const std::shared_ptr<Texture> &GetTexture(std::size_t f) const
+    {
+        return textures[texture.empty() ? 0 : texture[f]];
+    }
     const std::shared_ptr<Material> &GetMaterial(std::size_t f) const
     {
-        return materials[material[f]];
+        return materials[material.empty() ? 0 : material[f]];
     }
     Color GetColor(std::size_t f) const { return colors[f]; }
 };
@@ -227,7 +238,19 @@ private:
         ChangeClock::Tick();
     }
 
+    // One face more at the end of the arrays.
+    void Append(std::span<const Vec3> corners, std::span<const std::array<float, 2>> uv,
+                const std::shared_ptr<Texture> &texture, const std::shared_ptr<Material> &material,
+                Color color);
+    // The arrays a face's coordinates, texture or material go into, made the full length
+    // when the first one needs them.
+    std::vector<std::array<float, 2>> &Coordinates();
+    std::vector<std::uint32_t> &TextureSlots();
+    std::vector<std::uint32_t> &MaterialSlots();
+
     MeshFaces faces_;
+    // The room asked for by Reserve, for the arrays made later.
+    std::size_t reservedFaces_ = 0, reservedCorners_ = 0;
     // Face objects handed out or added, by face index; empty or short where none was.
     mutable std::vector<std::shared_ptr<Face>> handles_;
     int quality_ = kQualityLitSolid;
