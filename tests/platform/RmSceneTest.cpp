@@ -224,6 +224,29 @@ TEST_F(SceneFixture, PlainFacesHoldNoRoomForWhatTheyLack)
     EXPECT_LE(count.bytes(), kFaces * perFace + 64);
 }
 
+// The split into triangles names each triangle's face and corners, the positions staying the
+// faces': it holds a few bytes per triangle beside them.
+TEST_F(SceneFixture, TheTriangleSplitHoldsAFewBytesPerTriangle)
+{
+    if (!test::CanCountAllocations())
+        GTEST_SKIP() << "the sanitizer's allocator counts its own blocks";
+    constexpr int kQuads = 8000;
+    std::vector<Vec3> vertices;
+    std::vector<std::int32_t> data;
+    for (int i = 0; i <= kQuads; ++i) {
+        vertices.push_back({float(i), 0, 0});
+        vertices.push_back({float(i), 1, 0});
+    }
+    for (int i = 0; i < kQuads; ++i)
+        data.insert(data.end(), {4, 2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1});
+    auto mesh = rm.CreateMeshBuilder();
+    mesh->AddFaces(vertices, {}, data);
+    const test::AllocationCount count;
+    const MeshGeometry &g = mesh->GetGeometry();
+    ASSERT_EQ(g.triangles.size(), std::size_t(2 * kQuads));
+    EXPECT_LE(count.bytes(), 2 * kQuads * 8 + 64);
+}
+
 // Faces with and without texture, material and coordinates in one mesh, in any order, each
 // read back as it was made and changed.
 TEST_F(SceneFixture, PlainAndDressedFacesMixInAMesh)

@@ -392,17 +392,9 @@ const MeshGeometry &MeshBuilder::GetGeometry() const
             hasArea = Dot(nrm, nrm) > 0;
         }
         if (hasArea) {
-            for (std::size_t k = 1; k + 1 < n; ++k) {
-                MeshGeometry::Triangle t;
-                t.v[0] = v[0];
-                t.v[1] = v[k];
-                t.v[2] = v[k + 1];
-                t.face = face;
-                t.corner[0] = 0;
-                t.corner[1] = static_cast<int>(k);
-                t.corner[2] = static_cast<int>(k + 1);
-                g.triangles.push_back(t);
-            }
+            for (std::size_t k = 1; k + 1 < n; ++k)
+                g.triangles.push_back(
+                    {static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(k)});
         } else if (n >= 2) {
             for (std::size_t k = 0; k < n; ++k) {
                 const Vec3 &a = v[k], &b = v[(k + 1) % n];

@@ -139,6 +139,8 @@ struct MeshFaces {
     int size() const { return static_cast<int>(colors.size()); }
     int GetVertexCount(std::size_t f) const { return static_cast<int>(first[f + 1] - first[f]); }
     const Vec3 &GetVertex(std::size_t f, int k) const { return corners[first[f] + k]; }
+    // Face f's corners, GetVertexCount(f) of them.
+    const Vec3 *Corners(std::size_t f) const { return corners.data() + first[f]; }
     void GetTextureCoordinates(std::size_t f, int k, float &u, float &v) const
     {
         if (uv.empty()) {
@@ -160,12 +162,14 @@ struct MeshFaces {
 };
 
 // What the mesh's faces come to once split into triangles: the picking works on it, the
-// canvas builds its buffers from it. Polygons are split as fans from their first corner.
+// canvas builds its buffers from it. Polygons are split as fans from their first corner; a
+// triangle names its face and its corners, whose positions are the face's (MeshFaces::Corners),
+// so that the split costs a few bytes per triangle beside the faces.
 struct MeshGeometry {
     struct Triangle {
-        Vec3 v[3];
-        int face = 0;       // index of the face it belongs to
-        int corner[3] = {}; // which corners of the face
+        std::uint32_t face = 0; // index of the face it belongs to
+        std::uint32_t fan = 1;  // the fan's triangle: corners 0, fan and fan + 1 of the face
+        int corner(int k) const { return k == 0 ? 0 : static_cast<int>(fan) + k - 1; }
     };
     struct Line {
         Vec3 a, b;

@@ -679,18 +679,20 @@ private:
             const Color col = faces.GetColor(f);
             const int n = faces.GetVertexCount(f);
             GpuVertex *out = &data[std::size_t(cursor[std::size_t(keyOf[i])]++) * 3];
+            const Vec3 *corners = faces.Corners(f);
             for (int k = 0; k < 3; ++k) {
                 GpuVertex &v = out[k];
-                v.pos[0] = t.v[k].x;
-                v.pos[1] = t.v[k].y;
-                v.pos[2] = t.v[k].z;
+                const Vec3 &p = corners[t.corner(k)];
+                v.pos[0] = p.x;
+                v.pos[1] = p.y;
+                v.pos[2] = p.z;
                 v.centre[0] = float(c.x);
                 v.centre[1] = float(c.y);
                 v.centre[2] = float(c.z);
                 v.normal[0] = float(nrm.x);
                 v.normal[1] = float(nrm.y);
                 v.normal[2] = float(nrm.z);
-                faces.GetTextureCoordinates(f, t.corner[k], v.uv[0], v.uv[1]);
+                faces.GetTextureCoordinates(f, t.corner(k), v.uv[0], v.uv[1]);
                 v.color[0] = std::uint8_t(GetRed(col));
                 v.color[1] = std::uint8_t(GetGreen(col));
                 v.color[2] = std::uint8_t(GetBlue(col));
@@ -698,9 +700,9 @@ private:
             }
             // Fan triangle (0, k, k+1): its middle edge is always a polygon edge, the first
             // only for k = 1, the last only for the polygon's last corner.
-            out[0].edge = t.corner[1] == 1;
+            out[0].edge = t.corner(1) == 1;
             out[1].edge = 1;
-            out[2].edge = t.corner[2] == n - 1;
+            out[2].edge = t.corner(2) == n - 1;
         }
         b.triangleVertices = int(g.triangles.size() * 3);
         b.lineFirst = b.first + b.triangleVertices;
