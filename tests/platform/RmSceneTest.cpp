@@ -224,6 +224,17 @@ TEST_F(SceneFixture, PlainFacesHoldNoRoomForWhatTheyLack)
     EXPECT_LE(count.bytes(), kFaces * perFace + 64);
 }
 
+// A mesh without textures or materials (a marker's) costs little beyond its faces: scenes
+// hold tens of thousands of them.
+TEST_F(SceneFixture, AMeshOfNoTexturesOrMaterialsIsSmall)
+{
+    if (!test::CanCountAllocations())
+        GTEST_SKIP() << "the sanitizer's allocator counts its own blocks";
+    const test::AllocationCount count;
+    auto mesh = rm.CreateMeshBuilder();
+    EXPECT_LE(count.bytes(), 400);
+}
+
 // The split into triangles names each triangle's face and corners, the positions staying the
 // faces': it holds a few bytes per triangle beside them.
 TEST_F(SceneFixture, TheTriangleSplitHoldsAFewBytesPerTriangle)

@@ -71,54 +71,68 @@ private:
 
 // Shared objects that many faces of a mesh point to (its textures, its materials), each held
 // once: a face holds the index of its entry, 0 standing for none. An entry no face uses any
-// more lets go of its object, and its slot is taken again by the next new one.
+// more lets go of its object, and its slot is taken again by the next new one. A table of
+// no entries (most meshes have no texture, many no material) takes no room beyond a pointer.
 template <class T> class SharedTable {
 public:
-    const std::shared_ptr<T> &operator[](std::uint32_t slot) const { return items_[slot]; }
+    const std::shared_ptr<T> &operator[](std::uint32_t slot) const
+    {
+        static const std::shared_ptr<T> none;
+        return slot == 0 ? none : s_->items[slot];
+    }
     // The slot of item, one more face using it.
     std::uint32_t Acquire(const std::shared_ptr<T> &item)
     {
         if (!item)
             return 0;
+        if (!s_)
+            s_ = std::make_unique<State>();
+        State &s = *s_;
         std::uint32_t slot = 0;
-        if (last_ != 0 && items_[last_] == item) {
-            slot = last_;
-        } else if (const auto found = slotOf_.find(item.get()); found != slotOf_.end()) {
+        if (s.last != 0 && s.items[s.last] == item) {
+            slot = s.last;
+        } else if (const auto found = s.slotOf.find(item.get()); found != s.slotOf.end()) {
             slot = found->second;
         } else {
-            if (!free_.empty()) {
-                slot = free_.back();
-                free_.pop_back();
-                items_[slot] = item;
+            if (!s.free.empty()) {
+                slot = s.free.back();
+                s.free.pop_back();
+                s.items[slot] = item;
             } else {
-                slot = static_cast<std::uint32_t>(items_.size());
-                items_.push_back(item);
-                uses_.push_back(0);
+                slot = static_cast<std::uint32_t>(s.items.size());
+                s.items.push_back(item);
+                s.uses.push_back(0);
             }
-            slotOf_.emplace(item.get(), slot);
+            s.slotOf.emplace(item.get(), slot);
         }
-        ++uses_[slot];
-        last_ = slot;
+        ++s.uses[slot];
+        s.last = slot;
         return slot;
     }
     // One face fewer using slot.
     void Release(std::uint32_t slot)
     {
-        if (slot == 0 || --uses_[slot] != 0)
+        if (slot == 0)
             return;
-        slotOf_.erase(items_[slot].get());
-        items_[slot].reset();
-        free_.push_back(slot);
-        if (last_ == slot)
-            last_ = 0;
+        State &s = *s_;
+        if (--s.uses[slot] != 0)
+            return;
+        s.slotOf.erase(s.items[slot].get());
+        s.items[slot].reset();
+        s.free.push_back(slot);
+        if (s.last == slot)
+            s.last = 0;
     }
 
 private:
-    std::vector<std::shared_ptr<T>> items_{nullptr};
-    std::vector<std::size_t> uses_{0};
-    std::unordered_map<const T *, std::uint32_t> slotOf_;
-    std::vector<std::uint32_t> free_;
-    std::uint32_t last_ = 0;
+    struct State {
+        std::vector<std::shared_ptr<T>> items{nullptr};
+        std::vector<std::size_t> uses{0};
+        std::unordered_map<const T *, std::uint32_t> slotOf;
+        std::vector<std::uint32_t> free;
+        std::uint32_t last = 0;
+    };
+    std::unique_ptr<State> s_;
 };
 
 // A mesh's faces, held in flat arrays: a mesh of many faces costs a few blocks of memory, not
