@@ -361,6 +361,8 @@ private:
             context_->doneCurrent();
         context_.reset();
         gl_ = nullptr;
+        enabledArrays_ = 0;
+        edgeFlags_ = false;
     }
 
     void initializeGL()
@@ -503,7 +505,6 @@ private:
                 }
                 BindAttributes(*p, mode == GL_LINE);
                 gl_->glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
-                UnbindAttributes(*p);
                 stats.trianglesDrawn += batch.count / 3;
             }
             if (buf.lineVertices) {
@@ -516,9 +517,9 @@ private:
                 p->program->setUniformValue("uMvp", mvp);
                 BindAttributes(*p, false);
                 gl_->glDrawArrays(GL_LINES, buf.lineFirst, buf.lineVertices);
-                UnbindAttributes(*p);
             }
         }
+        UnbindAttributes();
         gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
         gl_->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         gl_->glUseProgram(0);
@@ -868,13 +869,22 @@ private:
         return e.id;
     }
 
+    // Points the program's attributes at the bound buffer. The arrays stay enabled from one
+    // draw to the next and only those the program does not read are disabled: the software
+    // renderer keeps a few kilobytes for every draw that changes which arrays are enabled,
+    // until the frame is drawn, which for a scene of many small meshes is more than the
+    // meshes themselves.
     void BindAttributes(const Program &p, bool edges)
     {
         const int stride = sizeof(GpuVertex);
+        std::uint32_t wanted = 0;
         auto attr = [&](int loc, int size, GLenum type, bool normalise, std::size_t offset) {
-            if (loc < 0)
+            if (loc < 0 || loc >= 32)
                 return;
-            gl_->glEnableVertexAttribArray(GLuint(loc));
+            const std::uint32_t bit = std::uint32_t{1} << loc;
+            wanted |= bit;
+            if (!(enabledArrays_ & bit))
+                gl_->glEnableVertexAttribArray(GLuint(loc));
             gl_->glVertexAttribPointer(GLuint(loc), size, type, normalise, stride,
                                        reinterpret_cast<const void *>(offset));
         };
@@ -883,20 +893,35 @@ private:
         attr(p.aNormal, 3, GL_FLOAT, false, offsetof(GpuVertex, normal));
         attr(p.aUV, 2, GL_FLOAT, false, offsetof(GpuVertex, uv));
         attr(p.aColor, 4, GL_UNSIGNED_BYTE, true, offsetof(GpuVertex, color));
+        DisableArrays(enabledArrays_ & ~wanted);
+        enabledArrays_ = wanted;
         // Edge flags keep the inner diagonals of four-cornered faces out of the wireframe.
         if (edges) {
-            gl_->glEnableClientState(GL_EDGE_FLAG_ARRAY);
+            if (!edgeFlags_)
+                gl_->glEnableClientState(GL_EDGE_FLAG_ARRAY);
             gl_->glEdgeFlagPointer(stride,
                                    reinterpret_cast<const void *>(offsetof(GpuVertex, edge)));
+        } else if (edgeFlags_) {
+            gl_->glDisableClientState(GL_EDGE_FLAG_ARRAY);
         }
+        edgeFlags_ = edges;
     }
 
-    void UnbindAttributes(const Program &p)
+    // Every array disabled, at the end of a frame.
+    void UnbindAttributes()
     {
-        for (int loc : {p.aPos, p.aCentre, p.aNormal, p.aUV, p.aColor})
-            if (loc >= 0)
+        DisableArrays(enabledArrays_);
+        enabledArrays_ = 0;
+        if (edgeFlags_)
+            gl_->glDisableClientState(GL_EDGE_FLAG_ARRAY);
+        edgeFlags_ = false;
+    }
+
+    void DisableArrays(std::uint32_t arrays)
+    {
+        for (int loc = 0; arrays != 0; ++loc, arrays >>= 1)
+            if (arrays & 1)
                 gl_->glDisableVertexAttribArray(GLuint(loc));
-        gl_->glDisableClientState(GL_EDGE_FLAG_ARRAY);
     }
 
     // Buffers of meshes and textures that no longer exist.
@@ -926,6 +951,9 @@ private:
     std::unique_ptr<QOpenGLContext> context_;
     QOpenGLFunctions_2_1 *gl_ = nullptr;
     std::unordered_map<int, Program> programs_;
+    // The vertex attribute arrays enabled (a bit per location), and the edge flag array.
+    std::uint32_t enabledArrays_ = 0;
+    bool edgeFlags_ = false;
     std::unordered_map<MeshBuilder *, MeshBuffers> meshes_;
     std::vector<std::unique_ptr<SharedBuffer>> shared_;
     std::unordered_map<Texture *, TextureEntry> textures_;

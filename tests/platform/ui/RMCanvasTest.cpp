@@ -1,6 +1,7 @@
 #include "platform/ui/RMCanvas.h"
 #include "platform/rm/Direct3DRM.h"
 #include "preview/Math3D.h"
+#include "support/PeakMemory.h"
 #include "ui/GlGuard.h"
 
 #include <QGuiApplication>
@@ -302,6 +303,29 @@ TEST_F(GlCanvas, SmallMeshesShareBufferObjects)
     large.reset();
     Draw();
     EXPECT_EQ(canvas->LastFrameStats().buffersHeld, 0);
+}
+
+// A frame of many small meshes takes little memory beyond theirs: the renderer keeps memory
+// for every draw that changes its state until the frame is drawn, so a draw changes only what
+// the mesh needs.
+TEST_F(GlCanvas, AFrameOfManySmallMeshesTakesLittleMemory)
+{
+    constexpr int kMeshes = 20000;
+    std::vector<std::shared_ptr<MeshBuilder>> meshes;
+    for (int i = 0; i < kMeshes; ++i) {
+        auto mesh = rm->CreateMeshBuilder();
+        mesh->AddFaces({{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}}, {}, {3, 0, 1, 2});
+        mesh->SetQuality(kQualitySolid);
+        meshes.push_back(mesh);
+    }
+    // The first drawing of its kind builds the renderer's programs.
+    world->AddVisual(meshes[0]);
+    Draw();
+    for (int i = 1; i < kMeshes; ++i)
+        world->AddVisual(meshes[std::size_t(i)]);
+    const std::int64_t grown = test::PeakMemoryGrowth([&] { Draw(); });
+    EXPECT_EQ(canvas->LastFrameStats().trianglesDrawn, kMeshes);
+    EXPECT_LT(grown, std::int64_t{24} << 20) << grown;
 }
 
 // Picking hits what is drawn, whatever the device pixel ratio (run once more with
