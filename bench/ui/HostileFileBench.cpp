@@ -15,6 +15,13 @@ namespace {
 using namespace hf;
 using namespace hf::rig;
 
+// Opens the file as File > Open does and waits until the canvas has drawn it: the drawing's
+// memory counts as well as the reading's.
+void OpenAndDraw(Editor &editor, const fs::path &file)
+{
+    editor.openAndShow(file);
+}
+
 // Groups of one face each, every one bound to a material of a library that exists.
 fs::path writeObjOfGroups(const fs::path &folder, int groups)
 {
@@ -30,7 +37,7 @@ fs::path writeObjOfGroups(const fs::path &folder, int groups)
 void BM_ObjOf40000Groups(benchmark::State &state)
 {
     Measure(
-        state, [](const fs::path &f) { return writeObjOfGroups(f, 40000); }, Open);
+        state, [](const fs::path &f) { return writeObjOfGroups(f, 40000); }, OpenAndDraw);
 }
 BENCHMARK(BM_ObjOf40000Groups)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
@@ -61,7 +68,7 @@ fs::path writeShipWithSpheres(const fs::path &folder, int spheres)
 void BM_MexOf32767Spheres(benchmark::State &state)
 {
     Measure(
-        state, [](const fs::path &f) { return writeShipWithSpheres(f, 32767); }, Open,
+        state, [](const fs::path &f) { return writeShipWithSpheres(f, 32767); }, OpenAndDraw,
         [](const fs::path &folder, const fs::path &) { return folder / "ship.mex"; });
 }
 BENCHMARK(BM_MexOf32767Spheres)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -203,6 +203,127 @@ TEST_F(SceneFixture, AddFacesTakesAFewBlocksWhateverItsFaces)
     EXPECT_LT(blocks, 50);
 }
 
+// Plain faces (the markers': no texture, no material, no texture coordinates) hold their
+// corners, their colour and where they start, and no room for what they lack.
+TEST_F(SceneFixture, PlainFacesHoldNoRoomForWhatTheyLack)
+{
+    if (!test::CanCountAllocations())
+        GTEST_SKIP() << "the sanitizer's allocator counts its own blocks";
+    constexpr int kFaces = 8000;
+    std::vector<Vec3> vertices;
+    std::vector<std::int32_t> data;
+    for (int i = 0; i < kFaces + 2; ++i)
+        vertices.push_back({float(i), float(i % 2), 0});
+    for (int i = 0; i < kFaces; ++i)
+        data.insert(data.end(), {3, i, i + 1, i + 2});
+    auto mesh = rm.CreateMeshBuilder();
+    const test::AllocationCount count;
+    mesh->AddFaces(vertices, {}, data);
+    ASSERT_EQ(mesh->GetFaceCount(), kFaces);
+    const std::int64_t perFace = 3 * sizeof(Vec3) + sizeof(Color) + sizeof(std::uint32_t);
+    EXPECT_LE(count.bytes(), kFaces * perFace + 64);
+}
+
+// A mesh without textures or materials (a marker's) costs little beyond its faces: scenes
+// hold tens of thousands of them.
+TEST_F(SceneFixture, AMeshOfNoTexturesOrMaterialsIsSmall)
+{
+    if (!test::CanCountAllocations())
+        GTEST_SKIP() << "the sanitizer's allocator counts its own blocks";
+    const test::AllocationCount count;
+    auto mesh = rm.CreateMeshBuilder();
+    EXPECT_LE(count.bytes(), 400);
+}
+
+// The split into triangles names each triangle's face and corners, the positions staying the
+// faces': it holds a few bytes per triangle beside them.
+TEST_F(SceneFixture, TheTriangleSplitHoldsAFewBytesPerTriangle)
+{
+    if (!test::CanCountAllocations())
+        GTEST_SKIP() << "the sanitizer's allocator counts its own blocks";
+    constexpr int kQuads = 8000;
+    std::vector<Vec3> vertices;
+    std::vector<std::int32_t> data;
+    for (int i = 0; i <= kQuads; ++i) {
+        vertices.push_back({float(i), 0, 0});
+        vertices.push_back({float(i), 1, 0});
+    }
+    for (int i = 0; i < kQuads; ++i)
+        data.insert(data.end(), {4, 2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1});
+    auto mesh = rm.CreateMeshBuilder();
+    mesh->AddFaces(vertices, {}, data);
+    const test::AllocationCount count;
+    const MeshGeometry &g = mesh->GetGeometry();
+    ASSERT_EQ(g.triangles.size(), std::size_t(2 * kQuads));
+    EXPECT_LE(count.bytes(), 2 * kQuads * 8 + 64);
+}
+
+// Faces with and without texture, material and coordinates in one mesh, in any order, each
+// read back as it was made and changed.
+TEST_F(SceneFixture, PlainAndDressedFacesMixInAMesh)
+{
+    auto texture = rm.CreateTexture(std::make_shared<Image32>(1, 1));
+    auto material = rm.CreateMaterial(5);
+    const std::vector<Vec3> triangle{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const std::vector<std::array<float, 2>> zero(3), uv{{0.25f, 0.5f}, {1, 0}, {0, 1}};
+    struct Case {
+        const char *name;
+        std::vector<int> dressed; // per face: 0 plain, 1 coordinates, 2 texture, 3 material
+    };
+    const Case cases[] = {
+        {"plain first", {0, 0, 1, 2, 3, 0}},
+        {"dressed first", {1, 2, 3, 0, 0}},
+        {"only a material", {0, 3, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mesh = rm.CreateMeshBuilder();
+        for (int d : c.dressed) {
+            if (d == 0)
+                mesh->AddFaces(triangle, {}, {3, 0, 1, 2});
+            else
+                mesh->AddFace(triangle, d == 1 ? uv : zero, d == 2 ? texture : nullptr,
+                              d == 3 ? material : nullptr, 0xFF102030u);
+        }
+        ASSERT_EQ(mesh->GetFaceCount(), int(c.dressed.size()));
+        for (int f = 0; f < mesh->GetFaceCount(); ++f) {
+            const int d = c.dressed[std::size_t(f)];
+            const auto &face = mesh->GetFace(f);
+            float u = -1, v = -1;
+            face->GetTextureCoordinates(0, u, v);
+            EXPECT_EQ(u, d == 1 ? 0.25f : 0) << "face " << f;
+            EXPECT_EQ(v, d == 1 ? 0.5f : 0) << "face " << f;
+            EXPECT_EQ(face->GetTexture(), d == 2 ? texture : nullptr) << "face " << f;
+            EXPECT_EQ(face->GetMaterial(), d == 3 ? material : nullptr) << "face " << f;
+        }
+        // A plain face dressed afterwards, and given a corner more.
+        const auto &last = mesh->GetFace(mesh->GetFaceCount() - 1);
+        last->SetTextureCoordinates(2, 0.75f, 0.125f);
+        last->SetTexture(texture);
+        last->SetMaterial(material);
+        last->AddVertex(-1, 0, 0);
+        float u = -1, v = -1;
+        last->GetTextureCoordinates(2, u, v);
+        EXPECT_EQ(u, 0.75f);
+        EXPECT_EQ(v, 0.125f);
+        last->GetTextureCoordinates(3, u, v);
+        EXPECT_EQ(u, 0);
+        EXPECT_EQ(v, 0);
+        EXPECT_EQ(last->GetTexture(), texture);
+        EXPECT_EQ(last->GetMaterial(), material);
+        const auto &first = mesh->GetFace(0);
+        first->GetTextureCoordinates(1, u, v);
+        EXPECT_EQ(u, c.dressed[0] == 1 ? 1.f : 0);
+        // The faces keep what they are once the mesh is gone.
+        std::shared_ptr<Face> kept = last;
+        mesh.reset();
+        kept->GetTextureCoordinates(2, u, v);
+        EXPECT_EQ(u, 0.75f);
+        EXPECT_EQ(kept->GetTexture(), texture);
+        EXPECT_EQ(kept->GetVertexCount(), 4);
+    }
+}
+
 // A face in a mesh reads and changes as a face on its own does: through the object that was
 // added, through the one the mesh hands out, and after the mesh is gone.
 TEST_F(SceneFixture, AFaceInAMeshBehavesAsOneOnItsOwn)

@@ -18,6 +18,7 @@ namespace {
 
 // Blocks allocated on this thread while some AllocationCount lives on it.
 thread_local std::int64_t allocated = 0;
+thread_local std::int64_t allocatedBytes = 0;
 thread_local int counters = 0;
 
 } // namespace
@@ -26,8 +27,10 @@ thread_local int counters = 0;
 // The plain forms; the standard library's array, nothrow and sized forms call these.
 void *operator new(std::size_t size)
 {
-    if (counters > 0)
+    if (counters > 0) {
         ++allocated;
+        allocatedBytes += static_cast<std::int64_t>(size);
+    }
     if (void *p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
@@ -53,6 +56,7 @@ bool CanCountAllocations()
 
 AllocationCount::AllocationCount()
     : start_(allocated)
+    , startBytes_(allocatedBytes)
 {
     ++counters;
 }
@@ -65,6 +69,11 @@ AllocationCount::~AllocationCount()
 std::int64_t AllocationCount::blocks() const
 {
     return allocated - start_;
+}
+
+std::int64_t AllocationCount::bytes() const
+{
+    return allocatedBytes - startBytes_;
 }
 
 } // namespace hf::test

@@ -10,7 +10,7 @@ namespace hf::test {
 // False where a sanitizer brings its own allocator, and the count is left to it.
 bool CanCountAllocations();
 
-// Counts the blocks allocated on this thread while it lives.
+// Counts the blocks allocated on this thread while it lives, and their bytes.
 class AllocationCount {
 public:
     AllocationCount();
@@ -19,9 +19,11 @@ public:
     AllocationCount &operator=(const AllocationCount &) = delete;
 
     std::int64_t blocks() const;
+    std::int64_t bytes() const;
 
 private:
     std::int64_t start_;
+    std::int64_t startBytes_;
 };
 
 template <class Work> std::int64_t AllocationsDuring(Work &&work)

@@ -39,7 +39,8 @@ void Face::AddVertex(float x, float y, float z)
     const std::size_t f = static_cast<std::size_t>(index_);
     const std::size_t at = m.first[f + 1];
     m.corners.insert(m.corners.begin() + static_cast<std::ptrdiff_t>(at), Vec3{x, y, z});
-    m.uv.insert(m.uv.begin() + static_cast<std::ptrdiff_t>(at), std::array<float, 2>{0, 0});
+    if (!m.uv.empty())
+        m.uv.insert(m.uv.begin() + static_cast<std::ptrdiff_t>(at), std::array<float, 2>{0, 0});
     for (std::size_t g = f + 1; g < m.first.size(); ++g)
         ++m.first[g];
     owner_->Touched();
@@ -65,16 +66,21 @@ void Face::SetTextureCoordinates(int index, float u, float v)
         uv_[k] = {u, v};
         return;
     }
-    owner_->faces_.uv[k] = {u, v};
+    if (owner_->faces_.uv.empty() && u == 0 && v == 0)
+        return;
+    owner_->Coordinates()[k] = {u, v};
     owner_->Touched();
 }
 
 void Face::GetTextureCoordinates(int index, float &u, float &v) const
 {
     const std::size_t k = Corner(index);
-    const std::array<float, 2> &c = owner_ ? owner_->faces_.uv[k] : uv_[k];
-    u = c[0];
-    v = c[1];
+    if (owner_) {
+        owner_->faces_.GetTextureCoordinates(static_cast<std::size_t>(index_), index, u, v);
+        return;
+    }
+    u = uv_[k][0];
+    v = uv_[k][1];
 }
 
 namespace {
@@ -98,7 +104,9 @@ void Face::SetTexture(std::shared_ptr<Texture> texture)
         return;
     }
     MeshFaces &m = owner_->faces_;
-    Reassign(m.texture[static_cast<std::size_t>(index_)], m.textures, texture);
+    if (m.texture.empty() && !texture)
+        return;
+    Reassign(owner_->TextureSlots()[static_cast<std::size_t>(index_)], m.textures, texture);
     owner_->Touched();
 }
 
@@ -114,7 +122,9 @@ void Face::SetMaterial(std::shared_ptr<Material> material)
         return;
     }
     MeshFaces &m = owner_->faces_;
-    Reassign(m.material[static_cast<std::size_t>(index_)], m.materials, material);
+    if (m.material.empty() && !material)
+        return;
+    Reassign(owner_->MaterialSlots()[static_cast<std::size_t>(index_)], m.materials, material);
     owner_->Touched();
 }
 
@@ -160,8 +170,11 @@ MeshBuilder::~MeshBuilder()
         const std::size_t a = faces_.first[f], b = faces_.first[f + 1];
         face->vertices_.assign(faces_.corners.begin() + static_cast<std::ptrdiff_t>(a),
                                faces_.corners.begin() + static_cast<std::ptrdiff_t>(b));
-        face->uv_.assign(faces_.uv.begin() + static_cast<std::ptrdiff_t>(a),
-                         faces_.uv.begin() + static_cast<std::ptrdiff_t>(b));
+        if (faces_.uv.empty())
+            face->uv_.assign(b - a, {0, 0});
+        else
+            face->uv_.assign(faces_.uv.begin() + static_cast<std::ptrdiff_t>(a),
+                             faces_.uv.begin() + static_cast<std::ptrdiff_t>(b));
         face->texture_ = faces_.GetTexture(f);
         face->material_ = faces_.GetMaterial(f);
         face->color_ = faces_.colors[f];
@@ -177,12 +190,7 @@ void MeshBuilder::AddFace(const std::shared_ptr<Face> &face)
     if (face->owner_)
         throw Error("The face already belongs to a mesh.");
     const std::size_t index = faces_.colors.size();
-    faces_.corners.insert(faces_.corners.end(), face->vertices_.begin(), face->vertices_.end());
-    faces_.uv.insert(faces_.uv.end(), face->uv_.begin(), face->uv_.end());
-    faces_.first.push_back(static_cast<std::uint32_t>(faces_.corners.size()));
-    faces_.colors.push_back(face->color_);
-    faces_.texture.push_back(faces_.textures.Acquire(face->texture_));
-    faces_.material.push_back(faces_.materials.Acquire(face->material_));
+    Append(face->vertices_, face->uv_, face->texture_, face->material_, face->color_);
     face->vertices_ = {};
     face->uv_ = {};
     face->texture_.reset();
@@ -202,25 +210,82 @@ void MeshBuilder::AddFace(std::span<const Vec3> corners, std::span<const std::ar
     if (corners.size() != uv.size())
         throw Error("The face has " + std::to_string(corners.size()) + " corners and "
                     + std::to_string(uv.size()) + " texture coordinates.");
-    faces_.corners.insert(faces_.corners.end(), corners.begin(), corners.end());
-    faces_.uv.insert(faces_.uv.end(), uv.begin(), uv.end());
-    faces_.first.push_back(static_cast<std::uint32_t>(faces_.corners.size()));
-    faces_.colors.push_back(OpaqueColor(packed));
-    faces_.texture.push_back(faces_.textures.Acquire(texture));
-    faces_.material.push_back(faces_.materials.Acquire(material));
+    Append(corners, uv, texture, material, OpaqueColor(packed));
     Touched();
+}
+
+void MeshBuilder::Append(std::span<const Vec3> corners, std::span<const std::array<float, 2>> uv,
+                         const std::shared_ptr<Texture> &texture,
+                         const std::shared_ptr<Material> &material, Color color)
+{
+    // An array made for this face is made the length of the faces before it first.
+    const bool hasUv = !faces_.uv.empty() || std::any_of(uv.begin(), uv.end(), [](const auto &c) {
+        return c[0] != 0 || c[1] != 0;
+    });
+    const bool hasTexture = texture || !faces_.texture.empty();
+    const bool hasMaterial = material || !faces_.material.empty();
+    if (hasUv) {
+        auto &coordinates = Coordinates();
+        coordinates.insert(coordinates.end(), uv.begin(), uv.end());
+    }
+    if (hasTexture)
+        TextureSlots().push_back(faces_.textures.Acquire(texture));
+    if (hasMaterial)
+        MaterialSlots().push_back(faces_.materials.Acquire(material));
+    faces_.corners.insert(faces_.corners.end(), corners.begin(), corners.end());
+    faces_.first.push_back(static_cast<std::uint32_t>(faces_.corners.size()));
+    faces_.colors.push_back(color);
+}
+
+std::vector<std::array<float, 2>> &MeshBuilder::Coordinates()
+{
+    if (faces_.uv.empty()) {
+        faces_.uv.reserve(std::max(reservedCorners_, faces_.corners.size()));
+        faces_.uv.assign(faces_.corners.size(), {0, 0});
+    }
+    return faces_.uv;
+}
+
+namespace {
+
+std::vector<std::uint32_t> &Slots(std::vector<std::uint32_t> &slots, std::size_t faces,
+                                  std::size_t reserved)
+{
+    if (slots.empty()) {
+        slots.reserve(std::max(reserved, faces + 1));
+        slots.assign(faces, 0);
+    }
+    return slots;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> &MeshBuilder::TextureSlots()
+{
+    return Slots(faces_.texture, faces_.colors.size(), reservedFaces_);
+}
+
+std::vector<std::uint32_t> &MeshBuilder::MaterialSlots()
+{
+    return Slots(faces_.material, faces_.colors.size(), reservedFaces_);
 }
 
 void MeshBuilder::Reserve(int faces, int corners)
 {
     const std::size_t f = faces_.colors.size() + static_cast<std::size_t>(std::max(faces, 0));
     const std::size_t c = faces_.corners.size() + static_cast<std::size_t>(std::max(corners, 0));
+    reservedFaces_ = f;
+    reservedCorners_ = c;
     faces_.first.reserve(f + 1);
     faces_.colors.reserve(f);
-    faces_.texture.reserve(f);
-    faces_.material.reserve(f);
     faces_.corners.reserve(c);
-    faces_.uv.reserve(c);
+    // The optional arrays take the room when they are made, the full length at once.
+    if (!faces_.texture.empty())
+        faces_.texture.reserve(f);
+    if (!faces_.material.empty())
+        faces_.material.reserve(f);
+    if (!faces_.uv.empty())
+        faces_.uv.reserve(c);
 }
 
 void MeshBuilder::AddFaces(const std::vector<Vec3> &vertices, const std::vector<Vec3> &normals,
@@ -254,12 +319,15 @@ void MeshBuilder::AddFaces(const std::vector<Vec3> &vertices, const std::vector<
         const std::int32_t count = faceData[pos++];
         for (std::int32_t k = 0; k < count; ++k, pos += step) {
             faces_.corners.push_back(vertices[static_cast<std::size_t>(faceData[pos])]);
-            faces_.uv.push_back({0, 0});
+            if (!faces_.uv.empty())
+                faces_.uv.push_back({0, 0});
         }
         faces_.first.push_back(static_cast<std::uint32_t>(faces_.corners.size()));
         faces_.colors.push_back(0xFFFFFFFFu);
-        faces_.texture.push_back(0);
-        faces_.material.push_back(0);
+        if (!faces_.texture.empty())
+            faces_.texture.push_back(0);
+        if (!faces_.material.empty())
+            faces_.material.push_back(0);
     }
     Touched();
 }
@@ -324,17 +392,9 @@ const MeshGeometry &MeshBuilder::GetGeometry() const
             hasArea = Dot(nrm, nrm) > 0;
         }
         if (hasArea) {
-            for (std::size_t k = 1; k + 1 < n; ++k) {
-                MeshGeometry::Triangle t;
-                t.v[0] = v[0];
-                t.v[1] = v[k];
-                t.v[2] = v[k + 1];
-                t.face = face;
-                t.corner[0] = 0;
-                t.corner[1] = static_cast<int>(k);
-                t.corner[2] = static_cast<int>(k + 1);
-                g.triangles.push_back(t);
-            }
+            for (std::size_t k = 1; k + 1 < n; ++k)
+                g.triangles.push_back(
+                    {static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(k)});
         } else if (n >= 2) {
             for (std::size_t k = 0; k < n; ++k) {
                 const Vec3 &a = v[k], &b = v[(k + 1) % n];

@@ -71,90 +71,119 @@ private:
 
 // Shared objects that many faces of a mesh point to (its textures, its materials), each held
 // once: a face holds the index of its entry, 0 standing for none. An entry no face uses any
-// more lets go of its object, and its slot is taken again by the next new one.
+// more lets go of its object, and its slot is taken again by the next new one. A table of
+// no entries (most meshes have no texture, many no material) takes no room beyond a pointer.
 template <class T> class SharedTable {
 public:
-    const std::shared_ptr<T> &operator[](std::uint32_t slot) const { return items_[slot]; }
+    const std::shared_ptr<T> &operator[](std::uint32_t slot) const
+    {
+        static const std::shared_ptr<T> none;
+        return slot == 0 ? none : s_->items[slot];
+    }
     // The slot of item, one more face using it.
     std::uint32_t Acquire(const std::shared_ptr<T> &item)
     {
         if (!item)
             return 0;
+        if (!s_)
+            s_ = std::make_unique<State>();
+        State &s = *s_;
         std::uint32_t slot = 0;
-        if (last_ != 0 && items_[last_] == item) {
-            slot = last_;
-        } else if (const auto found = slotOf_.find(item.get()); found != slotOf_.end()) {
+        if (s.last != 0 && s.items[s.last] == item) {
+            slot = s.last;
+        } else if (const auto found = s.slotOf.find(item.get()); found != s.slotOf.end()) {
             slot = found->second;
         } else {
-            if (!free_.empty()) {
-                slot = free_.back();
-                free_.pop_back();
-                items_[slot] = item;
+            if (!s.free.empty()) {
+                slot = s.free.back();
+                s.free.pop_back();
+                s.items[slot] = item;
             } else {
-                slot = static_cast<std::uint32_t>(items_.size());
-                items_.push_back(item);
-                uses_.push_back(0);
+                slot = static_cast<std::uint32_t>(s.items.size());
+                s.items.push_back(item);
+                s.uses.push_back(0);
             }
-            slotOf_.emplace(item.get(), slot);
+            s.slotOf.emplace(item.get(), slot);
         }
-        ++uses_[slot];
-        last_ = slot;
+        ++s.uses[slot];
+        s.last = slot;
         return slot;
     }
     // One face fewer using slot.
     void Release(std::uint32_t slot)
     {
-        if (slot == 0 || --uses_[slot] != 0)
+        if (slot == 0)
             return;
-        slotOf_.erase(items_[slot].get());
-        items_[slot].reset();
-        free_.push_back(slot);
-        if (last_ == slot)
-            last_ = 0;
+        State &s = *s_;
+        if (--s.uses[slot] != 0)
+            return;
+        s.slotOf.erase(s.items[slot].get());
+        s.items[slot].reset();
+        s.free.push_back(slot);
+        if (s.last == slot)
+            s.last = 0;
     }
 
 private:
-    std::vector<std::shared_ptr<T>> items_{nullptr};
-    std::vector<std::size_t> uses_{0};
-    std::unordered_map<const T *, std::uint32_t> slotOf_;
-    std::vector<std::uint32_t> free_;
-    std::uint32_t last_ = 0;
+    struct State {
+        std::vector<std::shared_ptr<T>> items{nullptr};
+        std::vector<std::size_t> uses{0};
+        std::unordered_map<const T *, std::uint32_t> slotOf;
+        std::vector<std::uint32_t> free;
+        std::uint32_t last = 0;
+    };
+    std::unique_ptr<State> s_;
 };
 
 // A mesh's faces, held in flat arrays: a mesh of many faces costs a few blocks of memory, not
 // one per face. Face f has the corners first[f] .. first[f + 1] - 1 of corners and uv.
+//
+// Shapes made of plain faces (the markers: no texture, no material, no coordinates) are the
+// largest part of some scenes, so what none of the faces has takes no room: uv stays empty
+// while every coordinate is (0, 0), texture and material while every slot is 0.
 struct MeshFaces {
     std::vector<std::uint32_t> first{0};
     std::vector<Vec3> corners;
-    std::vector<std::array<float, 2>> uv;
+    std::vector<std::array<float, 2>> uv; // empty, or one per corner
     std::vector<Color> colors;
-    std::vector<std::uint32_t> texture, material; // slots in textures and materials
+    std::vector<std::uint32_t> texture, material; // empty, or slots in textures and materials
     SharedTable<Texture> textures;
     SharedTable<Material> materials;
 
     int size() const { return static_cast<int>(colors.size()); }
     int GetVertexCount(std::size_t f) const { return static_cast<int>(first[f + 1] - first[f]); }
     const Vec3 &GetVertex(std::size_t f, int k) const { return corners[first[f] + k]; }
+    // Face f's corners, GetVertexCount(f) of them.
+    const Vec3 *Corners(std::size_t f) const { return corners.data() + first[f]; }
     void GetTextureCoordinates(std::size_t f, int k, float &u, float &v) const
     {
+        if (uv.empty()) {
+            u = v = 0;
+            return;
+        }
         u = uv[first[f] + k][0];
         v = uv[first[f] + k][1];
     }
-    const std::shared_ptr<Texture> &GetTexture(std::size_t f) const { return textures[texture[f]]; }
+    const std::shared_ptr<Texture> &GetTexture(std::size_t f) const
+    {
+        return textures[texture.empty() ? 0 : texture[f]];
+    }
     const std::shared_ptr<Material> &GetMaterial(std::size_t f) const
     {
-        return materials[material[f]];
+        return materials[material.empty() ? 0 : material[f]];
     }
     Color GetColor(std::size_t f) const { return colors[f]; }
 };
 
 // What the mesh's faces come to once split into triangles: the picking works on it, the
-// canvas builds its buffers from it. Polygons are split as fans from their first corner.
+// canvas builds its buffers from it. Polygons are split as fans from their first corner; a
+// triangle names its face and its corners, whose positions are the face's (MeshFaces::Corners),
+// so that the split costs a few bytes per triangle beside the faces.
 struct MeshGeometry {
     struct Triangle {
-        Vec3 v[3];
-        int face = 0;       // index of the face it belongs to
-        int corner[3] = {}; // which corners of the face
+        std::uint32_t face = 0; // index of the face it belongs to
+        std::uint32_t fan = 1;  // the fan's triangle: corners 0, fan and fan + 1 of the face
+        int corner(int k) const { return k == 0 ? 0 : static_cast<int>(fan) + k - 1; }
     };
     struct Line {
         Vec3 a, b;
@@ -227,7 +256,19 @@ private:
         ChangeClock::Tick();
     }
 
+    // One face more at the end of the arrays.
+    void Append(std::span<const Vec3> corners, std::span<const std::array<float, 2>> uv,
+                const std::shared_ptr<Texture> &texture, const std::shared_ptr<Material> &material,
+                Color color);
+    // The arrays a face's coordinates, texture or material go into, made the full length
+    // when the first one needs them.
+    std::vector<std::array<float, 2>> &Coordinates();
+    std::vector<std::uint32_t> &TextureSlots();
+    std::vector<std::uint32_t> &MaterialSlots();
+
     MeshFaces faces_;
+    // The room asked for by Reserve, for the arrays made later.
+    std::size_t reservedFaces_ = 0, reservedCorners_ = 0;
     // Face objects handed out or added, by face index; empty or short where none was.
     mutable std::vector<std::shared_ptr<Face>> handles_;
     int quality_ = kQualityLitSolid;

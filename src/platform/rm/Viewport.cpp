@@ -112,6 +112,7 @@ struct PickWalk {
         const MeshGeometry &g = mesh.GetGeometry();
         if (g.triangles.empty())
             return;
+        const MeshFaces &faces = mesh.GetFaceArrays();
         // The bounding sphere first: most meshes are nowhere near the ray.
         const Vec3d c = ToVec3d(g.centre) - o;
         const double dd = Dot(d, d), cd = Dot(c, d);
@@ -123,8 +124,9 @@ struct PickWalk {
         for (const auto &t : g.triangles) {
             // Moller-Trumbore, front faces only: det > 0 exactly when (v1-v0)x(v2-v0) faces
             // the ray's origin.
-            const Vec3d v0 = ToVec3d(t.v[0]);
-            const Vec3d e1 = ToVec3d(t.v[1]) - v0, e2 = ToVec3d(t.v[2]) - v0;
+            const Vec3 *c = faces.Corners(t.face);
+            const Vec3d v0 = ToVec3d(c[0]);
+            const Vec3d e1 = ToVec3d(c[t.fan]) - v0, e2 = ToVec3d(c[t.fan + 1]) - v0;
             const Vec3d p = Cross(d, e2);
             const double det = Dot(e1, p);
             if (!(det > 0))
@@ -141,7 +143,7 @@ struct PickWalk {
             if (tHit >= front && tHit <= best) {
                 if (tHit < best || bestFace < 0) {
                     best = tHit;
-                    bestFace = t.face;
+                    bestFace = static_cast<int>(t.face);
                 }
             }
         }

@@ -16,8 +16,9 @@
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVersionFunctionsFactory>
 #include <QPlatformSurfaceEvent>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <map>
 #include <unordered_map>
 
 namespace hf {
@@ -145,11 +146,29 @@ struct Batch {
     int count;
 };
 
+// Small meshes share buffer objects: the software renderer keeps a few kilobytes of its own
+// for every buffer object it draws from, which for a scene of tens of thousands of small
+// meshes is more than their vertices. A mesh of up to kSharedMeshVertices vertices takes a
+// range of a shared buffer; a larger one has a buffer of its own.
+constexpr int kSharedBufferVertices = 1 << 15;
+constexpr int kSharedMeshVertices = 1 << 12;
+
+struct SharedBuffer {
+    GLuint vbo = 0;
+    int used = 0;            // vertices given out
+    std::map<int, int> free; // the ranges not given out: first vertex, count
+};
+
 // A mesh's buffer and what it was built from.
 struct MeshBuffers {
     std::weak_ptr<MeshBuilder> mesh;
     std::uint64_t changeCount = 0;
+    // The mesh's vertices are vertices first .. first + allotted - 1 of vbo: a range of a
+    // shared buffer, or (shared null) a buffer of its own from 0.
     GLuint vbo = 0;
+    SharedBuffer *shared = nullptr;
+    int first = 0;
+    int allotted = 0;
     std::vector<Batch> batches;
     // Keep what the batches point at alive as long as the buffer refers to it.
     std::vector<std::shared_ptr<Texture>> textures;
@@ -351,17 +370,23 @@ private:
         }
         if (current && gl_) {
             for (auto &[k, b] : meshes_)
-                gl_->glDeleteBuffers(1, &b.vbo);
+                if (!b.shared && b.vbo)
+                    gl_->glDeleteBuffers(1, &b.vbo);
+            for (const auto &shared : shared_)
+                gl_->glDeleteBuffers(1, &shared->vbo);
             for (auto &[k, t] : textures_)
                 gl_->glDeleteTextures(1, &t.id);
         }
         meshes_.clear();
+        shared_.clear();
         textures_.clear();
         programs_.clear();
         if (current)
             context_->doneCurrent();
         context_.reset();
         gl_ = nullptr;
+        enabledArrays_ = 0;
+        edgeFlags_ = false;
     }
 
     void initializeGL()
@@ -448,14 +473,14 @@ private:
                             gl_->glPolygonMode(GL_FRONT_AND_BACK, mode);
                             BindAttributes(*p, mode == GL_LINE);
                             gl_->glDrawArrays(GL_TRIANGLES, 0, 3);
-                            UnbindAttributes(*p);
+                            UnbindAttributes();
                         }
                         if (!lit && !textured) {
                             // Faces without area are drawn as lines.
                             gl_->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
                             BindAttributes(*p, false);
                             gl_->glDrawArrays(GL_LINES, 3, 2);
-                            UnbindAttributes(*p);
+                            UnbindAttributes();
                         }
                     }
         }();
@@ -593,7 +618,6 @@ private:
                 }
                 BindAttributes(*p, mode == GL_LINE);
                 gl_->glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
-                UnbindAttributes(*p);
                 stats.trianglesDrawn += batch.count / 3;
             }
             if (buf.lineVertices) {
@@ -606,9 +630,9 @@ private:
                 p->program->setUniformValue("uMvp", mvp);
                 BindAttributes(*p, false);
                 gl_->glDrawArrays(GL_LINES, buf.lineFirst, buf.lineVertices);
-                UnbindAttributes(*p);
             }
         }
+        UnbindAttributes();
         gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
         gl_->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         gl_->glUseProgram(0);
@@ -670,14 +694,13 @@ private:
         auto it = meshes_.find(&mesh);
         if (it != meshes_.end() && it->second.mesh.expired()) {
             // A new mesh at the address of a dead one.
-            gl_->glDeleteBuffers(1, &it->second.vbo);
+            Release(it->second);
             meshes_.erase(it);
             it = meshes_.end();
         }
         if (it == meshes_.end()) {
             MeshBuffers b;
             b.mesh = mesh.weak_from_this();
-            gl_->glGenBuffers(1, &b.vbo);
             it = meshes_.emplace(&mesh, std::move(b)).first;
         }
         MeshBuffers &b = it->second;
@@ -722,8 +745,10 @@ private:
         b.materials.clear();
         int first = 0;
         std::vector<int> cursor(keys.size());
+        const int vertices = int(g.triangles.size() * 3 + g.lines.size() * 2);
+        Place(b, vertices);
         for (std::size_t j = 0; j < keys.size(); ++j) {
-            b.batches.push_back({keys[j].t, keys[j].m, first * 3, perKey[j] * 3});
+            b.batches.push_back({keys[j].t, keys[j].m, b.first + first * 3, perKey[j] * 3});
             cursor[j] = first;
             first += perKey[j];
         }
@@ -762,7 +787,7 @@ private:
             const double l = Length(area);
             faceNormal[f] = l > 0 ? area * (1 / l) : Vec3d{0, 0, 0};
         }
-        std::vector<GpuVertex> data(g.triangles.size() * 3 + g.lines.size() * 2);
+        std::vector<GpuVertex> data(static_cast<std::size_t>(vertices));
         for (std::size_t i = 0; i < g.triangles.size(); ++i) {
             const auto &t = g.triangles[i];
             const std::size_t f = std::size_t(t.face);
@@ -771,18 +796,20 @@ private:
             const Color col = faces.GetColor(f);
             const int n = faces.GetVertexCount(f);
             GpuVertex *out = &data[std::size_t(cursor[std::size_t(keyOf[i])]++) * 3];
+            const Vec3 *corners = faces.Corners(f);
             for (int k = 0; k < 3; ++k) {
                 GpuVertex &v = out[k];
-                v.pos[0] = t.v[k].x;
-                v.pos[1] = t.v[k].y;
-                v.pos[2] = t.v[k].z;
+                const Vec3 &p = corners[t.corner(k)];
+                v.pos[0] = p.x;
+                v.pos[1] = p.y;
+                v.pos[2] = p.z;
                 v.centre[0] = float(c.x);
                 v.centre[1] = float(c.y);
                 v.centre[2] = float(c.z);
                 v.normal[0] = float(nrm.x);
                 v.normal[1] = float(nrm.y);
                 v.normal[2] = float(nrm.z);
-                faces.GetTextureCoordinates(f, t.corner[k], v.uv[0], v.uv[1]);
+                faces.GetTextureCoordinates(f, t.corner(k), v.uv[0], v.uv[1]);
                 v.color[0] = std::uint8_t(GetRed(col));
                 v.color[1] = std::uint8_t(GetGreen(col));
                 v.color[2] = std::uint8_t(GetBlue(col));
@@ -790,18 +817,18 @@ private:
             }
             // Fan triangle (0, k, k+1): its middle edge is always a polygon edge, the first
             // only for k = 1, the last only for the polygon's last corner.
-            out[0].edge = t.corner[1] == 1;
+            out[0].edge = t.corner(1) == 1;
             out[1].edge = 1;
-            out[2].edge = t.corner[2] == n - 1;
+            out[2].edge = t.corner(2) == n - 1;
         }
         b.triangleVertices = int(g.triangles.size() * 3);
-        b.lineFirst = b.triangleVertices;
+        b.lineFirst = b.first + b.triangleVertices;
         b.lineVertices = int(g.lines.size() * 2);
         for (std::size_t i = 0; i < g.lines.size(); ++i) {
             const auto &l = g.lines[i];
             const Color col = faces.GetColor(std::size_t(l.face));
             for (int k = 0; k < 2; ++k) {
-                GpuVertex &v = data[std::size_t(b.lineFirst) + i * 2 + std::size_t(k)];
+                GpuVertex &v = data[std::size_t(b.triangleVertices) + i * 2 + std::size_t(k)];
                 const Vec3 &p = k ? l.b : l.a;
                 v.pos[0] = p.x;
                 v.pos[1] = p.y;
@@ -813,10 +840,17 @@ private:
                 v.edge = 1;
             }
         }
-        gl_->glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-        gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(GpuVertex)), data.data(),
-                          GL_STATIC_DRAW);
-        gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        if (b.vbo) {
+            gl_->glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+            const auto bytes = GLsizeiptr(data.size() * sizeof(GpuVertex));
+            if (b.shared)
+                gl_->glBufferSubData(GL_ARRAY_BUFFER,
+                                     GLintptr(b.first) * GLintptr(sizeof(GpuVertex)), bytes,
+                                     data.data());
+            else
+                gl_->glBufferData(GL_ARRAY_BUFFER, bytes, data.data(), GL_STATIC_DRAW);
+            gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        }
         b.changeCount = mesh.GetChangeCount();
         ++stats.meshesUploaded;
         stats.bytesUploaded += qint64(data.size() * sizeof(GpuVertex));
@@ -835,6 +869,102 @@ private:
         // (t = 0) is the top of the image.
         gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                           pixels);
+    }
+
+    // Room for the mesh's new vertices: its range where they still fit, else a range of a
+    // shared buffer (a small mesh) or a buffer of its own (a large one); none for none.
+    void Place(MeshBuffers &b, int vertices)
+    {
+        const bool small = vertices <= kSharedMeshVertices;
+        if (vertices > 0 && b.vbo && (b.shared != nullptr) == small
+            && (!small || vertices <= b.allotted)) {
+            if (!small)
+                b.allotted = vertices;
+            return;
+        }
+        MeshBuffers placed;
+        if (vertices > 0 && small) {
+            Allot(placed, vertices);
+        } else if (vertices > 0) {
+            placed.vbo = b.vbo && !b.shared ? b.vbo : 0;
+            if (!placed.vbo)
+                gl_->glGenBuffers(1, &placed.vbo);
+            placed.allotted = vertices;
+        }
+        // The own buffer passes on to the new placement, a shared range is given back.
+        if (b.shared || placed.vbo != b.vbo)
+            Release(b);
+        b.vbo = placed.vbo;
+        b.shared = placed.shared;
+        b.first = placed.first;
+        b.allotted = placed.allotted;
+    }
+
+    // The first free range of a shared buffer that holds that many vertices, in a new shared
+    // buffer when none has room.
+    void Allot(MeshBuffers &b, int vertices)
+    {
+        for (const auto &shared : shared_)
+            for (auto range = shared->free.begin(); range != shared->free.end(); ++range) {
+                if (range->second < vertices)
+                    continue;
+                const auto [first, count] = *range;
+                shared->free.erase(range);
+                if (count > vertices)
+                    shared->free.emplace(first + vertices, count - vertices);
+                shared->used += vertices;
+                b.vbo = shared->vbo;
+                b.shared = shared.get();
+                b.first = first;
+                b.allotted = vertices;
+                return;
+            }
+        auto shared = std::make_unique<SharedBuffer>();
+        gl_->glGenBuffers(1, &shared->vbo);
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, shared->vbo);
+        gl_->glBufferData(GL_ARRAY_BUFFER,
+                          GLsizeiptr(kSharedBufferVertices) * GLsizeiptr(sizeof(GpuVertex)),
+                          nullptr, GL_STATIC_DRAW);
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        shared->free.emplace(0, kSharedBufferVertices);
+        shared_.push_back(std::move(shared));
+        Allot(b, vertices);
+    }
+
+    // Gives back the mesh's vertices: a shared range joins its free neighbours, and a shared
+    // buffer nothing uses any more goes.
+    void Release(MeshBuffers &b)
+    {
+        if (b.shared) {
+            SharedBuffer &s = *b.shared;
+            int first = b.first, count = b.allotted;
+            auto next = s.free.lower_bound(first);
+            if (next != s.free.end() && next->first == first + count) {
+                count += next->second;
+                next = s.free.erase(next);
+            }
+            if (next != s.free.begin()) {
+                const auto before = std::prev(next);
+                if (before->first + before->second == first) {
+                    first = before->first;
+                    count += before->second;
+                    s.free.erase(before);
+                }
+            }
+            s.free.emplace(first, count);
+            s.used -= b.allotted;
+            if (s.used == 0) {
+                gl_->glDeleteBuffers(1, &s.vbo);
+                shared_.erase(std::find_if(shared_.begin(), shared_.end(),
+                                           [&](const auto &p) { return p.get() == &s; }));
+            }
+        } else if (b.vbo) {
+            gl_->glDeleteBuffers(1, &b.vbo);
+        }
+        b.vbo = 0;
+        b.shared = nullptr;
+        b.first = 0;
+        b.allotted = 0;
     }
 
     GLuint TextureId(Texture &texture)
@@ -861,13 +991,22 @@ private:
         return e.id;
     }
 
+    // Points the program's attributes at the bound buffer. The arrays stay enabled from one
+    // draw to the next and only those the program does not read are disabled: the software
+    // renderer keeps a few kilobytes for every draw that changes which arrays are enabled,
+    // until the frame is drawn, which for a scene of many small meshes is more than the
+    // meshes themselves.
     void BindAttributes(const Program &p, bool edges)
     {
         const int stride = sizeof(GpuVertex);
+        std::uint32_t wanted = 0;
         auto attr = [&](int loc, int size, GLenum type, bool normalise, std::size_t offset) {
-            if (loc < 0)
+            if (loc < 0 || loc >= 32)
                 return;
-            gl_->glEnableVertexAttribArray(GLuint(loc));
+            const std::uint32_t bit = std::uint32_t{1} << loc;
+            wanted |= bit;
+            if (!(enabledArrays_ & bit))
+                gl_->glEnableVertexAttribArray(GLuint(loc));
             gl_->glVertexAttribPointer(GLuint(loc), size, type, normalise, stride,
                                        reinterpret_cast<const void *>(offset));
         };
@@ -876,20 +1015,35 @@ private:
         attr(p.aNormal, 3, GL_FLOAT, false, offsetof(GpuVertex, normal));
         attr(p.aUV, 2, GL_FLOAT, false, offsetof(GpuVertex, uv));
         attr(p.aColor, 4, GL_UNSIGNED_BYTE, true, offsetof(GpuVertex, color));
+        DisableArrays(enabledArrays_ & ~wanted);
+        enabledArrays_ = wanted;
         // Edge flags keep the inner diagonals of four-cornered faces out of the wireframe.
         if (edges) {
-            gl_->glEnableClientState(GL_EDGE_FLAG_ARRAY);
+            if (!edgeFlags_)
+                gl_->glEnableClientState(GL_EDGE_FLAG_ARRAY);
             gl_->glEdgeFlagPointer(stride,
                                    reinterpret_cast<const void *>(offsetof(GpuVertex, edge)));
+        } else if (edgeFlags_) {
+            gl_->glDisableClientState(GL_EDGE_FLAG_ARRAY);
         }
+        edgeFlags_ = edges;
     }
 
-    void UnbindAttributes(const Program &p)
+    // Every array disabled, at the end of a frame.
+    void UnbindAttributes()
     {
-        for (int loc : {p.aPos, p.aCentre, p.aNormal, p.aUV, p.aColor})
-            if (loc >= 0)
+        DisableArrays(enabledArrays_);
+        enabledArrays_ = 0;
+        if (edgeFlags_)
+            gl_->glDisableClientState(GL_EDGE_FLAG_ARRAY);
+        edgeFlags_ = false;
+    }
+
+    void DisableArrays(std::uint32_t arrays)
+    {
+        for (int loc = 0; arrays != 0; ++loc, arrays >>= 1)
+            if (arrays & 1)
                 gl_->glDisableVertexAttribArray(GLuint(loc));
-        gl_->glDisableClientState(GL_EDGE_FLAG_ARRAY);
     }
 
     // Buffers of meshes and textures that no longer exist.
@@ -897,12 +1051,14 @@ private:
     {
         for (auto it = meshes_.begin(); it != meshes_.end();) {
             if (it->second.mesh.expired()) {
-                gl_->glDeleteBuffers(1, &it->second.vbo);
+                Release(it->second);
                 it = meshes_.erase(it);
             } else {
+                stats.buffersHeld += it->second.vbo && !it->second.shared;
                 ++it;
             }
         }
+        stats.buffersHeld += int(shared_.size());
         for (auto it = textures_.begin(); it != textures_.end();) {
             if (it->second.texture.expired()) {
                 gl_->glDeleteTextures(1, &it->second.id);
@@ -919,7 +1075,11 @@ private:
     std::unique_ptr<QOpenGLContext> context_;
     QOpenGLFunctions_2_1 *gl_ = nullptr;
     std::unordered_map<int, Program> programs_;
+    // The vertex attribute arrays enabled (a bit per location), and the edge flag array.
+    std::uint32_t enabledArrays_ = 0;
+    bool edgeFlags_ = false;
     std::unordered_map<MeshBuilder *, MeshBuffers> meshes_;
+    std::vector<std::unique_ptr<SharedBuffer>> shared_;
     std::unordered_map<Texture *, TextureEntry> textures_;
 };
 

@@ -14,7 +14,8 @@ namespace hf {
 
 class RMGLView;
 
-// What the last drawn frame cost: meshes whose buffers were (re)built and the bytes sent.
+// What the last drawn frame cost: meshes whose buffers were (re)built and the bytes sent;
+// and the vertex buffer objects the canvas holds after it.
 struct RMFrameStats {
     int meshesUploaded = 0;
     qint64 bytesUploaded = 0;
@@ -23,6 +24,7 @@ struct RMFrameStats {
     // Shader programs compiled for the frame: none once the canvas is ready, for the
     // lightings it prepares (see Initialise).
     int programsBuilt = 0;
+    int buffersHeld = 0;
 };
 
 // The 3D canvas: it owns a retained-mode scene (DirectX root, retained-mode root, device,

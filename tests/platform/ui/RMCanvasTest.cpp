@@ -1,6 +1,7 @@
 #include "platform/ui/RMCanvas.h"
 #include "platform/rm/Direct3DRM.h"
 #include "preview/Math3D.h"
+#include "support/PeakMemory.h"
 #include "ui/GlGuard.h"
 
 #include <QGuiApplication>
@@ -286,6 +287,94 @@ TEST_F(GlCanvas, BuffersBuiltOncePerMeshChange)
     fb->SetColorRGB(1, 0, 0);
     Draw();
     EXPECT_EQ(canvas->LastFrameStats().meshesUploaded, 1);
+}
+
+// Small meshes share buffer objects (the renderer keeps memory of its own for each one) and a
+// large mesh has its own; a mesh that grows moves out of its range without disturbing the
+// others, and the buffers go with the meshes.
+TEST_F(GlCanvas, SmallMeshesShareBufferObjects)
+{
+    const float xs[3] = {-1.5f, 0, 1.5f};
+    const int colours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    std::vector<std::shared_ptr<MeshBuilder>> meshes;
+    for (int i = 0; i < 3; ++i) {
+        auto mesh = rm->CreateMeshBuilder();
+        Square(*mesh, xs[i], 0, 0.5f, 0);
+        mesh->SetColorRGB(colours[i][0] / 255.f, colours[i][1] / 255.f, colours[i][2] / 255.f);
+        mesh->SetQuality(kQualitySolid);
+        world->AddVisual(mesh);
+        meshes.push_back(mesh);
+    }
+    // Many more small meshes, out of sight behind the camera.
+    for (int i = 0; i < 1000; ++i) {
+        auto mesh = rm->CreateMeshBuilder();
+        Square(*mesh, float(i % 40), float(i / 40), 0.2f, -20);
+        world->AddVisual(mesh);
+        meshes.push_back(mesh);
+    }
+    const double cx = kWidth / 2.0, cy = kHeight / 2.0; // one unit is 48 px
+    auto expectSquares = [&](const QImage &img, const char *when) {
+        for (int i = 0; i < 3; ++i)
+            if (meshes[std::size_t(i)])
+                ExpectRgb(At(img, cx + xs[i] * 48, cy), colours[i][0], colours[i][1], colours[i][2],
+                          0, when);
+    };
+    expectSquares(Draw(), "first drawn");
+    EXPECT_EQ(canvas->LastFrameStats().buffersHeld, 1);
+
+    // The red mesh grows beyond its range; its new square shows above it.
+    Square(*meshes[0], -1.5f, 1.25f, 0.5f, 0);
+    meshes[0]->SetColorRGB(1, 0, 0);
+    QImage img = Draw();
+    expectSquares(img, "after the red mesh grew");
+    ExpectRgb(At(img, cx - 72, cy - 60), 255, 0, 0, 0, "the red mesh's new square");
+    EXPECT_EQ(canvas->LastFrameStats().buffersHeld, 1);
+
+    // A large mesh, its own buffer.
+    auto large = rm->CreateMeshBuilder();
+    for (int i = 0; i < 1000; ++i)
+        Square(*large, float(i % 40), float(i / 40), 0.2f, -20);
+    world->AddVisual(large);
+    Draw();
+    EXPECT_EQ(canvas->LastFrameStats().buffersHeld, 2);
+
+    // The green mesh goes, then all of them.
+    world->DeleteVisual(meshes[1]);
+    meshes[1].reset();
+    expectSquares(Draw(), "after the green mesh went");
+    ExpectRgb(At(Draw(), cx, cy), 0, 0, 0, 0, "where the green mesh was");
+    for (auto &mesh : meshes)
+        if (mesh) {
+            world->DeleteVisual(mesh);
+            mesh.reset();
+        }
+    world->DeleteVisual(large);
+    large.reset();
+    Draw();
+    EXPECT_EQ(canvas->LastFrameStats().buffersHeld, 0);
+}
+
+// A frame of many small meshes takes little memory beyond theirs: the renderer keeps memory
+// for every draw that changes its state until the frame is drawn, so a draw changes only what
+// the mesh needs.
+TEST_F(GlCanvas, AFrameOfManySmallMeshesTakesLittleMemory)
+{
+    constexpr int kMeshes = 20000;
+    std::vector<std::shared_ptr<MeshBuilder>> meshes;
+    for (int i = 0; i < kMeshes; ++i) {
+        auto mesh = rm->CreateMeshBuilder();
+        mesh->AddFaces({{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}}, {}, {3, 0, 1, 2});
+        mesh->SetQuality(kQualitySolid);
+        meshes.push_back(mesh);
+    }
+    // The first drawing of its kind builds the renderer's programs.
+    world->AddVisual(meshes[0]);
+    Draw();
+    for (int i = 1; i < kMeshes; ++i)
+        world->AddVisual(meshes[std::size_t(i)]);
+    const std::int64_t grown = test::PeakMemoryGrowth([&] { Draw(); });
+    EXPECT_EQ(canvas->LastFrameStats().trianglesDrawn, kMeshes);
+    EXPECT_LT(grown, std::int64_t{24} << 20) << grown;
 }
 
 // Picking hits what is drawn, whatever the device pixel ratio (run once more with
