@@ -18,6 +18,8 @@
 #include <QPlatformSurfaceEvent>
 #include <QWindow>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 #include <unordered_map>
 
 namespace hf {
@@ -170,15 +172,54 @@ struct DrawItem {
     Transform world;
 };
 
+// A uniform of a program: where it is, found once, and the value it was last given, so that
+// a value it holds already is not sent again.
+struct Uniform {
+    static constexpr int kMaxFloats = 24; // eight lights of three components
+    int location = -1;
+    int count = -1; // floats held; -1 before the first value
+    std::array<float, kMaxFloats> value{};
+
+    // Takes n floats; true when they differ from those held (the caller then sends them).
+    bool Changes(const float *v, int n)
+    {
+        if (location < 0)
+            return false;
+        if (count == n && std::equal(v, v + n, value.begin()))
+            return false;
+        std::copy(v, v + n, value.begin());
+        count = n;
+        return true;
+    }
+};
+
 struct Program {
     std::unique_ptr<QOpenGLShaderProgram> program;
     int aPos = -1, aCentre = -1, aNormal = -1, aUV = -1, aColor = -1;
+    bool located = false;
+    Uniform uMvp, uTex, uEmissive, uAmbient, uDirDir, uDirColor, uPointPos, uPointColor;
 };
 
 struct SceneLights {
     ColorF ambient;
     std::vector<Vec3d> dirDir, pointPos;
     std::vector<QVector3D> dirColor, pointColor;
+    void clear()
+    {
+        ambient = {};
+        dirDir.clear();
+        pointPos.clear();
+        dirColor.clear();
+        pointColor.clear();
+    }
+};
+
+// Where a buffer's vertices are pointed at: the buffer and the attribute locations of the
+// program that reads them (variants may place their attributes differently).
+struct AttributeLayout {
+    GLuint buffer = 0;
+    int aPos = -1, aCentre = -1, aNormal = -1, aUV = -1, aColor = -1;
+    bool operator==(const AttributeLayout &) const = default;
 };
 
 } // namespace
@@ -399,9 +440,10 @@ private:
             return;
 
         // Gather what to draw and the lights, in scene coordinates.
-        std::vector<DrawItem> items;
-        SceneLights lights;
-        Collect(canvas_->GetScene(), Transform{}, items, lights);
+        items_.clear();
+        lights_.clear();
+        Collect(canvas_->GetScene(), Transform{}, items_, lights_);
+        const SceneLights &lights = lights_;
         const int nd = std::min<int>(8, int(lights.dirDir.size()));
         const int np = std::min<int>(8, int(lights.pointPos.size()));
 
@@ -423,10 +465,23 @@ private:
         gl_->glCullFace(GL_BACK);
         gl_->glFrontFace(GL_CW);
 
-        std::vector<QVector3D> dirDir(static_cast<std::size_t>(nd)),
-            pointPos(static_cast<std::size_t>(np));
-        for (const DrawItem &item : items) {
-            MeshBuffers &buf = BuffersFor(*item.mesh);
+        // Every mesh's buffer is brought up to date before anything is drawn: building one
+        // binds buffers and may delete and make them, which the state kept below must not miss.
+        buffers_.clear();
+        for (const DrawItem &item : items_)
+            buffers_.push_back(&BuffersFor(*item.mesh));
+
+        float dirColor[Uniform::kMaxFloats], pointColor[Uniform::kMaxFloats];
+        float dirDir[Uniform::kMaxFloats], pointPos[Uniform::kMaxFloats];
+        for (int i = 0; i < nd; ++i)
+            PutVector(dirColor, i, lights.dirColor[std::size_t(i)]);
+        for (int i = 0; i < np; ++i)
+            PutVector(pointColor, i, lights.pointColor[std::size_t(i)]);
+
+        drawState_ = {};
+        for (std::size_t at = 0; at < items_.size(); ++at) {
+            const DrawItem &item = items_[at];
+            const MeshBuffers &buf = *buffers_[at];
             if (buf.triangleVertices == 0 && buf.lineVertices == 0)
                 continue;
             const QMatrix4x4 mvp = viewProjection * ToQMatrix(item.world);
@@ -435,70 +490,77 @@ private:
             const Transform toMesh = item.world.Inverse();
             for (int i = 0; i < nd; ++i) {
                 const Vec3d d = toMesh.r * lights.dirDir[std::size_t(i)];
-                dirDir[std::size_t(i)] = QVector3D(float(d.x), float(d.y), float(d.z));
+                PutVector(dirDir, i, QVector3D(float(d.x), float(d.y), float(d.z)));
             }
             for (int i = 0; i < np; ++i) {
                 const Vec3d q = toMesh.Apply(lights.pointPos[std::size_t(i)]);
-                pointPos[std::size_t(i)] = QVector3D(float(q.x), float(q.y), float(q.z));
+                PutVector(pointPos, i, QVector3D(float(q.x), float(q.y), float(q.z)));
             }
-            gl_->glBindBuffer(GL_ARRAY_BUFFER, buf.vbo);
             const int quality = item.mesh->GetQuality();
             const int fill = quality & 0xC0;
             const bool lit = (quality & 8) != 0;
             const GLenum mode = fill == 0 ? GL_POINT : (fill == 64 ? GL_LINE : GL_FILL);
-            gl_->glPolygonMode(GL_FRONT_AND_BACK, mode);
             for (const Batch &batch : buf.batches) {
-                const GLuint tex = batch.texture ? TextureId(*batch.texture) : 0;
+                GLuint tex = 0;
+                if (batch.texture) {
+                    const int uploaded = stats.texturesUploaded;
+                    tex = TextureId(*batch.texture);
+                    if (stats.texturesUploaded != uploaded)
+                        drawState_.textureKnown = false; // the upload bound it
+                }
                 Program *p = ProgramFor(lit, tex != 0, nd, np);
-                if (!p)
+                if (!p) {
+                    EndDrawing();
                     return;
-                p->program->bind();
-                p->program->setUniformValue("uMvp", mvp);
+                }
+                UseProgram(*p);
+                SetMatrix(p->uMvp, mvp);
                 if (tex) {
-                    gl_->glActiveTexture(GL_TEXTURE0);
-                    gl_->glBindTexture(GL_TEXTURE_2D, tex);
-                    p->program->setUniformValue("uTex", 0);
+                    BindTexture(tex);
+                    const float unit = 0;
+                    if (p->uTex.Changes(&unit, 1))
+                        gl_->glUniform1i(p->uTex.location, 0);
                 }
                 if (lit) {
                     const ColorF e = batch.material ? batch.material->GetEmissive() : ColorF{};
                     const ColorF a =
                         batch.material ? batch.material->GetAmbient() : ColorF{1, 1, 1};
-                    p->program->setUniformValue("uEmissive", QVector3D(e.r, e.g, e.b));
+                    SetVectors(p->uEmissive, QVector3D(e.r, e.g, e.b));
                     // The scene's ambient light reaches a face as its material lets it.
-                    p->program->setUniformValue("uAmbient", QVector3D(lights.ambient.r * a.r,
-                                                                      lights.ambient.g * a.g,
-                                                                      lights.ambient.b * a.b));
+                    SetVectors(p->uAmbient,
+                               QVector3D(lights.ambient.r * a.r, lights.ambient.g * a.g,
+                                         lights.ambient.b * a.b));
                     if (nd) {
-                        p->program->setUniformValueArray("uDirDir", dirDir.data(), nd);
-                        p->program->setUniformValueArray("uDirColor", lights.dirColor.data(), nd);
+                        SetVectors(p->uDirDir, dirDir, nd);
+                        SetVectors(p->uDirColor, dirColor, nd);
                     }
                     if (np) {
-                        p->program->setUniformValueArray("uPointPos", pointPos.data(), np);
-                        p->program->setUniformValueArray("uPointColor", lights.pointColor.data(),
-                                                         np);
+                        SetVectors(p->uPointPos, pointPos, np);
+                        SetVectors(p->uPointColor, pointColor, np);
                     }
                 }
-                BindAttributes(*p, mode == GL_LINE);
+                SetPolygonMode(mode);
+                PointAttributes(*p, buf.vbo, mode == GL_LINE);
                 gl_->glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
-                UnbindAttributes(*p);
+                ++stats.draws;
                 stats.trianglesDrawn += batch.count / 3;
             }
             if (buf.lineVertices) {
                 // Faces without area show as their edges, in their own colour, unlit.
-                gl_->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
                 Program *p = ProgramFor(false, false, 0, 0);
-                if (!p)
+                if (!p) {
+                    EndDrawing();
                     return;
-                p->program->bind();
-                p->program->setUniformValue("uMvp", mvp);
-                BindAttributes(*p, false);
+                }
+                UseProgram(*p);
+                SetMatrix(p->uMvp, mvp);
+                SetPolygonMode(GL_FILL);
+                PointAttributes(*p, buf.vbo, false);
                 gl_->glDrawArrays(GL_LINES, buf.lineFirst, buf.lineVertices);
-                UnbindAttributes(*p);
+                ++stats.draws;
             }
         }
-        gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
-        gl_->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        gl_->glUseProgram(0);
+        EndDrawing();
         Purge();
     }
 
@@ -514,7 +576,9 @@ private:
     void Collect(const FramePtr &scene, const Transform &sceneParent, std::vector<DrawItem> &items,
                  SceneLights &lights)
     {
-        std::vector<std::pair<const Frame *, Transform>> pending{{scene.get(), sceneParent}};
+        std::vector<std::pair<const Frame *, Transform>> &pending = pending_;
+        pending.clear();
+        pending.emplace_back(scene.get(), sceneParent);
         while (!pending.empty()) {
             const auto [frame, parentWorld] = pending.back();
             pending.pop_back();
@@ -739,35 +803,154 @@ private:
         return e.id;
     }
 
-    void BindAttributes(const Program &p, bool edges)
+    // The GL state the draw loop leaves between draws, so that each draw changes only what
+    // differs from the one before.
+    struct DrawState {
+        const Program *program = nullptr;
+        AttributeLayout layout;
+        bool layoutKnown = false;
+        std::uint64_t enabled = 0; // attribute locations whose arrays are on
+        GLuint edgeBuffer = 0;     // the buffer the edge flags are read from; 0 when off
+        GLenum polygonMode = GL_FILL;
+        GLuint texture = 0;
+        bool textureKnown = false;
+    };
+
+    static void PutVector(float *to, int i, const QVector3D &v)
     {
-        const int stride = sizeof(GpuVertex);
-        auto attr = [&](int loc, int size, GLenum type, bool normalise, std::size_t offset) {
-            if (loc < 0)
-                return;
-            gl_->glEnableVertexAttribArray(GLuint(loc));
-            gl_->glVertexAttribPointer(GLuint(loc), size, type, normalise, stride,
-                                       reinterpret_cast<const void *>(offset));
-        };
-        attr(p.aPos, 3, GL_FLOAT, false, offsetof(GpuVertex, pos));
-        attr(p.aCentre, 3, GL_FLOAT, false, offsetof(GpuVertex, centre));
-        attr(p.aNormal, 3, GL_FLOAT, false, offsetof(GpuVertex, normal));
-        attr(p.aUV, 2, GL_FLOAT, false, offsetof(GpuVertex, uv));
-        attr(p.aColor, 4, GL_UNSIGNED_BYTE, true, offsetof(GpuVertex, color));
-        // Edge flags keep the inner diagonals of four-cornered faces out of the wireframe.
-        if (edges) {
-            gl_->glEnableClientState(GL_EDGE_FLAG_ARRAY);
-            gl_->glEdgeFlagPointer(stride,
-                                   reinterpret_cast<const void *>(offsetof(GpuVertex, edge)));
+        to[3 * i] = v.x();
+        to[3 * i + 1] = v.y();
+        to[3 * i + 2] = v.z();
+    }
+
+    // Finds the program's uniforms, once.
+    void Locate(Program &p)
+    {
+        if (p.located)
+            return;
+        p.located = true;
+        const std::pair<Uniform *, const char *> names[] = {
+            {&p.uMvp, "uMvp"},           {&p.uTex, "uTex"},          {&p.uEmissive, "uEmissive"},
+            {&p.uAmbient, "uAmbient"},   {&p.uDirDir, "uDirDir"},    {&p.uDirColor, "uDirColor"},
+            {&p.uPointPos, "uPointPos"}, {&p.uPointColor, "uPointColor"}};
+        for (const auto &[uniform, name] : names) {
+            uniform->location = p.program->uniformLocation(name);
+            ++stats.namedLookups;
         }
     }
 
-    void UnbindAttributes(const Program &p)
+    void UseProgram(Program &p)
     {
-        for (int loc : {p.aPos, p.aCentre, p.aNormal, p.aUV, p.aColor})
-            if (loc >= 0)
-                gl_->glDisableVertexAttribArray(GLuint(loc));
-        gl_->glDisableClientState(GL_EDGE_FLAG_ARRAY);
+        Locate(p);
+        if (drawState_.program == &p)
+            return;
+        p.program->bind();
+        drawState_.program = &p;
+        ++stats.programBinds;
+    }
+
+    void SetMatrix(Uniform &u, const QMatrix4x4 &m)
+    {
+        if (u.Changes(m.constData(), 16))
+            gl_->glUniformMatrix4fv(u.location, 1, GL_FALSE, m.constData());
+    }
+
+    void SetVectors(Uniform &u, const float *v, int count)
+    {
+        if (u.Changes(v, 3 * count))
+            gl_->glUniform3fv(u.location, count, v);
+    }
+
+    void SetVectors(Uniform &u, const QVector3D &v)
+    {
+        float f[3];
+        PutVector(f, 0, v);
+        SetVectors(u, f, 1);
+    }
+
+    void SetPolygonMode(GLenum mode)
+    {
+        if (drawState_.polygonMode == mode)
+            return;
+        gl_->glPolygonMode(GL_FRONT_AND_BACK, mode);
+        drawState_.polygonMode = mode;
+    }
+
+    void BindTexture(GLuint id)
+    {
+        if (drawState_.textureKnown && drawState_.texture == id)
+            return;
+        gl_->glActiveTexture(GL_TEXTURE0);
+        gl_->glBindTexture(GL_TEXTURE_2D, id);
+        drawState_.texture = id;
+        drawState_.textureKnown = true;
+    }
+
+    // Points the program's attributes at the buffer's vertices unless they point there
+    // already, with the arrays the program reads on and the others off.
+    void PointAttributes(const Program &p, GLuint buffer, bool edges)
+    {
+        DrawState &s = drawState_;
+        const AttributeLayout layout{buffer, p.aPos, p.aCentre, p.aNormal, p.aUV, p.aColor};
+        const int stride = sizeof(GpuVertex);
+        const bool repoint = !s.layoutKnown || !(s.layout == layout);
+        if (repoint || (edges && s.edgeBuffer != buffer))
+            gl_->glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        if (repoint) {
+            std::uint64_t wanted = 0;
+            auto attr = [&](int loc, int size, GLenum type, bool normalise, std::size_t offset) {
+                if (loc < 0 || loc >= 64) // GL offers far fewer attributes than 64
+                    return;
+                wanted |= std::uint64_t{1} << loc;
+                gl_->glVertexAttribPointer(GLuint(loc), size, type, normalise, stride,
+                                           reinterpret_cast<const void *>(offset));
+            };
+            attr(p.aPos, 3, GL_FLOAT, false, offsetof(GpuVertex, pos));
+            attr(p.aCentre, 3, GL_FLOAT, false, offsetof(GpuVertex, centre));
+            attr(p.aNormal, 3, GL_FLOAT, false, offsetof(GpuVertex, normal));
+            attr(p.aUV, 2, GL_FLOAT, false, offsetof(GpuVertex, uv));
+            attr(p.aColor, 4, GL_UNSIGNED_BYTE, true, offsetof(GpuVertex, color));
+            SetEnabledArrays(wanted);
+            s.layout = layout;
+            s.layoutKnown = true;
+            ++stats.attributeSetups;
+        }
+        // Edge flags keep the inner diagonals of four-cornered faces out of the wireframe.
+        if (edges && s.edgeBuffer != buffer) {
+            if (s.edgeBuffer == 0)
+                gl_->glEnableClientState(GL_EDGE_FLAG_ARRAY);
+            gl_->glEdgeFlagPointer(stride,
+                                   reinterpret_cast<const void *>(offsetof(GpuVertex, edge)));
+            s.edgeBuffer = buffer;
+        } else if (!edges && s.edgeBuffer != 0) {
+            gl_->glDisableClientState(GL_EDGE_FLAG_ARRAY);
+            s.edgeBuffer = 0;
+        }
+    }
+
+    void SetEnabledArrays(std::uint64_t wanted)
+    {
+        const std::uint64_t on = wanted & ~drawState_.enabled, off = drawState_.enabled & ~wanted;
+        for (GLuint loc = 0; loc < 64 && (on | off) >> loc; ++loc) {
+            if (on >> loc & 1)
+                gl_->glEnableVertexAttribArray(loc);
+            if (off >> loc & 1)
+                gl_->glDisableVertexAttribArray(loc);
+        }
+        drawState_.enabled = wanted;
+    }
+
+    // Leaves the context as the drawing found it: no arrays on, no buffer, no program, faces
+    // filled.
+    void EndDrawing()
+    {
+        SetEnabledArrays(0);
+        if (drawState_.edgeBuffer)
+            gl_->glDisableClientState(GL_EDGE_FLAG_ARRAY);
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        SetPolygonMode(GL_FILL);
+        gl_->glUseProgram(0);
+        drawState_ = {};
     }
 
     // Buffers of meshes and textures that no longer exist.
@@ -797,6 +980,12 @@ private:
     std::unordered_map<int, Program> programs_;
     std::unordered_map<MeshBuilder *, MeshBuffers> meshes_;
     std::unordered_map<Texture *, TextureEntry> textures_;
+    // What a frame draws, kept from frame to frame so that drawing one allocates nothing.
+    std::vector<DrawItem> items_;
+    std::vector<MeshBuffers *> buffers_;
+    SceneLights lights_;
+    std::vector<std::pair<const Frame *, Transform>> pending_;
+    DrawState drawState_;
 };
 
 RMCanvas::RMCanvas(QWidget *parent)

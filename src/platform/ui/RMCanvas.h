@@ -14,12 +14,18 @@ namespace hf {
 
 class RMGLView;
 
-// What the last drawn frame cost: meshes whose buffers were (re)built and the bytes sent.
+// What the last drawn frame cost: meshes whose buffers were (re)built and the bytes sent,
+// and the work of its draw loop: draw calls, shader program switches, uniforms looked up by
+// name, and the times a vertex buffer's attributes were pointed at.
 struct RMFrameStats {
     int meshesUploaded = 0;
     qint64 bytesUploaded = 0;
     int texturesUploaded = 0;
     int trianglesDrawn = 0;
+    int draws = 0;
+    int programBinds = 0;
+    int namedLookups = 0;
+    int attributeSetups = 0;
 };
 
 // The 3D canvas: it owns a retained-mode scene (DirectX root, retained-mode root, device,

@@ -239,6 +239,54 @@ TEST_F(GlCanvas, BuffersBuiltOncePerMeshChange)
     EXPECT_EQ(canvas->LastFrameStats().meshesUploaded, 1);
 }
 
+// A frame draws each batch with what it needs and nothing more: the program switches only
+// when the look does, a mesh's buffer is set up once for all its batches, and no uniform is
+// looked up by name once a program has been used. The picture is the same for it, and a
+// material changed between frames shows in the next.
+TEST_F(GlCanvas, ARedrawLooksNothingUpAndSetsEachBufferUpOnce)
+{
+    auto glowing = [&](float r, float g, float b) {
+        auto m = rm->CreateMaterial(0);
+        m->SetEmissive(r, g, b);
+        return m;
+    };
+    // Black faces: what shows is the material's own glow.
+    auto pair = rm->CreateMeshBuilder();
+    Square(*pair, -1.5f, 0, 0.4f, 0)->SetMaterial(glowing(1, 0, 0));
+    Square(*pair, 0, 0, 0.4f, 0)->SetMaterial(glowing(0, 1, 0));
+    pair->SetColorRGB(0, 0, 0);
+    world->AddVisual(pair);
+    auto single = rm->CreateMeshBuilder();
+    auto blue = glowing(0, 0, 1);
+    Square(*single, 1.5f, 0, 0.4f, 0)->SetMaterial(blue);
+    single->SetColorRGB(0, 0, 0);
+    world->AddVisual(single);
+    camera->AddLight(rm->CreateLightRGB(LightType::Directional, 0.5f, 0.5f, 0.5f));
+    auto lightFrame = rm->CreateFrame(scene);
+    lightFrame->SetPosition(scene, 0, 0, -3);
+    lightFrame->AddLight(rm->CreateLightRGB(LightType::Point, 0.5f, 0.5f, 0.5f));
+
+    const QImage first = Draw();
+    const QImage again = Draw();
+    const RMFrameStats stats = canvas->LastFrameStats();
+    EXPECT_EQ(stats.draws, 3);
+    EXPECT_EQ(stats.programBinds, 1);
+    EXPECT_EQ(stats.attributeSetups, 2);
+    EXPECT_EQ(stats.namedLookups, 0);
+    EXPECT_EQ(again, first);
+    // At depth 5 one unit is 48 px.
+    const double cx = kWidth / 2.0, cy = kHeight / 2.0;
+    ExpectRgb(At(again, cx - 72, cy), 255, 0, 0, 1, "the pair's first material");
+    ExpectRgb(At(again, cx, cy), 0, 255, 0, 1, "the pair's second material");
+    ExpectRgb(At(again, cx + 72, cy), 0, 0, 255, 1, "the single mesh's material");
+
+    blue->SetEmissive(1, 1, 0);
+    const QImage changed = Draw();
+    ExpectRgb(At(changed, cx + 72, cy), 255, 255, 0, 1, "the material as changed");
+    ExpectRgb(At(changed, cx - 72, cy), 255, 0, 0, 1, "the other meshes as they were");
+    EXPECT_EQ(canvas->LastFrameStats().namedLookups, 0);
+}
+
 // Picking hits what is drawn, whatever the device pixel ratio (run once more with
 // QT_SCALE_FACTOR=1.5, where mouse and framebuffer pixels differ).
 TEST_F(GlCanvas, PickingHitsWhatIsDrawn)
