@@ -19,6 +19,9 @@
 #include <QWindow>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <array>
 #include <unordered_map>
 
@@ -251,8 +254,7 @@ public:
     {
         if (!isExposed() || !MakeCurrent())
             return;
-        paintGL();
-        context_->swapBuffers(this);
+        Show(paintGL(CanShowPart()));
         ++swaps;
     }
 
@@ -262,7 +264,7 @@ public:
     {
         if (!MakeCurrent())
             return {};
-        paintGL();
+        paintGL(false);
         const qreal dpr = devicePixelRatio();
         const QSize pixels = DevicePixels();
         QImage image(pixels, QImage::Format_RGBA8888);
@@ -277,6 +279,8 @@ public:
         if (isExposed()) {
             context_->swapBuffers(this);
             ++swaps;
+        } else {
+            shownValid_ = false; // drawn, not shown
         }
         // OpenGL's rows go bottom first.
         image = image.mirrored().convertToFormat(QImage::Format_RGB32);
@@ -423,21 +427,30 @@ private:
         return &programs_.emplace(key, std::move(p)).first->second;
     }
 
-    void paintGL()
+    // Draws the scene. When it may, and only what moved differs from the picture shown last,
+    // it draws only the part of the picture that changed and gives it (in GL's window
+    // coordinates, empty when nothing changed); otherwise it draws the whole picture.
+    std::optional<QRect> paintGL(bool partAllowed)
     {
+        const RMFrameStats last = stats;
         stats = {};
+        const bool owed = canvas_->owed_;
         canvas_->drawnAt_ = ChangeClock::Now();
         canvas_->owed_ = false;
-        if (failed || !gl_)
-            return;
+        if (failed || !gl_) {
+            shownValid_ = false;
+            return {};
+        }
         const QSize pixels = DevicePixels();
         gl_->glViewport(0, 0, pixels.width(), pixels.height());
         const ColorF b = Unpack(canvas_->GetScene()->GetSceneBackground());
         gl_->glClearColor(b.r, b.g, b.b, 1);
-        gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const Viewport &vp = *canvas_->GetViewport();
-        if (!vp.GetCamera())
-            return;
+        if (!vp.GetCamera()) {
+            gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            shownValid_ = false;
+            return {};
+        }
 
         // Gather what to draw and the lights, in scene coordinates.
         items_.clear();
@@ -471,6 +484,26 @@ private:
         for (const DrawItem &item : items_)
             buffers_.push_back(&BuffersFor(*item.mesh));
 
+        mvps_.clear();
+        for (const DrawItem &item : items_)
+            mvps_.push_back(viewProjection * ToQMatrix(item.world));
+        Describe(pixels, b, viewProjection, lights);
+        const std::optional<QRect> part =
+            partAllowed && !owed ? ChangedPart(pixels) : std::optional<QRect>{};
+        Remember();
+        if (part && part->isEmpty()) {
+            stats = last; // the picture shown is still the last one drawn
+            return part;
+        }
+        if (part) {
+            gl_->glEnable(GL_SCISSOR_TEST);
+            gl_->glScissor(part->x(), part->y(), part->width(), part->height());
+            ++stats.partialFrames;
+        }
+        gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        stats.pixelsDrawn = part ? qint64(part->width()) * part->height()
+                                 : qint64(pixels.width()) * pixels.height();
+
         float dirColor[Uniform::kMaxFloats], pointColor[Uniform::kMaxFloats];
         float dirDir[Uniform::kMaxFloats], pointPos[Uniform::kMaxFloats];
         for (int i = 0; i < nd; ++i)
@@ -484,7 +517,7 @@ private:
             const MeshBuffers &buf = *buffers_[at];
             if (buf.triangleVertices == 0 && buf.lineVertices == 0)
                 continue;
-            const QMatrix4x4 mvp = viewProjection * ToQMatrix(item.world);
+            const QMatrix4x4 &mvp = mvps_[at];
             // The lights in the mesh's own coordinates: the shaders then need no normal
             // transform per vertex.
             const Transform toMesh = item.world.Inverse();
@@ -511,7 +544,7 @@ private:
                 Program *p = ProgramFor(lit, tex != 0, nd, np);
                 if (!p) {
                     EndDrawing();
-                    return;
+                    return {};
                 }
                 UseProgram(*p);
                 SetMatrix(p->uMvp, mvp);
@@ -550,7 +583,7 @@ private:
                 Program *p = ProgramFor(false, false, 0, 0);
                 if (!p) {
                     EndDrawing();
-                    return;
+                    return {};
                 }
                 UseProgram(*p);
                 SetMatrix(p->uMvp, mvp);
@@ -562,6 +595,7 @@ private:
         }
         EndDrawing();
         Purge();
+        return part;
     }
 
 private:
@@ -950,7 +984,179 @@ private:
         gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
         SetPolygonMode(GL_FILL);
         gl_->glUseProgram(0);
+        gl_->glDisable(GL_SCISSOR_TEST);
         drawState_ = {};
+    }
+
+    // Everything the picture depends on but where the meshes stand: the size, the background,
+    // the camera, the lights, and each mesh's look as drawn.
+    void Describe(const QSize &pixels, const ColorF &background, const QMatrix4x4 &viewProjection,
+                  const SceneLights &lights)
+    {
+        std::vector<double> &d = description_;
+        d.clear();
+        auto put = [&](std::initializer_list<double> values) { d.insert(d.end(), values); };
+        put({double(pixels.width()), double(pixels.height()), background.r, background.g,
+             background.b});
+        d.insert(d.end(), viewProjection.constData(), viewProjection.constData() + 16);
+        put({lights.ambient.r, lights.ambient.g, lights.ambient.b,
+             double(lights.dirDir.size()), double(lights.pointPos.size())});
+        for (std::size_t i = 0; i < lights.dirDir.size(); ++i)
+            put({lights.dirDir[i].x, lights.dirDir[i].y, lights.dirDir[i].z,
+                 lights.dirColor[i].x(), lights.dirColor[i].y(), lights.dirColor[i].z()});
+        for (std::size_t i = 0; i < lights.pointPos.size(); ++i)
+            put({lights.pointPos[i].x, lights.pointPos[i].y, lights.pointPos[i].z,
+                 lights.pointColor[i].x(), lights.pointColor[i].y(), lights.pointColor[i].z()});
+        for (std::size_t at = 0; at < items_.size(); ++at) {
+            const MeshBuffers &buf = *buffers_[at];
+            put({double(items_[at].mesh->GetQuality()), double(buf.batches.size())});
+            for (const Batch &batch : buf.batches) {
+                const ColorF e = batch.material ? batch.material->GetEmissive() : ColorF{-1, 0, 0};
+                const ColorF a = batch.material ? batch.material->GetAmbient() : ColorF{-1, 0, 0};
+                put({e.r, e.g, e.b, a.r, a.g, a.b,
+                     batch.texture ? double(batch.texture->GetChangeCount()) : -1.0});
+            }
+        }
+    }
+
+    // What this frame draws, for the next to compare with once it is shown.
+    void Remember()
+    {
+        shown_.resize(items_.size());
+        for (std::size_t at = 0; at < items_.size(); ++at) {
+            MeshBuilder &mesh = *items_[at].mesh;
+            ShownItem &s = shown_[at];
+            if (s.mesh != &mesh || s.alive.expired() || s.changeCount != buffers_[at]->changeCount)
+                s.boxKnown = false;
+            s.mesh = &mesh;
+            s.alive = mesh.weak_from_this();
+            s.changeCount = buffers_[at]->changeCount;
+            s.mvp = mvps_[at];
+        }
+        std::swap(shownDescription_, description_);
+        shownValid_ = true;
+    }
+
+    // The part of the picture shown last that this frame changes: where the meshes that moved
+    // stood and where they stand now. Nothing when more than that changed, or when the part
+    // is most of the picture anyway.
+    std::optional<QRect> ChangedPart(const QSize &pixels)
+    {
+        if (!shownValid_ || shown_.size() != items_.size() || description_ != shownDescription_)
+            return {};
+        QRect part;
+        for (std::size_t at = 0; at < items_.size(); ++at) {
+            ShownItem &s = shown_[at];
+            if (s.mesh != items_[at].mesh || s.alive.expired()
+                || s.changeCount != buffers_[at]->changeCount)
+                return {};
+            if (s.mvp == mvps_[at])
+                continue;
+            const MeshBuffers &buf = *buffers_[at];
+            if (buf.triangleVertices == 0 && buf.lineVertices == 0)
+                continue;
+            if (!s.boxKnown) {
+                BoxOf(items_[at].mesh->GetGeometry(), s.low, s.high);
+                s.boxKnown = true;
+            }
+            for (const QMatrix4x4 *mvp : {&s.mvp, &mvps_[at]}) {
+                const std::optional<QRect> covered = ScreenBounds(*mvp, s.low, s.high, pixels);
+                if (!covered)
+                    return {};
+                part |= *covered;
+            }
+        }
+        if (qint64(part.width()) * part.height() * 4 > qint64(pixels.width()) * pixels.height() * 3)
+            return {};
+        return part;
+    }
+
+    // The box around every corner of a mesh's triangles and lines, in its own coordinates.
+    static void BoxOf(const MeshGeometry &g, Vec3 &low, Vec3 &high)
+    {
+        low = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+               std::numeric_limits<float>::max()};
+        high = {-low.x, -low.y, -low.z};
+        auto take = [&](const Vec3 &v) {
+            low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
+            high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
+        };
+        for (const auto &t : g.triangles)
+            for (const Vec3 &v : t.v)
+                take(v);
+        for (const auto &l : g.lines) {
+            take(l.a);
+            take(l.b);
+        }
+    }
+
+    // The pixels (GL's window coordinates) a mesh within the box can cover, with a margin for
+    // lines and rounding; nothing when part of the box lies behind the eye.
+    static std::optional<QRect> ScreenBounds(const QMatrix4x4 &mvp, const Vec3 &low,
+                                             const Vec3 &high, const QSize &pixels)
+    {
+        if (!(low.x <= high.x && low.y <= high.y && low.z <= high.z))
+            return QRect(); // no corners at all
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (int k = 0; k < 8; ++k) {
+            const QVector4D corner(k & 1 ? high.x : low.x, k & 2 ? high.y : low.y,
+                                   k & 4 ? high.z : low.z, 1);
+            const QVector4D clip = mvp.map(corner);
+            if (!(clip.w() > 1e-6f))
+                return {};
+            const double x = (double(clip.x()) / clip.w() * 0.5 + 0.5) * pixels.width();
+            const double y = (double(clip.y()) / clip.w() * 0.5 + 0.5) * pixels.height();
+            if (!std::isfinite(x) || !std::isfinite(y))
+                return {};
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+        constexpr double kMargin = 3;
+        const int left = int(std::max(0.0, std::floor(x0 - kMargin)));
+        const int bottom = int(std::max(0.0, std::floor(y0 - kMargin)));
+        const int right = int(std::min(double(pixels.width()), std::ceil(x1 + kMargin)));
+        const int top = int(std::min(double(pixels.height()), std::ceil(y1 + kMargin)));
+        if (right <= left || top <= bottom)
+            return QRect();
+        return QRect(left, bottom, right - left, top - bottom);
+    }
+
+    // Whether a part of the back buffer can be shown on its own (the rest of the window
+    // keeping its picture); found out once per context.
+    bool CanShowPart()
+    {
+        if (partChecked_)
+            return copySubBuffer_ != nullptr;
+        partChecked_ = true;
+#if QT_CONFIG(xcb)
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !x11->display() || !context_->nativeInterface<QNativeInterface::QGLXContext>())
+            return false;
+        using QueryExtensions = const char *(*)(Display *, int);
+        const auto query =
+            reinterpret_cast<QueryExtensions>(context_->getProcAddress("glXQueryExtensionsString"));
+        const char *extensions = query ? query(x11->display(), 0) : nullptr;
+        if (!extensions || !QByteArray(extensions).split(' ').contains("GLX_MESA_copy_sub_buffer"))
+            return false;
+        display_ = x11->display();
+        copySubBuffer_ =
+            reinterpret_cast<CopySubBuffer>(context_->getProcAddress("glXCopySubBufferMESA"));
+#endif
+        return copySubBuffer_ != nullptr;
+    }
+
+    // Shows the picture drawn: the whole of it, or only the part given.
+    void Show(const std::optional<QRect> &part)
+    {
+        if (!part || !copySubBuffer_) {
+            context_->swapBuffers(this);
+            return;
+        }
+        if (!part->isEmpty())
+            copySubBuffer_(display_, winId(), part->x(), part->y(), part->width(),
+                           part->height());
     }
 
     // Buffers of meshes and textures that no longer exist.
@@ -986,6 +1192,25 @@ private:
     SceneLights lights_;
     std::vector<std::pair<const Frame *, Transform>> pending_;
     DrawState drawState_;
+    std::vector<QMatrix4x4> mvps_;
+    // The picture shown last: what it drew, so that a frame where only meshes moved draws
+    // and shows just the part they cover.
+    struct ShownItem {
+        const MeshBuilder *mesh = nullptr;
+        std::weak_ptr<const MeshBuilder> alive;
+        std::uint64_t changeCount = 0;
+        QMatrix4x4 mvp;
+        // The box around the mesh in its own coordinates, found when it first moves.
+        bool boxKnown = false;
+        Vec3 low, high;
+    };
+    std::vector<ShownItem> shown_;
+    std::vector<double> description_, shownDescription_;
+    bool shownValid_ = false;
+    bool partChecked_ = false;
+    using CopySubBuffer = void (*)(Display *, WId, int, int, int, int);
+    Display *display_ = nullptr;
+    CopySubBuffer copySubBuffer_ = nullptr;
 };
 
 RMCanvas::RMCanvas(QWidget *parent)

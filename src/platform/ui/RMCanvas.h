@@ -26,6 +26,10 @@ struct RMFrameStats {
     int programBinds = 0;
     int namedLookups = 0;
     int attributeSetups = 0;
+    // Pixels cleared and drawn over; a frame where only meshes moved draws just the part of the
+    // picture they cover (a partial frame), and nothing when nothing drawn changed.
+    qint64 pixelsDrawn = 0;
+    int partialFrames = 0;
 };
 
 // The 3D canvas: it owns a retained-mode scene (DirectX root, retained-mode root, device,

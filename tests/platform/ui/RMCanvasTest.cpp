@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -285,6 +286,66 @@ TEST_F(GlCanvas, ARedrawLooksNothingUpAndSetsEachBufferUpOnce)
     ExpectRgb(At(changed, cx + 72, cy), 255, 255, 0, 1, "the material as changed");
     ExpectRgb(At(changed, cx - 72, cy), 255, 0, 0, 1, "the other meshes as they were");
     EXPECT_EQ(canvas->LastFrameStats().namedLookups, 0);
+}
+
+// A frame where only a small mesh moved clears and draws just the part of the picture where it
+// stood and stands, and shows just that part; what the window then shows is the picture a
+// whole drawing makes, also where the mesh uncovered what lies behind it. A frame where
+// nothing drawn changed draws nothing.
+TEST_F(GlCanvas, AMovingMeshRedrawsOnlyThePartItCovers)
+{
+    QWindow *surface = nullptr;
+    for (QWindow *w : QGuiApplication::allWindows())
+        if (w->objectName() == "RMCanvasSurface")
+            surface = w;
+    ASSERT_NE(surface, nullptr);
+    // A wall behind, lit, a wireframe square and a line beside; a small square moves in front
+    // of the wall.
+    auto wall = rm->CreateMeshBuilder();
+    Square(*wall, 0, 0, 1.5f, 1);
+    wall->SetColorRGB(0.2f, 0.6f, 1);
+    world->AddVisual(wall);
+    auto frameMesh = rm->CreateMeshBuilder();
+    Square(*frameMesh, -2.5f, 1, 0.5f, 0);
+    frameMesh->SetColorRGB(1, 1, 1);
+    frameMesh->SetQuality(kQualityWireframe);
+    world->AddVisual(frameMesh);
+    camera->AddLight(rm->CreateLightRGB(LightType::Directional, 0.8f, 0.8f, 0.8f));
+    auto moving = rm->CreateFrame(world);
+    auto small = rm->CreateMeshBuilder();
+    Square(*small, 0, 0, 0.2f, 0);
+    small->SetColorRGB(1, 0.5f, 0);
+    moving->AddVisual(small);
+    moving->SetPosition(world, -0.5f, 0, 0);
+    const QImage first = Draw();
+    const qint64 whole = qint64(first.width()) * first.height();
+
+    for (int step = 1; step <= 5; ++step) {
+        moving->SetPosition(world, -0.5f + 0.15f * float(step), 0.05f * float(step), 0);
+        canvas->Render();
+        const RMFrameStats stats = canvas->LastFrameStats();
+        EXPECT_GT(stats.pixelsDrawn, 0) << step;
+        EXPECT_LT(stats.pixelsDrawn, whole / 8) << step;
+        EXPECT_EQ(stats.partialFrames, 1) << step;
+    }
+    QCoreApplication::processEvents();
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(surface->winId())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = Draw();
+    ASSERT_EQ(shown.size(), drawn.size());
+    int differing = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            differing += shown.pixel(x, y) != drawn.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "pixels of the shown picture unlike a whole drawing";
+
+    // Moved to where it stands: nothing drawn changes, nothing is drawn.
+    moving->SetPosition(world, -0.5f + 0.15f * 5, 0.05f * 5, 0);
+    const std::uint64_t swaps = canvas->SwapCount();
+    canvas->Render();
+    EXPECT_EQ(canvas->SwapCount(), swaps + 1);
 }
 
 // Picking hits what is drawn, whatever the device pixel ratio (run once more with
