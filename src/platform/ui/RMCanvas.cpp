@@ -488,6 +488,7 @@ private:
         for (const DrawItem &item : items_)
             mvps_.push_back(viewProjection * ToQMatrix(item.world));
         Describe(pixels, b, viewProjection, lights);
+        covers_.assign(items_.size(), Cover{});
         const std::optional<QRect> part =
             partAllowed && !owed ? ChangedPart(pixels) : std::optional<QRect>{};
         Remember();
@@ -516,6 +517,10 @@ private:
             const DrawItem &item = items_[at];
             const MeshBuffers &buf = *buffers_[at];
             if (buf.triangleVertices == 0 && buf.lineVertices == 0)
+                continue;
+            // A mesh wholly outside the part drawn leaves its pixels as they are.
+            const Cover &cover = covers_[at];
+            if (part && cover.known && cover.rect && !cover.rect->intersects(*part))
                 continue;
             const QMatrix4x4 &mvp = mvps_[at];
             // The lights in the mesh's own coordinates: the shaders then need no normal
@@ -837,6 +842,23 @@ private:
         return e.id;
     }
 
+    // The pixels a mesh covers where it stands, once found: nothing when they cannot be
+    // bounded (part of it behind the eye).
+    struct Cover {
+        bool known = false;
+        std::optional<QRect> rect;
+    };
+    struct ShownItem {
+        const MeshBuilder *mesh = nullptr;
+        std::weak_ptr<const MeshBuilder> alive;
+        std::uint64_t changeCount = 0;
+        QMatrix4x4 mvp;
+        Cover cover; // at mvp
+        // The box around a large mesh in its own coordinates, found when it first moves.
+        bool boxKnown = false;
+        Vec3 low, high;
+    };
+
     // The GL state the draw loop leaves between draws, so that each draw changes only what
     // differs from the one before.
     struct DrawState {
@@ -1028,6 +1050,7 @@ private:
             ShownItem &s = shown_[at];
             if (s.mesh != &mesh || s.alive.expired() || s.changeCount != buffers_[at]->changeCount)
                 s.boxKnown = false;
+            s.cover = covers_[at];
             s.mesh = &mesh;
             s.alive = mesh.weak_from_this();
             s.changeCount = buffers_[at]->changeCount;
@@ -1050,25 +1073,51 @@ private:
             if (s.mesh != items_[at].mesh || s.alive.expired()
                 || s.changeCount != buffers_[at]->changeCount)
                 return {};
-            if (s.mvp == mvps_[at])
-                continue;
             const MeshBuffers &buf = *buffers_[at];
-            if (buf.triangleVertices == 0 && buf.lineVertices == 0)
+            if (buf.triangleVertices == 0 && buf.lineVertices == 0) {
+                covers_[at] = {true, QRect()};
                 continue;
-            if (!s.boxKnown) {
-                BoxOf(items_[at].mesh->GetGeometry(), s.low, s.high);
-                s.boxKnown = true;
             }
-            for (const QMatrix4x4 *mvp : {&s.mvp, &mvps_[at]}) {
-                const std::optional<QRect> covered = ScreenBounds(*mvp, s.low, s.high, pixels);
-                if (!covered)
-                    return {};
-                part |= *covered;
+            if (!s.cover.known)
+                s.cover = {true, Covered(s, s.mvp, pixels)};
+            if (s.mvp == mvps_[at]) {
+                covers_[at] = s.cover;
+                continue;
             }
+            covers_[at] = {true, Covered(s, mvps_[at], pixels)};
+            if (!s.cover.rect || !covers_[at].rect)
+                return {};
+            part |= *s.cover.rect | *covers_[at].rect;
         }
         if (qint64(part.width()) * part.height() * 4 > qint64(pixels.width()) * pixels.height() * 3)
             return {};
         return part;
+    }
+
+    // The pixels the mesh covers seen through mvp; nothing when they cannot be bounded.
+    std::optional<QRect> Covered(ShownItem &s, const QMatrix4x4 &mvp, const QSize &pixels)
+    {
+        // A small mesh's own corners bound it closest; a large one's box costs less.
+        const MeshGeometry &g = s.mesh->GetGeometry();
+        ScreenBox box{mvp, pixels};
+        if (g.triangles.size() * 3 + g.lines.size() * 2 <= kCornersProjected) {
+            for (const auto &t : g.triangles)
+                for (const Vec3 &v : t.v)
+                    box.Take(v);
+            for (const auto &l : g.lines) {
+                box.Take(l.a);
+                box.Take(l.b);
+            }
+            return box.Covered();
+        }
+        if (!s.boxKnown) {
+            BoxOf(g, s.low, s.high);
+            s.boxKnown = true;
+        }
+        for (int k = 0; k < 8; ++k)
+            box.Take({k & 1 ? s.high.x : s.low.x, k & 2 ? s.high.y : s.low.y,
+                      k & 4 ? s.high.z : s.low.z});
+        return box.Covered();
     }
 
     // The box around every corner of a mesh's triangles and lines, in its own coordinates.
@@ -1090,38 +1139,51 @@ private:
         }
     }
 
-    // The pixels (GL's window coordinates) a mesh within the box can cover, with a margin for
-    // lines and rounding; nothing when part of the box lies behind the eye.
-    static std::optional<QRect> ScreenBounds(const QMatrix4x4 &mvp, const Vec3 &low,
-                                             const Vec3 &high, const QSize &pixels)
-    {
-        if (!(low.x <= high.x && low.y <= high.y && low.z <= high.z))
-            return QRect(); // no corners at all
-        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-        for (int k = 0; k < 8; ++k) {
-            const QVector4D corner(k & 1 ? high.x : low.x, k & 2 ? high.y : low.y,
-                                   k & 4 ? high.z : low.z, 1);
-            const QVector4D clip = mvp.map(corner);
-            if (!(clip.w() > 1e-6f))
-                return {};
+    // The window pixels (GL's window coordinates, bottom row first) points fall on.
+    static constexpr std::size_t kCornersProjected = 12288;
+    struct ScreenBox {
+        const QMatrix4x4 &mvp;
+        QSize pixels;
+        double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+        bool behind = false;
+
+        void Take(const Vec3 &v)
+        {
+            const QVector4D clip = mvp.map(QVector4D(v.x, v.y, v.z, 1));
+            if (!(clip.w() > 1e-6f)) {
+                behind = true;
+                return;
+            }
             const double x = (double(clip.x()) / clip.w() * 0.5 + 0.5) * pixels.width();
             const double y = (double(clip.y()) / clip.w() * 0.5 + 0.5) * pixels.height();
-            if (!std::isfinite(x) || !std::isfinite(y))
-                return {};
+            if (!std::isfinite(x) || !std::isfinite(y)) {
+                behind = true;
+                return;
+            }
             x0 = std::min(x0, x);
             y0 = std::min(y0, y);
             x1 = std::max(x1, x);
             y1 = std::max(y1, y);
         }
-        constexpr double kMargin = 3;
-        const int left = int(std::max(0.0, std::floor(x0 - kMargin)));
-        const int bottom = int(std::max(0.0, std::floor(y0 - kMargin)));
-        const int right = int(std::min(double(pixels.width()), std::ceil(x1 + kMargin)));
-        const int top = int(std::min(double(pixels.height()), std::ceil(y1 + kMargin)));
-        if (right <= left || top <= bottom)
-            return QRect();
-        return QRect(left, bottom, right - left, top - bottom);
-    }
+
+        // The pixels covered, with a margin for lines and rounding; nothing when a point lay
+        // behind the eye (its picture cannot be bounded so).
+        std::optional<QRect> Covered() const
+        {
+            if (behind)
+                return {};
+            if (x0 > x1)
+                return QRect(); // no points
+            constexpr double kMargin = 3;
+            const int left = int(std::max(0.0, std::floor(x0 - kMargin)));
+            const int bottom = int(std::max(0.0, std::floor(y0 - kMargin)));
+            const int right = int(std::min(double(pixels.width()), std::ceil(x1 + kMargin)));
+            const int top = int(std::min(double(pixels.height()), std::ceil(y1 + kMargin)));
+            if (right <= left || top <= bottom)
+                return QRect();
+            return QRect(left, bottom, right - left, top - bottom);
+        }
+    };
 
     // Whether a part of the back buffer can be shown on its own (the rest of the window
     // keeping its picture); found out once per context.
@@ -1195,15 +1257,7 @@ private:
     std::vector<QMatrix4x4> mvps_;
     // The picture shown last: what it drew, so that a frame where only meshes moved draws
     // and shows just the part they cover.
-    struct ShownItem {
-        const MeshBuilder *mesh = nullptr;
-        std::weak_ptr<const MeshBuilder> alive;
-        std::uint64_t changeCount = 0;
-        QMatrix4x4 mvp;
-        // The box around the mesh in its own coordinates, found when it first moves.
-        bool boxKnown = false;
-        Vec3 low, high;
-    };
+    std::vector<Cover> covers_; // this frame's, by item
     std::vector<ShownItem> shown_;
     std::vector<double> description_, shownDescription_;
     bool shownValid_ = false;

@@ -299,8 +299,8 @@ TEST_F(GlCanvas, AMovingMeshRedrawsOnlyThePartItCovers)
         if (w->objectName() == "RMCanvasSurface")
             surface = w;
     ASSERT_NE(surface, nullptr);
-    // A wall behind, lit, a wireframe square and a line beside; a small square moves in front
-    // of the wall.
+    // A wall behind, lit, and a wireframe square beside it; a small square moves in front of
+    // the wall.
     auto wall = rm->CreateMeshBuilder();
     Square(*wall, 0, 0, 1.5f, 1);
     wall->SetColorRGB(0.2f, 0.6f, 1);
@@ -311,35 +311,48 @@ TEST_F(GlCanvas, AMovingMeshRedrawsOnlyThePartItCovers)
     frameMesh->SetQuality(kQualityWireframe);
     world->AddVisual(frameMesh);
     camera->AddLight(rm->CreateLightRGB(LightType::Directional, 0.8f, 0.8f, 0.8f));
-    auto moving = rm->CreateFrame(world);
-    auto small = rm->CreateMeshBuilder();
-    Square(*small, 0, 0, 0.2f, 0);
-    small->SetColorRGB(1, 0.5f, 0);
-    moving->AddVisual(small);
-    moving->SetPosition(world, -0.5f, 0, 0);
     const QImage first = Draw();
     const qint64 whole = qint64(first.width()) * first.height();
+    const int drawsOfAll = canvas->LastFrameStats().draws + 1; // and the moving mesh's
 
-    for (int step = 1; step <= 5; ++step) {
-        moving->SetPosition(world, -0.5f + 0.15f * float(step), 0.05f * float(step), 0);
-        canvas->Render();
-        const RMFrameStats stats = canvas->LastFrameStats();
-        EXPECT_GT(stats.pixelsDrawn, 0) << step;
-        EXPECT_LT(stats.pixelsDrawn, whole / 8) << step;
-        EXPECT_EQ(stats.partialFrames, 1) << step;
+    // The moving square is one face, or many small ones (a mesh bounded by its box).
+    FramePtr moving;
+    for (const int side : {1, 70}) {
+        SCOPED_TRACE(side);
+        if (moving)
+            world->DeleteChild(moving);
+        moving = rm->CreateFrame(world);
+        auto small = rm->CreateMeshBuilder();
+        for (int i = 0; i < side; ++i)
+            for (int j = 0; j < side; ++j)
+                Square(*small, -0.2f + (0.4f * float(i) + 0.2f) / float(side),
+                       -0.2f + (0.4f * float(j) + 0.2f) / float(side), 0.2f / float(side), 0);
+        small->SetColorRGB(1, 0.5f, 0);
+        moving->AddVisual(small);
+        moving->SetPosition(world, -0.5f, 0, 0);
+        Draw();
+        for (int step = 1; step <= 5; ++step) {
+            moving->SetPosition(world, -0.5f + 0.15f * float(step), 0.05f * float(step), 0);
+            canvas->Render();
+            const RMFrameStats stats = canvas->LastFrameStats();
+            EXPECT_GT(stats.pixelsDrawn, 0) << step;
+            EXPECT_LT(stats.pixelsDrawn, whole / 8) << step;
+            EXPECT_EQ(stats.partialFrames, 1) << step;
+            EXPECT_LT(stats.draws, drawsOfAll) << "the wireframe square lies outside the part";
+        }
+        QCoreApplication::processEvents();
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(surface->winId())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = Draw();
+        ASSERT_EQ(shown.size(), drawn.size());
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                differing += shown.pixel(x, y) != drawn.pixel(x, y);
+        EXPECT_EQ(differing, 0) << "pixels of the shown picture unlike a whole drawing";
     }
-    QCoreApplication::processEvents();
-    const QImage shown = QGuiApplication::primaryScreen()
-                             ->grabWindow(surface->winId())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
-    const QImage drawn = Draw();
-    ASSERT_EQ(shown.size(), drawn.size());
-    int differing = 0;
-    for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x)
-            differing += shown.pixel(x, y) != drawn.pixel(x, y);
-    EXPECT_EQ(differing, 0) << "pixels of the shown picture unlike a whole drawing";
 
     // Moved to where it stands: nothing drawn changes, nothing is drawn.
     moving->SetPosition(world, -0.5f + 0.15f * 5, 0.05f * 5, 0);
