@@ -19,10 +19,10 @@
 #include <QWindow>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <array>
 #include <unordered_map>
 
 namespace hf {
@@ -188,6 +188,10 @@ struct Uniform {
     {
         if (location < 0)
             return false;
+        if (n > kMaxFloats) {
+            count = -1; // too long to keep: sent every time
+            return true;
+        }
         if (count == n && std::equal(v, v + n, value.begin()))
             return false;
         std::copy(v, v + n, value.begin());
@@ -886,8 +890,9 @@ private:
             return;
         p.located = true;
         const std::pair<Uniform *, const char *> names[] = {
-            {&p.uMvp, "uMvp"},           {&p.uTex, "uTex"},          {&p.uEmissive, "uEmissive"},
-            {&p.uAmbient, "uAmbient"},   {&p.uDirDir, "uDirDir"},    {&p.uDirColor, "uDirColor"},
+            {&p.uMvp, "uMvp"},           {&p.uTex, "uTex"},
+            {&p.uEmissive, "uEmissive"}, {&p.uAmbient, "uAmbient"},
+            {&p.uDirDir, "uDirDir"},     {&p.uDirColor, "uDirColor"},
             {&p.uPointPos, "uPointPos"}, {&p.uPointColor, "uPointColor"}};
         for (const auto &[uniform, name] : names) {
             uniform->location = p.program->uniformLocation(name);
@@ -1021,11 +1026,11 @@ private:
         put({double(pixels.width()), double(pixels.height()), background.r, background.g,
              background.b});
         d.insert(d.end(), viewProjection.constData(), viewProjection.constData() + 16);
-        put({lights.ambient.r, lights.ambient.g, lights.ambient.b,
-             double(lights.dirDir.size()), double(lights.pointPos.size())});
+        put({lights.ambient.r, lights.ambient.g, lights.ambient.b, double(lights.dirDir.size()),
+             double(lights.pointPos.size())});
         for (std::size_t i = 0; i < lights.dirDir.size(); ++i)
-            put({lights.dirDir[i].x, lights.dirDir[i].y, lights.dirDir[i].z,
-                 lights.dirColor[i].x(), lights.dirColor[i].y(), lights.dirColor[i].z()});
+            put({lights.dirDir[i].x, lights.dirDir[i].y, lights.dirDir[i].z, lights.dirColor[i].x(),
+                 lights.dirColor[i].y(), lights.dirColor[i].z()});
         for (std::size_t i = 0; i < lights.pointPos.size(); ++i)
             put({lights.pointPos[i].x, lights.pointPos[i].y, lights.pointPos[i].z,
                  lights.pointColor[i].x(), lights.pointColor[i].y(), lights.pointColor[i].z()});
@@ -1217,8 +1222,7 @@ private:
             return;
         }
         if (!part->isEmpty())
-            copySubBuffer_(display_, winId(), part->x(), part->y(), part->width(),
-                           part->height());
+            copySubBuffer_(display_, winId(), part->x(), part->y(), part->width(), part->height());
     }
 
     // Buffers of meshes and textures that no longer exist.

@@ -291,7 +291,8 @@ TEST_F(GlCanvas, ARedrawLooksNothingUpAndSetsEachBufferUpOnce)
 // A frame where only a small mesh moved clears and draws just the part of the picture where it
 // stood and stands, and shows just that part; what the window then shows is the picture a
 // whole drawing makes, also where the mesh uncovered what lies behind it. A frame where
-// nothing drawn changed draws nothing.
+// nothing drawn changed draws nothing. (It reads the picture back from the display, so it runs
+// while no other test's window can lie over the canvas.)
 TEST_F(GlCanvas, AMovingMeshRedrawsOnlyThePartItCovers)
 {
     QWindow *surface = nullptr;
