@@ -60,6 +60,22 @@ void runEventsFor(double seconds)
 
 enum class Motion { None, Playback, Spin };
 
+// Counts the paints of widgets outside the canvas: a tick of the animation timer should
+// repaint none of them.
+struct PaintCounter : QObject {
+    QWidget *canvas = nullptr;
+    int paints = 0;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            auto *w = qobject_cast<QWidget *>(o);
+            if (w && w != canvas && !canvas->isAncestorOf(w))
+                ++paints;
+        }
+        return false;
+    }
+};
+
 // The window's CPU over range(0) seconds while `motion` runs, after one second to settle.
 void measureWindowCpu(benchmark::State &state, Motion motion)
 {
@@ -96,15 +112,43 @@ void measureWindowCpu(benchmark::State &state, Motion motion)
     const double seconds = static_cast<double>(state.range(0));
     double share = 0;
     double frames = 0;
+    int ticks = 0;
+    qint64 pixels = 0;
+    PaintCounter painted;
+    painted.canvas = editor.window->RMCanvas1;
+    auto *timer = editor.window->findChild<QTimer *>("Timer1");
+    QMetaObject::Connection counting;
+    if (timer)
+        counting = QObject::connect(timer, &QTimer::timeout, [&] {
+            ++ticks;
+            pixels += editor.window->RMCanvas1->LastFrameStats().pixelsDrawn;
+        });
     for (auto _ : state) {
         const std::uint64_t swapsStart = editor.window->RMCanvas1->SwapCount();
+        ticks = 0;
+        pixels = 0;
+        painted.paints = 0;
+        qApp->installEventFilter(&painted);
         const double cpuStart = processCpuSeconds();
         runEventsFor(seconds);
         share = (processCpuSeconds() - cpuStart) / seconds;
+        qApp->removeEventFilter(&painted);
         frames = static_cast<double>(editor.window->RMCanvas1->SwapCount() - swapsStart);
     }
+    QObject::disconnect(counting);
     state.counters["core_share_percent"] = 100 * share;
     state.counters["frames_per_second"] = frames / seconds;
+    // Each tick of the 40 ms timer shows one picture, and repaints nothing else of the window.
+    state.counters["frames_per_tick"] = ticks > 0 ? frames / ticks : 0;
+    state.counters["other_paints_per_second"] = painted.paints / seconds;
+    // The share of the canvas a frame clears and draws over (the frame before each tick).
+    const double canvasPixels = double(editor.window->RMCanvas1->width())
+                                * editor.window->RMCanvas1->height()
+                                * editor.window->RMCanvas1->devicePixelRatio()
+                                * editor.window->RMCanvas1->devicePixelRatio();
+    state.counters["drawn_share_percent"] = frames > 0 && ticks > 0 && canvasPixels > 0
+                                                ? 100 * double(pixels) / ticks / canvasPixels
+                                                : 0;
     state.counters["canvas_w"] = editor.window->RMCanvas1->width();
     state.counters["canvas_h"] = editor.window->RMCanvas1->height();
 }

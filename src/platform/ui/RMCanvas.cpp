@@ -18,7 +18,12 @@
 #include <QPlatformSurfaceEvent>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace hf {
@@ -189,15 +194,58 @@ struct DrawItem {
     Transform world;
 };
 
+// A uniform of a program: where it is, found once, and the value it was last given, so that
+// a value it holds already is not sent again.
+struct Uniform {
+    static constexpr int kMaxFloats = 24; // eight lights of three components
+    int location = -1;
+    int count = -1; // floats held; -1 before the first value
+    std::array<float, kMaxFloats> value{};
+
+    // Takes n floats; true when they differ from those held (the caller then sends them).
+    bool Changes(const float *v, int n)
+    {
+        if (location < 0)
+            return false;
+        if (n > kMaxFloats) {
+            count = -1; // too long to keep: sent every time
+            return true;
+        }
+        if (count == n && std::equal(v, v + n, value.begin()))
+            return false;
+        std::copy(v, v + n, value.begin());
+        count = n;
+        return true;
+    }
+};
+
 struct Program {
     std::unique_ptr<QOpenGLShaderProgram> program;
     int aPos = -1, aCentre = -1, aNormal = -1, aUV = -1, aColor = -1;
+    bool located = false;
+    Uniform uMvp, uTex, uEmissive, uAmbient, uDirDir, uDirColor, uPointPos, uPointColor;
 };
 
 struct SceneLights {
     ColorF ambient;
     std::vector<Vec3d> dirDir, pointPos;
     std::vector<QVector3D> dirColor, pointColor;
+    void clear()
+    {
+        ambient = {};
+        dirDir.clear();
+        pointPos.clear();
+        dirColor.clear();
+        pointColor.clear();
+    }
+};
+
+// Where a buffer's vertices are pointed at: the buffer and the attribute locations of the
+// program that reads them (variants may place their attributes differently).
+struct AttributeLayout {
+    GLuint buffer = 0;
+    int aPos = -1, aCentre = -1, aNormal = -1, aUV = -1, aColor = -1;
+    bool operator==(const AttributeLayout &) const = default;
 };
 
 } // namespace
@@ -251,8 +299,7 @@ public:
     {
         if (!isExposed() || !MakeCurrent())
             return;
-        paintGL();
-        context_->swapBuffers(this);
+        Show(paintGL(CanShowPart()));
         ++swaps;
     }
 
@@ -262,7 +309,7 @@ public:
     {
         if (!MakeCurrent())
             return {};
-        paintGL();
+        paintGL(false);
         const qreal dpr = devicePixelRatio();
         const QSize pixels = DevicePixels();
         QImage image(pixels, QImage::Format_RGBA8888);
@@ -277,6 +324,8 @@ public:
         if (isExposed()) {
             context_->swapBuffers(this);
             ++swaps;
+        } else {
+            shownValid_ = false; // drawn, not shown
         }
         // OpenGL's rows go bottom first.
         image = image.mirrored().convertToFormat(QImage::Format_RGB32);
@@ -385,8 +434,7 @@ private:
             context_->doneCurrent();
         context_.reset();
         gl_ = nullptr;
-        enabledArrays_ = 0;
-        edgeFlags_ = false;
+        drawState_ = {};
     }
 
     void initializeGL()
@@ -439,6 +487,7 @@ private:
         gl_->glViewport(0, 0, 1, 1);
         gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         SetDrawState();
+        drawState_ = {};
         const QVector3D zero, one(1, 1, 1);
         // A program that does not build ends the warm-up; the failure is reported.
         [&] {
@@ -470,27 +519,23 @@ private:
                             }
                         }
                         for (const GLenum mode : {GL_FILL, GL_LINE, GL_POINT}) {
-                            gl_->glPolygonMode(GL_FRONT_AND_BACK, mode);
-                            BindAttributes(*p, mode == GL_LINE);
+                            SetPolygonMode(mode);
+                            PointAttributes(*p, vbo, mode == GL_LINE);
                             gl_->glDrawArrays(GL_TRIANGLES, 0, 3);
-                            UnbindAttributes();
                         }
                         if (!lit && !textured) {
                             // Faces without area are drawn as lines.
-                            gl_->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-                            BindAttributes(*p, false);
+                            SetPolygonMode(GL_FILL);
+                            PointAttributes(*p, vbo, false);
                             gl_->glDrawArrays(GL_LINES, 3, 2);
-                            UnbindAttributes();
                         }
                     }
         }();
         gl_->glFinish();
+        EndDrawing();
         gl_->glBindTexture(GL_TEXTURE_2D, 0);
         gl_->glDeleteTextures(1, &texture);
-        gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
         gl_->glDeleteBuffers(1, &vbo);
-        gl_->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        gl_->glUseProgram(0);
     }
 
     // The shader variant, built on first use.
@@ -524,26 +569,36 @@ private:
         return &programs_.emplace(key, std::move(p)).first->second;
     }
 
-    void paintGL()
+    // Draws the scene. When it may, and only what moved differs from the picture shown last,
+    // it draws only the part of the picture that changed and gives it (in GL's window
+    // coordinates, empty when nothing changed); otherwise it draws the whole picture.
+    std::optional<QRect> paintGL(bool partAllowed)
     {
+        const RMFrameStats last = stats;
         stats = {};
+        const bool owed = canvas_->owed_;
         canvas_->drawnAt_ = ChangeClock::Now();
         canvas_->owed_ = false;
-        if (failed || !gl_)
-            return;
+        if (failed || !gl_) {
+            shownValid_ = false;
+            return {};
+        }
         const QSize pixels = DevicePixels();
         gl_->glViewport(0, 0, pixels.width(), pixels.height());
         const ColorF b = Unpack(canvas_->GetScene()->GetSceneBackground());
         gl_->glClearColor(b.r, b.g, b.b, 1);
-        gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const Viewport &vp = *canvas_->GetViewport();
-        if (!vp.GetCamera())
-            return;
+        if (!vp.GetCamera()) {
+            gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            shownValid_ = false;
+            return {};
+        }
 
         // Gather what to draw and the lights, in scene coordinates.
-        std::vector<DrawItem> items;
-        SceneLights lights;
-        Collect(canvas_->GetScene(), Transform{}, items, lights);
+        items_.clear();
+        lights_.clear();
+        Collect(canvas_->GetScene(), Transform{}, items_, lights_);
+        const SceneLights &lights = lights_;
         const int nd = std::min<int>(8, int(lights.dirDir.size()));
         const int np = std::min<int>(8, int(lights.pointPos.size()));
 
@@ -561,82 +616,129 @@ private:
 
         SetDrawState();
 
-        std::vector<QVector3D> dirDir(static_cast<std::size_t>(nd)),
-            pointPos(static_cast<std::size_t>(np));
-        for (const DrawItem &item : items) {
-            MeshBuffers &buf = BuffersFor(*item.mesh);
+        // Every mesh's buffer is brought up to date before anything is drawn: building one
+        // binds buffers and may delete and make them, which the state kept below must not miss.
+        buffers_.clear();
+        for (const DrawItem &item : items_)
+            buffers_.push_back(&BuffersFor(*item.mesh));
+
+        mvps_.clear();
+        for (const DrawItem &item : items_)
+            mvps_.push_back(viewProjection * ToQMatrix(item.world));
+        Describe(pixels, b, viewProjection, lights);
+        covers_.assign(items_.size(), Cover{});
+        const std::optional<QRect> part =
+            partAllowed && !owed ? ChangedPart(pixels) : std::optional<QRect>{};
+        Remember();
+        if (part && part->isEmpty()) {
+            stats = last; // the picture shown is still the last one drawn
+            return part;
+        }
+        if (part) {
+            gl_->glEnable(GL_SCISSOR_TEST);
+            gl_->glScissor(part->x(), part->y(), part->width(), part->height());
+            ++stats.partialFrames;
+        }
+        gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        stats.pixelsDrawn = part ? qint64(part->width()) * part->height()
+                                 : qint64(pixels.width()) * pixels.height();
+
+        float dirColor[Uniform::kMaxFloats], pointColor[Uniform::kMaxFloats];
+        float dirDir[Uniform::kMaxFloats], pointPos[Uniform::kMaxFloats];
+        for (int i = 0; i < nd; ++i)
+            PutVector(dirColor, i, lights.dirColor[std::size_t(i)]);
+        for (int i = 0; i < np; ++i)
+            PutVector(pointColor, i, lights.pointColor[std::size_t(i)]);
+
+        drawState_ = {};
+        for (std::size_t at = 0; at < items_.size(); ++at) {
+            const DrawItem &item = items_[at];
+            const MeshBuffers &buf = *buffers_[at];
             if (buf.triangleVertices == 0 && buf.lineVertices == 0)
                 continue;
-            const QMatrix4x4 mvp = viewProjection * ToQMatrix(item.world);
+            // A mesh wholly outside the part drawn leaves its pixels as they are.
+            const Cover &cover = covers_[at];
+            if (part && cover.known && cover.rect && !cover.rect->intersects(*part))
+                continue;
+            const QMatrix4x4 &mvp = mvps_[at];
             // The lights in the mesh's own coordinates: the shaders then need no normal
             // transform per vertex.
             const Transform toMesh = item.world.Inverse();
             for (int i = 0; i < nd; ++i) {
                 const Vec3d d = toMesh.r * lights.dirDir[std::size_t(i)];
-                dirDir[std::size_t(i)] = QVector3D(float(d.x), float(d.y), float(d.z));
+                PutVector(dirDir, i, QVector3D(float(d.x), float(d.y), float(d.z)));
             }
             for (int i = 0; i < np; ++i) {
                 const Vec3d q = toMesh.Apply(lights.pointPos[std::size_t(i)]);
-                pointPos[std::size_t(i)] = QVector3D(float(q.x), float(q.y), float(q.z));
+                PutVector(pointPos, i, QVector3D(float(q.x), float(q.y), float(q.z)));
             }
-            gl_->glBindBuffer(GL_ARRAY_BUFFER, buf.vbo);
             const int quality = item.mesh->GetQuality();
             const int fill = quality & 0xC0;
             const bool lit = (quality & 8) != 0;
             const GLenum mode = fill == 0 ? GL_POINT : (fill == 64 ? GL_LINE : GL_FILL);
-            gl_->glPolygonMode(GL_FRONT_AND_BACK, mode);
             for (const Batch &batch : buf.batches) {
-                const GLuint tex = batch.texture ? TextureId(*batch.texture) : 0;
+                GLuint tex = 0;
+                if (batch.texture) {
+                    const int uploaded = stats.texturesUploaded;
+                    tex = TextureId(*batch.texture);
+                    if (stats.texturesUploaded != uploaded)
+                        drawState_.textureKnown = false; // the upload bound it
+                }
                 Program *p = ProgramFor(lit, tex != 0, nd, np);
-                if (!p)
-                    return;
-                p->program->bind();
-                p->program->setUniformValue("uMvp", mvp);
+                if (!p) {
+                    EndDrawing();
+                    return {};
+                }
+                UseProgram(*p);
+                SetMatrix(p->uMvp, mvp);
                 if (tex) {
-                    gl_->glActiveTexture(GL_TEXTURE0);
-                    gl_->glBindTexture(GL_TEXTURE_2D, tex);
-                    p->program->setUniformValue("uTex", 0);
+                    BindTexture(tex);
+                    const float unit = 0;
+                    if (p->uTex.Changes(&unit, 1))
+                        gl_->glUniform1i(p->uTex.location, 0);
                 }
                 if (lit) {
                     const ColorF e = batch.material ? batch.material->GetEmissive() : ColorF{};
                     const ColorF a =
                         batch.material ? batch.material->GetAmbient() : ColorF{1, 1, 1};
-                    p->program->setUniformValue("uEmissive", QVector3D(e.r, e.g, e.b));
+                    SetVectors(p->uEmissive, QVector3D(e.r, e.g, e.b));
                     // The scene's ambient light reaches a face as its material lets it.
-                    p->program->setUniformValue("uAmbient", QVector3D(lights.ambient.r * a.r,
-                                                                      lights.ambient.g * a.g,
-                                                                      lights.ambient.b * a.b));
+                    SetVectors(p->uAmbient,
+                               QVector3D(lights.ambient.r * a.r, lights.ambient.g * a.g,
+                                         lights.ambient.b * a.b));
                     if (nd) {
-                        p->program->setUniformValueArray("uDirDir", dirDir.data(), nd);
-                        p->program->setUniformValueArray("uDirColor", lights.dirColor.data(), nd);
+                        SetVectors(p->uDirDir, dirDir, nd);
+                        SetVectors(p->uDirColor, dirColor, nd);
                     }
                     if (np) {
-                        p->program->setUniformValueArray("uPointPos", pointPos.data(), np);
-                        p->program->setUniformValueArray("uPointColor", lights.pointColor.data(),
-                                                         np);
+                        SetVectors(p->uPointPos, pointPos, np);
+                        SetVectors(p->uPointColor, pointColor, np);
                     }
                 }
-                BindAttributes(*p, mode == GL_LINE);
+                SetPolygonMode(mode);
+                PointAttributes(*p, buf.vbo, mode == GL_LINE);
                 gl_->glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
+                ++stats.draws;
                 stats.trianglesDrawn += batch.count / 3;
             }
             if (buf.lineVertices) {
                 // Faces without area show as their edges, in their own colour, unlit.
-                gl_->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
                 Program *p = ProgramFor(false, false, 0, 0);
-                if (!p)
-                    return;
-                p->program->bind();
-                p->program->setUniformValue("uMvp", mvp);
-                BindAttributes(*p, false);
+                if (!p) {
+                    EndDrawing();
+                    return {};
+                }
+                UseProgram(*p);
+                SetMatrix(p->uMvp, mvp);
+                SetPolygonMode(GL_FILL);
+                PointAttributes(*p, buf.vbo, false);
                 gl_->glDrawArrays(GL_LINES, buf.lineFirst, buf.lineVertices);
+                ++stats.draws;
             }
         }
-        UnbindAttributes();
-        gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
-        gl_->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        gl_->glUseProgram(0);
+        EndDrawing();
         Purge();
+        return part;
     }
 
 private:
@@ -654,7 +756,9 @@ private:
     void Collect(const FramePtr &scene, const Transform &sceneParent, std::vector<DrawItem> &items,
                  SceneLights &lights)
     {
-        std::vector<std::pair<const Frame *, Transform>> pending{{scene.get(), sceneParent}};
+        std::vector<std::pair<const Frame *, Transform>> &pending = pending_;
+        pending.clear();
+        pending.emplace_back(scene.get(), sceneParent);
         while (!pending.empty()) {
             const auto [frame, parentWorld] = pending.back();
             pending.pop_back();
@@ -991,59 +1095,384 @@ private:
         return e.id;
     }
 
-    // Points the program's attributes at the bound buffer. The arrays stay enabled from one
-    // draw to the next and only those the program does not read are disabled: the software
-    // renderer keeps a few kilobytes for every draw that changes which arrays are enabled,
-    // until the frame is drawn, which for a scene of many small meshes is more than the
-    // meshes themselves.
-    void BindAttributes(const Program &p, bool edges)
+    // The pixels a mesh covers where it stands, once found: nothing when they cannot be
+    // bounded (part of it behind the eye).
+    struct Cover {
+        bool known = false;
+        std::optional<QRect> rect;
+    };
+    struct ShownItem {
+        const MeshBuilder *mesh = nullptr;
+        std::weak_ptr<const MeshBuilder> alive;
+        std::uint64_t changeCount = 0;
+        QMatrix4x4 mvp;
+        Cover cover; // at mvp
+        // The box around a large mesh in its own coordinates, found when it first moves.
+        bool boxKnown = false;
+        Vec3 low, high;
+    };
+
+    // The GL state the draw loop leaves between draws, so that each draw changes only what
+    // differs from the one before.
+    struct DrawState {
+        const Program *program = nullptr;
+        AttributeLayout layout;
+        bool layoutKnown = false;
+        std::uint64_t enabled = 0; // attribute locations whose arrays are on
+        GLuint edgeBuffer = 0;     // the buffer the edge flags are read from; 0 when off
+        GLenum polygonMode = GL_FILL;
+        GLuint texture = 0;
+        bool textureKnown = false;
+    };
+
+    static void PutVector(float *to, int i, const QVector3D &v)
     {
+        to[3 * i] = v.x();
+        to[3 * i + 1] = v.y();
+        to[3 * i + 2] = v.z();
+    }
+
+    // Finds the program's uniforms, once.
+    void Locate(Program &p)
+    {
+        if (p.located)
+            return;
+        p.located = true;
+        const std::pair<Uniform *, const char *> names[] = {
+            {&p.uMvp, "uMvp"},           {&p.uTex, "uTex"},
+            {&p.uEmissive, "uEmissive"}, {&p.uAmbient, "uAmbient"},
+            {&p.uDirDir, "uDirDir"},     {&p.uDirColor, "uDirColor"},
+            {&p.uPointPos, "uPointPos"}, {&p.uPointColor, "uPointColor"}};
+        for (const auto &[uniform, name] : names) {
+            uniform->location = p.program->uniformLocation(name);
+            ++stats.namedLookups;
+        }
+    }
+
+    void UseProgram(Program &p)
+    {
+        Locate(p);
+        if (drawState_.program == &p)
+            return;
+        p.program->bind();
+        drawState_.program = &p;
+        ++stats.programBinds;
+    }
+
+    void SetMatrix(Uniform &u, const QMatrix4x4 &m)
+    {
+        if (u.Changes(m.constData(), 16))
+            gl_->glUniformMatrix4fv(u.location, 1, GL_FALSE, m.constData());
+    }
+
+    void SetVectors(Uniform &u, const float *v, int count)
+    {
+        if (u.Changes(v, 3 * count))
+            gl_->glUniform3fv(u.location, count, v);
+    }
+
+    void SetVectors(Uniform &u, const QVector3D &v)
+    {
+        float f[3];
+        PutVector(f, 0, v);
+        SetVectors(u, f, 1);
+    }
+
+    void SetPolygonMode(GLenum mode)
+    {
+        if (drawState_.polygonMode == mode)
+            return;
+        gl_->glPolygonMode(GL_FRONT_AND_BACK, mode);
+        drawState_.polygonMode = mode;
+    }
+
+    void BindTexture(GLuint id)
+    {
+        if (drawState_.textureKnown && drawState_.texture == id)
+            return;
+        gl_->glActiveTexture(GL_TEXTURE0);
+        gl_->glBindTexture(GL_TEXTURE_2D, id);
+        drawState_.texture = id;
+        drawState_.textureKnown = true;
+    }
+
+    // Points the program's attributes at the buffer's vertices unless they point there
+    // already, with the arrays the program reads on and the others off.
+    void PointAttributes(const Program &p, GLuint buffer, bool edges)
+    {
+        DrawState &s = drawState_;
+        const AttributeLayout layout{buffer, p.aPos, p.aCentre, p.aNormal, p.aUV, p.aColor};
         const int stride = sizeof(GpuVertex);
-        std::uint32_t wanted = 0;
-        auto attr = [&](int loc, int size, GLenum type, bool normalise, std::size_t offset) {
-            if (loc < 0 || loc >= 32)
-                return;
-            const std::uint32_t bit = std::uint32_t{1} << loc;
-            wanted |= bit;
-            if (!(enabledArrays_ & bit))
-                gl_->glEnableVertexAttribArray(GLuint(loc));
-            gl_->glVertexAttribPointer(GLuint(loc), size, type, normalise, stride,
-                                       reinterpret_cast<const void *>(offset));
-        };
-        attr(p.aPos, 3, GL_FLOAT, false, offsetof(GpuVertex, pos));
-        attr(p.aCentre, 3, GL_FLOAT, false, offsetof(GpuVertex, centre));
-        attr(p.aNormal, 3, GL_FLOAT, false, offsetof(GpuVertex, normal));
-        attr(p.aUV, 2, GL_FLOAT, false, offsetof(GpuVertex, uv));
-        attr(p.aColor, 4, GL_UNSIGNED_BYTE, true, offsetof(GpuVertex, color));
-        DisableArrays(enabledArrays_ & ~wanted);
-        enabledArrays_ = wanted;
+        const bool repoint = !s.layoutKnown || !(s.layout == layout);
+        if (repoint || (edges && s.edgeBuffer != buffer))
+            gl_->glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        if (repoint) {
+            std::uint64_t wanted = 0;
+            auto attr = [&](int loc, int size, GLenum type, bool normalise, std::size_t offset) {
+                if (loc < 0 || loc >= 64) // GL offers far fewer attributes than 64
+                    return;
+                wanted |= std::uint64_t{1} << loc;
+                gl_->glVertexAttribPointer(GLuint(loc), size, type, normalise, stride,
+                                           reinterpret_cast<const void *>(offset));
+            };
+            attr(p.aPos, 3, GL_FLOAT, false, offsetof(GpuVertex, pos));
+            attr(p.aCentre, 3, GL_FLOAT, false, offsetof(GpuVertex, centre));
+            attr(p.aNormal, 3, GL_FLOAT, false, offsetof(GpuVertex, normal));
+            attr(p.aUV, 2, GL_FLOAT, false, offsetof(GpuVertex, uv));
+            attr(p.aColor, 4, GL_UNSIGNED_BYTE, true, offsetof(GpuVertex, color));
+            SetEnabledArrays(wanted);
+            s.layout = layout;
+            s.layoutKnown = true;
+            ++stats.attributeSetups;
+        }
         // Edge flags keep the inner diagonals of four-cornered faces out of the wireframe.
-        if (edges) {
-            if (!edgeFlags_)
+        if (edges && s.edgeBuffer != buffer) {
+            if (s.edgeBuffer == 0)
                 gl_->glEnableClientState(GL_EDGE_FLAG_ARRAY);
             gl_->glEdgeFlagPointer(stride,
                                    reinterpret_cast<const void *>(offsetof(GpuVertex, edge)));
-        } else if (edgeFlags_) {
+            s.edgeBuffer = buffer;
+        } else if (!edges && s.edgeBuffer != 0) {
             gl_->glDisableClientState(GL_EDGE_FLAG_ARRAY);
+            s.edgeBuffer = 0;
         }
-        edgeFlags_ = edges;
     }
 
-    // Every array disabled, at the end of a frame.
-    void UnbindAttributes()
+    void SetEnabledArrays(std::uint64_t wanted)
     {
-        DisableArrays(enabledArrays_);
-        enabledArrays_ = 0;
-        if (edgeFlags_)
+        const std::uint64_t on = wanted & ~drawState_.enabled, off = drawState_.enabled & ~wanted;
+        for (GLuint loc = 0; loc < 64 && (on | off) >> loc; ++loc) {
+            if (on >> loc & 1)
+                gl_->glEnableVertexAttribArray(loc);
+            if (off >> loc & 1)
+                gl_->glDisableVertexAttribArray(loc);
+        }
+        drawState_.enabled = wanted;
+    }
+
+    // Leaves the context as the drawing found it: no arrays on, no buffer, no program, faces
+    // filled.
+    void EndDrawing()
+    {
+        SetEnabledArrays(0);
+        if (drawState_.edgeBuffer)
             gl_->glDisableClientState(GL_EDGE_FLAG_ARRAY);
-        edgeFlags_ = false;
+        gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        SetPolygonMode(GL_FILL);
+        gl_->glUseProgram(0);
+        gl_->glDisable(GL_SCISSOR_TEST);
+        drawState_ = {};
     }
 
-    void DisableArrays(std::uint32_t arrays)
+    // Everything the picture depends on but where the meshes stand: the size, the background,
+    // the camera, the lights, and each mesh's look as drawn.
+    void Describe(const QSize &pixels, const ColorF &background, const QMatrix4x4 &viewProjection,
+                  const SceneLights &lights)
     {
-        for (int loc = 0; arrays != 0; ++loc, arrays >>= 1)
-            if (arrays & 1)
-                gl_->glDisableVertexAttribArray(GLuint(loc));
+        std::vector<double> &d = description_;
+        d.clear();
+        auto put = [&](std::initializer_list<double> values) { d.insert(d.end(), values); };
+        put({double(pixels.width()), double(pixels.height()), background.r, background.g,
+             background.b});
+        d.insert(d.end(), viewProjection.constData(), viewProjection.constData() + 16);
+        put({lights.ambient.r, lights.ambient.g, lights.ambient.b, double(lights.dirDir.size()),
+             double(lights.pointPos.size())});
+        for (std::size_t i = 0; i < lights.dirDir.size(); ++i)
+            put({lights.dirDir[i].x, lights.dirDir[i].y, lights.dirDir[i].z, lights.dirColor[i].x(),
+                 lights.dirColor[i].y(), lights.dirColor[i].z()});
+        for (std::size_t i = 0; i < lights.pointPos.size(); ++i)
+            put({lights.pointPos[i].x, lights.pointPos[i].y, lights.pointPos[i].z,
+                 lights.pointColor[i].x(), lights.pointColor[i].y(), lights.pointColor[i].z()});
+        for (std::size_t at = 0; at < items_.size(); ++at) {
+            const MeshBuffers &buf = *buffers_[at];
+            put({double(items_[at].mesh->GetQuality()), double(buf.batches.size())});
+            for (const Batch &batch : buf.batches) {
+                const ColorF e = batch.material ? batch.material->GetEmissive() : ColorF{-1, 0, 0};
+                const ColorF a = batch.material ? batch.material->GetAmbient() : ColorF{-1, 0, 0};
+                put({e.r, e.g, e.b, a.r, a.g, a.b,
+                     batch.texture ? double(batch.texture->GetChangeCount()) : -1.0});
+            }
+        }
+    }
+
+    // What this frame draws, for the next to compare with once it is shown.
+    void Remember()
+    {
+        shown_.resize(items_.size());
+        for (std::size_t at = 0; at < items_.size(); ++at) {
+            MeshBuilder &mesh = *items_[at].mesh;
+            ShownItem &s = shown_[at];
+            if (s.mesh != &mesh || s.alive.expired() || s.changeCount != buffers_[at]->changeCount)
+                s.boxKnown = false;
+            s.cover = covers_[at];
+            s.mesh = &mesh;
+            s.alive = mesh.weak_from_this();
+            s.changeCount = buffers_[at]->changeCount;
+            s.mvp = mvps_[at];
+        }
+        std::swap(shownDescription_, description_);
+        shownValid_ = true;
+    }
+
+    // The part of the picture shown last that this frame changes: where the meshes that moved
+    // stood and where they stand now. Nothing when more than that changed, or when the part
+    // is most of the picture anyway.
+    std::optional<QRect> ChangedPart(const QSize &pixels)
+    {
+        if (!shownValid_ || shown_.size() != items_.size() || description_ != shownDescription_)
+            return {};
+        QRect part;
+        for (std::size_t at = 0; at < items_.size(); ++at) {
+            ShownItem &s = shown_[at];
+            if (s.mesh != items_[at].mesh || s.alive.expired()
+                || s.changeCount != buffers_[at]->changeCount)
+                return {};
+            const MeshBuffers &buf = *buffers_[at];
+            if (buf.triangleVertices == 0 && buf.lineVertices == 0) {
+                covers_[at] = {true, QRect()};
+                continue;
+            }
+            if (!s.cover.known)
+                s.cover = {true, Covered(s, s.mvp, pixels)};
+            if (s.mvp == mvps_[at]) {
+                covers_[at] = s.cover;
+                continue;
+            }
+            covers_[at] = {true, Covered(s, mvps_[at], pixels)};
+            if (!s.cover.rect || !covers_[at].rect)
+                return {};
+            part |= *s.cover.rect | *covers_[at].rect;
+        }
+        if (qint64(part.width()) * part.height() * 4 > qint64(pixels.width()) * pixels.height() * 3)
+            return {};
+        return part;
+    }
+
+    // The pixels the mesh covers seen through mvp; nothing when they cannot be bounded.
+    std::optional<QRect> Covered(ShownItem &s, const QMatrix4x4 &mvp, const QSize &pixels)
+    {
+        // A small mesh's own corners bound it closest; a large one's box costs less.
+        const MeshGeometry &g = s.mesh->GetGeometry();
+        const MeshFaces &faces = s.mesh->GetFaceArrays();
+        ScreenBox box{mvp, pixels};
+        if (g.triangles.size() * 3 + g.lines.size() * 2 <= kCornersProjected) {
+            for (const auto &t : g.triangles)
+                for (int k = 0; k < 3; ++k)
+                    box.Take(faces.Corners(t.face)[t.corner(k)]);
+            for (const auto &l : g.lines) {
+                box.Take(l.a);
+                box.Take(l.b);
+            }
+            return box.Covered();
+        }
+        if (!s.boxKnown) {
+            BoxOf(g, faces, s.low, s.high);
+            s.boxKnown = true;
+        }
+        for (int k = 0; k < 8; ++k)
+            box.Take({k & 1 ? s.high.x : s.low.x, k & 2 ? s.high.y : s.low.y,
+                      k & 4 ? s.high.z : s.low.z});
+        return box.Covered();
+    }
+
+    // The box around every corner of a mesh's triangles and lines, in its own coordinates.
+    static void BoxOf(const MeshGeometry &g, const MeshFaces &faces, Vec3 &low, Vec3 &high)
+    {
+        low = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+               std::numeric_limits<float>::max()};
+        high = {-low.x, -low.y, -low.z};
+        auto take = [&](const Vec3 &v) {
+            low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
+            high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
+        };
+        for (const auto &t : g.triangles)
+            for (int k = 0; k < 3; ++k)
+                take(faces.Corners(t.face)[t.corner(k)]);
+        for (const auto &l : g.lines) {
+            take(l.a);
+            take(l.b);
+        }
+    }
+
+    // The window pixels (GL's window coordinates, bottom row first) points fall on.
+    static constexpr std::size_t kCornersProjected = 12288;
+    struct ScreenBox {
+        const QMatrix4x4 &mvp;
+        QSize pixels;
+        double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+        bool behind = false;
+
+        void Take(const Vec3 &v)
+        {
+            const QVector4D clip = mvp.map(QVector4D(v.x, v.y, v.z, 1));
+            if (!(clip.w() > 1e-6f)) {
+                behind = true;
+                return;
+            }
+            const double x = (double(clip.x()) / clip.w() * 0.5 + 0.5) * pixels.width();
+            const double y = (double(clip.y()) / clip.w() * 0.5 + 0.5) * pixels.height();
+            if (!std::isfinite(x) || !std::isfinite(y)) {
+                behind = true;
+                return;
+            }
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+
+        // The pixels covered, with a margin for lines and rounding; nothing when a point lay
+        // behind the eye (its picture cannot be bounded so).
+        std::optional<QRect> Covered() const
+        {
+            if (behind)
+                return {};
+            if (x0 > x1)
+                return QRect(); // no points
+            constexpr double kMargin = 3;
+            const int left = int(std::max(0.0, std::floor(x0 - kMargin)));
+            const int bottom = int(std::max(0.0, std::floor(y0 - kMargin)));
+            const int right = int(std::min(double(pixels.width()), std::ceil(x1 + kMargin)));
+            const int top = int(std::min(double(pixels.height()), std::ceil(y1 + kMargin)));
+            if (right <= left || top <= bottom)
+                return QRect();
+            return QRect(left, bottom, right - left, top - bottom);
+        }
+    };
+
+    // Whether a part of the back buffer can be shown on its own (the rest of the window
+    // keeping its picture); found out once per context.
+    bool CanShowPart()
+    {
+        if (partChecked_)
+            return copySubBuffer_ != nullptr;
+        partChecked_ = true;
+#if QT_CONFIG(xcb)
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !x11->display() || !context_->nativeInterface<QNativeInterface::QGLXContext>())
+            return false;
+        using QueryExtensions = const char *(*)(Display *, int);
+        const auto query =
+            reinterpret_cast<QueryExtensions>(context_->getProcAddress("glXQueryExtensionsString"));
+        const char *extensions = query ? query(x11->display(), 0) : nullptr;
+        if (!extensions || !QByteArray(extensions).split(' ').contains("GLX_MESA_copy_sub_buffer"))
+            return false;
+        display_ = x11->display();
+        copySubBuffer_ =
+            reinterpret_cast<CopySubBuffer>(context_->getProcAddress("glXCopySubBufferMESA"));
+#endif
+        return copySubBuffer_ != nullptr;
+    }
+
+    // Shows the picture drawn: the whole of it, or only the part given.
+    void Show(const std::optional<QRect> &part)
+    {
+        if (!part || !copySubBuffer_) {
+            context_->swapBuffers(this);
+            return;
+        }
+        if (!part->isEmpty())
+            copySubBuffer_(display_, winId(), part->x(), part->y(), part->width(), part->height());
     }
 
     // Buffers of meshes and textures that no longer exist.
@@ -1075,12 +1504,26 @@ private:
     std::unique_ptr<QOpenGLContext> context_;
     QOpenGLFunctions_2_1 *gl_ = nullptr;
     std::unordered_map<int, Program> programs_;
-    // The vertex attribute arrays enabled (a bit per location), and the edge flag array.
-    std::uint32_t enabledArrays_ = 0;
-    bool edgeFlags_ = false;
     std::unordered_map<MeshBuilder *, MeshBuffers> meshes_;
     std::vector<std::unique_ptr<SharedBuffer>> shared_;
     std::unordered_map<Texture *, TextureEntry> textures_;
+    // What a frame draws, kept from frame to frame so that drawing one allocates nothing.
+    std::vector<DrawItem> items_;
+    std::vector<MeshBuffers *> buffers_;
+    SceneLights lights_;
+    std::vector<std::pair<const Frame *, Transform>> pending_;
+    DrawState drawState_;
+    std::vector<QMatrix4x4> mvps_;
+    // The picture shown last: what it drew, so that a frame where only meshes moved draws
+    // and shows just the part they cover.
+    std::vector<Cover> covers_; // this frame's, by item
+    std::vector<ShownItem> shown_;
+    std::vector<double> description_, shownDescription_;
+    bool shownValid_ = false;
+    bool partChecked_ = false;
+    using CopySubBuffer = void (*)(Display *, WId, int, int, int, int);
+    Display *display_ = nullptr;
+    CopySubBuffer copySubBuffer_ = nullptr;
 };
 
 RMCanvas::RMCanvas(QWidget *parent)

@@ -14,8 +14,10 @@ namespace hf {
 
 class RMGLView;
 
-// What the last drawn frame cost: meshes whose buffers were (re)built and the bytes sent;
-// and the vertex buffer objects the canvas holds after it.
+// What the last drawn frame cost: meshes whose buffers were (re)built and the bytes sent,
+// the work of its draw loop (draw calls, shader program switches, uniforms looked up by name,
+// and the times a vertex buffer's attributes were pointed at), and the vertex buffer objects
+// the canvas holds after it.
 struct RMFrameStats {
     int meshesUploaded = 0;
     qint64 bytesUploaded = 0;
@@ -25,6 +27,14 @@ struct RMFrameStats {
     // lightings it prepares (see Initialise).
     int programsBuilt = 0;
     int buffersHeld = 0;
+    int draws = 0;
+    int programBinds = 0;
+    int namedLookups = 0;
+    int attributeSetups = 0;
+    // Pixels cleared and drawn over; a frame where only meshes moved draws just the part of the
+    // picture they cover (a partial frame), and nothing when nothing drawn changed.
+    qint64 pixelsDrawn = 0;
+    int partialFrames = 0;
 };
 
 // The 3D canvas: it owns a retained-mode scene (DirectX root, retained-mode root, device,

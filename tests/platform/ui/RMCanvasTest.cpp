@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -375,6 +376,128 @@ TEST_F(GlCanvas, AFrameOfManySmallMeshesTakesLittleMemory)
     const std::int64_t grown = test::PeakMemoryGrowth([&] { Draw(); });
     EXPECT_EQ(canvas->LastFrameStats().trianglesDrawn, kMeshes);
     EXPECT_LT(grown, std::int64_t{24} << 20) << grown;
+}
+
+// A frame draws each batch with what it needs and nothing more: the program switches only
+// when the look does, a buffer is set up once for all the batches drawn from it (small meshes
+// share one), and no uniform is looked up by name once a program has been used. The picture is the same for it, and a
+// material changed between frames shows in the next.
+TEST_F(GlCanvas, ARedrawLooksNothingUpAndSetsEachBufferUpOnce)
+{
+    auto glowing = [&](float r, float g, float b) {
+        auto m = rm->CreateMaterial(0);
+        m->SetEmissive(r, g, b);
+        return m;
+    };
+    // Black faces: what shows is the material's own glow.
+    auto pair = rm->CreateMeshBuilder();
+    Square(*pair, -1.5f, 0, 0.4f, 0)->SetMaterial(glowing(1, 0, 0));
+    Square(*pair, 0, 0, 0.4f, 0)->SetMaterial(glowing(0, 1, 0));
+    pair->SetColorRGB(0, 0, 0);
+    world->AddVisual(pair);
+    auto single = rm->CreateMeshBuilder();
+    auto blue = glowing(0, 0, 1);
+    Square(*single, 1.5f, 0, 0.4f, 0)->SetMaterial(blue);
+    single->SetColorRGB(0, 0, 0);
+    world->AddVisual(single);
+    camera->AddLight(rm->CreateLightRGB(LightType::Directional, 0.5f, 0.5f, 0.5f));
+    auto lightFrame = rm->CreateFrame(scene);
+    lightFrame->SetPosition(scene, 0, 0, -3);
+    lightFrame->AddLight(rm->CreateLightRGB(LightType::Point, 0.5f, 0.5f, 0.5f));
+
+    const QImage first = Draw();
+    const QImage again = Draw();
+    const RMFrameStats stats = canvas->LastFrameStats();
+    EXPECT_EQ(stats.draws, 3);
+    EXPECT_EQ(stats.programBinds, 1);
+    EXPECT_EQ(stats.attributeSetups, 1); // both meshes lie in one shared buffer
+    EXPECT_EQ(stats.namedLookups, 0);
+    EXPECT_EQ(again, first);
+    // At depth 5 one unit is 48 px.
+    const double cx = kWidth / 2.0, cy = kHeight / 2.0;
+    ExpectRgb(At(again, cx - 72, cy), 255, 0, 0, 1, "the pair's first material");
+    ExpectRgb(At(again, cx, cy), 0, 255, 0, 1, "the pair's second material");
+    ExpectRgb(At(again, cx + 72, cy), 0, 0, 255, 1, "the single mesh's material");
+
+    blue->SetEmissive(1, 1, 0);
+    const QImage changed = Draw();
+    ExpectRgb(At(changed, cx + 72, cy), 255, 255, 0, 1, "the material as changed");
+    ExpectRgb(At(changed, cx - 72, cy), 255, 0, 0, 1, "the other meshes as they were");
+    EXPECT_EQ(canvas->LastFrameStats().namedLookups, 0);
+}
+
+// A frame where only a small mesh moved clears and draws just the part of the picture where it
+// stood and stands, and shows just that part; what the window then shows is the picture a
+// whole drawing makes, also where the mesh uncovered what lies behind it. A frame where
+// nothing drawn changed draws nothing. (It reads the picture back from the display, so it runs
+// while no other test's window can lie over the canvas.)
+TEST_F(GlCanvas, AMovingMeshRedrawsOnlyThePartItCovers)
+{
+    QWindow *surface = nullptr;
+    for (QWindow *w : QGuiApplication::allWindows())
+        if (w->objectName() == "RMCanvasSurface")
+            surface = w;
+    ASSERT_NE(surface, nullptr);
+    // A wall behind, lit, and a wireframe square beside it; a small square moves in front of
+    // the wall.
+    auto wall = rm->CreateMeshBuilder();
+    Square(*wall, 0, 0, 1.5f, 1);
+    wall->SetColorRGB(0.2f, 0.6f, 1);
+    world->AddVisual(wall);
+    auto frameMesh = rm->CreateMeshBuilder();
+    Square(*frameMesh, -2.5f, 1, 0.5f, 0);
+    frameMesh->SetColorRGB(1, 1, 1);
+    frameMesh->SetQuality(kQualityWireframe);
+    world->AddVisual(frameMesh);
+    camera->AddLight(rm->CreateLightRGB(LightType::Directional, 0.8f, 0.8f, 0.8f));
+    const QImage first = Draw();
+    const qint64 whole = qint64(first.width()) * first.height();
+    const int drawsOfAll = canvas->LastFrameStats().draws + 1; // and the moving mesh's
+
+    // The moving square is one face, or many small ones (a mesh bounded by its box).
+    FramePtr moving;
+    for (const int side : {1, 70}) {
+        SCOPED_TRACE(side);
+        if (moving)
+            world->DeleteChild(moving);
+        moving = rm->CreateFrame(world);
+        auto small = rm->CreateMeshBuilder();
+        for (int i = 0; i < side; ++i)
+            for (int j = 0; j < side; ++j)
+                Square(*small, -0.2f + (0.4f * float(i) + 0.2f) / float(side),
+                       -0.2f + (0.4f * float(j) + 0.2f) / float(side), 0.2f / float(side), 0);
+        small->SetColorRGB(1, 0.5f, 0);
+        moving->AddVisual(small);
+        moving->SetPosition(world, -0.5f, 0, 0);
+        Draw();
+        for (int step = 1; step <= 5; ++step) {
+            moving->SetPosition(world, -0.5f + 0.15f * float(step), 0.05f * float(step), 0);
+            canvas->Render();
+            const RMFrameStats stats = canvas->LastFrameStats();
+            EXPECT_GT(stats.pixelsDrawn, 0) << step;
+            EXPECT_LT(stats.pixelsDrawn, whole / 8) << step;
+            EXPECT_EQ(stats.partialFrames, 1) << step;
+            EXPECT_LT(stats.draws, drawsOfAll) << "the wireframe square lies outside the part";
+        }
+        QCoreApplication::processEvents();
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(surface->winId())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = Draw();
+        ASSERT_EQ(shown.size(), drawn.size());
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                differing += shown.pixel(x, y) != drawn.pixel(x, y);
+        EXPECT_EQ(differing, 0) << "pixels of the shown picture unlike a whole drawing";
+    }
+
+    // Moved to where it stands: nothing drawn changes, nothing is drawn.
+    moving->SetPosition(world, -0.5f + 0.15f * 5, 0.05f * 5, 0);
+    const std::uint64_t swaps = canvas->SwapCount();
+    canvas->Render();
+    EXPECT_EQ(canvas->SwapCount(), swaps + 1);
 }
 
 // Picking hits what is drawn, whatever the device pixel ratio (run once more with
