@@ -184,28 +184,10 @@ TEST_F(SceneFixture, AddFacesData)
 }
 
 // Faces over a shared vertex list go into the mesh's own arrays: a few blocks for the whole
-// mesh, not one or more per face.
-TEST_F(SceneFixture, AddFacesTakesAFewBlocksWhateverItsFaces)
-{
-    if (!test::CanCountAllocations())
-        GTEST_SKIP() << "the sanitizer's allocator counts its own blocks";
-    constexpr int kFaces = 8000;
-    std::vector<Vec3> vertices;
-    std::vector<std::int32_t> data;
-    for (int i = 0; i < kFaces + 2; ++i)
-        vertices.push_back({float(i), float(i % 2), 0});
-    for (int i = 0; i < kFaces; ++i)
-        data.insert(data.end(), {3, i, i + 1, i + 2});
-    auto mesh = rm.CreateMeshBuilder();
-    const std::int64_t blocks =
-        test::AllocationsDuring([&] { mesh->AddFaces(vertices, {}, data); });
-    ASSERT_EQ(mesh->GetFaceCount(), kFaces);
-    EXPECT_LT(blocks, 50);
-}
-
-// Plain faces (the markers': no texture, no material, no texture coordinates) hold their
-// corners, their colour and where they start, and no room for what they lack.
-TEST_F(SceneFixture, PlainFacesHoldNoRoomForWhatTheyLack)
+// mesh, not one or more per face. Plain faces (the markers': no texture, no material, no
+// texture coordinates) hold their corners, their colour and where they start, and no room for
+// what they lack.
+TEST_F(SceneFixture, AddFacesTakesAFewBlocksAndNoRoomForWhatPlainFacesLack)
 {
     if (!test::CanCountAllocations())
         GTEST_SKIP() << "the sanitizer's allocator counts its own blocks";
@@ -220,6 +202,7 @@ TEST_F(SceneFixture, PlainFacesHoldNoRoomForWhatTheyLack)
     const test::AllocationCount count;
     mesh->AddFaces(vertices, {}, data);
     ASSERT_EQ(mesh->GetFaceCount(), kFaces);
+    EXPECT_LT(count.blocks(), 50);
     const std::int64_t perFace = 3 * sizeof(Vec3) + sizeof(Color) + sizeof(std::uint32_t);
     EXPECT_LE(count.bytes(), kFaces * perFace + 64);
 }
