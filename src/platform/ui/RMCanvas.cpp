@@ -4,6 +4,7 @@
 
 #include "platform/rm/Transform.h"
 #include "platform/ui/MouseCodes.h"
+#include "platform/ui/VertexBufferPool.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -151,29 +152,11 @@ struct Batch {
     int count;
 };
 
-// Small meshes share buffer objects: the software renderer keeps a few kilobytes of its own
-// for every buffer object it draws from, which for a scene of tens of thousands of small
-// meshes is more than their vertices. A mesh of up to kSharedMeshVertices vertices takes a
-// range of a shared buffer; a larger one has a buffer of its own.
-constexpr int kSharedBufferVertices = 1 << 15;
-constexpr int kSharedMeshVertices = 1 << 12;
-
-struct SharedBuffer {
-    GLuint vbo = 0;
-    int used = 0;            // vertices given out
-    std::map<int, int> free; // the ranges not given out: first vertex, count
-};
-
 // A mesh's buffer and what it was built from.
 struct MeshBuffers {
     std::weak_ptr<MeshBuilder> mesh;
     std::uint64_t changeCount = 0;
-    // The mesh's vertices are vertices first .. first + allotted - 1 of vbo: a range of a
-    // shared buffer, or (shared null) a buffer of its own from 0.
-    GLuint vbo = 0;
-    SharedBuffer *shared = nullptr;
-    int first = 0;
-    int allotted = 0;
+    VertexBufferPool::Range range;
     std::vector<Batch> batches;
     // Keep what the batches point at alive as long as the buffer refers to it.
     std::vector<std::shared_ptr<Texture>> textures;
@@ -419,15 +402,13 @@ private:
         }
         if (current && gl_) {
             for (auto &[k, b] : meshes_)
-                if (!b.shared && b.vbo)
-                    gl_->glDeleteBuffers(1, &b.vbo);
-            for (const auto &shared : shared_)
-                gl_->glDeleteBuffers(1, &shared->vbo);
+                if (!b.range.shared && b.range.vbo)
+                    gl_->glDeleteBuffers(1, &b.range.vbo);
             for (auto &[k, t] : textures_)
                 gl_->glDeleteTextures(1, &t.id);
         }
         meshes_.clear();
-        shared_.clear();
+        pool_.Clear(current ? gl_ : nullptr);
         textures_.clear();
         programs_.clear();
         if (current)
@@ -716,7 +697,7 @@ private:
                     }
                 }
                 SetPolygonMode(mode);
-                PointAttributes(*p, buf.vbo, mode == GL_LINE);
+                PointAttributes(*p, buf.range.vbo, mode == GL_LINE);
                 gl_->glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
                 ++stats.draws;
                 stats.trianglesDrawn += batch.count / 3;
@@ -731,7 +712,7 @@ private:
                 UseProgram(*p);
                 SetMatrix(p->uMvp, mvp);
                 SetPolygonMode(GL_FILL);
-                PointAttributes(*p, buf.vbo, false);
+                PointAttributes(*p, buf.range.vbo, false);
                 gl_->glDrawArrays(GL_LINES, buf.lineFirst, buf.lineVertices);
                 ++stats.draws;
             }
@@ -798,7 +779,7 @@ private:
         auto it = meshes_.find(&mesh);
         if (it != meshes_.end() && it->second.mesh.expired()) {
             // A new mesh at the address of a dead one.
-            Release(it->second);
+            pool_.Release(*gl_, it->second.range);
             meshes_.erase(it);
             it = meshes_.end();
         }
@@ -850,9 +831,9 @@ private:
         int first = 0;
         std::vector<int> cursor(keys.size());
         const int vertices = int(g.triangles.size() * 3 + g.lines.size() * 2);
-        Place(b, vertices);
+        pool_.Place(*gl_, b.range, vertices);
         for (std::size_t j = 0; j < keys.size(); ++j) {
-            b.batches.push_back({keys[j].t, keys[j].m, b.first + first * 3, perKey[j] * 3});
+            b.batches.push_back({keys[j].t, keys[j].m, b.range.first + first * 3, perKey[j] * 3});
             cursor[j] = first;
             first += perKey[j];
         }
@@ -926,7 +907,7 @@ private:
             out[2].edge = t.corner(2) == n - 1;
         }
         b.triangleVertices = int(g.triangles.size() * 3);
-        b.lineFirst = b.first + b.triangleVertices;
+        b.lineFirst = b.range.first + b.triangleVertices;
         b.lineVertices = int(g.lines.size() * 2);
         for (std::size_t i = 0; i < g.lines.size(); ++i) {
             const auto &l = g.lines[i];
@@ -944,12 +925,12 @@ private:
                 v.edge = 1;
             }
         }
-        if (b.vbo) {
-            gl_->glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        if (b.range.vbo) {
+            gl_->glBindBuffer(GL_ARRAY_BUFFER, b.range.vbo);
             const auto bytes = GLsizeiptr(data.size() * sizeof(GpuVertex));
-            if (b.shared)
+            if (b.range.shared)
                 gl_->glBufferSubData(GL_ARRAY_BUFFER,
-                                     GLintptr(b.first) * GLintptr(sizeof(GpuVertex)), bytes,
+                                     GLintptr(b.range.first) * GLintptr(sizeof(GpuVertex)), bytes,
                                      data.data());
             else
                 gl_->glBufferData(GL_ARRAY_BUFFER, bytes, data.data(), GL_STATIC_DRAW);
@@ -973,102 +954,6 @@ private:
         // (t = 0) is the top of the image.
         gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                           pixels);
-    }
-
-    // Room for the mesh's new vertices: its range where they still fit, else a range of a
-    // shared buffer (a small mesh) or a buffer of its own (a large one); none for none.
-    void Place(MeshBuffers &b, int vertices)
-    {
-        const bool small = vertices <= kSharedMeshVertices;
-        if (vertices > 0 && b.vbo && (b.shared != nullptr) == small
-            && (!small || vertices <= b.allotted)) {
-            if (!small)
-                b.allotted = vertices;
-            return;
-        }
-        MeshBuffers placed;
-        if (vertices > 0 && small) {
-            Allot(placed, vertices);
-        } else if (vertices > 0) {
-            placed.vbo = b.vbo && !b.shared ? b.vbo : 0;
-            if (!placed.vbo)
-                gl_->glGenBuffers(1, &placed.vbo);
-            placed.allotted = vertices;
-        }
-        // The own buffer passes on to the new placement, a shared range is given back.
-        if (b.shared || placed.vbo != b.vbo)
-            Release(b);
-        b.vbo = placed.vbo;
-        b.shared = placed.shared;
-        b.first = placed.first;
-        b.allotted = placed.allotted;
-    }
-
-    // The first free range of a shared buffer that holds that many vertices, in a new shared
-    // buffer when none has room.
-    void Allot(MeshBuffers &b, int vertices)
-    {
-        for (const auto &shared : shared_)
-            for (auto range = shared->free.begin(); range != shared->free.end(); ++range) {
-                if (range->second < vertices)
-                    continue;
-                const auto [first, count] = *range;
-                shared->free.erase(range);
-                if (count > vertices)
-                    shared->free.emplace(first + vertices, count - vertices);
-                shared->used += vertices;
-                b.vbo = shared->vbo;
-                b.shared = shared.get();
-                b.first = first;
-                b.allotted = vertices;
-                return;
-            }
-        auto shared = std::make_unique<SharedBuffer>();
-        gl_->glGenBuffers(1, &shared->vbo);
-        gl_->glBindBuffer(GL_ARRAY_BUFFER, shared->vbo);
-        gl_->glBufferData(GL_ARRAY_BUFFER,
-                          GLsizeiptr(kSharedBufferVertices) * GLsizeiptr(sizeof(GpuVertex)),
-                          nullptr, GL_STATIC_DRAW);
-        gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
-        shared->free.emplace(0, kSharedBufferVertices);
-        shared_.push_back(std::move(shared));
-        Allot(b, vertices);
-    }
-
-    // Gives back the mesh's vertices: a shared range joins its free neighbours, and a shared
-    // buffer nothing uses any more goes.
-    void Release(MeshBuffers &b)
-    {
-        if (b.shared) {
-            SharedBuffer &s = *b.shared;
-            int first = b.first, count = b.allotted;
-            auto next = s.free.lower_bound(first);
-            if (next != s.free.end() && next->first == first + count) {
-                count += next->second;
-                next = s.free.erase(next);
-            }
-            if (next != s.free.begin()) {
-                const auto before = std::prev(next);
-                if (before->first + before->second == first) {
-                    first = before->first;
-                    count += before->second;
-                    s.free.erase(before);
-                }
-            }
-            s.free.emplace(first, count);
-            s.used -= b.allotted;
-            if (s.used == 0) {
-                gl_->glDeleteBuffers(1, &s.vbo);
-                shared_.erase(std::find_if(shared_.begin(), shared_.end(),
-                                           [&](const auto &p) { return p.get() == &s; }));
-            }
-        } else if (b.vbo) {
-            gl_->glDeleteBuffers(1, &b.vbo);
-        }
-        b.vbo = 0;
-        b.shared = nullptr;
-        b.first = 0;
-        b.allotted = 0;
     }
 
     GLuint TextureId(Texture &texture)
@@ -1480,14 +1365,14 @@ private:
     {
         for (auto it = meshes_.begin(); it != meshes_.end();) {
             if (it->second.mesh.expired()) {
-                Release(it->second);
+                pool_.Release(*gl_, it->second.range);
                 it = meshes_.erase(it);
             } else {
-                stats.buffersHeld += it->second.vbo && !it->second.shared;
+                stats.buffersHeld += it->second.range.vbo && !it->second.range.shared;
                 ++it;
             }
         }
-        stats.buffersHeld += int(shared_.size());
+        stats.buffersHeld += pool_.SharedBuffers();
         for (auto it = textures_.begin(); it != textures_.end();) {
             if (it->second.texture.expired()) {
                 gl_->glDeleteTextures(1, &it->second.id);
@@ -1505,7 +1390,7 @@ private:
     QOpenGLFunctions_2_1 *gl_ = nullptr;
     std::unordered_map<int, Program> programs_;
     std::unordered_map<MeshBuilder *, MeshBuffers> meshes_;
-    std::vector<std::unique_ptr<SharedBuffer>> shared_;
+    VertexBufferPool pool_{sizeof(GpuVertex)};
     std::unordered_map<Texture *, TextureEntry> textures_;
     // What a frame draws, kept from frame to frame so that drawing one allocates nothing.
     std::vector<DrawItem> items_;

@@ -1,0 +1,56 @@
+#pragma once
+
+// The canvas's vertex buffer objects. Small meshes share buffer objects: the software renderer
+// keeps a few kilobytes of its own for every buffer object it draws from, which for a scene of
+// tens of thousands of small meshes is more than their vertices. A mesh of up to
+// kSharedMeshVertices vertices takes a range of a shared buffer; a larger one has a buffer of
+// its own.
+
+#include <QOpenGLFunctions_2_1>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace hf {
+
+class VertexBufferPool {
+public:
+    static constexpr int kSharedBufferVertices = 1 << 15;
+    static constexpr int kSharedMeshVertices = 1 << 12;
+
+    struct SharedBuffer;
+    // Where a mesh's vertices lie: vertices first .. first + allotted - 1 of vbo, a range of a
+    // shared buffer, or (shared null) a buffer of its own from 0.
+    struct Range {
+        GLuint vbo = 0;
+        SharedBuffer *shared = nullptr;
+        int first = 0;
+        int allotted = 0;
+    };
+
+    explicit VertexBufferPool(int vertexBytes);
+    ~VertexBufferPool();
+    VertexBufferPool(const VertexBufferPool &) = delete;
+    VertexBufferPool &operator=(const VertexBufferPool &) = delete;
+
+    // Room for the mesh's new vertices: its range where they still fit, else a range of a
+    // shared buffer (a small mesh) or a buffer of its own (a large one); none for none.
+    void Place(QOpenGLFunctions_2_1 &gl, Range &r, int vertices);
+    // Gives back the mesh's vertices: a shared range joins its free neighbours, and a shared
+    // buffer nothing uses any more goes.
+    void Release(QOpenGLFunctions_2_1 &gl, Range &r);
+    // Every shared buffer deleted through gl (null when the context is not current) and
+    // forgotten.
+    void Clear(QOpenGLFunctions_2_1 *gl);
+    // The shared buffer objects held.
+    int SharedBuffers() const { return static_cast<int>(shared_.size()); }
+
+private:
+    void Allot(QOpenGLFunctions_2_1 &gl, Range &r, int vertices);
+
+    int vertexBytes_;
+    std::vector<std::unique_ptr<SharedBuffer>> shared_;
+};
+
+} // namespace hf
