@@ -1,6 +1,7 @@
 #include "platform/ui/RMCanvas.h"
 #include "platform/rm/Direct3DRM.h"
 #include "preview/Math3D.h"
+#include "support/AllocationCount.h"
 #include "support/PeakMemory.h"
 #include "ui/GlGuard.h"
 
@@ -360,6 +361,8 @@ TEST_F(GlCanvas, SmallMeshesShareBufferObjects)
 // the mesh needs.
 TEST_F(GlCanvas, AFrameOfManySmallMeshesTakesLittleMemory)
 {
+    if (!test::CanCountAllocations())
+        GTEST_SKIP() << "the sanitizer's allocator keeps the blocks a frame frees resident";
     constexpr int kMeshes = 20000;
     std::vector<std::shared_ptr<MeshBuilder>> meshes;
     for (int i = 0; i < kMeshes; ++i) {
