@@ -1206,6 +1206,10 @@ private:
     {
         if (!shownValid_ || shown_.size() != items_.size() || description_ != shownDescription_)
             return {};
+        const auto mostOfThePicture = [&](const QRect &r) {
+            return qint64(r.width()) * r.height() * 4
+                   > qint64(pixels.width()) * pixels.height() * 3;
+        };
         QRect part;
         for (std::size_t at = 0; at < items_.size(); ++at) {
             ShownItem &s = shown_[at];
@@ -1227,9 +1231,10 @@ private:
             if (!s.cover.rect || !covers_[at].rect)
                 return {};
             part |= *s.cover.rect | *covers_[at].rect;
+            // A big ship on the move need not have every mesh bounded to be drawn whole.
+            if (mostOfThePicture(part))
+                return {};
         }
-        if (qint64(part.width()) * part.height() * 4 > qint64(pixels.width()) * pixels.height() * 3)
-            return {};
         return part;
     }
 
