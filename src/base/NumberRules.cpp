@@ -226,6 +226,15 @@ double RoundHalfEven(double value)
     return rounded;
 }
 
+HalfEvenRounding::HalfEvenRounding()
+    : nearest_(std::fegetround() == FE_TONEAREST)
+{}
+
+double HalfEvenRounding::operator()(double value) const
+{
+    return nearest_ ? std::nearbyint(value) : RoundHalfEven(value);
+}
+
 std::int16_t ToInt16(double value)
 {
     return toInteger<std::int16_t>(value);

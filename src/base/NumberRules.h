@@ -28,6 +28,18 @@ std::optional<double> StrictNumber(std::string_view text);
 // Rounds to the nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 double RoundHalfEven(double value);
 
+// Rounds many values as RoundHalfEven does, looking at the rounding mode once, when made:
+// a table or a palette rounds hundreds of values, and the mode's guard costs more than the
+// rounding. Made and used while the mode stays as it is.
+class HalfEvenRounding {
+public:
+    HalfEvenRounding();
+    double operator()(double value) const;
+
+private:
+    bool nearest_; // the mode already rounds half to even
+};
+
 // A fraction stored into an integer: rounded half to even, then checked against the range.
 // Out of range (or NaN) throws hf::Error("Overflow").
 std::int16_t ToInt16(double value);

@@ -10,8 +10,6 @@
 #include "textures/PaletteLookup.h"
 
 #include <array>
-#include <cfenv>
-#include <cmath>
 
 namespace hf {
 
@@ -54,11 +52,7 @@ double team1Product(std::uint8_t t1, float stripeComponent)
     return static_cast<double>(stripeComponent) * t1 / 255.0;
 }
 
-// Rounds as RoundHalfEven does. Its guard of the rounding mode costs more than a component's
-// arithmetic (a tenth of the time of a whole drawing), so a table is rounded under one look
-// at the mode: while it is round-to-nearest, nearbyint alone halves to even.
-template <class Round>
-TableEntry teamEntry(bool team1, std::uint8_t t, const RgbColour &c, const Round &round)
+TableEntry teamEntry(bool team1, std::uint8_t t, const RgbColour &c, const HalfEvenRounding &round)
 {
     try {
         const auto component = [&](float value) {
@@ -71,9 +65,11 @@ TableEntry teamEntry(bool team1, std::uint8_t t, const RgbColour &c, const Round
     }
 }
 
-template <class Round>
-TeamColours makeTeamColours(const LifFile &lif, const Preferences &prefs, const Round &round)
+// A table is rounded under one look at the rounding mode: the mode's guard in RoundHalfEven
+// costs more than a component's arithmetic.
+TeamColours makeTeamColours(const LifFile &lif, const Preferences &prefs)
 {
+    const HalfEvenRounding round;
     TeamColours out;
     for (std::size_t k = 0; k < 256; ++k) {
         if (lif.team0[k] != 0)
@@ -82,13 +78,6 @@ TeamColours makeTeamColours(const LifFile &lif, const Preferences &prefs, const 
             out.team1[k] = teamEntry(true, lif.team1[k], prefs.PlayerStripeColor, round);
     }
     return out;
-}
-
-TeamColours makeTeamColours(const LifFile &lif, const Preferences &prefs)
-{
-    if (std::fegetround() == FE_TONEAREST)
-        return makeTeamColours(lif, prefs, [](double v) { return std::nearbyint(v); });
-    return makeTeamColours(lif, prefs, [](double v) { return RoundHalfEven(v); });
 }
 
 bool usesTeamColours(std::uint8_t layer)

@@ -4,8 +4,6 @@
 #include "base/NumberRules.h"
 
 #include <algorithm>
-#include <cfenv>
-#include <cmath>
 
 namespace hf {
 
@@ -312,14 +310,13 @@ std::int32_t OctreeQuantiser::GetFreeNode()
 std::vector<OctreeQuantiser::LeafColour> OctreeQuantiser::LeafColours()
 {
     std::vector<LeafColour> colours;
-    // Halves to even as RoundHalfEven does, under one look at the rounding mode: its guard of
-    // the mode costs more than the division, and a palette rounds hundreds of averages.
-    const bool nearest = std::fegetround() == FE_TONEAREST;
-    const auto average = [nearest](std::int64_t sum, std::int64_t count) {
+    // A palette rounds hundreds of averages: one look at the rounding mode serves them all.
+    const HalfEvenRounding round;
+    const auto average = [&round](std::int64_t sum, std::int64_t count) {
         if (count <= 0)
             return std::uint8_t{0};
-        const double mean = static_cast<double>(sum) / static_cast<double>(count);
-        return static_cast<std::uint8_t>(nearest ? std::nearbyint(mean) : RoundHalfEven(mean));
+        return static_cast<std::uint8_t>(
+            round(static_cast<double>(sum) / static_cast<double>(count)));
     };
     for (std::size_t i = 1; i < nodes_.size(); ++i) {
         Node &n = nodes_[i];
