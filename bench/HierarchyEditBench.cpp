@@ -25,13 +25,6 @@ namespace {
 
 using namespace hf;
 
-class NoNames : public ObjectNameLists {
-public:
-    void AddName(const std::string &) override {}
-    void ReplaceFirstName(const std::string &, const std::string &) override {}
-    void RemoveFirstName(const std::string &) override {}
-};
-
 // A chain of objects of two triangles each in a preview, as a load leaves it.
 struct ChainScene {
     QuietServices quiet;
@@ -43,7 +36,7 @@ struct ChainScene {
     NullMarkerPort markers;
     NullAnimationPort animation;
     ObjectPorts ports{port, markers, animation};
-    NoNames names;
+    NullObjectNames names;
 
     explicit ChainScene(int n)
     {

@@ -12,13 +12,6 @@
 namespace hf::test {
 namespace {
 
-class NoNames : public ObjectNameLists {
-public:
-    void AddName(const std::string &) override {}
-    void ReplaceFirstName(const std::string &, const std::string &) override {}
-    void RemoveFirstName(const std::string &) override {}
-};
-
 // Root with Hull, Wing and Turret under it and Gun under Turret, loaded into a preview that the
 // object edits reach through the port, as the window wires them.
 struct EditedScene {
@@ -31,7 +24,7 @@ struct EditedScene {
     NullMarkerPort markers;
     NullAnimationPort animation;
     ObjectPorts ports{port, markers, animation};
-    NoNames names;
+    NullObjectNames names;
 
     EditedScene()
     {

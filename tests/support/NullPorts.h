@@ -8,6 +8,7 @@
 #include "frame/FileLog.h"
 #include "frame/LoadPorts.h"
 #include "markers/MexChecks.h"
+#include "model/ObjectEditing.h"
 
 #include <memory>
 #include <optional>
@@ -16,6 +17,14 @@
 #include <vector>
 
 namespace hf {
+
+// Object name lists no one shows: the edits' name changes go nowhere.
+class NullObjectNames : public ObjectNameLists {
+public:
+    void AddName(const std::string &) override {}
+    void ReplaceFirstName(const std::string &, const std::string &) override {}
+    void RemoveFirstName(const std::string &) override {}
+};
 
 class NullPreviewPort : public PreviewPort {
 public:
