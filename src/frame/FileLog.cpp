@@ -3,10 +3,12 @@
 #include "base/Preferences.h"
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,13 +75,15 @@ ShipLogStart RestartShipLogFile(const fs::path &beside, bool besideAllowed,
 FileLog::FileLog(fs::path programFolder, const Preferences &prefs)
     : programFolder_(std::move(programFolder))
     , prefs_(prefs)
+    , watcher_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
 {}
 
 FileLog::~FileLog()
 {
-    for (Stream *stream : {&program_, &ship_})
-        if (stream->fd >= 0)
-            ::close(stream->fd);
+    close(program_);
+    close(ship_);
+    if (watcher_ >= 0)
+        ::close(watcher_);
 }
 
 void FileLog::WriteLog(const std::string &text, int level)
@@ -163,18 +167,23 @@ void FileLog::ensureOpen(Stream &stream, const fs::path &path, bool thorough)
 {
     if (stream.fd >= 0 && stream.path == path) {
         // Still the file we hold? A log deleted or renamed since would take every further line
-        // into a file no one can see. A line to be written looks the name up; a filtered one,
-        // which only keeps the log in existence, asks the open file whether it is deleted.
-        struct stat held {};
-        if (thorough ? ::stat(path.c_str(), &held) == 0 && held.st_dev == stream.device
-                           && held.st_ino == stream.inode
-                     : ::fstat(stream.fd, &held) == 0 && held.st_nlink > 0)
+        // into a file no one can see. Unless its watch vouches for it, a line to be written
+        // looks the name up; a filtered one, which only keeps the log in existence, asks the
+        // open file whether it is deleted.
+        if (watchedUnchanged(stream))
             return;
+        struct stat held {};
+        if (thorough) {
+            if (::stat(path.c_str(), &held) == 0 && held.st_dev == stream.device
+                && held.st_ino == stream.inode) {
+                stream.checkDue = false;
+                return;
+            }
+        } else if (::fstat(stream.fd, &held) == 0 && held.st_nlink > 0) {
+            return;
+        }
     }
-    if (stream.fd >= 0) {
-        ::close(stream.fd);
-        stream.fd = -1;
-    }
+    close(stream);
     errno = 0;
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -191,6 +200,85 @@ void FileLog::ensureOpen(Stream &stream, const fs::path &path, bool thorough)
     stream.fd = fd;
     stream.device = static_cast<std::uint64_t>(opened.st_dev);
     stream.inode = static_cast<std::uint64_t>(opened.st_ino);
+    watch(stream);
+}
+
+bool FileLog::watchedUnchanged(Stream &stream)
+{
+    if (stream.watch < 0)
+        return false;
+    // The queue holds what happened to the watched files since the last line: an empty one
+    // (the usual case) costs one read that finds nothing.
+    alignas(inotify_event) char events[4096];
+    for (;;) {
+        const ssize_t n = ::read(watcher_, events, sizeof events);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            break;
+        if (n <= 0) {
+            program_.checkDue = ship_.checkDue = true; // a queue that fails vouches for nothing
+            break;
+        }
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+            inotify_event event{};
+            std::memcpy(&event, events + at, sizeof event);
+            at += static_cast<ssize_t>(sizeof event + event.len);
+            for (Stream *s : {&program_, &ship_}) {
+                // wd -1: the queue overflowed and lost events.
+                if (event.wd != s->watch && event.wd != -1)
+                    continue;
+                s->checkDue = true;
+                if (event.mask & IN_IGNORED)
+                    s->watch = -1; // the system dropped the watch: the name is looked up again
+            }
+        }
+    }
+    return !stream.checkDue;
+}
+
+void FileLog::watch(Stream &stream)
+{
+    stream.watch = -1;
+    stream.checkDue = true;
+    if (watcher_ < 0)
+        return;
+    const int wd = ::inotify_add_watch(watcher_, stream.path.c_str(),
+                                       IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF | IN_DONT_FOLLOW);
+    if (wd < 0)
+        return;
+    // A link is looked up each line: a watch on it would miss its target deleted, and one on
+    // the target would miss the link pointed elsewhere. Looked at after the watch began, so
+    // nothing done to the file in between goes unseen.
+    struct stat named {};
+    const bool held = ::lstat(stream.path.c_str(), &named) == 0 && S_ISREG(named.st_mode)
+                      && static_cast<std::uint64_t>(named.st_dev) == stream.device
+                      && static_cast<std::uint64_t>(named.st_ino) == stream.inode;
+    stream.watch = wd;
+    if (held)
+        stream.checkDue = false;
+    else
+        unwatch(stream);
+}
+
+void FileLog::unwatch(Stream &stream)
+{
+    if (stream.watch < 0)
+        return;
+    // The two logs can be one file, and then share its watch.
+    const Stream &other = &stream == &program_ ? ship_ : program_;
+    if (other.watch != stream.watch)
+        ::inotify_rm_watch(watcher_, stream.watch);
+    stream.watch = -1;
+    stream.checkDue = true;
+}
+
+void FileLog::close(Stream &stream)
+{
+    unwatch(stream);
+    if (stream.fd >= 0)
+        ::close(stream.fd);
+    stream.fd = -1;
 }
 
 void FileLog::writeLine(Stream &stream, std::string_view text)
@@ -207,8 +295,7 @@ void FileLog::writeLine(Stream &stream, std::string_view text)
         if (n <= 0) {
             const int reason = n < 0 ? errno : EIO;
             const fs::path path = stream.path;
-            ::close(stream.fd);
-            stream.fd = -1; // the next line opens it anew
+            close(stream); // the next line opens it anew
             throw Error("Cannot write " + TextFromPath(path) + ": "
                         + std::error_code(reason, std::generic_category()).message());
         }

@@ -51,7 +51,9 @@ public:
 // each stay open; every line goes to the file at once, so nothing is lost when the program ends
 // abruptly. A log deleted or renamed while open (a reload deletes the ship log, backups move
 // files) is noticed on the next line and made anew. A ship log that cannot be made beside its
-// ship is made in the fallback folder instead. No line ever fails its caller: a log that
+// ship is made in the fallback folder instead. Where the system can watch a log file, a line
+// asks the watch whether anything happened to the file instead of looking its name up. No
+// line ever fails its caller: a log that
 // cannot be written (a full disk, a folder gone) is reported once through the failure sink,
 // under the caller's error context, and the line is lost; the next line tries again, and a
 // line that gets through makes the next failure of that log news again.
@@ -106,15 +108,20 @@ private:
     std::uint64_t writeFailures_ = 0;
 
     // A log file open for appending, and which file it is, to tell when the name no longer
-    // leads to it.
+    // leads to it. The watch (-1 for none) reports the file deleted, renamed or replaced;
+    // until it reports something the name is known to lead to the file.
     struct Stream {
         fs::path path;
         int fd = -1;
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
+        int watch = -1;
+        bool checkDue = true;
     };
     Stream program_;
     Stream ship_;
+    // The file-change queue the watches report to; -1 where the system has none to give.
+    int watcher_ = -1;
     // The last current file and its log, so an unchanged file costs no path work.
     std::string lastCurrent_;
     fs::path lastTarget_;
@@ -128,6 +135,13 @@ private:
     // The stream open on path, opened (the file made) when it is not. Thorough: checked to be
     // the file the name leads to now, not only a file still in existence.
     void ensureOpen(Stream &stream, const fs::path &path, bool thorough);
+    // Whether the stream's watch has reported nothing since its file was last found at its name.
+    bool watchedUnchanged(Stream &stream);
+    // Watches the file the stream just opened, when the name leads straight to it.
+    void watch(Stream &stream);
+    void unwatch(Stream &stream);
+    // Closes the stream's file and drops its watch; the next line opens the file anew.
+    void close(Stream &stream);
     void writeLine(Stream &stream, std::string_view text);
 };
 

@@ -254,6 +254,28 @@ TEST_F(FileLogTest, ALogDeletedOrMovedWhileOpenIsMadeAnew)
     EXPECT_EQ(read(folder / "hullforge.log"), "main\r\n[1] last\r\n");
 }
 
+TEST_F(FileLogTest, ALogReachedThroughALinkFollowsWhereTheLinkLeads)
+{
+    FileLog log(folder, prefs);
+    log.setCurrentFileProvider([this] { return currentFile; });
+    currentFile = TextFromPath(folder / "ship.peo");
+    const fs::path shipLog = folder / "ship.log";
+    fs::create_symlink(folder / "first.log", shipLog);
+    log.WriteLog("first", 1);
+
+    // The link pointed elsewhere: the lines follow it.
+    fs::remove(shipLog);
+    fs::create_symlink(folder / "second.log", shipLog);
+    log.WriteLog("second", 1);
+    EXPECT_EQ(read(folder / "first.log"), "[1] first\r\n");
+    EXPECT_EQ(read(folder / "second.log"), "[1] second\r\n");
+
+    // The file it leads to deleted: made anew where the link leads.
+    fs::remove(folder / "second.log");
+    log.WriteLog("again", 1);
+    EXPECT_EQ(read(folder / "second.log"), "[1] again\r\n");
+}
+
 TEST_F(FileLogTest, AShipInAFolderThatCannotBeWrittenLogsToTheFallbackFolder)
 {
     // A folder this process cannot write to: /proc refuses new files even to the superuser.
