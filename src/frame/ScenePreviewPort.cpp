@@ -116,10 +116,10 @@ void ScenePreviewPort::RehangFrame(Ship &, Services &services, int objIndex)
     preview_->Add3Dobject(objIndex);
 }
 
-void ScenePreviewPort::HangFrame(Ship &, Services &services, int objIndex)
+void ScenePreviewPort::HangFrames(Ship &, Services &services, const std::vector<int> &objIndices)
 {
     preview_->UseServices(services);
-    preview_->HangFrame(objIndex);
+    preview_->HangFrames(objIndices);
 }
 
 } // namespace hf

@@ -51,7 +51,7 @@ public:
                             const Matrix &matrix) override;
     void ResetPeoObject(Ship &, Services &services, int objIndex) override;
     void RehangFrame(Ship &, Services &services, int objIndex) override;
-    void HangFrame(Ship &, Services &services, int objIndex) override;
+    void HangFrames(Ship &, Services &services, const std::vector<int> &objIndices) override;
     void RemoveObjectMesh(Ship &, int objIndex) override { preview_->HideObject(objIndex); }
     void SetFramePosition(Ship &, Services &services, int objIndex, const Vec3 &pos) override;
 

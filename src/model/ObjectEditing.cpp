@@ -251,8 +251,11 @@ std::vector<ObjectTree::ClonedNode> CloneObject(Ship &ship, Services &services, 
             // Each copy's frame finds its mother by her record number: one numbering of the
             // table serves them all, instead of a count through it per copy.
             const RecordScope records(ship.model);
+            std::vector<int> copied;
+            copied.reserve(copies.size());
             for (const ObjectTree::ClonedNode &c : copies)
-                ports.preview.HangFrame(ship, services, c.copy);
+                copied.push_back(c.copy);
+            ports.preview.HangFrames(ship, services, copied);
         });
     }
     return copies;

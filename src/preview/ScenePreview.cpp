@@ -14,6 +14,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <unordered_map>
 
 namespace hf {
@@ -337,20 +338,54 @@ void ScenePreview::Add3Dobject(int objIndex)
     });
 }
 
-void ScenePreview::HangFrame(int objIndex)
+void ScenePreview::HangFrames(const std::vector<int> &objIndices)
 {
-    const bool built = objIndex >= 0 && static_cast<std::size_t>(objIndex) < peo3Dobjects.size()
-                       && peo3Dobjects[static_cast<std::size_t>(objIndex)].frame;
-    if (!built) {
-        // A build that failed before it made the frame (it reported why) gets its second try.
-        Add3Dobject(objIndex);
-        return;
+    const auto built = [&](int objIndex) {
+        return objIndex >= 0 && static_cast<std::size_t>(objIndex) < peo3Dobjects.size()
+               && peo3Dobjects[static_cast<std::size_t>(objIndex)].frame;
+    };
+    const auto deleted = [&](int objIndex) {
+        return static_cast<std::size_t>(objIndex) < ship_.model.objects.size()
+               && ship_.model.objects[static_cast<std::size_t>(objIndex)].deleted();
+    };
+    // The frames that move leave their present parents first, one pass over each parent's
+    // children: one at a time, each would search and close up the whole list of the root
+    // that holds every copy, as many times as there are copies.
+    std::map<rm::Frame *, std::vector<rm::FramePtr>> leaving;
+    for (int objIndex : objIndices) {
+        if (!built(objIndex) || deleted(objIndex))
+            continue;
+        const rm::FramePtr &frame = record(objIndex).frame;
+        const rm::FramePtr parent = frame->GetParent();
+        rm::FramePtr mother;
+        try {
+            mother = motherFrame(objIndex);
+        } catch (const std::exception &) {
+            continue; // reported when the frame is hung below
+        }
+        if (parent && mother && parent != mother)
+            leaving[parent.get()].push_back(frame);
     }
-    if (static_cast<std::size_t>(objIndex) < ship_.model.objects.size()
-        && ship_.model.objects[static_cast<std::size_t>(objIndex)].deleted())
-        return;
-    Guarded(services(), "modPeo", "HangFrame", std::to_string(objIndex),
-            [&] { HangAndPlace(objIndex, record(objIndex)); });
+    for (auto &[parent, frames] : leaving)
+        parent->DeleteChildren(frames);
+    for (int objIndex : objIndices) {
+        if (!built(objIndex)) {
+            // A build that failed before it made the frame (it reported why) gets its second
+            // try.
+            Add3Dobject(objIndex);
+            continue;
+        }
+        if (deleted(objIndex))
+            continue;
+        Guarded(services(), "modPeo", "HangFrame", std::to_string(objIndex),
+                [&] { HangAndPlace(objIndex, record(objIndex)); });
+    }
+}
+
+rm::FramePtr ScenePreview::motherFrame(int objIndex)
+{
+    const PeoObject &o = object(objIndex);
+    return o.motherKey == 0 ? modelFrame : record(motherIndex(o.motherKey)).frame;
 }
 
 void ScenePreview::AddEmptyObject(int objIndex, Object3D &r)
@@ -378,14 +413,9 @@ void ScenePreview::AddEmptyObject(int objIndex, Object3D &r)
 void ScenePreview::HangAndPlace(int objIndex, Object3D &r)
 {
     const PeoObject &o = object(objIndex);
-    rm::FramePtr parent;
-    if (o.motherKey == 0) {
-        parent = modelFrame;
-    } else {
-        parent = record(motherIndex(o.motherKey)).frame;
-        if (!parent)
-            throw Error("Object variable or With block variable not set");
-    }
+    const rm::FramePtr parent = motherFrame(objIndex);
+    if (!parent)
+        throw Error("Object variable or With block variable not set");
     if (r.frame->GetParent() != parent)
         parent->AddChild(r.frame);
 

@@ -41,11 +41,11 @@ public:
     // Scene set-up and model-object meshes.
     void Initialise3Dview();
     void Add3Dobject(int objIndex);
-    // Hangs an object's frame, as its last build left it, under the frame of the mother its
-    // keys now name (modelFrame for none) and places it there by its stored matrix: what a
-    // rebuild would do to the frame, without building the mesh or logging it again. An object
-    // whose frame was never made is built instead.
-    void HangFrame(int objIndex);
+    // Hangs each object's frame, in the order given, as its last build left it, under the
+    // frame of the mother its keys now name (modelFrame for none) and places it there by its
+    // stored matrix: what a rebuild would do to the frame, without building the mesh or
+    // logging it again. An object whose frame was never made is built instead.
+    void HangFrames(const std::vector<int> &objIndices);
     void ResetPeoObject(int objIndex);
     void showObject(int objIndex);
     void HideObject(int objIndex);
@@ -128,6 +128,9 @@ private:
     const PeoObject &object(int objIndex) const;
     // The index of the object whose record number is motherKey.
     int motherIndex(std::int32_t motherKey) const;
+    // The frame of the mother the object's keys name (modelFrame for none); empty while she
+    // has none.
+    rm::FramePtr motherFrame(int objIndex);
     void RemoveLocalAxes();
     // The frame of an object without polygons: named, hung and placed, with no mesh.
     void AddEmptyObject(int objIndex, Object3D &r);

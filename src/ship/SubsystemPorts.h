@@ -72,10 +72,11 @@ public:
     // everything below it, under the frame of the mother its motherKey now names, or under the
     // model's root frame for 0: a drop, and the children the mesh tools move up.
     virtual void RehangFrame(Ship &, Services &, int objIndex) = 0;
-    // Hangs the object's frame as its build left it (mesh, colour, log lines and all) under
-    // the frame of the mother its motherKey now names, or under the model's root frame for 0,
-    // placed there by its stored matrix: a clone's copies, built before their keys were set.
-    virtual void HangFrame(Ship &, Services &, int objIndex) = 0;
+    // Hangs each object's frame, in the order given, as its build left it (mesh, colour, log
+    // lines and all) under the frame of the mother its motherKey now names, or under the
+    // model's root frame for 0, placed there by its stored matrix: a clone's copies, built
+    // before their keys were set.
+    virtual void HangFrames(Ship &, Services &, const std::vector<int> &objIndices) = 0;
     // Takes a deleted object's mesh off its frame.
     virtual void RemoveObjectMesh(Ship &, int objIndex) = 0;
     // Places the object's frame at pos relative to its mother's frame, leaving the stored matrix

@@ -29,10 +29,11 @@ public:
         calls.push_back("RehangFrame " + std::to_string(objIndex) + " mother "
                         + std::to_string(ship.model.objects[objIndex].motherKey));
     }
-    void HangFrame(Ship &ship, Services &, int objIndex) override
+    void HangFrames(Ship &ship, Services &, const std::vector<int> &objIndices) override
     {
-        calls.push_back("HangFrame " + std::to_string(objIndex) + " mother "
-                        + std::to_string(ship.model.objects[objIndex].motherKey));
+        for (int objIndex : objIndices)
+            calls.push_back("HangFrame " + std::to_string(objIndex) + " mother "
+                            + std::to_string(ship.model.objects[objIndex].motherKey));
     }
     void RemoveObjectMesh(Ship &, int objIndex) override
     {

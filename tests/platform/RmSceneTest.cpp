@@ -94,6 +94,24 @@ TEST_F(SceneFixture, AddChildKeepsTheLocalTransform)
     EXPECT_TRUE(p2->GetChildren().empty());
 }
 
+TEST_F(SceneFixture, DeleteChildrenTakesOutOnlyItsOwnChildrenAndKeepsTheOthersInOrder)
+{
+    auto parent = rm.CreateFrame(c.scene), other = rm.CreateFrame(c.scene);
+    std::vector<rm::FramePtr> kids;
+    for (int i = 0; i < 5; ++i)
+        kids.push_back(rm.CreateFrame(parent));
+    auto stranger = rm.CreateFrame(other);
+    kids[1]->SetPosition(parent, 0, 3, 0);
+    parent->DeleteChildren({kids[3], stranger, kids[1], nullptr, kids[3]});
+    EXPECT_EQ(parent->GetChildren(), (std::vector<rm::FramePtr>{kids[0], kids[2], kids[4]}));
+    EXPECT_EQ(kids[1]->GetParent(), nullptr);
+    EXPECT_EQ(kids[3]->GetParent(), nullptr);
+    EXPECT_EQ(stranger->GetParent(), other);
+    // A frame taken out keeps its local transform, as DeleteChild leaves it.
+    other->AddChild(kids[1]);
+    ExpectVec(kids[1]->GetPosition(other), {0, 3, 0});
+}
+
 // A frame given the conjugate of the standard quaternion of a stored block (the object frames'
 // own formula) shows that block and the stored translation exactly.
 TEST_F(SceneFixture, StoredMatrixConvention)

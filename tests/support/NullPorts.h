@@ -55,7 +55,7 @@ public:
     void TransposeAndRotate(Ship &, Services &, int, const Matrix &) override {}
     void ResetPeoObject(Ship &, Services &, int) override {}
     void RehangFrame(Ship &, Services &, int) override {}
-    void HangFrame(Ship &, Services &, int) override {}
+    void HangFrames(Ship &, Services &, const std::vector<int> &) override {}
     void RemoveObjectMesh(Ship &, int) override {}
     void SetFramePosition(Ship &, Services &, int, const Vec3 &) override {}
 };

@@ -1,5 +1,7 @@
 #include "platform/rm/Frame.h"
 
+#include <unordered_set>
+
 #include "base/Error.h"
 
 #include <algorithm>
@@ -81,6 +83,21 @@ void Frame::DeleteChild(const FramePtr &child)
         return;
     (*it)->parent_.reset();
     children_.erase(it);
+}
+
+void Frame::DeleteChildren(const std::vector<FramePtr> &children)
+{
+    ChangeClock::Tick();
+    std::unordered_set<const Frame *> leaving;
+    for (const FramePtr &child : children)
+        if (child && child->parent_.lock().get() == this)
+            leaving.insert(child.get());
+    std::erase_if(children_, [&](const FramePtr &child) {
+        if (!leaving.count(child.get()))
+            return false;
+        child->parent_.reset();
+        return true;
+    });
 }
 
 Frame::~Frame()

@@ -57,6 +57,9 @@ public:
     void AddChild(const FramePtr &child);
     // The child leaves the scene and keeps its local transform.
     void DeleteChild(const FramePtr &child);
+    // DeleteChild for each of these that is a child of this frame, in one pass over the
+    // children; the others keep their order.
+    void DeleteChildren(const std::vector<FramePtr> &children);
     const std::vector<FramePtr> &GetChildren() const { return children_; }
     FramePtr GetParent() const { return parent_.lock(); }
     // The root of the frame's tree (the frame itself when it has no parent).
