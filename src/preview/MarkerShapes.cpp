@@ -74,9 +74,14 @@ ShapeFaces ConeFaces(const MexChunk &marker, double modelExtent)
 
 ShapeFaces SphereFaces(const MexChunk &marker)
 {
-    const float R = marker.coneAngle;
+    return SphereFaces(marker.position, marker.coneAngle);
+}
+
+ShapeFaces SphereFaces(const Vec3 &centre, float radius)
+{
+    const float R = radius;
     const float s = static_cast<float>(double{R} * std::sqrt(0.5));
-    const float x = marker.position.x, y = marker.position.y, z = marker.position.z;
+    const float x = centre.x, y = centre.y, z = centre.z;
     ShapeFaces out;
     out.vertices = {{x, y + R, z},     {x - s, y + s, z}, {x, y + s, z + s}, {x + s, y + s, z},
                     {x, y + s, z - s}, {x - R, y, z},     {x - s, y, z + s}, {x, y, z + R},
@@ -112,8 +117,11 @@ void CreateSphere(Services &services, const MexChunk &marker, Object3D &view)
     Guarded(services, kModule, "CreateSphere", "", [&] {
         if (!view.meshBuilder)
             return;
-        const ShapeFaces f = SphereFaces(marker);
-        view.meshBuilder->AddFaces(f.vertices, {}, f.faceData);
+        // The centre and radius only: small enough for the function to hold without a block
+        // of its own.
+        view.meshBuilder->AddFacesWhenNeeded([centre = marker.position, radius = marker.coneAngle] {
+            return SphereFaces(centre, radius);
+        });
     });
 }
 

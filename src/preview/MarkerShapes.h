@@ -22,16 +22,17 @@ void CreateBox(Services &services, rm::DirectX7 &directX, rm::MeshBuilder &targe
 // |coneAngle + edgeAngle| degrees (0.1 degree for none): 16 triangles in both windings.
 void CreateCone(Services &services, const MexChunk &marker, Object3D &view, double modelExtent);
 
-// A closed sphere of 32 triangles around marker.position, radius marker.coneAngle.
+// A closed sphere of 32 triangles around marker.position, radius marker.coneAngle. The mesh
+// makes the triangles when it is first drawn or read (MeshBuilder::AddFacesWhenNeeded): a file
+// of many spheres, none of them shown at first, holds their centres and radii, not their
+// corners.
 void CreateSphere(Services &services, const MexChunk &marker, Object3D &view);
 
 // The vertices and face data (per face its count and indices, closing 0) the cone and the
 // sphere hand to their mesh.
-struct ShapeFaces {
-    std::vector<Vec3> vertices;
-    std::vector<std::int32_t> faceData;
-};
+using rm::ShapeFaces;
 ShapeFaces ConeFaces(const MexChunk &marker, double modelExtent);
 ShapeFaces SphereFaces(const MexChunk &marker);
+ShapeFaces SphereFaces(const Vec3 &centre, float radius);
 
 } // namespace hf

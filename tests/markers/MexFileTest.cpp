@@ -2,6 +2,8 @@
 
 #include "base/Paths.h"
 #include "markers/MexBuilder.h"
+#include "preview/MarkerShapes.h"
+#include "support/AllocationCount.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -323,6 +325,67 @@ TEST(MexFile, MissingFileChangesNothing)
     EXPECT_EQ(f.ship.markers.nMexChunks, 0);
     EXPECT_EQ(f.t.log.boxLines.size(), lines);
     EXPECT_TRUE(f.t.errors.reported.empty());
+}
+
+// Spheres are the markers a file holds by the ten thousand, and none is shown when it is read:
+// the load keeps their centres and radii, and a sphere's triangles are made when it is first
+// looked at (drawn, picked, read), as they always were and in the colour and render quality
+// the load gave it.
+TEST(MexFile, SpheresTakeTheirCornersWhenFirstLookedAt)
+{
+    constexpr int kSpheres = 400;
+    MexBytes bytes(258, kSpheres + 1);
+    for (int i = 0; i < kSpheres; ++i)
+        bytes.chunk("Col", "Col" + std::to_string(i), 20)
+            .i32(i % 3)
+            .vec(float(i), float(-i), 0.5f * float(i))
+            .f32(1.5f + float(i % 7));
+    bytes.chunk("Nav", "Nav0", 36)
+        .vec(10, 0, 0)
+        .u8(10)
+        .u8(30)
+        .u8(20)
+        .u8(0xCD)
+        .text("NavLightRed", 20, 0xCD);
+    MarkerFixture f;
+    GetMexInfoFromBytes(f.ctx, bytes.bytes, "fixture");
+    ASSERT_TRUE(f.t.errors.reported.empty()) << f.t.errors.reported[0].description;
+    ASSERT_EQ(f.preview->mex3Dobjects.size(), std::size_t{kSpheres + 1});
+    const auto mesh = [&](int slot) -> const rm::MeshBuilder & {
+        return *f.preview->mex3Dobjects[static_cast<std::size_t>(slot)].meshBuilder;
+    };
+    const auto expectAsBuiltAtOnce = [&](int slot, rm::Color colour, int quality) {
+        SCOPED_TRACE(slot);
+        rm::MeshBuilder expected;
+        const ShapeFaces shape = SphereFaces(f.ship.markers.mexChunks[std::size_t(slot)]);
+        expected.AddFaces(shape.vertices, {}, shape.faceData);
+        expected.SetColor(colour);
+        const rm::MeshFaces &got = mesh(slot).GetFaceArrays(), &want = expected.GetFaceArrays();
+        EXPECT_EQ(got.first, want.first);
+        EXPECT_EQ(got.corners, want.corners);
+        EXPECT_EQ(got.colors, want.colors);
+        EXPECT_EQ(mesh(slot).GetGeometry().triangles.size(), 32u);
+        EXPECT_EQ(mesh(slot).GetQuality(), quality);
+    };
+    // The light, looked at before anything shows it, has its own colour, solid and lit.
+    expectAsBuiltAtOnce(kSpheres, rm::OpaqueColor(10 + 256 * 20 + 65536 * 30),
+                        rm::kQualityLitSolid);
+
+    treeMex_NodeCheck(f.ctx, MexTree::kRootKey, true);
+    std::int64_t made = 0;
+    {
+        const AllocationCount count;
+        for (int i = 0; i < kSpheres; ++i)
+            EXPECT_EQ(mesh(i).GetFaceArrays().corners.size(), 96u);
+        made = count.held();
+    }
+    if (CanCountAllocations())
+        EXPECT_GE(made, std::int64_t{kSpheres * 32 * 3 * sizeof(Vec3)});
+    for (int i = 0; i < kSpheres; i += 37) {
+        EXPECT_TRUE(f.preview->mex3Dobjects[static_cast<std::size_t>(i)].visible);
+        expectAsBuiltAtOnce(i, rm::OpaqueColor(255 + 256 * 255 + 65536 * 255),
+                            rm::kQualityWireframe);
+    }
 }
 
 TEST(MexFile, DefaultMarkersOfTwoObjectsMeasureObjectZero)

@@ -201,6 +201,71 @@ TEST_F(SceneFixture, AddFacesData)
     EXPECT_THROW(rm.CreateMeshBuilder()->AddFace(face), Error);
 }
 
+// Faces given to be made when needed are made at the first look at the mesh's faces, whatever
+// the look, and are then the faces AddFaces would have added in the same place, in the colour
+// the mesh was given meanwhile; the change they make is counted when they are given.
+TEST_F(SceneFixture, FacesMadeWhenNeededAreThoseAddFacesWouldHaveAdded)
+{
+    const ShapeFaces square{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {4, 0, 1, 2, 3, 0}};
+    const ShapeFaces triangle{{{5, 0, 0}, {6, 0, 0}, {5, 1, 0}}, {3, 0, 1, 2, 0}};
+    const std::vector<std::pair<const char *, std::function<void(MeshBuilder &)>>> looks = {
+        {"count", [](MeshBuilder &m) { (void)m.GetFaceCount(); }},
+        {"arrays", [](MeshBuilder &m) { (void)m.GetFaceArrays(); }},
+        {"geometry", [](MeshBuilder &m) { (void)m.GetGeometry(); }},
+        {"handle", [](MeshBuilder &m) { (void)m.GetFace(0); }},
+        {"faces added",
+         [&](MeshBuilder &m) { m.AddFaces(triangle.vertices, {}, triangle.faceData); }},
+        {"face added",
+         [&](MeshBuilder &m) {
+             auto face = rm.CreateFace();
+             for (const Vec3 &v : triangle.vertices)
+                 face->AddVertex(v.x, v.y, v.z);
+             m.AddFace(face);
+         }},
+    };
+    for (const auto &[name, look] : looks) {
+        SCOPED_TRACE(name);
+        auto eager = rm.CreateMeshBuilder(), lazy = rm.CreateMeshBuilder();
+        eager->AddFaces(triangle.vertices, {}, triangle.faceData);
+        lazy->AddFaces(triangle.vertices, {}, triangle.faceData);
+        eager->AddFaces(square.vertices, {}, square.faceData);
+        int made = 0;
+        const auto changes = lazy->GetChangeCount();
+        lazy->AddFacesWhenNeeded([&] {
+            ++made;
+            return square;
+        });
+        EXPECT_GT(lazy->GetChangeCount(), changes);
+        eager->SetColorRGB(0, 1, 0);
+        lazy->SetColorRGB(0, 1, 0);
+        EXPECT_EQ(made, 0);
+        EXPECT_TRUE(lazy->HasFacesToMake());
+
+        const auto counted = lazy->GetChangeCount();
+        const auto clock = ChangeClock::Now();
+        look(*lazy);
+        look(*eager);
+        EXPECT_EQ(made, 1);
+        EXPECT_FALSE(lazy->HasFacesToMake());
+        (void)lazy->GetGeometry();
+        EXPECT_EQ(made, 1);
+        if (std::string(name).find("added") == std::string::npos) {
+            EXPECT_EQ(lazy->GetChangeCount(), counted);
+            EXPECT_EQ(ChangeClock::Now(), clock);
+        }
+        const MeshFaces &got = lazy->GetFaceArrays(), &want = eager->GetFaceArrays();
+        EXPECT_EQ(got.first, want.first);
+        EXPECT_EQ(got.corners, want.corners);
+        EXPECT_EQ(got.colors, want.colors);
+        EXPECT_EQ(lazy->GetGeometry().triangles.size(), eager->GetGeometry().triangles.size());
+    }
+    // A shape that AddFaces would refuse fails at the look, once, and adds nothing.
+    auto bad = rm.CreateMeshBuilder();
+    bad->AddFacesWhenNeeded([] { return ShapeFaces{{{0, 0, 0}}, {3, 0, 1, 2, 0}}; });
+    EXPECT_THROW((void)bad->GetFaceCount(), Error);
+    EXPECT_EQ(bad->GetFaceCount(), 0);
+}
+
 // Faces over a shared vertex list go into the mesh's own arrays: a few blocks for the whole
 // mesh, not one or more per face. Plain faces (the markers': no texture, no material, no
 // texture coordinates) hold their corners, their colour and where they start, and no room for

@@ -1,6 +1,7 @@
 #include "support/AllocationCount.h"
 
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -19,6 +20,8 @@ namespace {
 // Blocks allocated on this thread while some AllocationCount lives on it.
 thread_local std::int64_t allocated = 0;
 thread_local std::int64_t allocatedBytes = 0;
+// The blocks' usable sizes, taken on allocation and given back on release.
+thread_local std::int64_t heldBytes = 0;
 thread_local int counters = 0;
 
 } // namespace
@@ -31,19 +34,24 @@ void *operator new(std::size_t size)
         ++allocated;
         allocatedBytes += static_cast<std::int64_t>(size);
     }
-    if (void *p = std::malloc(size ? size : 1))
+    if (void *p = std::malloc(size ? size : 1)) {
+        if (counters > 0)
+            heldBytes += static_cast<std::int64_t>(malloc_usable_size(p));
         return p;
+    }
     throw std::bad_alloc();
 }
 
 void operator delete(void *p) noexcept
 {
+    if (counters > 0 && p)
+        heldBytes -= static_cast<std::int64_t>(malloc_usable_size(p));
     std::free(p);
 }
 
 void operator delete(void *p, std::size_t) noexcept
 {
-    std::free(p);
+    operator delete(p);
 }
 #endif
 
@@ -57,6 +65,7 @@ bool CanCountAllocations()
 AllocationCount::AllocationCount()
     : start_(allocated)
     , startBytes_(allocatedBytes)
+    , startHeld_(heldBytes)
 {
     ++counters;
 }
@@ -74,6 +83,11 @@ std::int64_t AllocationCount::blocks() const
 std::int64_t AllocationCount::bytes() const
 {
     return allocatedBytes - startBytes_;
+}
+
+std::int64_t AllocationCount::held() const
+{
+    return heldBytes - startHeld_;
 }
 
 } // namespace hf::test

@@ -20,10 +20,14 @@ public:
 
     std::int64_t blocks() const;
     std::int64_t bytes() const;
+    // What the work kept: the room of the blocks it took, less that of the blocks it gave back
+    // (older blocks it gave back included).
+    std::int64_t held() const;
 
 private:
     std::int64_t start_;
     std::int64_t startBytes_;
+    std::int64_t startHeld_;
 };
 
 template <class Work> std::int64_t AllocationsDuring(Work &&work)

@@ -185,6 +185,7 @@ MeshBuilder::~MeshBuilder()
 
 void MeshBuilder::AddFace(const std::shared_ptr<Face> &face)
 {
+    MakeWaitingFaces();
     if (!face)
         throw Error("No face to add.");
     if (face->owner_)
@@ -207,6 +208,7 @@ void MeshBuilder::AddFace(std::span<const Vec3> corners, std::span<const std::ar
                           const std::shared_ptr<Texture> &texture,
                           const std::shared_ptr<Material> &material, Color packed)
 {
+    MakeWaitingFaces();
     if (corners.size() != uv.size())
         throw Error("The face has " + std::to_string(corners.size()) + " corners and "
                     + std::to_string(uv.size()) + " texture coordinates.");
@@ -272,6 +274,7 @@ std::vector<std::uint32_t> &MeshBuilder::MaterialSlots()
 
 void MeshBuilder::Reserve(int faces, int corners)
 {
+    MakeWaitingFaces();
     const std::size_t f = faces_.colors.size() + static_cast<std::size_t>(std::max(faces, 0));
     const std::size_t c = faces_.corners.size() + static_cast<std::size_t>(std::max(corners, 0));
     reservedFaces_ = f;
@@ -290,6 +293,38 @@ void MeshBuilder::Reserve(int faces, int corners)
 
 void MeshBuilder::AddFaces(const std::vector<Vec3> &vertices, const std::vector<Vec3> &normals,
                            const std::vector<std::int32_t> &faceData)
+{
+    MakeWaitingFaces();
+    AppendFaces(vertices, normals, faceData);
+    Touched();
+}
+
+void MeshBuilder::AddFacesWhenNeeded(std::function<ShapeFaces()> shape)
+{
+    if (!shape)
+        return;
+    // One shape waits at a time, so that faces keep the order they were given in.
+    MakeWaitingFaces();
+    waiting_.shape = std::move(shape);
+    waiting_.color.reset();
+    Touched();
+}
+
+void MeshBuilder::MakeWaiting()
+{
+    // Taken out first: a shape that fails is not made again at the next look.
+    Waiting waiting = std::move(waiting_);
+    waiting_ = {};
+    const std::size_t before = faces_.colors.size();
+    const ShapeFaces shape = waiting.shape();
+    AppendFaces(shape.vertices, {}, shape.faceData);
+    if (waiting.color)
+        std::fill(faces_.colors.begin() + static_cast<std::ptrdiff_t>(before), faces_.colors.end(),
+                  *waiting.color);
+}
+
+void MeshBuilder::AppendFaces(const std::vector<Vec3> &vertices, const std::vector<Vec3> &normals,
+                              const std::vector<std::int32_t> &faceData)
 {
     const std::size_t step = normals.empty() ? 1 : 2;
     // Checked whole first, so that bad data adds nothing.
@@ -329,7 +364,6 @@ void MeshBuilder::AddFaces(const std::vector<Vec3> &vertices, const std::vector<
         if (!faces_.material.empty())
             faces_.material.push_back(0);
     }
-    Touched();
 }
 
 const std::shared_ptr<Face> &MeshBuilder::GetFace(int index) const
@@ -357,18 +391,26 @@ const std::vector<std::shared_ptr<Face>> &MeshBuilder::GetFaces() const
 
 void MeshBuilder::SetColor(Color packed)
 {
-    std::fill(faces_.colors.begin(), faces_.colors.end(), OpaqueColor(packed));
-    Touched();
+    FillColor(OpaqueColor(packed));
 }
 
 void MeshBuilder::SetColorRGB(float r, float g, float b)
 {
-    std::fill(faces_.colors.begin(), faces_.colors.end(), PackColor(r, g, b));
+    FillColor(PackColor(r, g, b));
+}
+
+void MeshBuilder::FillColor(Color color)
+{
+    // Faces still to be made take it when they are made.
+    std::fill(faces_.colors.begin(), faces_.colors.end(), color);
+    if (waiting_.shape)
+        waiting_.color = color;
     Touched();
 }
 
 const MeshGeometry &MeshBuilder::GetGeometry() const
 {
+    MakeWaitingFaces();
     if (geometryCount_ == changeCount_)
         return geometry_;
     MeshGeometry g;

@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -195,6 +197,13 @@ struct MeshGeometry {
     float radius = 0; // bounding sphere around all corners
 };
 
+// A shape as AddFaces takes it without normals: its vertices, and per face its corner count and
+// that many vertex indices, with a closing 0.
+struct ShapeFaces {
+    std::vector<Vec3> vertices;
+    std::vector<std::int32_t> faceData;
+};
+
 class MeshBuilder : public std::enable_shared_from_this<MeshBuilder> {
 public:
     MeshBuilder() = default;
@@ -219,12 +228,29 @@ public:
     // anything.
     void AddFaces(const std::vector<Vec3> &vertices, const std::vector<Vec3> &normals,
                   const std::vector<std::int32_t> &faceData);
-    int GetFaceCount() const { return faces_.size(); }
+    // The faces of shape, added as AddFaces adds them, but made only when something first
+    // reads or changes the mesh's faces (a draw, a pick, a count, a face's handle, a face
+    // added): a mesh that is never shown holds a few bytes for them instead of its corners.
+    // Until then they count as added: the change count moves now, and a colour set on the
+    // whole mesh in the meantime is theirs when they are made. Faces added later come after
+    // them. Shape data that AddFaces would refuse fails when the faces are made.
+    void AddFacesWhenNeeded(std::function<ShapeFaces()> shape);
+    // Whether faces given to AddFacesWhenNeeded are still to be made.
+    bool HasFacesToMake() const { return static_cast<bool>(waiting_.shape); }
+    int GetFaceCount() const
+    {
+        MakeWaitingFaces();
+        return faces_.size();
+    }
     // A handle on face index, made on first asking (the face itself when it came by AddFace).
     const std::shared_ptr<Face> &GetFace(int index) const;
     // Handles on every face: one object per face, so the draw and the picks read GetFaceArrays.
     const std::vector<std::shared_ptr<Face>> &GetFaces() const;
-    const MeshFaces &GetFaceArrays() const { return faces_; }
+    const MeshFaces &GetFaceArrays() const
+    {
+        MakeWaitingFaces();
+        return faces_;
+    }
 
     // Colours every face the mesh holds now.
     void SetColor(Color packed);
@@ -256,6 +282,20 @@ private:
         ChangeClock::Tick();
     }
 
+    // Makes the faces AddFacesWhenNeeded left waiting, if any. They count as made already, so
+    // neither the change count nor the scene's clock moves.
+    void MakeWaitingFaces() const
+    {
+        if (waiting_.shape)
+            const_cast<MeshBuilder *>(this)->MakeWaiting();
+    }
+    void MakeWaiting();
+    // Every face, and those still to be made, in this colour.
+    void FillColor(Color color);
+    // AddFaces without the change it reports.
+    void AppendFaces(const std::vector<Vec3> &vertices, const std::vector<Vec3> &normals,
+                     const std::vector<std::int32_t> &faceData);
+
     // One face more at the end of the arrays.
     void Append(std::span<const Vec3> corners, std::span<const std::array<float, 2>> uv,
                 const std::shared_ptr<Texture> &texture, const std::shared_ptr<Material> &material,
@@ -267,6 +307,11 @@ private:
     std::vector<std::uint32_t> &MaterialSlots();
 
     MeshFaces faces_;
+    // The faces still to be made, and the whole mesh's colour set since they were given.
+    struct Waiting {
+        std::function<ShapeFaces()> shape;
+        std::optional<Color> color;
+    } waiting_;
     // The room asked for by Reserve, for the arrays made later.
     std::size_t reservedFaces_ = 0, reservedCorners_ = 0;
     // Face objects handed out or added, by face index; empty or short where none was.
