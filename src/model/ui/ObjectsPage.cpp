@@ -20,11 +20,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cstdint>
 #include <unordered_set>
 
 namespace hf {
@@ -70,6 +72,74 @@ void setSelectionButtonsEnabled(QWidget &window, std::initializer_list<const cha
 void selectAll(QLineEdit *box)
 {
     box->setSelection(0, static_cast<int>(box->text().size()));
+}
+
+// A node of the object tree. Its text, key and tick live in the node itself rather than in
+// lists of role values: a ship of many thousand objects keeps one node per object.
+class ObjectNode : public QTreeWidgetItem {
+public:
+    explicit ObjectNode(int object)
+        : QTreeWidgetItem(UserType)
+        , object_(object)
+    {}
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return text_;
+        if (column == 0 && role == kKeyRole)
+            return object_ >= 0 ? QVariant(QString::fromStdString(ObjectTree::KeyOf(object_)))
+                                : QVariant();
+        if (column == 0 && role == Qt::CheckStateRole)
+            return QVariant::fromValue(static_cast<Qt::CheckState>(check_));
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            QString text = value.toString();
+            if (text == text_)
+                return;
+            text_ = std::move(text);
+            emitDataChanged();
+            return;
+        }
+        if (column == 0 && role == kKeyRole) {
+            const auto object = ObjectTree::ObjectOfKey(value.toString().toStdString());
+            object_ = object ? *object : -1;
+            emitDataChanged();
+            return;
+        }
+        if (column == 0 && role == Qt::CheckStateRole) {
+            const auto check = static_cast<std::int8_t>(value.toInt());
+            if (check == check_)
+                return;
+            check_ = check;
+            emitDataChanged();
+            return;
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    QString text_;
+    int object_;
+    std::int8_t check_ = Qt::Unchecked;
+};
+
+// A list of object names holds one text per row instead of an item object with a table of
+// roles per row: it lists every object of the ship, many thousands of them.
+void holdNamesAsText(QComboBox *list)
+{
+    if (!list || qobject_cast<QStringListModel *>(list->model()))
+        return;
+    QStringList names;
+    names.reserve(list->count());
+    for (int i = 0; i < list->count(); ++i)
+        names.push_back(list->itemText(i));
+    const int current = list->currentIndex();
+    const QSignalBlocker block(list);
+    list->setModel(new QStringListModel(names, list));
+    list->setCurrentIndex(current);
 }
 
 } // namespace
@@ -341,6 +411,13 @@ void ObjectsPage::hostKeyframesPage(QWidget *page, QLabel *objectName, QComboBox
     SSTab2->addTab(page, "Keyframes");
     lblObjectName[1] = objectName;
     cmbObjectList = objectList;
+    holdNamesAsText(cmbObjectList);
+}
+
+void ObjectsPage::setMatrixObjectList(QComboBox *list)
+{
+    cmbMatrixObjectList = list;
+    holdNamesAsText(cmbMatrixObjectList);
 }
 
 void ObjectsPage::buildObjectPanel(QWidget *, QWidget *matrixPage)
@@ -505,9 +582,8 @@ QTreeWidgetItem *ObjectsPage::treeNode(int objIndex) const
 
 QTreeWidgetItem *ObjectsPage::makeNode(int objIndex)
 {
-    auto *node = new QTreeWidgetItem;
+    auto *node = new ObjectNode(objIndex);
     node->setText(0, toQt(ship_.objectTree.Text(objIndex)));
-    node->setData(0, kKeyRole, QString::fromStdString(ObjectTree::KeyOf(objIndex)));
     node->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
                    | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
     node->setCheckState(0, ship_.objectTree.Checked(objIndex) ? Qt::Checked : Qt::Unchecked);

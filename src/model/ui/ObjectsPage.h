@@ -84,7 +84,7 @@ public:
     // The time of day in seconds that the drag timing reads; replaceable for tests.
     std::function<double()> timeOfDay;
     // The advanced window's object list, kept in step with the objects once it exists.
-    void setMatrixObjectList(QComboBox *list) { cmbMatrixObjectList = list; }
+    void setMatrixObjectList(QComboBox *list);
 
     // The object panel ("Matrix" page).
     void SetObjectDetails(int objIndex, bool keepColour);
