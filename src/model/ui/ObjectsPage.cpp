@@ -223,7 +223,16 @@ public:
     {
         for (QComboBox *list : lists()) {
             const QSignalBlocker block(list);
-            list->addItems(names);
+            auto *rows = qobject_cast<QStringListModel *>(list->model());
+            if (!rows || list->count() > 0) {
+                list->addItems(names);
+                continue;
+            }
+            // An empty list takes the names as they are (sharing their texts), and shows the
+            // first as it does when they are added to it.
+            rows->setStringList(names);
+            if (!names.isEmpty() && list->placeholderText().isEmpty())
+                list->setCurrentIndex(0);
         }
     }
 
@@ -580,10 +589,15 @@ QTreeWidgetItem *ObjectsPage::treeNode(int objIndex) const
     return treeItems_[static_cast<std::size_t>(objIndex)];
 }
 
-QTreeWidgetItem *ObjectsPage::makeNode(int objIndex)
+QTreeWidgetItem *ObjectsPage::makeNode(int objIndex, const QStringList *names)
 {
     auto *node = new ObjectNode(objIndex);
-    node->setText(0, toQt(ship_.objectTree.Text(objIndex)));
+    const std::string &text = ship_.objectTree.Text(objIndex);
+    if (names && objIndex < names->size()
+        && QAnyStringView::equal((*names)[objIndex], QUtf8StringView(text)))
+        node->setText(0, (*names)[objIndex]);
+    else
+        node->setText(0, toQt(text));
     node->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
                    | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
     node->setCheckState(0, ship_.objectTree.Checked(objIndex) ? Qt::Checked : Qt::Unchecked);
@@ -612,7 +626,7 @@ void ObjectsPage::clearTree()
 }
 
 // Shows the tree model as it stands: every node under its parent, children in sibling order.
-void ObjectsPage::rebuildTreeWidget()
+void ObjectsPage::rebuildTreeWidget(const QStringList *names)
 {
     const QSignalBlocker block(treeHierarchy);
     treeHierarchy->clear();
@@ -621,14 +635,14 @@ void ObjectsPage::rebuildTreeWidget()
     const std::optional<int> root = tree.Root();
     if (!root)
         return;
-    treeHierarchy->addTopLevelItem(makeNode(*root));
+    treeHierarchy->addTopLevelItem(makeNode(*root, names));
     std::vector<int> pending{*root};
     while (!pending.empty()) {
         const int parent = pending.back();
         pending.pop_back();
         QList<QTreeWidgetItem *> children;
         for (int child : tree.Children(parent)) {
-            children.push_back(makeNode(child));
+            children.push_back(makeNode(child, names));
             pending.push_back(child);
         }
         treeNode(parent)->addChildren(children);
@@ -667,6 +681,7 @@ void ObjectsPage::CreateObjectTree()
         nameLists_->Clear();
         treeHierarchy->setIndentation(twips(80));
         QStringList names;
+        names.reserve(static_cast<qsizetype>(ship_.model.objects.size()));
         for (const PeoObject &object : ship_.model.objects)
             names.push_back(toQt(object.name));
         nameLists_->AddAll(names);
@@ -674,10 +689,10 @@ void ObjectsPage::CreateObjectTree()
             BuildObjectTree(ship_);
         } catch (...) {
             // The nodes placed before the failure keep their place; show what there is.
-            rebuildTreeWidget();
+            rebuildTreeWidget(&names);
             throw;
         }
-        rebuildTreeWidget();
+        rebuildTreeWidget(&names);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "ship/PageHost.h"
 #include "ship/Ship.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -155,9 +156,11 @@ private:
     void buildObjectTools(); // the mirror buttons and the animation filter in Frame4
     void mirror(int element);
     void wireObjectTree();
-    void rebuildTreeWidget();
+    // names, when given, are the objects' names as the name lists hold them: a node whose
+    // text is its object's name shares that text instead of a copy of its own.
+    void rebuildTreeWidget(const QStringList *names = nullptr);
     void syncTreeExpansion();
-    QTreeWidgetItem *makeNode(int objIndex);
+    QTreeWidgetItem *makeNode(int objIndex, const QStringList *names = nullptr);
     void treeItemChanged(QTreeWidgetItem *node, int column);
     ObjectPorts objectPorts();
     void showNothingSelected();

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -727,8 +728,9 @@ std::int64_t heapBytesInUse()
     return static_cast<std::int64_t>(mallinfo2().uordblks);
 }
 
-// A ship of thousands of objects keeps one tree node and one name row per object: each
-// holds its text, key and tick, not an object with a table of role values of its own.
+// A ship of thousands of objects keeps one tree node and one name row per object: a node
+// holds its key and tick, not a table of role values of its own, and shares its text with
+// the name list's row, which is that text alone.
 TEST(ObjectTreeUi, TheTreeAndTheNameListHoldLittlePerObject)
 {
     if (!test::CanCountAllocations())
@@ -749,21 +751,23 @@ TEST(ObjectTreeUi, TheTreeAndTheNameListHoldLittlePerObject)
     page.CreateObjectTree();
     ASSERT_TRUE(win.t.errors.reported.empty());
     ASSERT_EQ(win.objectList().size(), objects.size());
+    EXPECT_EQ(win.objectList().back(), QString("part%1").arg(kExtra - 1));
+    EXPECT_EQ(page.cmbObjectList->currentIndex(), 0);
     ASSERT_EQ(win.children(page.treeHierarchy->topLevelItem(0)).size(), 2 + kExtra);
     QTreeWidgetItem *last = win.node(kExtra + 5);
     EXPECT_EQ(last->text(0), QString("part%1").arg(kExtra - 1));
     EXPECT_EQ(last->data(0, Qt::UserRole).toString(), QString("o%1").arg(kExtra + 5));
     EXPECT_EQ(last->checkState(0), Qt::Checked);
 
-    // What each holds is what the heap gets back when it empties.
+    // What each holds is what the heap gets back when it goes.
     std::int64_t before = heapBytesInUse();
-    page.cmbObjectList->clear();
-    const std::int64_t names = before - heapBytesInUse();
-    before = heapBytesInUse();
     page.clearTree(); // the nodes and the tree model behind them
     const std::int64_t tree = before - heapBytesInUse();
-    EXPECT_LE(tree / count, 320);
-    EXPECT_LE(names / count, 64);
+    before = heapBytesInUse();
+    page.cmbObjectList->setModel(new QStringListModel(page.cmbObjectList)); // the old rows go
+    const std::int64_t names = before - heapBytesInUse();
+    EXPECT_LE(tree / count, 240);
+    EXPECT_LE(names / count, 80);
 }
 
 } // namespace
