@@ -593,8 +593,9 @@ QTreeWidgetItem *ObjectsPage::makeNode(int objIndex, const QStringList *names)
 {
     auto *node = new ObjectNode(objIndex);
     const std::string &text = ship_.objectTree.Text(objIndex);
-    if (names && objIndex < names->size()
-        && QAnyStringView::equal((*names)[objIndex], QUtf8StringView(text)))
+    const std::vector<PeoObject> &objects = ship_.model.objects;
+    if (names && objIndex < names->size() && static_cast<std::size_t>(objIndex) < objects.size()
+        && objects[static_cast<std::size_t>(objIndex)].name == text)
         node->setText(0, (*names)[objIndex]);
     else
         node->setText(0, toQt(text));

@@ -156,8 +156,8 @@ private:
     void buildObjectTools(); // the mirror buttons and the animation filter in Frame4
     void mirror(int element);
     void wireObjectTree();
-    // names, when given, are the objects' names as the name lists hold them: a node whose
-    // text is its object's name shares that text instead of a copy of its own.
+    // names, when given, are the objects' names (by object index) as the name lists hold
+    // them: a node whose text is its object's name shares that text, not a copy of its own.
     void rebuildTreeWidget(const QStringList *names = nullptr);
     void syncTreeExpansion();
     QTreeWidgetItem *makeNode(int objIndex, const QStringList *names = nullptr);
