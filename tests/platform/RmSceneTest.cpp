@@ -301,6 +301,36 @@ TEST_F(SceneFixture, AMeshOfNoTexturesOrMaterialsIsSmall)
     EXPECT_LE(count.bytes(), 400);
 }
 
+// A ship's scene holds a frame per object, each showing one mesh: the frame carries no room
+// for the lights and the background only a few frames have.
+TEST_F(SceneFixture, AFrameShowingAMeshIsSmall)
+{
+    if (!test::CanCountAllocations())
+        GTEST_SKIP() << "the sanitizer's allocator counts its own blocks";
+    constexpr int kFrames = 1000;
+    auto mesh = rm.CreateMeshBuilder();
+    std::vector<FramePtr> frames;
+    frames.reserve(kFrames);
+    const test::AllocationCount count;
+    for (int i = 0; i < kFrames; ++i) {
+        frames.push_back(rm.CreateFrame(nullptr));
+        frames.back()->SetName("peo_part" + std::to_string(i));
+        frames.back()->AddVisual(mesh);
+    }
+    EXPECT_LE(count.bytes() / kFrames, 250);
+    // The scene's own lights and background are still kept where they are set.
+    auto light = std::make_shared<Light>(LightType::Ambient, ColorF{1, 1, 1});
+    frames[0]->AddLight(light);
+    frames[0]->SetSceneBackground(0x112233u);
+    EXPECT_EQ(frames[0]->GetLights().size(), 1u);
+    EXPECT_EQ(frames[0]->GetSceneBackground(), OpaqueColor(0x112233u));
+    EXPECT_TRUE(frames[1]->GetLights().empty());
+    EXPECT_EQ(frames[1]->GetSceneBackground(), 0xFF000000u);
+    frames[0]->DeleteLight(light);
+    frames[1]->DeleteLight(light);
+    EXPECT_TRUE(frames[0]->GetLights().empty());
+}
+
 // The split into triangles names each triangle's face and corners, the positions staying the
 // faces': it holds a few bytes per triangle beside them.
 TEST_F(SceneFixture, TheTriangleSplitHoldsAFewBytesPerTriangle)

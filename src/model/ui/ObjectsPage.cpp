@@ -20,11 +20,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cstdint>
 #include <unordered_set>
 
 namespace hf {
@@ -70,6 +72,74 @@ void setSelectionButtonsEnabled(QWidget &window, std::initializer_list<const cha
 void selectAll(QLineEdit *box)
 {
     box->setSelection(0, static_cast<int>(box->text().size()));
+}
+
+// A node of the object tree. Its text, key and tick live in the node itself rather than in
+// lists of role values: a ship of many thousand objects keeps one node per object.
+class ObjectNode : public QTreeWidgetItem {
+public:
+    explicit ObjectNode(int object)
+        : QTreeWidgetItem(UserType)
+        , object_(object)
+    {}
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return text_;
+        if (column == 0 && role == kKeyRole)
+            return object_ >= 0 ? QVariant(QString::fromStdString(ObjectTree::KeyOf(object_)))
+                                : QVariant();
+        if (column == 0 && role == Qt::CheckStateRole)
+            return QVariant::fromValue(static_cast<Qt::CheckState>(check_));
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            QString text = value.toString();
+            if (text == text_)
+                return;
+            text_ = std::move(text);
+            emitDataChanged();
+            return;
+        }
+        if (column == 0 && role == kKeyRole) {
+            const auto object = ObjectTree::ObjectOfKey(value.toString().toStdString());
+            object_ = object ? *object : -1;
+            emitDataChanged();
+            return;
+        }
+        if (column == 0 && role == Qt::CheckStateRole) {
+            const auto check = static_cast<std::int8_t>(value.toInt());
+            if (check == check_)
+                return;
+            check_ = check;
+            emitDataChanged();
+            return;
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    QString text_;
+    int object_;
+    std::int8_t check_ = Qt::Unchecked;
+};
+
+// A list of object names holds one text per row instead of an item object with a table of
+// roles per row: it lists every object of the ship, many thousands of them.
+void holdNamesAsText(QComboBox *list)
+{
+    if (!list || qobject_cast<QStringListModel *>(list->model()))
+        return;
+    QStringList names;
+    names.reserve(list->count());
+    for (int i = 0; i < list->count(); ++i)
+        names.push_back(list->itemText(i));
+    const int current = list->currentIndex();
+    const QSignalBlocker block(list);
+    list->setModel(new QStringListModel(names, list));
+    list->setCurrentIndex(current);
 }
 
 } // namespace
@@ -153,7 +223,16 @@ public:
     {
         for (QComboBox *list : lists()) {
             const QSignalBlocker block(list);
-            list->addItems(names);
+            auto *rows = qobject_cast<QStringListModel *>(list->model());
+            if (!rows || list->count() > 0) {
+                list->addItems(names);
+                continue;
+            }
+            // An empty list takes the names as they are (sharing their texts), and shows the
+            // first as it does when they are added to it.
+            rows->setStringList(names);
+            if (!names.isEmpty() && list->placeholderText().isEmpty())
+                list->setCurrentIndex(0);
         }
     }
 
@@ -341,6 +420,13 @@ void ObjectsPage::hostKeyframesPage(QWidget *page, QLabel *objectName, QComboBox
     SSTab2->addTab(page, "Keyframes");
     lblObjectName[1] = objectName;
     cmbObjectList = objectList;
+    holdNamesAsText(cmbObjectList);
+}
+
+void ObjectsPage::setMatrixObjectList(QComboBox *list)
+{
+    cmbMatrixObjectList = list;
+    holdNamesAsText(cmbMatrixObjectList);
 }
 
 void ObjectsPage::buildObjectPanel(QWidget *, QWidget *matrixPage)
@@ -503,11 +589,16 @@ QTreeWidgetItem *ObjectsPage::treeNode(int objIndex) const
     return treeItems_[static_cast<std::size_t>(objIndex)];
 }
 
-QTreeWidgetItem *ObjectsPage::makeNode(int objIndex)
+QTreeWidgetItem *ObjectsPage::makeNode(int objIndex, const QStringList *names)
 {
-    auto *node = new QTreeWidgetItem;
-    node->setText(0, toQt(ship_.objectTree.Text(objIndex)));
-    node->setData(0, kKeyRole, QString::fromStdString(ObjectTree::KeyOf(objIndex)));
+    auto *node = new ObjectNode(objIndex);
+    const std::string &text = ship_.objectTree.Text(objIndex);
+    const std::vector<PeoObject> &objects = ship_.model.objects;
+    if (names && objIndex < names->size() && static_cast<std::size_t>(objIndex) < objects.size()
+        && objects[static_cast<std::size_t>(objIndex)].name == text)
+        node->setText(0, (*names)[objIndex]);
+    else
+        node->setText(0, toQt(text));
     node->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
                    | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
     node->setCheckState(0, ship_.objectTree.Checked(objIndex) ? Qt::Checked : Qt::Unchecked);
@@ -536,7 +627,7 @@ void ObjectsPage::clearTree()
 }
 
 // Shows the tree model as it stands: every node under its parent, children in sibling order.
-void ObjectsPage::rebuildTreeWidget()
+void ObjectsPage::rebuildTreeWidget(const QStringList *names)
 {
     const QSignalBlocker block(treeHierarchy);
     treeHierarchy->clear();
@@ -545,14 +636,14 @@ void ObjectsPage::rebuildTreeWidget()
     const std::optional<int> root = tree.Root();
     if (!root)
         return;
-    treeHierarchy->addTopLevelItem(makeNode(*root));
+    treeHierarchy->addTopLevelItem(makeNode(*root, names));
     std::vector<int> pending{*root};
     while (!pending.empty()) {
         const int parent = pending.back();
         pending.pop_back();
         QList<QTreeWidgetItem *> children;
         for (int child : tree.Children(parent)) {
-            children.push_back(makeNode(child));
+            children.push_back(makeNode(child, names));
             pending.push_back(child);
         }
         treeNode(parent)->addChildren(children);
@@ -591,6 +682,7 @@ void ObjectsPage::CreateObjectTree()
         nameLists_->Clear();
         treeHierarchy->setIndentation(twips(80));
         QStringList names;
+        names.reserve(static_cast<qsizetype>(ship_.model.objects.size()));
         for (const PeoObject &object : ship_.model.objects)
             names.push_back(toQt(object.name));
         nameLists_->AddAll(names);
@@ -598,10 +690,10 @@ void ObjectsPage::CreateObjectTree()
             BuildObjectTree(ship_);
         } catch (...) {
             // The nodes placed before the failure keep their place; show what there is.
-            rebuildTreeWidget();
+            rebuildTreeWidget(&names);
             throw;
         }
-        rebuildTreeWidget();
+        rebuildTreeWidget(&names);
     });
 }
 

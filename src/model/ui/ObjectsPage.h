@@ -5,6 +5,7 @@
 #include "ship/PageHost.h"
 #include "ship/Ship.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -84,7 +85,7 @@ public:
     // The time of day in seconds that the drag timing reads; replaceable for tests.
     std::function<double()> timeOfDay;
     // The advanced window's object list, kept in step with the objects once it exists.
-    void setMatrixObjectList(QComboBox *list) { cmbMatrixObjectList = list; }
+    void setMatrixObjectList(QComboBox *list);
 
     // The object panel ("Matrix" page).
     void SetObjectDetails(int objIndex, bool keepColour);
@@ -155,9 +156,11 @@ private:
     void buildObjectTools(); // the mirror buttons and the animation filter in Frame4
     void mirror(int element);
     void wireObjectTree();
-    void rebuildTreeWidget();
+    // names, when given, are the objects' names (by object index) as the name lists hold
+    // them: a node whose text is its object's name shares that text, not a copy of its own.
+    void rebuildTreeWidget(const QStringList *names = nullptr);
     void syncTreeExpansion();
-    QTreeWidgetItem *makeNode(int objIndex);
+    QTreeWidgetItem *makeNode(int objIndex, const QStringList *names = nullptr);
     void treeItemChanged(QTreeWidgetItem *node, int column);
     ObjectPorts objectPorts();
     void showNothingSelected();

@@ -40,21 +40,38 @@ void Frame::DeleteVisual(const std::shared_ptr<MeshBuilder> &mesh)
         visuals_.erase(it);
 }
 
+Frame::Seldom &Frame::seldom()
+{
+    if (!seldom_)
+        seldom_ = std::make_unique<Seldom>();
+    return *seldom_;
+}
+
+const std::vector<std::shared_ptr<Light>> &Frame::GetLights() const
+{
+    static const std::vector<std::shared_ptr<Light>> none;
+    return seldom_ ? seldom_->lights : none;
+}
+
 void Frame::AddLight(const std::shared_ptr<Light> &light)
 {
     ChangeClock::Tick();
     if (!light)
         throw Error("No light to add.");
-    if (std::find(lights_.begin(), lights_.end(), light) == lights_.end())
-        lights_.push_back(light);
+    std::vector<std::shared_ptr<Light>> &lights = seldom().lights;
+    if (std::find(lights.begin(), lights.end(), light) == lights.end())
+        lights.push_back(light);
 }
 
 void Frame::DeleteLight(const std::shared_ptr<Light> &light)
 {
     ChangeClock::Tick();
-    auto it = std::find(lights_.begin(), lights_.end(), light);
-    if (it != lights_.end())
-        lights_.erase(it);
+    if (!seldom_)
+        return;
+    std::vector<std::shared_ptr<Light>> &lights = seldom_->lights;
+    auto it = std::find(lights.begin(), lights.end(), light);
+    if (it != lights.end())
+        lights.erase(it);
 }
 
 void Frame::AddChild(const FramePtr &child)

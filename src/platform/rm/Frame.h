@@ -49,7 +49,7 @@ public:
     const std::vector<std::shared_ptr<MeshBuilder>> &GetVisuals() const { return visuals_; }
     void AddLight(const std::shared_ptr<Light> &light);
     void DeleteLight(const std::shared_ptr<Light> &light);
-    const std::vector<std::shared_ptr<Light>> &GetLights() const { return lights_; }
+    const std::vector<std::shared_ptr<Light>> &GetLights() const;
 
     // Moves child below this frame, taking it from its present parent. Its transform relative
     // to its parent stays what it was, so it moves with its new parent. Making a frame its
@@ -87,15 +87,15 @@ public:
     // Only meaningful on the scene's root frame.
     void SetSceneBackground(Color packed)
     {
-        background_ = OpaqueColor(packed);
+        seldom().background = OpaqueColor(packed);
         ChangeClock::Tick();
     }
     void SetSceneBackgroundRGB(float r, float g, float b)
     {
-        background_ = PackColor(r, g, b);
+        seldom().background = PackColor(r, g, b);
         ChangeClock::Tick();
     }
-    Color GetSceneBackground() const { return background_; }
+    Color GetSceneBackground() const { return seldom_ ? seldom_->background : kNoBackground; }
 
     const Transform &GetLocal() const { return local_; }
     void SetLocal(const Transform &t)
@@ -110,13 +110,21 @@ private:
     bool IsParent(const FramePtr &reference) const;
     void SetRotationRelative(const FramePtr &reference, const Mat3d &rotation);
 
+    // What few frames of a scene have (its lights, the scene's background) lives apart: a
+    // ship's scene holds a frame per object, tens of thousands of them.
+    struct Seldom {
+        std::vector<std::shared_ptr<Light>> lights;
+        Color background = kNoBackground;
+    };
+    static constexpr Color kNoBackground = 0xFF000000u;
+    Seldom &seldom();
+
     std::string name_;
     std::vector<std::shared_ptr<MeshBuilder>> visuals_;
-    std::vector<std::shared_ptr<Light>> lights_;
     std::vector<FramePtr> children_;
     std::weak_ptr<Frame> parent_;
+    std::unique_ptr<Seldom> seldom_;
     Transform local_;
-    Color background_ = 0xFF000000u;
 };
 
 // The column-form rotation a quaternion gives in SetQuaternion's convention; four zeros give

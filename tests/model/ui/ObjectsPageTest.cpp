@@ -13,6 +13,7 @@
 #include "model/Hierarchy.h"
 #include "model/PeoReader.h"
 #include "model/PeoWriter.h"
+#include "support/AllocationCount.h"
 #include "support/FakeFrame.h"
 #include "support/NullPorts.h"
 #include "support/ShipBuilder.h"
@@ -25,11 +26,14 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -715,6 +719,55 @@ TEST(ObjectTreeUi, OpenEditSaveAllInTheOtherEditionAndReopen)
     EXPECT_EQ(win.children(win.node(4)), (QStringList{"o2", "o3", "o5", "o6"}));
     EXPECT_EQ(win.children(win.node(1)), QStringList{});
     EXPECT_EQ(win.objectList().last(), "Fin2");
+}
+
+// The bytes the heap has handed out and not taken back, every allocator's included (Qt's
+// lists take theirs from malloc).
+std::int64_t heapBytesInUse()
+{
+    return static_cast<std::int64_t>(mallinfo2().uordblks);
+}
+
+// A ship of thousands of objects keeps one tree node and one name row per object: a node
+// holds its key and tick, not a table of role values of its own, and shares its text with
+// the name list's row, which is that text alone.
+TEST(ObjectTreeUi, TheTreeAndTheNameListHoldLittlePerObject)
+{
+    if (!test::CanCountAllocations())
+        GTEST_SKIP() << "the heap belongs to the sanitizer";
+    Window win;
+    constexpr int kExtra = 3000;
+    std::vector<PeoObject> &objects = win.ship.model.objects;
+    const PeoObject part = objects[1];
+    for (int i = 0; i < kExtra; ++i) {
+        PeoObject &o = objects.emplace_back(part);
+        o.name = "part" + std::to_string(i);
+        o.motherKey = 1;
+        o.daughterKey = o.sisterKey = 0;
+    }
+    win.ship.model.nObjects = static_cast<std::int32_t>(objects.size());
+    const auto count = static_cast<std::int64_t>(objects.size());
+    ObjectsPage &page = win.w->objectsPage();
+    page.CreateObjectTree();
+    ASSERT_TRUE(win.t.errors.reported.empty());
+    ASSERT_EQ(win.objectList().size(), objects.size());
+    EXPECT_EQ(win.objectList().back(), QString("part%1").arg(kExtra - 1));
+    EXPECT_EQ(page.cmbObjectList->currentIndex(), 0);
+    ASSERT_EQ(win.children(page.treeHierarchy->topLevelItem(0)).size(), 2 + kExtra);
+    QTreeWidgetItem *last = win.node(kExtra + 5);
+    EXPECT_EQ(last->text(0), QString("part%1").arg(kExtra - 1));
+    EXPECT_EQ(last->data(0, Qt::UserRole).toString(), QString("o%1").arg(kExtra + 5));
+    EXPECT_EQ(last->checkState(0), Qt::Checked);
+
+    // What each holds is what the heap gets back when it goes.
+    std::int64_t before = heapBytesInUse();
+    page.clearTree(); // the nodes and the tree model behind them
+    const std::int64_t tree = before - heapBytesInUse();
+    before = heapBytesInUse();
+    page.cmbObjectList->setModel(new QStringListModel(page.cmbObjectList)); // the old rows go
+    const std::int64_t names = before - heapBytesInUse();
+    EXPECT_LE(tree / count, 240);
+    EXPECT_LE(names / count, 80);
 }
 
 } // namespace
