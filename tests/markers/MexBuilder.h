@@ -80,6 +80,12 @@ public:
     {
         return vec(p.x, p.y, p.z).vec(d.x, d.y, d.z).f32(cone).f32(edge);
     }
+    // A navigation light's body: its place, its red, blue and green, a padding byte, its name.
+    MexBytes &navBody(Vec3 p, std::uint8_t red, std::uint8_t blue, std::uint8_t green,
+                      const std::string &name)
+    {
+        return vec(p.x, p.y, p.z).u8(red).u8(blue).u8(green).u8(0xCD).text(name, 20, 0xCD);
+    }
 
     std::vector<std::uint8_t> bytes;
 };
@@ -98,13 +104,7 @@ inline std::vector<std::uint8_t> everyKindMex(bool expansion)
         m.tail();
     m.chunk("Dok", "Dok0", 52).coneBody({0, -4, 0}, {0, -1, 0}, 30, 0).text("Latch1", 20, 0xCD);
     m.chunk("Sal", "Sal0", 52).coneBody({5, 0, 5}, {1, 0, 0}, 0, 0).text("TowPoint", 20, 0xCD);
-    m.chunk("Nav", "Nav0", expansion ? 68 : 36)
-        .vec(10, 0, 0)
-        .u8(10)
-        .u8(30)
-        .u8(20)
-        .u8(0xCD)
-        .text("NavLightRed", 20, 0xCD);
+    m.chunk("Nav", "Nav0", expansion ? 68 : 36).navBody({10, 0, 0}, 10, 30, 20, "NavLightRed");
     if (expansion)
         m.tail();
     return m.bytes;

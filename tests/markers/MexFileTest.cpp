@@ -340,13 +340,7 @@ TEST(MexFile, SpheresTakeTheirCornersWhenFirstLookedAt)
             .i32(i % 3)
             .vec(float(i), float(-i), 0.5f * float(i))
             .f32(1.5f + float(i % 7));
-    bytes.chunk("Nav", "Nav0", 36)
-        .vec(10, 0, 0)
-        .u8(10)
-        .u8(30)
-        .u8(20)
-        .u8(0xCD)
-        .text("NavLightRed", 20, 0xCD);
+    bytes.chunk("Nav", "Nav0", 36).navBody({10, 0, 0}, 10, 30, 20, "NavLightRed");
     MarkerFixture f;
     GetMexInfoFromBytes(f.ctx, bytes.bytes, "fixture");
     ASSERT_TRUE(f.t.errors.reported.empty()) << f.t.errors.reported[0].description;
