@@ -50,9 +50,14 @@ void VertexBufferPool::Allot(QOpenGLFunctions_2_1 &gl, Range &r, int vertices)
             if (range->second < vertices)
                 continue;
             const auto [first, count] = *range;
-            shared->free.erase(range);
-            if (count > vertices)
-                shared->free.emplace(first + vertices, count - vertices);
+            // What is left of the range keeps its node: a scene of many meshes is placed
+            // without a block for each.
+            auto node = shared->free.extract(range);
+            if (count > vertices) {
+                node.key() = first + vertices;
+                node.mapped() = count - vertices;
+                shared->free.insert(std::move(node));
+            }
             shared->used += vertices;
             r = {shared->vbo, shared.get(), first, vertices};
             return;

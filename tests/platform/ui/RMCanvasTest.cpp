@@ -291,6 +291,53 @@ TEST_F(GlCanvas, BuffersBuiltOncePerMeshChange)
     EXPECT_EQ(canvas->LastFrameStats().meshesUploaded, 1);
 }
 
+// The first picture of a newly opened ship builds a buffer for each of its meshes: each takes
+// a block or two of its own (its entry, its batches) whatever its size, its vertices being
+// written once into memory the canvas keeps from mesh to mesh, and each vertex costs no more
+// than what the shaders read from it.
+TEST_F(GlCanvas, NewMeshesAreBuiltWithoutTemporariesOfTheirOwn)
+{
+    if (!test::CanCountAllocations())
+        GTEST_SKIP() << "the sanitizer's allocator counts the blocks";
+    auto texture = rm->CreateTexture(std::make_shared<Image32>(4, 4, 0xFF808080u));
+    auto material = rm->CreateMaterial(0);
+    // A strip of triangles and four-cornered faces, textured and not, with and without a
+    // material, and a face without area.
+    const auto strip = [&] {
+        auto mesh = rm->CreateMeshBuilder();
+        for (int i = 0; i < 40; ++i) {
+            auto face = Square(*mesh, -2 + 0.1f * float(i), 0, 0.05f, 0);
+            if (i % 3 == 0)
+                face->SetTexture(texture);
+            if (i % 4 == 0)
+                face->SetMaterial(material);
+        }
+        mesh->AddFaces({{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {0, -1.5f, 0}, {1, -1.5f, 0}}, {},
+                       {3, 0, 1, 2, 3, 3, 4, 3});
+        mesh->GetGeometry(); // the split into triangles is the mesh's own, made on first use
+        return mesh;
+    };
+    world->AddVisual(strip());
+    camera->AddLight(rm->CreateLightRGB(LightType::Point, 0.5f, 0.5f, 0.5f));
+    Draw(); // the canvas's own lists take their room
+
+    constexpr int kMeshes = 200;
+    std::vector<std::shared_ptr<MeshBuilder>> meshes;
+    for (int i = 0; i < kMeshes; ++i) {
+        meshes.push_back(strip());
+        world->AddVisual(meshes.back());
+    }
+    test::AllocationCount count;
+    Draw();
+    const std::int64_t blocks = count.blocks();
+    const RMFrameStats stats = canvas->LastFrameStats();
+    ASSERT_EQ(stats.meshesUploaded, kMeshes);
+    EXPECT_LE(blocks, 3 * kMeshes) << blocks;
+    // Each mesh: 81 triangles and the two edges of the face without area.
+    const qint64 vertices = qint64(kMeshes) * (81 * 3 + 2 * 2);
+    EXPECT_LE(stats.bytesUploaded, vertices * 48) << stats.bytesUploaded / vertices;
+}
+
 // Small meshes share buffer objects (the renderer keeps memory of its own for each one) and a
 // large mesh has its own; a mesh that grows moves out of its range without disturbing the
 // others, and the buffers go with the meshes.
