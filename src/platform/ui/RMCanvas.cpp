@@ -640,6 +640,7 @@ private:
             PutVector(pointColor, i, lights.pointColor[std::size_t(i)]);
 
         drawState_ = {};
+        unflushed_ = 0;
         for (std::size_t at = 0; at < items_.size(); ++at) {
             const DrawItem &item = items_[at];
             const MeshBuffers &buf = *buffers_[at];
@@ -706,8 +707,7 @@ private:
                 }
                 SetPolygonMode(mode);
                 PointAttributes(*p, buf.range.vbo, mode == GL_LINE);
-                gl_->glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
-                ++stats.draws;
+                DrawInParts(GL_TRIANGLES, 3, batch.first, batch.count);
                 stats.trianglesDrawn += batch.count / 3;
             }
             if (buf.lineVertices) {
@@ -721,8 +721,7 @@ private:
                 SetMatrix(p->uMvp, mvp);
                 SetPolygonMode(GL_FILL);
                 PointAttributes(*p, buf.range.vbo, false);
-                gl_->glDrawArrays(GL_LINES, buf.lineFirst, buf.lineVertices);
-                ++stats.draws;
+                DrawInParts(GL_LINES, 2, buf.lineFirst, buf.lineVertices);
             }
         }
         EndDrawing();
@@ -731,6 +730,30 @@ private:
     }
 
 private:
+    // The software renderer sets up the picture's triangles on this thread and fills their
+    // pixels on its own threads once it is handed the commands: handing them over every so
+    // many triangles lets it fill one part while the next is set up, instead of all at the
+    // swap. A picture of few triangles goes over whole.
+    static constexpr int kPrimitivesPerHandOver = 1 << 15;
+    // Draws count vertices from first, of perPrimitive vertices each, handing the commands
+    // over whenever that many primitives were drawn since the last time.
+    void DrawInParts(GLenum mode, int perPrimitive, int first, int count)
+    {
+        while (count > 0) {
+            const int n = std::min(count, (kPrimitivesPerHandOver - unflushed_) * perPrimitive);
+            gl_->glDrawArrays(mode, first, n);
+            ++stats.draws;
+            first += n;
+            count -= n;
+            unflushed_ += n / perPrimitive;
+            if (unflushed_ >= kPrimitivesPerHandOver) {
+                gl_->glFlush();
+                unflushed_ = 0;
+                ++stats.handOvers;
+            }
+        }
+    }
+
     void Fail(const QString &why)
     {
         failed = true;
@@ -1414,6 +1437,8 @@ private:
     std::vector<BatchKey> buildKeys_;
     std::vector<int> buildPerKey_, buildKeyOf_, buildCursor_;
     std::vector<GpuVertex> buildVertices_;
+    // Primitives drawn since the renderer was last handed the picture's commands.
+    int unflushed_ = 0;
     // What a frame draws, kept from frame to frame so that drawing one allocates nothing.
     std::vector<DrawItem> items_;
     std::vector<MeshBuffers *> buffers_;

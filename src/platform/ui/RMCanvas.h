@@ -35,6 +35,9 @@ struct RMFrameStats {
     // picture they cover (a partial frame), and nothing when nothing drawn changed.
     qint64 pixelsDrawn = 0;
     int partialFrames = 0;
+    // Times the renderer was handed the frame's commands before the frame ended: a frame of
+    // many triangles is filled in by parts while it is drawn.
+    int handOvers = 0;
 };
 
 // The 3D canvas: it owns a retained-mode scene (DirectX root, retained-mode root, device,

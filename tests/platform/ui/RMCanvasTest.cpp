@@ -338,6 +338,37 @@ TEST_F(GlCanvas, NewMeshesAreBuiltWithoutTemporariesOfTheirOwn)
     EXPECT_LE(stats.bytesUploaded, vertices * 48) << stats.bytesUploaded / vertices;
 }
 
+// The renderer fills the pixels of a picture of many triangles part by part while the rest is
+// still being drawn, each part some 32,768 triangles; a picture of few goes over whole at the
+// swap.
+TEST_F(GlCanvas, APictureOfManyTrianglesIsFilledInPartsAsItIsDrawn)
+{
+    constexpr int kTriangles = 3 * 32768 + 100;
+    std::vector<Vec3> corners;
+    std::vector<std::int32_t> faceData;
+    for (int i = 0; i < kTriangles; ++i) {
+        const float x = -1.5f + 3.0f * float(i % 300) / 300, y = -1 + 2.0f * float(i / 300) / 330;
+        const auto at = std::int32_t(corners.size());
+        corners.insert(corners.end(), {{x, y, 0}, {x, y + 0.01f, 0}, {x + 0.01f, y, 0}});
+        faceData.insert(faceData.end(), {3, at, at + 1, at + 2});
+    }
+    auto many = rm->CreateMeshBuilder();
+    many->AddFaces(corners, {}, faceData);
+    many->SetQuality(kQualitySolid);
+    FramePtr frame = rm->CreateFrame(world);
+    frame->AddVisual(many);
+    Draw();
+    EXPECT_EQ(canvas->LastFrameStats().trianglesDrawn, kTriangles);
+    EXPECT_EQ(canvas->LastFrameStats().handOvers, 3);
+
+    world->DeleteChild(frame);
+    auto few = rm->CreateMeshBuilder();
+    Square(*few, 0, 0, 1, 0);
+    world->AddVisual(few);
+    Draw();
+    EXPECT_EQ(canvas->LastFrameStats().handOvers, 0);
+}
+
 // Small meshes share buffer objects (the renderer keeps memory of its own for each one) and a
 // large mesh has its own; a mesh that grows moves out of its range without disturbing the
 // others, and the buffers go with the meshes.
