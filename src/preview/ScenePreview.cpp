@@ -274,11 +274,11 @@ void ScenePreview::Add3Dobject(int objIndex)
         };
         // Room for every face at once: one per polygon, two for a two-sided one.
         int faceCount = 0;
-        for (const PeoPolygon &p : o.polygons)
-            faceCount += validMaterial(p)
-                                 && model.materials[static_cast<std::size_t>(p.material)].twoSided
-                             ? 2
-                             : 1;
+        for (const PeoPolygon &p : o.polygons) {
+            const bool twoSided =
+                validMaterial(p) && model.materials[static_cast<std::size_t>(p.material)].twoSided;
+            faceCount += twoSided ? 2 : 1;
+        }
         mesh->Reserve(faceCount, 3 * faceCount);
         for (std::size_t i = 0; i < o.polygons.size(); ++i) {
             const PeoPolygon &p = o.polygons[i];

@@ -904,8 +904,9 @@ private:
                 for (int k = 1; k < n; ++k) {
                     sum = sum + ToVec3d(corners[k]);
                     if (k + 1 < n)
-                        area = area
-                               + Cross(ToVec3d(corners[k]) - first, ToVec3d(corners[k + 1]) - first);
+                        area =
+                            area
+                            + Cross(ToVec3d(corners[k]) - first, ToVec3d(corners[k + 1]) - first);
                 }
                 const Vec3d c = sum * (1.0 / n);
                 const double l = Length(area);
