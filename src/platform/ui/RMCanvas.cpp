@@ -1602,8 +1602,18 @@ void RMCanvas::SetDrawingSuspended(bool suspended)
     if (!suspended && drawPending_) {
         drawPending_ = false;
         owed_ = true;
-        if (view_)
-            view_->requestUpdate();
+        // Not through the surface's update request, which the window system holds back a few
+        // milliseconds to gather more: the operation has ended and the scene is complete.
+        if (view_ && !drawQueued_) {
+            drawQueued_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    drawQueued_ = false;
+                    DrawRequested();
+                },
+                Qt::QueuedConnection);
+        }
     }
 }
 

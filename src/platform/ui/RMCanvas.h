@@ -66,7 +66,8 @@ public:
     // Asks for a redraw at the next paint.
     void Refresh();
     // While suspended (a long operation runs) the canvas is not drawn for Render or Refresh;
-    // a drawing asked for meanwhile follows when the suspension ends.
+    // a drawing asked for meanwhile follows when the suspension ends, at the event loop's next
+    // pass (an opened ship is shown as soon as its load returns).
     void SetDrawingSuspended(bool suspended);
 
     const std::shared_ptr<rm::DirectX7> &GetDirectX() const { return scene_.directX; }
@@ -119,6 +120,8 @@ private:
     std::uint64_t drawnAt_ = 0;
     bool suspended_ = false;
     bool drawPending_ = false;
+    // The drawing owed since a suspension ended is queued for the event loop.
+    bool drawQueued_ = false;
     // A drawing was asked for (a refresh, a new size, an exposure) and not made yet.
     bool owed_ = true;
 };

@@ -369,6 +369,29 @@ TEST_F(GlCanvas, APictureOfManyTrianglesIsFilledInPartsAsItIsDrawn)
     EXPECT_EQ(canvas->LastFrameStats().handOvers, 0);
 }
 
+// A drawing asked for while drawing was suspended (a ship loading) is made at the event
+// loop's next pass once the suspension ends, once.
+TEST_F(GlCanvas, TheDrawingOwedWhileSuspendedFollowsAtTheNextPass)
+{
+    Draw();
+    QCoreApplication::processEvents();
+    const std::uint64_t swaps = canvas->SwapCount();
+    canvas->SetDrawingSuspended(true);
+    auto mesh = rm->CreateMeshBuilder();
+    Square(*mesh, 0, 0, 1, 0);
+    world->AddVisual(mesh);
+    canvas->Refresh();
+    canvas->Render();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas->SwapCount(), swaps);
+    canvas->SetDrawingSuspended(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas->SwapCount(), swaps + 1);
+    EXPECT_EQ(canvas->LastFrameStats().trianglesDrawn, 2);
+    QTest::qWait(50);
+    EXPECT_EQ(canvas->SwapCount(), swaps + 1);
+}
+
 // Small meshes share buffer objects (the renderer keeps memory of its own for each one) and a
 // large mesh has its own; a mesh that grows moves out of its range without disturbing the
 // others, and the buffers go with the meshes.
