@@ -607,9 +607,12 @@ private:
 
         // Every mesh's buffer is brought up to date before anything is drawn: building one
         // binds buffers and may delete and make them, which the state kept below must not miss.
+        // The meshes gone since the last picture give their room to the new ones first.
         buffers_.clear();
+        ReleaseDeadMeshes();
         for (const DrawItem &item : items_)
             buffers_.push_back(&BuffersFor(*item.mesh));
+        stats.buffersMade += pool_.TakeStorageMade();
 
         mvps_.clear();
         for (const DrawItem &item : items_)
@@ -967,8 +970,10 @@ private:
                 gl_->glBufferSubData(GL_ARRAY_BUFFER,
                                      GLintptr(b.range.first) * GLintptr(sizeof(GpuVertex)), bytes,
                                      data.data());
-            else
+            else {
                 gl_->glBufferData(GL_ARRAY_BUFFER, bytes, data.data(), GL_STATIC_DRAW);
+                ++stats.buffersMade;
+            }
             gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
         }
         b.changeCount = mesh.GetChangeCount();
@@ -1401,18 +1406,26 @@ private:
             copySubBuffer_(display_, winId(), part->x(), part->y(), part->width(), part->height());
     }
 
-    // Buffers of meshes and textures that no longer exist.
-    void Purge()
+    // The vertices of meshes that no longer exist given back to the pool.
+    void ReleaseDeadMeshes()
     {
         for (auto it = meshes_.begin(); it != meshes_.end();) {
             if (it->second.mesh.expired()) {
                 pool_.Release(*gl_, it->second.range);
                 it = meshes_.erase(it);
             } else {
-                stats.buffersHeld += it->second.range.vbo && !it->second.range.shared;
                 ++it;
             }
         }
+    }
+
+    // Buffers of meshes and textures that no longer exist.
+    void Purge()
+    {
+        ReleaseDeadMeshes();
+        pool_.Trim(*gl_);
+        for (const auto &[mesh, b] : meshes_)
+            stats.buffersHeld += b.range.vbo && !b.range.shared;
         stats.buffersHeld += pool_.SharedBuffers();
         for (auto it = textures_.begin(); it != textures_.end();) {
             if (it->second.texture.expired()) {

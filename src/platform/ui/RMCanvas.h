@@ -38,6 +38,9 @@ struct RMFrameStats {
     // Times the renderer was handed the frame's commands before the frame ended: a frame of
     // many triangles is filled in by parts while it is drawn.
     int handOvers = 0;
+    // Vertex buffers given new storage: none where the meshes fit in the room that meshes
+    // gone since the last frame left.
+    int buffersMade = 0;
 };
 
 // The 3D canvas: it owns a retained-mode scene (DirectX root, retained-mode root, device,

@@ -338,6 +338,45 @@ TEST_F(GlCanvas, NewMeshesAreBuiltWithoutTemporariesOfTheirOwn)
     EXPECT_LE(stats.bytesUploaded, vertices * 48) << stats.bytesUploaded / vertices;
 }
 
+// A scene replaced by another (a ship opened after one) has its meshes' vertices written into
+// the buffers the one before left, whose memory the renderer holds already, not into new ones;
+// what the new scene does not need goes after its first picture.
+TEST_F(GlCanvas, ASceneReplacedByAnotherFillsTheBuffersItLeft)
+{
+    const auto squares = [&](FramePtr &frame, float r, float g, float b, int count) {
+        frame = rm->CreateFrame(world);
+        std::vector<std::shared_ptr<MeshBuilder>> meshes;
+        for (int i = 0; i < count; ++i) {
+            auto mesh = rm->CreateMeshBuilder();
+            Square(*mesh, -2 + 4.0f * float(i) / float(count), 0, 0.05f, 0);
+            mesh->SetColorRGB(r, g, b);
+            mesh->SetQuality(kQualitySolid);
+            frame->AddVisual(mesh);
+        }
+    };
+    FramePtr first;
+    squares(first, 1, 0, 0, 3000); // 18,000 vertices: most of a shared buffer
+    Draw();
+    EXPECT_GT(canvas->LastFrameStats().buffersMade, 0);
+    const int held = canvas->LastFrameStats().buffersHeld;
+
+    world->DeleteChild(first);
+    first.reset();
+    FramePtr second;
+    squares(second, 0, 1, 0, 2000);
+    const QImage image = Draw();
+    const RMFrameStats stats = canvas->LastFrameStats();
+    EXPECT_EQ(stats.meshesUploaded, 2000);
+    EXPECT_EQ(stats.buffersMade, 0);
+    EXPECT_EQ(stats.buffersHeld, held);
+    ExpectRgb(At(image, kWidth / 2.0, kHeight / 2.0), 0, 255, 0, 1, "the new scene");
+
+    world->DeleteChild(second);
+    second.reset();
+    Draw();
+    EXPECT_EQ(canvas->LastFrameStats().buffersHeld, 0);
+}
+
 // The renderer fills the pixels of a picture of many triangles part by part while the rest is
 // still being drawn, each part some 32,768 triangles; a picture of few goes over whole at the
 // swap.
