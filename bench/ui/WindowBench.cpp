@@ -242,6 +242,43 @@ BENCHMARK(BM_OpenShipUntilShown)
     ->Iterations(1)
     ->UseRealTime();
 
+// The same ship opened again in the window that shows it, until the canvas has drawn it anew:
+// the second ship of a session, as File > Open or Reload brings it.
+void BM_ReopenShipUntilShown(benchmark::State &state)
+{
+    if (!rig::haveDisplay(state))
+        return;
+    const int objects = static_cast<int>(state.range(0));
+    test::ScratchFolder folder;
+    const fs::path file = writeShip(folder.path(), objects);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto editor = makeEditor(folder.path());
+        if (!editor->openAndShow(file))
+            state.SkipWithError("the canvas never drew the ship");
+        RMCanvas &canvas = *editor->window->RMCanvas1;
+        const std::uint64_t swaps = canvas.SwapCount();
+        state.ResumeTiming();
+        QElapsedTimer waited;
+        waited.start();
+        editor->window->LoadThisFile(TextFromPath(file));
+        state.counters["load_ms"] = static_cast<double>(waited.nsecsElapsed()) / 1e6;
+        while (canvas.SwapCount() == swaps && waited.elapsed() < 300000)
+            QCoreApplication::processEvents();
+        state.PauseTiming();
+        state.counters["buffers_made"] = canvas.LastFrameStats().buffersMade;
+        editor.reset();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = objects;
+}
+BENCHMARK(BM_ReopenShipUntilShown)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
 // Save All through the window against the core's SavePEO of the same ship, in one run.
 void BM_SaveAllAgainstCore(benchmark::State &state)
 {
