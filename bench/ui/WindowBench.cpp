@@ -136,7 +136,9 @@ std::pair<double, double> headlessLoadMilliseconds(const fs::path &file)
 }
 
 // Opening ships of 500 and 5,000 objects in the window until the canvas has drawn them, each
-// beside its headless load, in one run: the ratios are what the goals speak of.
+// beside its headless load, in one run: the ratios are what the goals speak of. The ratios
+// until "Ship loaded" (the load returned) show what of the open comes before the first
+// picture.
 void BM_OpenShipAgainstHeadless(benchmark::State &state)
 {
     if (!rig::haveDisplay(state))
@@ -149,6 +151,8 @@ void BM_OpenShipAgainstHeadless(benchmark::State &state)
     // Wall-clock and CPU (all threads) milliseconds; on a shared machine the CPU ratio is the
     // steadier of the two.
     std::map<int, std::pair<double, double>> shown;
+    // Until the load returned ("Ship loaded"), before the first picture.
+    std::map<int, double> loaded;
     std::map<int, std::pair<double, double>> headless;
     // The window's start, which readies the canvas (its context and programs) before any
     // ship is opened, and the programs the first picture of each ship still had to build.
@@ -168,6 +172,7 @@ void BM_OpenShipAgainstHeadless(benchmark::State &state)
                 state.SkipWithError("the canvas never drew the ship");
             shown[n] = {static_cast<double>(timer.nsecsElapsed()) / 1e6,
                         1000 * (processCpuSeconds() - cpuStart)};
+            loaded[n] = editor->loadMilliseconds;
             programsBuilt[n] = editor->window->RMCanvas1->LastFrameStats().programsBuilt;
         }
     }
@@ -177,6 +182,8 @@ void BM_OpenShipAgainstHeadless(benchmark::State &state)
         state.counters["headless_" + size + "_ms"] = headless[n].first;
         state.counters["ratio_" + size] = shown[n].first / headless[n].first; // goal: at most 10
         state.counters["cpu_ratio_" + size] = shown[n].second / headless[n].second;
+        state.counters["loaded_" + size + "_ms"] = loaded[n];
+        state.counters["ratio_loaded_" + size] = loaded[n] / headless[n].first;
         state.counters["window_start_" + size + "_ms"] = started[n];
         state.counters["first_picture_programs_" + size] = programsBuilt[n];
     }
@@ -229,6 +236,43 @@ BENCHMARK(BM_OpenManyMaterialsOnOneTextureName)
     ->UseRealTime();
 
 BENCHMARK(BM_OpenShipUntilShown)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// The same ship opened again in the window that shows it, until the canvas has drawn it anew:
+// the second ship of a session, as File > Open or Reload brings it.
+void BM_ReopenShipUntilShown(benchmark::State &state)
+{
+    if (!rig::haveDisplay(state))
+        return;
+    const int objects = static_cast<int>(state.range(0));
+    test::ScratchFolder folder;
+    const fs::path file = writeShip(folder.path(), objects);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto editor = makeEditor(folder.path());
+        if (!editor->openAndShow(file))
+            state.SkipWithError("the canvas never drew the ship");
+        RMCanvas &canvas = *editor->window->RMCanvas1;
+        const std::uint64_t swaps = canvas.SwapCount();
+        state.ResumeTiming();
+        QElapsedTimer waited;
+        waited.start();
+        editor->window->LoadThisFile(TextFromPath(file));
+        state.counters["load_ms"] = static_cast<double>(waited.nsecsElapsed()) / 1e6;
+        while (canvas.SwapCount() == swaps && waited.elapsed() < 300000)
+            QCoreApplication::processEvents();
+        state.PauseTiming();
+        state.counters["buffers_made"] = canvas.LastFrameStats().buffersMade;
+        editor.reset();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = objects;
+}
+BENCHMARK(BM_ReopenShipUntilShown)
     ->Arg(500)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond)

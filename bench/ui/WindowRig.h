@@ -111,7 +111,7 @@ struct Editor {
         QElapsedTimer waited;
         waited.start();
         window->LoadThisFile(TextFromPath(file));
-        loadMilliseconds = static_cast<double>(waited.elapsed());
+        loadMilliseconds = static_cast<double>(waited.nsecsElapsed()) / 1e6;
         while (waited.elapsed() < 300000) {
             QCoreApplication::processEvents();
             if (window->RMCanvas1->LastFrameStats().trianglesDrawn > 0)

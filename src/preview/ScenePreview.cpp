@@ -269,20 +269,27 @@ void ScenePreview::Add3Dobject(int objIndex)
                 throw Error("Subscript out of range");
             return o.vertices[static_cast<std::size_t>(index)];
         };
-        // Most objects have no two-sided material: room for one face per polygon.
-        mesh->Reserve(polygonCount, 3 * polygonCount);
+        const auto validMaterial = [&](const PeoPolygon &p) {
+            return model.nMaterials > 0 && p.material >= 0 && p.material < model.nMaterials
+                   && static_cast<std::size_t>(p.material) < model.materials.size();
+        };
+        // Room for every face at once: one per polygon, two for a two-sided one.
+        int faceCount = 0;
+        for (const PeoPolygon &p : o.polygons) {
+            const bool twoSided =
+                validMaterial(p) && model.materials[static_cast<std::size_t>(p.material)].twoSided;
+            faceCount += twoSided ? 2 : 1;
+        }
+        mesh->Reserve(faceCount, 3 * faceCount);
         for (std::size_t i = 0; i < o.polygons.size(); ++i) {
             const PeoPolygon &p = o.polygons[i];
             const PeoVertex *corners[3] = {&vertex(p.vertex0), &vertex(p.vertex1),
                                            &vertex(p.vertex2)};
             const float uv[3][2] = {{p.s0, p.t0}, {p.s1, p.t1}, {p.s2, p.t2}};
-            const bool validMaterial =
-                model.nMaterials > 0 && p.material >= 0 && p.material < model.nMaterials
-                && static_cast<std::size_t>(p.material) < model.materials.size();
             std::shared_ptr<rm::Texture> texture;
             std::shared_ptr<rm::Material> material;
             bool twoSided = false;
-            if (validMaterial) {
+            if (validMaterial(p)) {
                 const PeoMaterial &m = model.materials[static_cast<std::size_t>(p.material)];
                 if (m.textureIndex < 0
                     || static_cast<std::size_t>(m.textureIndex) >= model.textures.size())

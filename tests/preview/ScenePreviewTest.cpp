@@ -42,6 +42,24 @@ TEST(ScenePreview, AnObjectsMeshTakesAFewBlocksWhateverItsTriangles)
     EXPECT_LT(blocks, 1000);
 }
 
+// The mesh takes its room once, as much as its faces need, also where some polygons are
+// two-sided and make two faces.
+TEST(ScenePreview, AnObjectsMeshIsSizedOnceForItsFaces)
+{
+    PreviewFixture f;
+    f.ship.model.objects.push_back(makeObject("Mixed", 12, 0.01f));
+    f.ship.model.materials.push_back(makeMaterial(0, 2)); // even shade: 2 Sided
+    f.ship.model.materials.push_back(makeMaterial(0, 1));
+    f.ship.model.textures.push_back({"t", false, nullptr});
+    for (std::size_t i = 4; i < 12; ++i)
+        f.ship.model.objects[0].polygons[i].material = 1;
+    f.load();
+    const rm::MeshFaces &faces = f.rec(0).meshBuilder->GetFaceArrays();
+    ASSERT_EQ(faces.size(), 4 * 2 + 8);
+    EXPECT_EQ(faces.corners.capacity(), faces.corners.size());
+    EXPECT_EQ(faces.colors.capacity(), faces.colors.size());
+}
+
 TEST(ScenePreview, StartsTheSceneTreeOnce)
 {
     PreviewFixture f;

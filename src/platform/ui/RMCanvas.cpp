@@ -44,16 +44,19 @@ QSurfaceFormat CanvasFormat()
 
 // One vertex as the buffers hold it. Every corner of a triangle carries the face's normal and
 // centre, so the lighting computed per vertex is the same all over the face: flat shading.
+// The colour's fourth byte, which no shader reads (every picture is opaque), is the edge
+// flag: a scene's vertices are most of what the software renderer has to fault in and copy,
+// so none of their bytes is padding.
 struct GpuVertex {
     float pos[3];
     float centre[3];
     float normal[3];
     float uv[2];
-    std::uint8_t color[4];
+    std::uint8_t color[3];
     std::uint8_t edge; // the edge from this corner to the next is a polygon edge
-    std::uint8_t pad[3];
 };
-static_assert(sizeof(GpuVertex) == 52);
+static_assert(sizeof(GpuVertex) == 48);
+static_assert(offsetof(GpuVertex, edge) == offsetof(GpuVertex, color) + 3);
 
 // The shaders come in variants per lighting, texturing and number of lights, so that the
 // software renderer runs no code a mesh does not need: vertex work dominates its frame time.
@@ -144,11 +147,20 @@ QMatrix4x4 ToQMatrix(const Transform &t)
                       1);
 }
 
+// A run of a mesh's triangles drawn in one look; it keeps what it is drawn with alive as long
+// as the buffer refers to it.
 struct Batch {
-    Texture *texture;
-    Material *material;
+    std::shared_ptr<Texture> texture;
+    std::shared_ptr<Material> material;
     int first;
     int count;
+};
+
+// A batch's texture and material as the mesh's faces name them: slots of its tables.
+struct BatchKey {
+    std::uint32_t texture;
+    std::uint32_t material;
+    bool operator==(const BatchKey &) const = default;
 };
 
 // A mesh's buffer and what it was built from.
@@ -157,9 +169,6 @@ struct MeshBuffers {
     std::uint64_t changeCount = 0;
     VertexBufferPool::Range range;
     std::vector<Batch> batches;
-    // Keep what the batches point at alive as long as the buffer refers to it.
-    std::vector<std::shared_ptr<Texture>> textures;
-    std::vector<std::shared_ptr<Material>> materials;
     int triangleVertices = 0;
     int lineFirst = 0;
     int lineVertices = 0;
@@ -598,9 +607,12 @@ private:
 
         // Every mesh's buffer is brought up to date before anything is drawn: building one
         // binds buffers and may delete and make them, which the state kept below must not miss.
+        // The meshes gone since the last picture give their room to the new ones first.
         buffers_.clear();
+        ReleaseDeadMeshes();
         for (const DrawItem &item : items_)
             buffers_.push_back(&BuffersFor(*item.mesh));
+        stats.buffersMade += pool_.TakeStorageMade();
 
         mvps_.clear();
         for (const DrawItem &item : items_)
@@ -631,6 +643,7 @@ private:
             PutVector(pointColor, i, lights.pointColor[std::size_t(i)]);
 
         drawState_ = {};
+        unflushed_ = 0;
         for (std::size_t at = 0; at < items_.size(); ++at) {
             const DrawItem &item = items_[at];
             const MeshBuffers &buf = *buffers_[at];
@@ -697,8 +710,7 @@ private:
                 }
                 SetPolygonMode(mode);
                 PointAttributes(*p, buf.range.vbo, mode == GL_LINE);
-                gl_->glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
-                ++stats.draws;
+                DrawInParts(GL_TRIANGLES, 3, batch.first, batch.count);
                 stats.trianglesDrawn += batch.count / 3;
             }
             if (buf.lineVertices) {
@@ -712,8 +724,7 @@ private:
                 SetMatrix(p->uMvp, mvp);
                 SetPolygonMode(GL_FILL);
                 PointAttributes(*p, buf.range.vbo, false);
-                gl_->glDrawArrays(GL_LINES, buf.lineFirst, buf.lineVertices);
-                ++stats.draws;
+                DrawInParts(GL_LINES, 2, buf.lineFirst, buf.lineVertices);
             }
         }
         EndDrawing();
@@ -722,6 +733,30 @@ private:
     }
 
 private:
+    // The software renderer sets up the picture's triangles on this thread and fills their
+    // pixels on its own threads once it is handed the commands: handing them over every so
+    // many triangles lets it fill one part while the next is set up, instead of all at the
+    // swap. A picture of few triangles goes over whole.
+    static constexpr int kPrimitivesPerHandOver = 1 << 15;
+    // Draws count vertices from first, of perPrimitive vertices each, handing the commands
+    // over whenever that many primitives were drawn since the last time.
+    void DrawInParts(GLenum mode, int perPrimitive, int first, int count)
+    {
+        while (count > 0) {
+            const int n = std::min(count, (kPrimitivesPerHandOver - unflushed_) * perPrimitive);
+            gl_->glDrawArrays(mode, first, n);
+            ++stats.draws;
+            first += n;
+            count -= n;
+            unflushed_ += n / perPrimitive;
+            if (unflushed_ >= kPrimitivesPerHandOver) {
+                gl_->glFlush();
+                unflushed_ = 0;
+                ++stats.handOvers;
+            }
+        }
+    }
+
     void Fail(const QString &why)
     {
         failed = true;
@@ -793,111 +828,115 @@ private:
         return b;
     }
 
+    // The mesh's vertices, grouped by texture and material (face order within a group), written
+    // once each into a scratch array the canvas keeps from mesh to mesh, then uploaded.
     void Build(MeshBuilder &mesh, MeshBuffers &b)
     {
         const MeshGeometry &g = mesh.GetGeometry();
         const MeshFaces &faces = mesh.GetFaceArrays();
-        // Triangles grouped by texture and material, in face order within a group.
-        struct Key {
-            Texture *t;
-            Material *m;
-            bool operator==(const Key &o) const { return t == o.t && m == o.m; }
+        const auto textureSlot = [&](std::size_t f) {
+            return faces.texture.empty() ? 0u : faces.texture[f];
         };
-        std::vector<Key> keys;
-        std::vector<int> keyOf(g.triangles.size());
-        std::vector<int> perKey;
+        const auto materialSlot = [&](std::size_t f) {
+            return faces.material.empty() ? 0u : faces.material[f];
+        };
+        // The group of each triangle's face. A face's triangles follow one another, and
+        // meshes hold few materials: the group of the face before is the likeliest.
+        std::vector<BatchKey> &keys = buildKeys_;
+        std::vector<int> &perKey = buildPerKey_;
+        std::vector<int> &keyOf = buildKeyOf_;
+        keys.clear();
+        perKey.clear();
+        keyOf.resize(g.triangles.size());
+        std::size_t lastFace = std::numeric_limits<std::size_t>::max();
+        int idx = -1;
         for (std::size_t i = 0; i < g.triangles.size(); ++i) {
             const std::size_t f = std::size_t(g.triangles[i].face);
-            const Key k{faces.GetTexture(f).get(), faces.GetMaterial(f).get()};
-            int idx = -1;
-            // Meshes hold few materials; the last key found is the likeliest.
-            for (int j = int(keys.size()) - 1; j >= 0; --j)
-                if (keys[std::size_t(j)] == k) {
-                    idx = j;
-                    break;
+            if (f != lastFace) {
+                lastFace = f;
+                const BatchKey k{textureSlot(f), materialSlot(f)};
+                if (idx < 0 || !(keys[std::size_t(idx)] == k)) {
+                    idx = -1;
+                    for (int j = int(keys.size()) - 1; j >= 0; --j)
+                        if (keys[std::size_t(j)] == k) {
+                            idx = j;
+                            break;
+                        }
+                    if (idx < 0) {
+                        idx = int(keys.size());
+                        keys.push_back(k);
+                        perKey.push_back(0);
+                    }
                 }
-            if (idx < 0) {
-                idx = int(keys.size());
-                keys.push_back(k);
-                perKey.push_back(0);
             }
             keyOf[i] = idx;
             ++perKey[std::size_t(idx)];
         }
         b.batches.clear();
-        b.textures.clear();
-        b.materials.clear();
-        int first = 0;
-        std::vector<int> cursor(keys.size());
         const int vertices = int(g.triangles.size() * 3 + g.lines.size() * 2);
         pool_.Place(*gl_, b.range, vertices);
+        std::vector<int> &cursor = buildCursor_;
+        cursor.resize(keys.size());
+        b.batches.reserve(keys.size());
+        int first = 0;
         for (std::size_t j = 0; j < keys.size(); ++j) {
-            b.batches.push_back({keys[j].t, keys[j].m, b.range.first + first * 3, perKey[j] * 3});
+            b.batches.push_back({faces.textures[keys[j].texture], faces.materials[keys[j].material],
+                                 b.range.first + first * 3, perKey[j] * 3});
             cursor[j] = first;
             first += perKey[j];
         }
-        for (std::size_t f = 0; f < std::size_t(faces.size()); ++f) {
-            if (faces.GetTexture(f))
-                b.textures.push_back(faces.GetTexture(f));
-            if (faces.GetMaterial(f))
-                b.materials.push_back(faces.GetMaterial(f));
-        }
-        std::sort(b.textures.begin(), b.textures.end());
-        b.textures.erase(std::unique(b.textures.begin(), b.textures.end()), b.textures.end());
-        std::sort(b.materials.begin(), b.materials.end());
-        b.materials.erase(std::unique(b.materials.begin(), b.materials.end()), b.materials.end());
-
+        std::vector<GpuVertex> &data = buildVertices_;
+        if (data.size() < std::size_t(vertices))
+            data.resize(std::size_t(vertices));
         // Flat shading is per face: every triangle of a four-cornered face is lit with the
         // face's one normal (the sum of its fan triangles' areas) from the face's centre, so
         // a point light shows no seam along the diagonal.
-        std::vector<Vec3d> faceNormal(faces.size()), faceCentre(faces.size());
-        std::vector<bool> faceDone(faces.size());
-        for (const auto &t : g.triangles) {
-            const std::size_t f = std::size_t(t.face);
-            if (faceDone[f])
-                continue;
-            faceDone[f] = true;
-            const int n = faces.GetVertexCount(f);
-            const Vec3d first = ToVec3d(faces.GetVertex(f, 0));
-            Vec3d sum = first, area{};
-            for (int k = 1; k < n; ++k) {
-                sum = sum + ToVec3d(faces.GetVertex(f, k));
-                if (k + 1 < n)
-                    area = area
-                           + Cross(ToVec3d(faces.GetVertex(f, k)) - first,
-                                   ToVec3d(faces.GetVertex(f, k + 1)) - first);
-            }
-            faceCentre[f] = sum * (1.0 / n);
-            const double l = Length(area);
-            faceNormal[f] = l > 0 ? area * (1 / l) : Vec3d{0, 0, 0};
-        }
-        std::vector<GpuVertex> data(static_cast<std::size_t>(vertices));
+        float normal[3] = {}, centre[3] = {};
+        std::uint8_t colour[3] = {};
+        int n = 0;
+        lastFace = std::numeric_limits<std::size_t>::max();
         for (std::size_t i = 0; i < g.triangles.size(); ++i) {
             const auto &t = g.triangles[i];
             const std::size_t f = std::size_t(t.face);
-            const Vec3d nrm = faceNormal[f];
-            const Vec3d c = faceCentre[f];
-            const Color col = faces.GetColor(f);
-            const int n = faces.GetVertexCount(f);
-            GpuVertex *out = &data[std::size_t(cursor[std::size_t(keyOf[i])]++) * 3];
             const Vec3 *corners = faces.Corners(f);
+            if (f != lastFace) {
+                lastFace = f;
+                n = faces.GetVertexCount(f);
+                const Vec3d first = ToVec3d(corners[0]);
+                Vec3d sum = first, area{};
+                for (int k = 1; k < n; ++k) {
+                    sum = sum + ToVec3d(corners[k]);
+                    if (k + 1 < n)
+                        area =
+                            area
+                            + Cross(ToVec3d(corners[k]) - first, ToVec3d(corners[k + 1]) - first);
+                }
+                const Vec3d c = sum * (1.0 / n);
+                const double l = Length(area);
+                const Vec3d nrm = l > 0 ? area * (1 / l) : Vec3d{0, 0, 0};
+                centre[0] = float(c.x);
+                centre[1] = float(c.y);
+                centre[2] = float(c.z);
+                normal[0] = float(nrm.x);
+                normal[1] = float(nrm.y);
+                normal[2] = float(nrm.z);
+                const Color col = faces.GetColor(f);
+                colour[0] = std::uint8_t(GetRed(col));
+                colour[1] = std::uint8_t(GetGreen(col));
+                colour[2] = std::uint8_t(GetBlue(col));
+            }
+            GpuVertex *out = &data[std::size_t(cursor[std::size_t(keyOf[i])]++) * 3];
             for (int k = 0; k < 3; ++k) {
                 GpuVertex &v = out[k];
-                const Vec3 &p = corners[t.corner(k)];
+                const int corner = t.corner(k);
+                const Vec3 &p = corners[corner];
                 v.pos[0] = p.x;
                 v.pos[1] = p.y;
                 v.pos[2] = p.z;
-                v.centre[0] = float(c.x);
-                v.centre[1] = float(c.y);
-                v.centre[2] = float(c.z);
-                v.normal[0] = float(nrm.x);
-                v.normal[1] = float(nrm.y);
-                v.normal[2] = float(nrm.z);
-                faces.GetTextureCoordinates(f, t.corner(k), v.uv[0], v.uv[1]);
-                v.color[0] = std::uint8_t(GetRed(col));
-                v.color[1] = std::uint8_t(GetGreen(col));
-                v.color[2] = std::uint8_t(GetBlue(col));
-                v.color[3] = 255;
+                std::copy(centre, centre + 3, v.centre);
+                std::copy(normal, normal + 3, v.normal);
+                faces.GetTextureCoordinates(f, corner, v.uv[0], v.uv[1]);
+                std::copy(colour, colour + 3, v.color);
             }
             // Fan triangle (0, k, k+1): its middle edge is always a polygon edge, the first
             // only for k = 1, the last only for the polygon's last corner.
@@ -913,6 +952,7 @@ private:
             const Color col = faces.GetColor(std::size_t(l.face));
             for (int k = 0; k < 2; ++k) {
                 GpuVertex &v = data[std::size_t(b.triangleVertices) + i * 2 + std::size_t(k)];
+                v = {};
                 const Vec3 &p = k ? l.b : l.a;
                 v.pos[0] = p.x;
                 v.pos[1] = p.y;
@@ -920,24 +960,25 @@ private:
                 v.color[0] = std::uint8_t(GetRed(col));
                 v.color[1] = std::uint8_t(GetGreen(col));
                 v.color[2] = std::uint8_t(GetBlue(col));
-                v.color[3] = 255;
                 v.edge = 1;
             }
         }
+        const auto bytes = GLsizeiptr(vertices) * GLsizeiptr(sizeof(GpuVertex));
         if (b.range.vbo) {
             gl_->glBindBuffer(GL_ARRAY_BUFFER, b.range.vbo);
-            const auto bytes = GLsizeiptr(data.size() * sizeof(GpuVertex));
             if (b.range.shared)
                 gl_->glBufferSubData(GL_ARRAY_BUFFER,
                                      GLintptr(b.range.first) * GLintptr(sizeof(GpuVertex)), bytes,
                                      data.data());
-            else
+            else {
                 gl_->glBufferData(GL_ARRAY_BUFFER, bytes, data.data(), GL_STATIC_DRAW);
+                ++stats.buffersMade;
+            }
             gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
         }
         b.changeCount = mesh.GetChangeCount();
         ++stats.meshesUploaded;
-        stats.bytesUploaded += qint64(data.size() * sizeof(GpuVertex));
+        stats.bytesUploaded += qint64(bytes);
     }
 
     // 0xAARRGGBB words, rows top first.
@@ -1103,6 +1144,7 @@ private:
             attr(p.aCentre, 3, GL_FLOAT, false, offsetof(GpuVertex, centre));
             attr(p.aNormal, 3, GL_FLOAT, false, offsetof(GpuVertex, normal));
             attr(p.aUV, 2, GL_FLOAT, false, offsetof(GpuVertex, uv));
+            // Red, green, blue and the edge flag, which the shaders leave alone.
             attr(p.aColor, 4, GL_UNSIGNED_BYTE, true, offsetof(GpuVertex, color));
             SetEnabledArrays(wanted);
             s.layout = layout;
@@ -1364,18 +1406,26 @@ private:
             copySubBuffer_(display_, winId(), part->x(), part->y(), part->width(), part->height());
     }
 
-    // Buffers of meshes and textures that no longer exist.
-    void Purge()
+    // The vertices of meshes that no longer exist given back to the pool.
+    void ReleaseDeadMeshes()
     {
         for (auto it = meshes_.begin(); it != meshes_.end();) {
             if (it->second.mesh.expired()) {
                 pool_.Release(*gl_, it->second.range);
                 it = meshes_.erase(it);
             } else {
-                stats.buffersHeld += it->second.range.vbo && !it->second.range.shared;
                 ++it;
             }
         }
+    }
+
+    // Buffers of meshes and textures that no longer exist.
+    void Purge()
+    {
+        ReleaseDeadMeshes();
+        pool_.Trim(*gl_);
+        for (const auto &[mesh, b] : meshes_)
+            stats.buffersHeld += b.range.vbo && !b.range.shared;
         stats.buffersHeld += pool_.SharedBuffers();
         for (auto it = textures_.begin(); it != textures_.end();) {
             if (it->second.texture.expired()) {
@@ -1396,6 +1446,13 @@ private:
     std::unordered_map<MeshBuilder *, MeshBuffers> meshes_;
     VertexBufferPool pool_{sizeof(GpuVertex)};
     std::unordered_map<Texture *, TextureEntry> textures_;
+    // What building a mesh's buffer works in, kept from mesh to mesh so that a scene of many
+    // meshes is built without fresh memory for each.
+    std::vector<BatchKey> buildKeys_;
+    std::vector<int> buildPerKey_, buildKeyOf_, buildCursor_;
+    std::vector<GpuVertex> buildVertices_;
+    // Primitives drawn since the renderer was last handed the picture's commands.
+    int unflushed_ = 0;
     // What a frame draws, kept from frame to frame so that drawing one allocates nothing.
     std::vector<DrawItem> items_;
     std::vector<MeshBuffers *> buffers_;
@@ -1558,8 +1615,18 @@ void RMCanvas::SetDrawingSuspended(bool suspended)
     if (!suspended && drawPending_) {
         drawPending_ = false;
         owed_ = true;
-        if (view_)
-            view_->requestUpdate();
+        // Not through the surface's update request, which the window system holds back a few
+        // milliseconds to gather more: the operation has ended and the scene is complete.
+        if (view_ && !drawQueued_) {
+            drawQueued_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    drawQueued_ = false;
+                    DrawRequested();
+                },
+                Qt::QueuedConnection);
+        }
     }
 }
 

@@ -35,6 +35,12 @@ struct RMFrameStats {
     // picture they cover (a partial frame), and nothing when nothing drawn changed.
     qint64 pixelsDrawn = 0;
     int partialFrames = 0;
+    // Times the renderer was handed the frame's commands before the frame ended: a frame of
+    // many triangles is filled in by parts while it is drawn.
+    int handOvers = 0;
+    // Vertex buffers given new storage: none where the meshes fit in the room that meshes
+    // gone since the last frame left.
+    int buffersMade = 0;
 };
 
 // The 3D canvas: it owns a retained-mode scene (DirectX root, retained-mode root, device,
@@ -63,7 +69,8 @@ public:
     // Asks for a redraw at the next paint.
     void Refresh();
     // While suspended (a long operation runs) the canvas is not drawn for Render or Refresh;
-    // a drawing asked for meanwhile follows when the suspension ends.
+    // a drawing asked for meanwhile follows when the suspension ends, at the event loop's next
+    // pass (an opened ship is shown as soon as its load returns).
     void SetDrawingSuspended(bool suspended);
 
     const std::shared_ptr<rm::DirectX7> &GetDirectX() const { return scene_.directX; }
@@ -116,6 +123,8 @@ private:
     std::uint64_t drawnAt_ = 0;
     bool suspended_ = false;
     bool drawPending_ = false;
+    // The drawing owed since a suspension ended is queued for the event loop.
+    bool drawQueued_ = false;
     // A drawing was asked for (a refresh, a new size, an exposure) and not made yet.
     bool owed_ = true;
 };

@@ -50,9 +50,14 @@ void VertexBufferPool::Allot(QOpenGLFunctions_2_1 &gl, Range &r, int vertices)
             if (range->second < vertices)
                 continue;
             const auto [first, count] = *range;
-            shared->free.erase(range);
-            if (count > vertices)
-                shared->free.emplace(first + vertices, count - vertices);
+            // What is left of the range keeps its node: a scene of many meshes is placed
+            // without a block for each.
+            auto node = shared->free.extract(range);
+            if (count > vertices) {
+                node.key() = first + vertices;
+                node.mapped() = count - vertices;
+                shared->free.insert(std::move(node));
+            }
             shared->used += vertices;
             r = {shared->vbo, shared.get(), first, vertices};
             return;
@@ -62,6 +67,7 @@ void VertexBufferPool::Allot(QOpenGLFunctions_2_1 &gl, Range &r, int vertices)
     gl.glBindBuffer(GL_ARRAY_BUFFER, shared->vbo);
     gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kSharedBufferVertices) * GLsizeiptr(vertexBytes_),
                     nullptr, GL_STATIC_DRAW);
+    ++storageMade_;
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     shared->free.emplace(0, kSharedBufferVertices);
     shared_.push_back(std::move(shared));
@@ -88,15 +94,20 @@ void VertexBufferPool::Release(QOpenGLFunctions_2_1 &gl, Range &r)
         }
         s.free.emplace(first, count);
         s.used -= r.allotted;
-        if (s.used == 0) {
-            gl.glDeleteBuffers(1, &s.vbo);
-            shared_.erase(std::find_if(shared_.begin(), shared_.end(),
-                                       [&](const auto &p) { return p.get() == &s; }));
-        }
     } else if (r.vbo) {
         gl.glDeleteBuffers(1, &r.vbo);
     }
     r = {};
+}
+
+void VertexBufferPool::Trim(QOpenGLFunctions_2_1 &gl)
+{
+    std::erase_if(shared_, [&](const std::unique_ptr<SharedBuffer> &s) {
+        if (s->used != 0)
+            return false;
+        gl.glDeleteBuffers(1, &s->vbo);
+        return true;
+    });
 }
 
 void VertexBufferPool::Clear(QOpenGLFunctions_2_1 *gl)

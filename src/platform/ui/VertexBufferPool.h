@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace hf {
@@ -37,9 +38,15 @@ public:
     // Room for the mesh's new vertices: its range where they still fit, else a range of a
     // shared buffer (a small mesh) or a buffer of its own (a large one); none for none.
     void Place(QOpenGLFunctions_2_1 &gl, Range &r, int vertices);
-    // Gives back the mesh's vertices: a shared range joins its free neighbours, and a shared
-    // buffer nothing uses any more goes.
+    // Gives back the mesh's vertices: a shared range joins its free neighbours. A shared
+    // buffer nothing uses any more is kept for the next placements until Trim: a scene
+    // replaced by another (a ship opened after one) fills the buffers of the one before, whose
+    // memory the renderer already has, instead of new ones it must clear.
     void Release(QOpenGLFunctions_2_1 &gl, Range &r);
+    // The shared buffers nothing uses deleted.
+    void Trim(QOpenGLFunctions_2_1 &gl);
+    // Buffer objects given storage since the last call (shared and own).
+    int TakeStorageMade() { return std::exchange(storageMade_, 0); }
     // Every shared buffer deleted through gl (null when the context is not current) and
     // forgotten.
     void Clear(QOpenGLFunctions_2_1 *gl);
@@ -51,6 +58,7 @@ private:
 
     int vertexBytes_;
     std::vector<std::unique_ptr<SharedBuffer>> shared_;
+    int storageMade_ = 0;
 };
 
 } // namespace hf

@@ -291,6 +291,146 @@ TEST_F(GlCanvas, BuffersBuiltOncePerMeshChange)
     EXPECT_EQ(canvas->LastFrameStats().meshesUploaded, 1);
 }
 
+// The first picture of a newly opened ship builds a buffer for each of its meshes: each takes
+// a block or two of its own (its entry, its batches) whatever its size, its vertices being
+// written once into memory the canvas keeps from mesh to mesh, and each vertex costs no more
+// than what the shaders read from it.
+TEST_F(GlCanvas, NewMeshesAreBuiltWithoutTemporariesOfTheirOwn)
+{
+    if (!test::CanCountAllocations())
+        GTEST_SKIP() << "the sanitizer's allocator counts the blocks";
+    auto texture = rm->CreateTexture(std::make_shared<Image32>(4, 4, 0xFF808080u));
+    auto material = rm->CreateMaterial(0);
+    // A strip of triangles and four-cornered faces, textured and not, with and without a
+    // material, and a face without area.
+    const auto strip = [&] {
+        auto mesh = rm->CreateMeshBuilder();
+        for (int i = 0; i < 40; ++i) {
+            auto face = Square(*mesh, -2 + 0.1f * float(i), 0, 0.05f, 0);
+            if (i % 3 == 0)
+                face->SetTexture(texture);
+            if (i % 4 == 0)
+                face->SetMaterial(material);
+        }
+        mesh->AddFaces({{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {0, -1.5f, 0}, {1, -1.5f, 0}}, {},
+                       {3, 0, 1, 2, 3, 3, 4, 3});
+        mesh->GetGeometry(); // the split into triangles is the mesh's own, made on first use
+        return mesh;
+    };
+    world->AddVisual(strip());
+    camera->AddLight(rm->CreateLightRGB(LightType::Point, 0.5f, 0.5f, 0.5f));
+    Draw(); // the canvas's own lists take their room
+
+    constexpr int kMeshes = 200;
+    std::vector<std::shared_ptr<MeshBuilder>> meshes;
+    for (int i = 0; i < kMeshes; ++i) {
+        meshes.push_back(strip());
+        world->AddVisual(meshes.back());
+    }
+    test::AllocationCount count;
+    Draw();
+    const std::int64_t blocks = count.blocks();
+    const RMFrameStats stats = canvas->LastFrameStats();
+    ASSERT_EQ(stats.meshesUploaded, kMeshes);
+    EXPECT_LE(blocks, 3 * kMeshes) << blocks;
+    // Each mesh: 81 triangles and the two edges of the face without area.
+    const qint64 vertices = qint64(kMeshes) * (81 * 3 + 2 * 2);
+    EXPECT_LE(stats.bytesUploaded, vertices * 48) << stats.bytesUploaded / vertices;
+}
+
+// A scene replaced by another (a ship opened after one) has its meshes' vertices written into
+// the buffers the one before left, whose memory the renderer holds already, not into new ones;
+// what the new scene does not need goes after its first picture.
+TEST_F(GlCanvas, ASceneReplacedByAnotherFillsTheBuffersItLeft)
+{
+    const auto squares = [&](FramePtr &frame, float r, float g, float b, int count) {
+        frame = rm->CreateFrame(world);
+        std::vector<std::shared_ptr<MeshBuilder>> meshes;
+        for (int i = 0; i < count; ++i) {
+            auto mesh = rm->CreateMeshBuilder();
+            Square(*mesh, -2 + 4.0f * float(i) / float(count), 0, 0.05f, 0);
+            mesh->SetColorRGB(r, g, b);
+            mesh->SetQuality(kQualitySolid);
+            frame->AddVisual(mesh);
+        }
+    };
+    FramePtr first;
+    squares(first, 1, 0, 0, 3000); // 18,000 vertices: most of a shared buffer
+    Draw();
+    EXPECT_GT(canvas->LastFrameStats().buffersMade, 0);
+    const int held = canvas->LastFrameStats().buffersHeld;
+
+    world->DeleteChild(first);
+    first.reset();
+    FramePtr second;
+    squares(second, 0, 1, 0, 2000);
+    const QImage image = Draw();
+    const RMFrameStats stats = canvas->LastFrameStats();
+    EXPECT_EQ(stats.meshesUploaded, 2000);
+    EXPECT_EQ(stats.buffersMade, 0);
+    EXPECT_EQ(stats.buffersHeld, held);
+    ExpectRgb(At(image, kWidth / 2.0, kHeight / 2.0), 0, 255, 0, 1, "the new scene");
+
+    world->DeleteChild(second);
+    second.reset();
+    Draw();
+    EXPECT_EQ(canvas->LastFrameStats().buffersHeld, 0);
+}
+
+// The renderer fills the pixels of a picture of many triangles part by part while the rest is
+// still being drawn, each part some 32,768 triangles; a picture of few goes over whole at the
+// swap.
+TEST_F(GlCanvas, APictureOfManyTrianglesIsFilledInPartsAsItIsDrawn)
+{
+    constexpr int kTriangles = 3 * 32768 + 100;
+    std::vector<Vec3> corners;
+    std::vector<std::int32_t> faceData;
+    for (int i = 0; i < kTriangles; ++i) {
+        const float x = -1.5f + 3.0f * float(i % 300) / 300, y = -1 + 2.0f * float(i / 300) / 330;
+        const auto at = std::int32_t(corners.size());
+        corners.insert(corners.end(), {{x, y, 0}, {x, y + 0.01f, 0}, {x + 0.01f, y, 0}});
+        faceData.insert(faceData.end(), {3, at, at + 1, at + 2});
+    }
+    auto many = rm->CreateMeshBuilder();
+    many->AddFaces(corners, {}, faceData);
+    many->SetQuality(kQualitySolid);
+    FramePtr frame = rm->CreateFrame(world);
+    frame->AddVisual(many);
+    Draw();
+    EXPECT_EQ(canvas->LastFrameStats().trianglesDrawn, kTriangles);
+    EXPECT_EQ(canvas->LastFrameStats().handOvers, 3);
+
+    world->DeleteChild(frame);
+    auto few = rm->CreateMeshBuilder();
+    Square(*few, 0, 0, 1, 0);
+    world->AddVisual(few);
+    Draw();
+    EXPECT_EQ(canvas->LastFrameStats().handOvers, 0);
+}
+
+// A drawing asked for while drawing was suspended (a ship loading) is made at the event
+// loop's next pass once the suspension ends, once.
+TEST_F(GlCanvas, TheDrawingOwedWhileSuspendedFollowsAtTheNextPass)
+{
+    Draw();
+    QCoreApplication::processEvents();
+    const std::uint64_t swaps = canvas->SwapCount();
+    canvas->SetDrawingSuspended(true);
+    auto mesh = rm->CreateMeshBuilder();
+    Square(*mesh, 0, 0, 1, 0);
+    world->AddVisual(mesh);
+    canvas->Refresh();
+    canvas->Render();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas->SwapCount(), swaps);
+    canvas->SetDrawingSuspended(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas->SwapCount(), swaps + 1);
+    EXPECT_EQ(canvas->LastFrameStats().trianglesDrawn, 2);
+    QTest::qWait(50);
+    EXPECT_EQ(canvas->SwapCount(), swaps + 1);
+}
+
 // Small meshes share buffer objects (the renderer keeps memory of its own for each one) and a
 // large mesh has its own; a mesh that grows moves out of its range without disturbing the
 // others, and the buffers go with the meshes.
