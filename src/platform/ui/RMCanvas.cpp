@@ -166,6 +166,8 @@ struct BatchKey {
 // A mesh's buffer and what it was built from.
 struct MeshBuffers {
     std::weak_ptr<MeshBuilder> mesh;
+    // Tells these buffers from those of a mesh that lived at the same address before.
+    std::uint64_t serial = 0;
     std::uint64_t changeCount = 0;
     VertexBufferPool::Range range;
     std::vector<Batch> batches;
@@ -184,6 +186,21 @@ struct DrawItem {
     MeshBuilder *mesh;
     Transform world;
 };
+
+// Gives a list kept from frame to frame room for n elements and not much more: a scene of
+// tens of thousands of meshes does not keep twice the room its lists need. The first n
+// elements held stay.
+template <class T> void FitCapacity(std::vector<T> &v, std::size_t n)
+{
+    if (v.capacity() >= n && v.capacity() - n <= n / 4 + 64)
+        return;
+    std::vector<T> fitted;
+    fitted.reserve(n);
+    const std::size_t kept = std::min(n, v.size());
+    fitted.insert(fitted.end(), std::make_move_iterator(v.begin()),
+                  std::make_move_iterator(v.begin() + std::ptrdiff_t(kept)));
+    v.swap(fitted);
+}
 
 // A uniform of a program: where it is, found once, and the value it was last given, so that
 // a value it holds already is not sent again.
@@ -587,6 +604,7 @@ private:
         items_.clear();
         lights_.clear();
         Collect(canvas_->GetScene(), Transform{}, items_, lights_);
+        FitCapacity(items_, items_.size());
         const SceneLights &lights = lights_;
         const int nd = std::min<int>(8, int(lights.dirDir.size()));
         const int np = std::min<int>(8, int(lights.pointPos.size()));
@@ -609,19 +627,14 @@ private:
         // binds buffers and may delete and make them, which the state kept below must not miss.
         // The meshes gone since the last picture give their room to the new ones first.
         buffers_.clear();
+        FitCapacity(buffers_, items_.size());
         ReleaseDeadMeshes();
         for (const DrawItem &item : items_)
             buffers_.push_back(&BuffersFor(*item.mesh));
         stats.buffersMade += pool_.TakeStorageMade();
 
-        mvps_.clear();
-        for (const DrawItem &item : items_)
-            mvps_.push_back(viewProjection * ToQMatrix(item.world));
         Describe(pixels, b, viewProjection, lights);
-        covers_.assign(items_.size(), Cover{});
-        const std::optional<QRect> part =
-            partAllowed && !owed ? ChangedPart(pixels) : std::optional<QRect>{};
-        Remember();
+        const std::optional<QRect> part = Remember(viewProjection, pixels, partAllowed && !owed);
         if (part && part->isEmpty()) {
             stats = last; // the picture shown is still the last one drawn
             return part;
@@ -650,10 +663,10 @@ private:
             if (buf.triangleVertices == 0 && buf.lineVertices == 0)
                 continue;
             // A mesh wholly outside the part drawn leaves its pixels as they are.
-            const Cover &cover = covers_[at];
+            const Cover &cover = shown_[at].cover;
             if (part && cover.known && cover.rect && !cover.rect->intersects(*part))
                 continue;
-            const QMatrix4x4 &mvp = mvps_[at];
+            const QMatrix4x4 &mvp = shown_[at].mvp;
             // The lights in the mesh's own coordinates: the shaders then need no normal
             // transform per vertex.
             const Transform toMesh = item.world.Inverse();
@@ -771,12 +784,11 @@ private:
     void Collect(const FramePtr &scene, const Transform &sceneParent, std::vector<DrawItem> &items,
                  SceneLights &lights)
     {
-        std::vector<std::pair<const Frame *, Transform>> &pending = pending_;
-        pending.clear();
-        pending.emplace_back(scene.get(), sceneParent);
-        while (!pending.empty()) {
-            const auto [frame, parentWorld] = pending.back();
-            pending.pop_back();
+        // Depth first, each frame before its children in their order; the path walked holds
+        // one entry per depth, not one per frame waiting (a frame of many children).
+        std::vector<Walked> &path = path_;
+        path.clear();
+        const auto visit = [&](const Frame *frame, const Transform &parentWorld) {
             const Transform world = parentWorld * frame->GetLocal();
             for (const auto &mesh : frame->GetVisuals())
                 items.push_back({mesh.get(), world});
@@ -802,9 +814,19 @@ private:
                 }
                 }
             }
-            const auto &children = frame->GetChildren();
-            for (auto child = children.rbegin(); child != children.rend(); ++child)
-                pending.emplace_back(child->get(), world);
+            path.push_back({frame, world, 0});
+        };
+        visit(scene.get(), sceneParent);
+        while (!path.empty()) {
+            Walked &at = path.back();
+            const auto &children = at.frame->GetChildren();
+            if (at.next == children.size()) {
+                path.pop_back();
+                continue;
+            }
+            const Frame *child = children[at.next++].get();
+            const Transform world = at.world; // visit may move the path
+            visit(child, world);
         }
     }
 
@@ -820,6 +842,7 @@ private:
         if (it == meshes_.end()) {
             MeshBuffers b;
             b.mesh = mesh.weak_from_this();
+            b.serial = ++meshesMade_;
             it = meshes_.emplace(&mesh, std::move(b)).first;
         }
         MeshBuffers &b = it->second;
@@ -1026,9 +1049,9 @@ private:
         bool known = false;
         std::optional<QRect> rect;
     };
+    // A mesh drawn: its buffers (by serial) as they were then, and where it stood.
     struct ShownItem {
-        const MeshBuilder *mesh = nullptr;
-        std::weak_ptr<const MeshBuilder> alive;
+        std::uint64_t serial = 0;
         std::uint64_t changeCount = 0;
         QMatrix4x4 mvp;
         Cover cover; // at mvp
@@ -1191,16 +1214,36 @@ private:
     }
 
     // Everything the picture depends on but where the meshes stand: the size, the background,
-    // the camera, the lights, and each mesh's look as drawn.
+    // the camera, the lights, and each mesh's look as drawn. It is written over the last
+    // frame's, noting whether it differs, so one frame's is kept and no more.
     void Describe(const QSize &pixels, const ColorF &background, const QMatrix4x4 &viewProjection,
                   const SceneLights &lights)
     {
         std::vector<double> &d = description_;
-        d.clear();
-        auto put = [&](std::initializer_list<double> values) { d.insert(d.end(), values); };
+        std::size_t values = 26 + 6 * (lights.dirDir.size() + lights.pointPos.size());
+        for (const MeshBuffers *buf : buffers_)
+            values += 2 + 7 * buf->batches.size();
+        FitCapacity(d, values);
+        std::size_t at = 0;
+        descriptionChanged_ = false;
+        auto take = [&](double v) {
+            if (at == d.size()) {
+                d.push_back(v);
+                descriptionChanged_ = true;
+            } else if (d[at] != v) {
+                d[at] = v;
+                descriptionChanged_ = true;
+            }
+            ++at;
+        };
+        auto put = [&](std::initializer_list<double> values) {
+            for (double v : values)
+                take(v);
+        };
         put({double(pixels.width()), double(pixels.height()), background.r, background.g,
              background.b});
-        d.insert(d.end(), viewProjection.constData(), viewProjection.constData() + 16);
+        for (int i = 0; i < 16; ++i)
+            take(viewProjection.constData()[i]);
         put({lights.ambient.r, lights.ambient.g, lights.ambient.b, double(lights.dirDir.size()),
              double(lights.pointPos.size())});
         for (std::size_t i = 0; i < lights.dirDir.size(); ++i)
@@ -1209,9 +1252,9 @@ private:
         for (std::size_t i = 0; i < lights.pointPos.size(); ++i)
             put({lights.pointPos[i].x, lights.pointPos[i].y, lights.pointPos[i].z,
                  lights.pointColor[i].x(), lights.pointColor[i].y(), lights.pointColor[i].z()});
-        for (std::size_t at = 0; at < items_.size(); ++at) {
-            const MeshBuffers &buf = *buffers_[at];
-            put({double(items_[at].mesh->GetQuality()), double(buf.batches.size())});
+        for (std::size_t item = 0; item < items_.size(); ++item) {
+            const MeshBuffers &buf = *buffers_[item];
+            put({double(items_[item].mesh->GetQuality()), double(buf.batches.size())});
             for (const Batch &batch : buf.batches) {
                 const ColorF e = batch.material ? batch.material->GetEmissive() : ColorF{-1, 0, 0};
                 const ColorF a = batch.material ? batch.material->GetAmbient() : ColorF{-1, 0, 0};
@@ -1219,72 +1262,74 @@ private:
                      batch.texture ? double(batch.texture->GetChangeCount()) : -1.0});
             }
         }
-    }
-
-    // What this frame draws, for the next to compare with once it is shown.
-    void Remember()
-    {
-        shown_.resize(items_.size());
-        for (std::size_t at = 0; at < items_.size(); ++at) {
-            MeshBuilder &mesh = *items_[at].mesh;
-            ShownItem &s = shown_[at];
-            if (s.mesh != &mesh || s.alive.expired() || s.changeCount != buffers_[at]->changeCount)
-                s.boxKnown = false;
-            s.cover = covers_[at];
-            s.mesh = &mesh;
-            s.alive = mesh.weak_from_this();
-            s.changeCount = buffers_[at]->changeCount;
-            s.mvp = mvps_[at];
+        if (at != d.size()) {
+            d.resize(at);
+            descriptionChanged_ = true;
         }
-        std::swap(shownDescription_, description_);
-        shownValid_ = true;
     }
 
-    // The part of the picture shown last that this frame changes: where the meshes that moved
-    // stood and where they stand now. Nothing when more than that changed, or when the part
-    // is most of the picture anyway.
-    std::optional<QRect> ChangedPart(const QSize &pixels)
+    // What this frame draws, remembered for the next to compare with once it is shown: each
+    // mesh's buffers, where it stands and the pixels it covers. When asked for (findPart) it
+    // also gives the part of the picture shown last that this frame changes: where the meshes
+    // that moved stood and where they stand now; nothing when more than that changed, or when
+    // the part is most of the picture anyway.
+    std::optional<QRect> Remember(const QMatrix4x4 &viewProjection, const QSize &pixels,
+                                  bool findPart)
     {
-        if (!shownValid_ || shown_.size() != items_.size() || description_ != shownDescription_)
-            return {};
+        bool partFound = findPart && shownValid_ && shown_.size() == items_.size()
+                         && !descriptionChanged_;
         const auto mostOfThePicture = [&](const QRect &r) {
             return qint64(r.width()) * r.height() * 4
                    > qint64(pixels.width()) * pixels.height() * 3;
         };
+        FitCapacity(shown_, items_.size());
+        shown_.resize(items_.size());
         QRect part;
         for (std::size_t at = 0; at < items_.size(); ++at) {
-            ShownItem &s = shown_[at];
-            if (s.mesh != items_[at].mesh || s.alive.expired()
-                || s.changeCount != buffers_[at]->changeCount)
-                return {};
+            const MeshBuilder &mesh = *items_[at].mesh;
             const MeshBuffers &buf = *buffers_[at];
-            if (buf.triangleVertices == 0 && buf.lineVertices == 0) {
-                covers_[at] = {true, QRect()};
-                continue;
+            ShownItem &s = shown_[at];
+            const QMatrix4x4 mvp = viewProjection * ToQMatrix(items_[at].world);
+            if (s.serial != buf.serial || s.changeCount != buf.changeCount) {
+                s.boxKnown = false;
+                partFound = false;
             }
-            if (!s.cover.known)
-                s.cover = {true, Covered(s, s.mvp, pixels)};
-            if (s.mvp == mvps_[at]) {
-                covers_[at] = s.cover;
-                continue;
+            Cover cover;
+            if (partFound && buf.triangleVertices == 0 && buf.lineVertices == 0) {
+                cover = {true, QRect()};
+            } else if (partFound) {
+                if (!s.cover.known)
+                    s.cover = {true, Covered(mesh, s, s.mvp, pixels)};
+                if (s.mvp == mvp) {
+                    cover = s.cover;
+                } else {
+                    cover = {true, Covered(mesh, s, mvp, pixels)};
+                    if (!s.cover.rect || !cover.rect) {
+                        partFound = false;
+                    } else {
+                        part |= *s.cover.rect | *cover.rect;
+                        // A big ship on the move need not have every mesh bounded to be drawn
+                        // whole.
+                        partFound = !mostOfThePicture(part);
+                    }
+                }
             }
-            covers_[at] = {true, Covered(s, mvps_[at], pixels)};
-            if (!s.cover.rect || !covers_[at].rect)
-                return {};
-            part |= *s.cover.rect | *covers_[at].rect;
-            // A big ship on the move need not have every mesh bounded to be drawn whole.
-            if (mostOfThePicture(part))
-                return {};
+            s.serial = buf.serial;
+            s.changeCount = buf.changeCount;
+            s.mvp = mvp;
+            s.cover = cover;
         }
-        return part;
+        shownValid_ = true;
+        return partFound ? std::optional<QRect>(part) : std::nullopt;
     }
 
     // The pixels the mesh covers seen through mvp; nothing when they cannot be bounded.
-    std::optional<QRect> Covered(ShownItem &s, const QMatrix4x4 &mvp, const QSize &pixels)
+    std::optional<QRect> Covered(const MeshBuilder &mesh, ShownItem &s, const QMatrix4x4 &mvp,
+                                 const QSize &pixels)
     {
         // A small mesh's own corners bound it closest; a large one's box costs less.
-        const MeshGeometry &g = s.mesh->GetGeometry();
-        const MeshFaces &faces = s.mesh->GetFaceArrays();
+        const MeshGeometry &g = mesh.GetGeometry();
+        const MeshFaces &faces = mesh.GetFaceArrays();
         ScreenBox box{mvp, pixels};
         if (g.triangles.size() * 3 + g.lines.size() * 2 <= kCornersProjected) {
             for (const auto &t : g.triangles)
@@ -1457,14 +1502,20 @@ private:
     std::vector<DrawItem> items_;
     std::vector<MeshBuffers *> buffers_;
     SceneLights lights_;
-    std::vector<std::pair<const Frame *, Transform>> pending_;
+    // A frame on the path Collect walks: its world transform and the next child to visit.
+    struct Walked {
+        const Frame *frame;
+        Transform world;
+        std::size_t next;
+    };
+    std::vector<Walked> path_;
     DrawState drawState_;
-    std::vector<QMatrix4x4> mvps_;
     // The picture shown last: what it drew, so that a frame where only meshes moved draws
-    // and shows just the part they cover.
-    std::vector<Cover> covers_; // this frame's, by item
+    // and shows just the part they cover. While a frame is drawn it holds that frame's.
     std::vector<ShownItem> shown_;
-    std::vector<double> description_, shownDescription_;
+    std::vector<double> description_;
+    bool descriptionChanged_ = true;
+    std::uint64_t meshesMade_ = 0;
     bool shownValid_ = false;
     bool partChecked_ = false;
     using CopySubBuffer = void (*)(Display *, WId, int, int, int, int);

@@ -521,6 +521,31 @@ TEST_F(GlCanvas, AFrameOfManySmallMeshesTakesLittleMemory)
     EXPECT_LT(grown, std::int64_t{24} << 20) << grown;
 }
 
+// What the canvas keeps for a scene of many small meshes, each in a frame of its own (a model
+// of many groups), is a few hundred bytes per mesh: its lists hold room for the meshes drawn
+// and no more, and walking the scene takes no list of every frame waiting.
+TEST_F(GlCanvas, ASceneOfManySmallMeshesKeepsLittlePerMesh)
+{
+    if (!test::CanCountAllocations())
+        GTEST_SKIP() << "the sanitizer counts the blocks itself";
+    constexpr int kMeshes = 20000;
+    std::vector<std::shared_ptr<MeshBuilder>> meshes;
+    for (int i = 0; i < kMeshes; ++i) {
+        auto mesh = rm->CreateMeshBuilder();
+        mesh->AddFaces({{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}}, {}, {3, 0, 1, 2});
+        mesh->SetQuality(kQualitySolid);
+        FramePtr frame = rm->CreateFrame(world);
+        frame->SetPosition(world, float(i % 200) * 0.01f, float(i / 200) * 0.01f, 0);
+        frame->AddVisual(mesh);
+        meshes.push_back(mesh);
+    }
+    const test::AllocationCount count;
+    Draw();
+    const std::int64_t perMesh = count.held() / kMeshes;
+    EXPECT_EQ(canvas->LastFrameStats().trianglesDrawn, kMeshes);
+    EXPECT_LT(perMesh, 600) << perMesh;
+}
+
 // A frame draws each batch with what it needs and nothing more: the program switches only
 // when the look does, a buffer is set up once for all the batches drawn from it (small meshes
 // share one), and no uniform is looked up by name once a program has been used. The picture is the same for it, and a
