@@ -301,6 +301,49 @@ TEST_F(SceneFixture, AMeshOfNoTexturesOrMaterialsIsSmall)
     EXPECT_LE(count.bytes(), 400);
 }
 
+// A mesh whose faces share a material or two (a model's group) holds them in little more
+// than a pointer each; a mesh of many materials still finds each face's own, also as faces
+// change theirs.
+TEST_F(SceneFixture, AMeshOfAFewMaterialsHoldsThemInLittleRoom)
+{
+    const std::vector<Vec3> corners{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+    const std::vector<std::array<float, 2>> uv(3, {0, 0});
+    const auto meshHeld = [&](const std::shared_ptr<Material> &material) {
+        constexpr int kMeshes = 200;
+        std::vector<std::shared_ptr<MeshBuilder>> meshes;
+        const test::AllocationCount count;
+        for (int i = 0; i < kMeshes; ++i) {
+            meshes.push_back(rm.CreateMeshBuilder());
+            for (int f = 0; f < 3; ++f)
+                meshes.back()->AddFace(corners, uv, nullptr, material, 0xFFFFFFFFu);
+        }
+        return count.held() / kMeshes;
+    };
+    if (test::CanCountAllocations()) {
+        const std::int64_t plain = meshHeld(nullptr);
+        const std::int64_t dressed = meshHeld(rm.CreateMaterial(1));
+        EXPECT_LE(dressed - plain, 180) << dressed << " " << plain;
+    }
+
+    constexpr int kMaterials = 40;
+    std::vector<std::shared_ptr<Material>> materials;
+    for (int m = 0; m < kMaterials; ++m)
+        materials.push_back(rm.CreateMaterial(float(m)));
+    auto mesh = rm.CreateMeshBuilder();
+    for (int f = 0; f < 2 * kMaterials; ++f)
+        mesh->AddFace(corners, uv, nullptr, materials[std::size_t(f % kMaterials)], 0xFFFFFFFFu);
+    // Every face of the first materials takes the last ones, and then back.
+    for (int f = 0; f < 2 * kMaterials; ++f)
+        if (f % kMaterials < kMaterials / 2)
+            mesh->GetFace(f)->SetMaterial(materials[std::size_t(kMaterials - 1 - f % kMaterials)]);
+    for (int f = 0; f < 2 * kMaterials; ++f)
+        if (f % kMaterials < kMaterials / 2)
+            mesh->GetFace(f)->SetMaterial(materials[std::size_t(f % kMaterials)]);
+    for (int f = 0; f < 2 * kMaterials; ++f)
+        EXPECT_EQ(mesh->GetFace(f)->GetMaterial(), materials[std::size_t(f % kMaterials)])
+            << "face " << f;
+}
+
 // A ship's scene holds a frame per object, each showing one mesh: the frame carries no room
 // for the lights and the background only a few frames have.
 TEST_F(SceneFixture, AFrameShowingAMeshIsSmall)

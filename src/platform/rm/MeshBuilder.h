@@ -74,13 +74,14 @@ private:
 // Shared objects that many faces of a mesh point to (its textures, its materials), each held
 // once: a face holds the index of its entry, 0 standing for none. An entry no face uses any
 // more lets go of its object, and its slot is taken again by the next new one. A table of
-// no entries (most meshes have no texture, many no material) takes no room beyond a pointer.
+// no entries (most meshes have no texture, many no material) takes no room beyond a pointer;
+// one of a few entries (most others) is searched through, and indexed only when it grows.
 template <class T> class SharedTable {
 public:
     const std::shared_ptr<T> &operator[](std::uint32_t slot) const
     {
         static const std::shared_ptr<T> none;
-        return slot == 0 ? none : s_->items[slot];
+        return slot == 0 ? none : s_->entries[slot].item;
     }
     // The slot of item, one more face using it.
     std::uint32_t Acquire(const std::shared_ptr<T> &item)
@@ -90,24 +91,26 @@ public:
         if (!s_)
             s_ = std::make_unique<State>();
         State &s = *s_;
-        std::uint32_t slot = 0;
-        if (s.last != 0 && s.items[s.last] == item) {
-            slot = s.last;
-        } else if (const auto found = s.slotOf.find(item.get()); found != s.slotOf.end()) {
-            slot = found->second;
-        } else {
+        std::uint32_t slot = s.last != 0 && s.entries[s.last].item == item ? s.last : Find(item.get());
+        if (slot == 0) {
             if (!s.free.empty()) {
                 slot = s.free.back();
                 s.free.pop_back();
-                s.items[slot] = item;
+                s.entries[slot].item = item;
             } else {
-                slot = static_cast<std::uint32_t>(s.items.size());
-                s.items.push_back(item);
-                s.uses.push_back(0);
+                slot = static_cast<std::uint32_t>(s.entries.size());
+                s.entries.push_back({item, 0});
             }
-            s.slotOf.emplace(item.get(), slot);
+            if (s.slotOf) {
+                s.slotOf->emplace(item.get(), slot);
+            } else if (s.entries.size() > kSearched) {
+                s.slotOf = std::make_unique<std::unordered_map<const T *, std::uint32_t>>();
+                for (std::uint32_t e = 1; e < s.entries.size(); ++e)
+                    if (s.entries[e].item)
+                        s.slotOf->emplace(s.entries[e].item.get(), e);
+            }
         }
-        ++s.uses[slot];
+        ++s.entries[slot].uses;
         s.last = slot;
         return slot;
     }
@@ -117,23 +120,44 @@ public:
         if (slot == 0)
             return;
         State &s = *s_;
-        if (--s.uses[slot] != 0)
+        Entry &e = s.entries[slot];
+        if (--e.uses != 0)
             return;
-        s.slotOf.erase(s.items[slot].get());
-        s.items[slot].reset();
+        if (s.slotOf)
+            s.slotOf->erase(e.item.get());
+        e.item.reset();
         s.free.push_back(slot);
         if (s.last == slot)
             s.last = 0;
     }
 
 private:
+    // Tables of up to this many slots are searched through instead of indexed.
+    static constexpr std::size_t kSearched = 16;
+    struct Entry {
+        std::shared_ptr<T> item;
+        std::size_t uses = 0;
+    };
     struct State {
-        std::vector<std::shared_ptr<T>> items{nullptr};
-        std::vector<std::size_t> uses{0};
-        std::unordered_map<const T *, std::uint32_t> slotOf;
+        std::vector<Entry> entries{Entry{}};
+        // Where each object is, once the table is too long to search.
+        std::unique_ptr<std::unordered_map<const T *, std::uint32_t>> slotOf;
         std::vector<std::uint32_t> free;
         std::uint32_t last = 0;
     };
+    // The slot holding item; 0 when none does.
+    std::uint32_t Find(const T *item) const
+    {
+        const State &s = *s_;
+        if (s.slotOf) {
+            const auto found = s.slotOf->find(item);
+            return found == s.slotOf->end() ? 0 : found->second;
+        }
+        for (std::uint32_t e = 1; e < s.entries.size(); ++e)
+            if (s.entries[e].item.get() == item)
+                return e;
+        return 0;
+    }
     std::unique_ptr<State> s_;
 };
 
