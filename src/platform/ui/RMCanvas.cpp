@@ -657,6 +657,7 @@ private:
 
         drawState_ = {};
         unflushed_ = 0;
+        unflushedDraws_ = 0;
         for (std::size_t at = 0; at < items_.size(); ++at) {
             const DrawItem &item = items_[at];
             const MeshBuffers &buf = *buffers_[at];
@@ -751,6 +752,9 @@ private:
     // many triangles lets it fill one part while the next is set up, instead of all at the
     // swap. A picture of few triangles goes over whole.
     static constexpr int kPrimitivesPerHandOver = 1 << 15;
+    // The renderer also keeps the state of every draw until it is handed them: a picture of
+    // many small meshes goes over every so many draws.
+    static constexpr int kDrawsPerHandOver = 1 << 9;
     // Draws count vertices from first, of perPrimitive vertices each, handing the commands
     // over whenever that many primitives were drawn since the last time.
     void DrawInParts(GLenum mode, int perPrimitive, int first, int count)
@@ -762,9 +766,10 @@ private:
             first += n;
             count -= n;
             unflushed_ += n / perPrimitive;
-            if (unflushed_ >= kPrimitivesPerHandOver) {
+            if (unflushed_ >= kPrimitivesPerHandOver || ++unflushedDraws_ >= kDrawsPerHandOver) {
                 gl_->glFlush();
                 unflushed_ = 0;
+                unflushedDraws_ = 0;
                 ++stats.handOvers;
             }
         }
@@ -1498,6 +1503,7 @@ private:
     std::vector<GpuVertex> buildVertices_;
     // Primitives drawn since the renderer was last handed the picture's commands.
     int unflushed_ = 0;
+    int unflushedDraws_ = 0;
     // What a frame draws, kept from frame to frame so that drawing one allocates nothing.
     std::vector<DrawItem> items_;
     std::vector<MeshBuffers *> buffers_;

@@ -36,7 +36,7 @@ struct RMFrameStats {
     qint64 pixelsDrawn = 0;
     int partialFrames = 0;
     // Times the renderer was handed the frame's commands before the frame ended: a frame of
-    // many triangles is filled in by parts while it is drawn.
+    // many triangles, or of many meshes, is filled in by parts while it is drawn.
     int handOvers = 0;
     // Vertex buffers given new storage: none where the meshes fit in the room that meshes
     // gone since the last frame left.
