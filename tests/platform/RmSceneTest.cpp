@@ -298,7 +298,7 @@ TEST_F(SceneFixture, AMeshOfNoTexturesOrMaterialsIsSmall)
         GTEST_SKIP() << "the sanitizer's allocator counts its own blocks";
     const test::AllocationCount count;
     auto mesh = rm.CreateMeshBuilder();
-    EXPECT_LE(count.bytes(), 400);
+    EXPECT_LE(count.bytes(), 340);
 }
 
 // A mesh whose faces share a material or two (a model's group) holds them in little more

@@ -305,22 +305,21 @@ void MeshBuilder::AddFacesWhenNeeded(std::function<ShapeFaces()> shape)
         return;
     // One shape waits at a time, so that faces keep the order they were given in.
     MakeWaitingFaces();
-    waiting_.shape = std::move(shape);
-    waiting_.color.reset();
+    waiting_ = std::make_unique<Waiting>();
+    waiting_->shape = std::move(shape);
     Touched();
 }
 
 void MeshBuilder::MakeWaiting()
 {
     // Taken out first: a shape that fails is not made again at the next look.
-    Waiting waiting = std::move(waiting_);
-    waiting_ = {};
+    const std::unique_ptr<Waiting> waiting = std::move(waiting_);
     const std::size_t before = faces_.colors.size();
-    const ShapeFaces shape = waiting.shape();
+    const ShapeFaces shape = waiting->shape();
     AppendFaces(shape.vertices, {}, shape.faceData);
-    if (waiting.color)
+    if (waiting->color)
         std::fill(faces_.colors.begin() + static_cast<std::ptrdiff_t>(before), faces_.colors.end(),
-                  *waiting.color);
+                  *waiting->color);
 }
 
 void MeshBuilder::AppendFaces(const std::vector<Vec3> &vertices, const std::vector<Vec3> &normals,
@@ -403,8 +402,8 @@ void MeshBuilder::FillColor(Color color)
 {
     // Faces still to be made take it when they are made.
     std::fill(faces_.colors.begin(), faces_.colors.end(), color);
-    if (waiting_.shape)
-        waiting_.color = color;
+    if (waiting_)
+        waiting_->color = color;
     Touched();
 }
 

@@ -260,7 +260,7 @@ public:
     // them. Shape data that AddFaces would refuse fails when the faces are made.
     void AddFacesWhenNeeded(std::function<ShapeFaces()> shape);
     // Whether faces given to AddFacesWhenNeeded are still to be made.
-    bool HasFacesToMake() const { return static_cast<bool>(waiting_.shape); }
+    bool HasFacesToMake() const { return waiting_ != nullptr; }
     int GetFaceCount() const
     {
         MakeWaitingFaces();
@@ -310,7 +310,7 @@ private:
     // neither the change count nor the scene's clock moves.
     void MakeWaitingFaces() const
     {
-        if (waiting_.shape)
+        if (waiting_)
             const_cast<MeshBuilder *>(this)->MakeWaiting();
     }
     void MakeWaiting();
@@ -335,7 +335,9 @@ private:
     struct Waiting {
         std::function<ShapeFaces()> shape;
         std::optional<Color> color;
-    } waiting_;
+    };
+    // Held apart: most meshes have none.
+    std::unique_ptr<Waiting> waiting_;
     // The room asked for by Reserve, for the arrays made later.
     std::size_t reservedFaces_ = 0, reservedCorners_ = 0;
     // Face objects handed out or added, by face index; empty or short where none was.
