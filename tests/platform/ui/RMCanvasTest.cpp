@@ -46,6 +46,19 @@ struct GlCanvas : ::testing::Test {
         world = rm->CreateFrame(scene);
     }
 
+    // n meshes of one solid triangle each, of the same size and place.
+    std::vector<std::shared_ptr<MeshBuilder>> SmallTriangles(int n)
+    {
+        std::vector<std::shared_ptr<MeshBuilder>> meshes;
+        for (int i = 0; i < n; ++i) {
+            auto mesh = rm->CreateMeshBuilder();
+            mesh->AddFaces({{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}}, {}, {3, 0, 1, 2});
+            mesh->SetQuality(kQualitySolid);
+            meshes.push_back(mesh);
+        }
+        return meshes;
+    }
+
     QImage Draw()
     {
         QImage img = canvas->GrabFramebuffer();
@@ -504,13 +517,7 @@ TEST_F(GlCanvas, AFrameOfManySmallMeshesTakesLittleMemory)
     if (!test::CanCountAllocations())
         GTEST_SKIP() << "the sanitizer's allocator keeps the blocks a frame frees resident";
     constexpr int kMeshes = 20000;
-    std::vector<std::shared_ptr<MeshBuilder>> meshes;
-    for (int i = 0; i < kMeshes; ++i) {
-        auto mesh = rm->CreateMeshBuilder();
-        mesh->AddFaces({{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}}, {}, {3, 0, 1, 2});
-        mesh->SetQuality(kQualitySolid);
-        meshes.push_back(mesh);
-    }
+    const auto meshes = SmallTriangles(kMeshes);
     // The first drawing of its kind builds the renderer's programs.
     world->AddVisual(meshes[0]);
     Draw();
@@ -529,15 +536,11 @@ TEST_F(GlCanvas, ASceneOfManySmallMeshesKeepsLittlePerMesh)
     if (!test::CanCountAllocations())
         GTEST_SKIP() << "the sanitizer counts the blocks itself";
     constexpr int kMeshes = 20000;
-    std::vector<std::shared_ptr<MeshBuilder>> meshes;
+    const auto meshes = SmallTriangles(kMeshes);
     for (int i = 0; i < kMeshes; ++i) {
-        auto mesh = rm->CreateMeshBuilder();
-        mesh->AddFaces({{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}}, {}, {3, 0, 1, 2});
-        mesh->SetQuality(kQualitySolid);
         FramePtr frame = rm->CreateFrame(world);
         frame->SetPosition(world, float(i % 200) * 0.01f, float(i / 200) * 0.01f, 0);
-        frame->AddVisual(mesh);
-        meshes.push_back(mesh);
+        frame->AddVisual(meshes[std::size_t(i)]);
     }
     const test::AllocationCount count;
     Draw();
@@ -548,8 +551,8 @@ TEST_F(GlCanvas, ASceneOfManySmallMeshesKeepsLittlePerMesh)
 
 // A frame draws each batch with what it needs and nothing more: the program switches only
 // when the look does, a buffer is set up once for all the batches drawn from it (small meshes
-// share one), and no uniform is looked up by name once a program has been used. The picture is the same for it, and a
-// material changed between frames shows in the next.
+// share one), and no uniform is looked up by name once a program has been used. The picture
+// is the same for it, and a material changed between frames shows in the next.
 TEST_F(GlCanvas, ARedrawLooksNothingUpAndSetsEachBufferUpOnce)
 {
     auto glowing = [&](float r, float g, float b) {
