@@ -91,7 +91,8 @@ public:
         if (!s_)
             s_ = std::make_unique<State>();
         State &s = *s_;
-        std::uint32_t slot = s.last != 0 && s.entries[s.last].item == item ? s.last : Find(item.get());
+        std::uint32_t slot =
+            s.last != 0 && s.entries[s.last].item == item ? s.last : Find(item.get());
         if (slot == 0) {
             if (!s.free.empty()) {
                 slot = s.free.back();

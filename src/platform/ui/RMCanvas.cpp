@@ -1281,8 +1281,8 @@ private:
     std::optional<QRect> Remember(const QMatrix4x4 &viewProjection, const QSize &pixels,
                                   bool findPart)
     {
-        bool partFound = findPart && shownValid_ && shown_.size() == items_.size()
-                         && !descriptionChanged_;
+        bool partFound =
+            findPart && shownValid_ && shown_.size() == items_.size() && !descriptionChanged_;
         const auto mostOfThePicture = [&](const QRect &r) {
             return qint64(r.width()) * r.height() * 4
                    > qint64(pixels.width()) * pixels.height() * 3;
