@@ -373,8 +373,9 @@ TEST(MexFile, SpheresTakeTheirCornersWhenFirstLookedAt)
             EXPECT_EQ(mesh(i).GetFaceArrays().corners.size(), 96u);
         made = count.held();
     }
-    if (CanCountAllocations())
+    if (CanCountAllocations()) {
         EXPECT_GE(made, std::int64_t{kSpheres * 32 * 3 * sizeof(Vec3)});
+    }
     for (int i = 0; i < kSpheres; i += 37) {
         EXPECT_TRUE(f.preview->mex3Dobjects[static_cast<std::size_t>(i)].visible);
         expectAsBuiltAtOnce(i, rm::OpaqueColor(255 + 256 * 255 + 65536 * 255),
