@@ -256,17 +256,12 @@ void BM_ReopenShipUntilShown(benchmark::State &state)
         auto editor = makeEditor(folder.path());
         if (!editor->openAndShow(file))
             state.SkipWithError("the canvas never drew the ship");
-        RMCanvas &canvas = *editor->window->RMCanvas1;
-        const std::uint64_t swaps = canvas.SwapCount();
         state.ResumeTiming();
-        QElapsedTimer waited;
-        waited.start();
-        editor->window->LoadThisFile(TextFromPath(file));
-        state.counters["load_ms"] = static_cast<double>(waited.nsecsElapsed()) / 1e6;
-        while (canvas.SwapCount() == swaps && waited.elapsed() < 300000)
-            QCoreApplication::processEvents();
+        if (!editor->openAndShow(file))
+            state.SkipWithError("the canvas never drew the ship again");
+        state.counters["load_ms"] = editor->loadMilliseconds;
         state.PauseTiming();
-        state.counters["buffers_made"] = canvas.LastFrameStats().buffersMade;
+        state.counters["buffers_made"] = editor->window->RMCanvas1->LastFrameStats().buffersMade;
         editor.reset();
         state.ResumeTiming();
     }

@@ -105,16 +105,20 @@ struct Editor {
         QCoreApplication::processEvents();
     }
 
-    // Opens the file as File > Open does and waits until the canvas has drawn the loaded ship.
+    // Opens the file as File > Open does and waits until the canvas has shown a picture of the
+    // loaded ship: a picture after the open, so that a ship opened over one already shown
+    // waits for its own.
     bool openAndShow(const fs::path &file)
     {
+        const RMCanvas &canvas = *window->RMCanvas1;
+        const std::uint64_t swaps = canvas.SwapCount();
         QElapsedTimer waited;
         waited.start();
         window->LoadThisFile(TextFromPath(file));
         loadMilliseconds = static_cast<double>(waited.nsecsElapsed()) / 1e6;
         while (waited.elapsed() < 300000) {
             QCoreApplication::processEvents();
-            if (window->RMCanvas1->LastFrameStats().trianglesDrawn > 0)
+            if (canvas.SwapCount() != swaps && canvas.LastFrameStats().trianglesDrawn > 0)
                 return true;
         }
         return false;
