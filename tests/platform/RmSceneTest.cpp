@@ -374,6 +374,51 @@ TEST_F(SceneFixture, AFrameShowingAMeshIsSmall)
     EXPECT_TRUE(frames[0]->GetLights().empty());
 }
 
+// A model of many groups makes a one-triangle mesh of one material per group, each shown in a
+// frame of its own: tens of thousands of them. The mesh holds its face, its material and its
+// split into triangles in itself, and the frame its one mesh: a block each, and little room.
+TEST_F(SceneFixture, AOneTriangleMeshOfOneMaterialInAFrameOfItsOwnTakesABlockEach)
+{
+    if (!test::CanCountAllocations())
+        GTEST_SKIP() << "the sanitizer's allocator counts its own blocks";
+    constexpr int kMeshes = 1000;
+    const Vec3 corners[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const std::array<float, 2> uv[3] = {};
+    const auto material = rm.CreateMaterial(1);
+    std::vector<std::shared_ptr<MeshBuilder>> meshes;
+    std::vector<FramePtr> frames;
+    meshes.reserve(kMeshes);
+    frames.reserve(kMeshes);
+    const auto perMesh = [&](const char *what, auto &&work) {
+        SCOPED_TRACE(what);
+        const test::AllocationCount count;
+        for (int i = 0; i < kMeshes; ++i)
+            work(i);
+        return std::pair{count.blocks() / kMeshes, count.held() / kMeshes};
+    };
+    const auto [meshBlocks, meshHeld] = perMesh("mesh", [&](int) {
+        auto mesh = rm.CreateMeshBuilder();
+        mesh->Reserve(1, 3);
+        mesh->AddFace(corners, uv, nullptr, material, 0xFFFFFFFFu);
+        (void)mesh->GetGeometry();
+        meshes.push_back(std::move(mesh));
+    });
+    EXPECT_EQ(meshBlocks, 1);
+    EXPECT_LE(meshHeld, 320) << meshHeld;
+    const auto [frameBlocks, frameHeld] = perMesh("frame", [&](int i) {
+        frames.push_back(rm.CreateFrame(nullptr));
+        frames.back()->AddVisual(meshes[std::size_t(i)]);
+    });
+    EXPECT_EQ(frameBlocks, 1);
+    EXPECT_LE(frameHeld, 240) << frameHeld;
+    // What they hold reads as it was made.
+    const MeshBuilder &mesh = *frames.back()->GetVisuals()[0];
+    EXPECT_EQ(frames.back()->GetVisuals().size(), 1u);
+    EXPECT_EQ(mesh.GetFaceArrays().GetMaterial(0), material);
+    EXPECT_EQ(mesh.GetFaceArrays().GetVertex(0, 2).y, 1);
+    EXPECT_EQ(mesh.GetGeometry().triangles.size(), 1u);
+}
+
 // The split into triangles names each triangle's face and corners, the positions staying the
 // faces': it holds a few bytes per triangle beside them.
 TEST_F(SceneFixture, TheTriangleSplitHoldsAFewBytesPerTriangle)

@@ -29,15 +29,29 @@ void Frame::AddVisual(const std::shared_ptr<MeshBuilder> &mesh)
     ChangeClock::Tick();
     if (!mesh)
         throw Error("No visual to add.");
-    visuals_.push_back(mesh);
+    if (!visuals_ && !visual_) {
+        visual_ = mesh;
+        return;
+    }
+    if (!visuals_) {
+        visuals_ = std::make_unique<std::vector<std::shared_ptr<MeshBuilder>>>();
+        visuals_->reserve(2);
+        visuals_->push_back(std::move(visual_));
+    }
+    visuals_->push_back(mesh);
 }
 
 void Frame::DeleteVisual(const std::shared_ptr<MeshBuilder> &mesh)
 {
     ChangeClock::Tick();
-    auto it = std::find(visuals_.begin(), visuals_.end(), mesh);
-    if (it != visuals_.end())
-        visuals_.erase(it);
+    if (!visuals_) {
+        if (visual_ == mesh)
+            visual_.reset();
+        return;
+    }
+    auto it = std::find(visuals_->begin(), visuals_->end(), mesh);
+    if (it != visuals_->end())
+        visuals_->erase(it);
 }
 
 Frame::Seldom &Frame::seldom()

@@ -9,6 +9,7 @@
 #include "platform/rm/Transform.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,14 @@ public:
     void AddVisual(const std::shared_ptr<MeshBuilder> &mesh);
     // Removes one showing of the mesh; a mesh the frame does not show changes nothing.
     void DeleteVisual(const std::shared_ptr<MeshBuilder> &mesh);
-    const std::vector<std::shared_ptr<MeshBuilder>> &GetVisuals() const { return visuals_; }
+    std::span<const std::shared_ptr<MeshBuilder>> GetVisuals() const
+    {
+        if (visuals_)
+            return *visuals_;
+        if (visual_)
+            return {&visual_, 1};
+        return {};
+    }
     void AddLight(const std::shared_ptr<Light> &light);
     void DeleteLight(const std::shared_ptr<Light> &light);
     const std::vector<std::shared_ptr<Light>> &GetLights() const;
@@ -120,7 +128,9 @@ private:
     Seldom &seldom();
 
     std::string name_;
-    std::vector<std::shared_ptr<MeshBuilder>> visuals_;
+    // The meshes shown: the usual frame's one in visual_, more than one all in visuals_.
+    std::shared_ptr<MeshBuilder> visual_;
+    std::unique_ptr<std::vector<std::shared_ptr<MeshBuilder>>> visuals_;
     std::vector<FramePtr> children_;
     std::weak_ptr<Frame> parent_;
     std::unique_ptr<Seldom> seldom_;

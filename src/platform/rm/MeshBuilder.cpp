@@ -163,9 +163,12 @@ Color Face::GetColor() const
 MeshBuilder::~MeshBuilder()
 {
     // Faces that someone still holds take their corners and look with them.
-    for (std::size_t f = 0; f < handles_.size(); ++f) {
-        Face *face = handles_[f].get();
-        if (!face || handles_[f].use_count() == 1)
+    if (!handles_)
+        return;
+    const Handles &handles = *handles_;
+    for (std::size_t f = 0; f < handles.size(); ++f) {
+        Face *face = handles[f].get();
+        if (!face || handles[f].use_count() == 1)
             continue;
         const std::size_t a = faces_.first[f], b = faces_.first[f + 1];
         face->vertices_.assign(faces_.corners.begin() + static_cast<std::ptrdiff_t>(a),
@@ -198,9 +201,11 @@ void MeshBuilder::AddFace(const std::shared_ptr<Face> &face)
     face->material_.reset();
     face->owner_ = this;
     face->index_ = static_cast<int>(index);
-    if (handles_.size() <= index)
-        handles_.resize(index + 1);
-    handles_[index] = face;
+    if (!handles_)
+        handles_ = std::make_unique<Handles>();
+    if (handles_->size() <= index)
+        handles_->resize(index + 1);
+    (*handles_)[index] = face;
     Touched();
 }
 
@@ -239,10 +244,11 @@ void MeshBuilder::Append(std::span<const Vec3> corners, std::span<const std::arr
     faces_.colors.push_back(color);
 }
 
-std::vector<std::array<float, 2>> &MeshBuilder::Coordinates()
+// The room Reserve asked for is that of the corners and the colours, which it reserves at once.
+SmallArray<std::array<float, 2>, 1> &MeshBuilder::Coordinates()
 {
     if (faces_.uv.empty()) {
-        faces_.uv.reserve(std::max(reservedCorners_, faces_.corners.size()));
+        faces_.uv.reserve(faces_.corners.capacity());
         faces_.uv.assign(faces_.corners.size(), {0, 0});
     }
     return faces_.uv;
@@ -250,8 +256,8 @@ std::vector<std::array<float, 2>> &MeshBuilder::Coordinates()
 
 namespace {
 
-std::vector<std::uint32_t> &Slots(std::vector<std::uint32_t> &slots, std::size_t faces,
-                                  std::size_t reserved)
+SmallArray<std::uint32_t, 2> &Slots(SmallArray<std::uint32_t, 2> &slots, std::size_t faces,
+                                    std::size_t reserved)
 {
     if (slots.empty()) {
         slots.reserve(std::max(reserved, faces + 1));
@@ -262,14 +268,14 @@ std::vector<std::uint32_t> &Slots(std::vector<std::uint32_t> &slots, std::size_t
 
 } // namespace
 
-std::vector<std::uint32_t> &MeshBuilder::TextureSlots()
+SmallArray<std::uint32_t, 2> &MeshBuilder::TextureSlots()
 {
-    return Slots(faces_.texture, faces_.colors.size(), reservedFaces_);
+    return Slots(faces_.texture, faces_.colors.size(), faces_.colors.capacity());
 }
 
-std::vector<std::uint32_t> &MeshBuilder::MaterialSlots()
+SmallArray<std::uint32_t, 2> &MeshBuilder::MaterialSlots()
 {
-    return Slots(faces_.material, faces_.colors.size(), reservedFaces_);
+    return Slots(faces_.material, faces_.colors.size(), faces_.colors.capacity());
 }
 
 void MeshBuilder::Reserve(int faces, int corners)
@@ -277,8 +283,6 @@ void MeshBuilder::Reserve(int faces, int corners)
     MakeWaitingFaces();
     const std::size_t f = faces_.colors.size() + static_cast<std::size_t>(std::max(faces, 0));
     const std::size_t c = faces_.corners.size() + static_cast<std::size_t>(std::max(corners, 0));
-    reservedFaces_ = f;
-    reservedCorners_ = c;
     faces_.first.reserve(f + 1);
     faces_.colors.reserve(f);
     faces_.corners.reserve(c);
@@ -370,22 +374,26 @@ const std::shared_ptr<Face> &MeshBuilder::GetFace(int index) const
     if (index < 0 || index >= GetFaceCount())
         throw Error("The mesh has no face " + std::to_string(index) + ".");
     const std::size_t f = static_cast<std::size_t>(index);
-    if (handles_.size() <= f)
-        handles_.resize(f + 1);
-    if (!handles_[f]) {
+    if (!handles_)
+        handles_ = std::make_unique<Handles>();
+    Handles &handles = *handles_;
+    if (handles.size() <= f)
+        handles.resize(f + 1);
+    if (!handles[f]) {
         auto face = std::make_shared<Face>();
         face->owner_ = const_cast<MeshBuilder *>(this);
         face->index_ = index;
-        handles_[f] = std::move(face);
+        handles[f] = std::move(face);
     }
-    return handles_[f];
+    return handles[f];
 }
 
 const std::vector<std::shared_ptr<Face>> &MeshBuilder::GetFaces() const
 {
+    static const Handles none;
     for (int f = GetFaceCount() - 1; f >= 0; --f)
         GetFace(f);
-    return handles_;
+    return handles_ ? *handles_ : none;
 }
 
 void MeshBuilder::SetColor(Color packed)
@@ -410,7 +418,7 @@ void MeshBuilder::FillColor(Color color)
 const MeshGeometry &MeshBuilder::GetGeometry() const
 {
     MakeWaitingFaces();
-    if (geometryCount_ == changeCount_)
+    if (geometryKnown_)
         return geometry_;
     MeshGeometry g;
     const std::size_t faceCount = faces_.colors.size();
@@ -464,7 +472,7 @@ const MeshGeometry &MeshBuilder::GetGeometry() const
         g.radius = static_cast<float>(std::sqrt(r2) * (1 + 1e-6) + 1e-6);
     }
     geometry_ = std::move(g);
-    geometryCount_ = changeCount_;
+    geometryKnown_ = true;
     return geometry_;
 }
 

@@ -5,6 +5,7 @@
 #include "base/MathTypes.h"
 #include "platform/rm/Color.h"
 #include "platform/rm/Material.h"
+#include "platform/rm/SmallArray.h"
 #include "platform/rm/Texture.h"
 
 #include <array>
@@ -73,23 +74,38 @@ private:
 
 // Shared objects that many faces of a mesh point to (its textures, its materials), each held
 // once: a face holds the index of its entry, 0 standing for none. An entry no face uses any
-// more lets go of its object, and its slot is taken again by the next new one. A table of
-// no entries (most meshes have no texture, many no material) takes no room beyond a pointer;
-// one of a few entries (most others) is searched through, and indexed only when it grows.
+// more lets go of its object, and its slot is taken again by the next new one. Most meshes
+// have no texture and one material or none, and scenes hold tens of thousands of them: a table
+// of one object holds it in itself, and only a second one makes the list of entries; one of a
+// few entries is searched through, and indexed only when it grows.
 template <class T> class SharedTable {
 public:
     const std::shared_ptr<T> &operator[](std::uint32_t slot) const
     {
         static const std::shared_ptr<T> none;
-        return slot == 0 ? none : s_->entries[slot].item;
+        if (slot == 0)
+            return none;
+        return s_ ? s_->entries[slot].item : one_;
     }
     // The slot of item, one more face using it.
     std::uint32_t Acquire(const std::shared_ptr<T> &item)
     {
         if (!item)
             return 0;
-        if (!s_)
+        if (!s_) {
+            // The one object held in the table itself takes slot 1.
+            if (oneUses_ == 0)
+                one_ = item;
+            if (one_ == item) {
+                ++oneUses_;
+                return 1;
+            }
             s_ = std::make_unique<State>();
+            s_->entries.reserve(3);
+            s_->entries.push_back({std::move(one_), oneUses_});
+            s_->last = 1;
+            oneUses_ = 0;
+        }
         State &s = *s_;
         std::uint32_t slot =
             s.last != 0 && s.entries[s.last].item == item ? s.last : Find(item.get());
@@ -120,6 +136,11 @@ public:
     {
         if (slot == 0)
             return;
+        if (!s_) {
+            if (--oneUses_ == 0)
+                one_.reset();
+            return;
+        }
         State &s = *s_;
         Entry &e = s.entries[slot];
         if (--e.uses != 0)
@@ -159,6 +180,9 @@ private:
                 return e;
         return 0;
     }
+    // Until a second object comes: the one object and how many faces use it.
+    std::shared_ptr<T> one_;
+    std::size_t oneUses_ = 0;
     std::unique_ptr<State> s_;
 };
 
@@ -167,13 +191,15 @@ private:
 //
 // Shapes made of plain faces (the markers: no texture, no material, no coordinates) are the
 // largest part of some scenes, so what none of the faces has takes no room: uv stays empty
-// while every coordinate is (0, 0), texture and material while every slot is 0.
+// while every coordinate is (0, 0), texture and material while every slot is 0. A mesh of one
+// triangle (a model's group, tens of thousands of them in some) holds its arrays in itself.
 struct MeshFaces {
-    std::vector<std::uint32_t> first{0};
-    std::vector<Vec3> corners;
-    std::vector<std::array<float, 2>> uv; // empty, or one per corner
-    std::vector<Color> colors;
-    std::vector<std::uint32_t> texture, material; // empty, or slots in textures and materials
+    SmallArray<std::uint32_t, 2> first{0};
+    SmallArray<Vec3, 3> corners;
+    SmallArray<std::array<float, 2>, 1> uv; // empty, or one per corner
+    SmallArray<Color, 2> colors;
+    // Empty, or slots in textures and materials.
+    SmallArray<std::uint32_t, 2> texture, material;
     SharedTable<Texture> textures;
     SharedTable<Material> materials;
 
@@ -216,7 +242,7 @@ struct MeshGeometry {
         Vec3 a, b;
         int face = 0;
     };
-    std::vector<Triangle> triangles;
+    SmallArray<Triangle, 1> triangles;
     std::vector<Line> lines; // edges of faces without area
     Vec3 centre;
     float radius = 0; // bounding sphere around all corners
@@ -304,6 +330,7 @@ private:
     void Touched()
     {
         ++changeCount_;
+        geometryKnown_ = false;
         ChangeClock::Tick();
     }
 
@@ -327,9 +354,9 @@ private:
                 Color color);
     // The arrays a face's coordinates, texture or material go into, made the full length
     // when the first one needs them.
-    std::vector<std::array<float, 2>> &Coordinates();
-    std::vector<std::uint32_t> &TextureSlots();
-    std::vector<std::uint32_t> &MaterialSlots();
+    SmallArray<std::array<float, 2>, 1> &Coordinates();
+    SmallArray<std::uint32_t, 2> &TextureSlots();
+    SmallArray<std::uint32_t, 2> &MaterialSlots();
 
     MeshFaces faces_;
     // The faces still to be made, and the whole mesh's colour set since they were given.
@@ -339,14 +366,15 @@ private:
     };
     // Held apart: most meshes have none.
     std::unique_ptr<Waiting> waiting_;
-    // The room asked for by Reserve, for the arrays made later.
-    std::size_t reservedFaces_ = 0, reservedCorners_ = 0;
-    // Face objects handed out or added, by face index; empty or short where none was.
-    mutable std::vector<std::shared_ptr<Face>> handles_;
+    // Face objects handed out or added, by face index; short where none was. Held apart, and
+    // only once there is one: most meshes never hand one out.
+    using Handles = std::vector<std::shared_ptr<Face>>;
+    mutable std::unique_ptr<Handles> handles_;
     int quality_ = kQualityLitSolid;
     bool perspective_ = false;
+    // Whether geometry_ is that of the faces as they are.
+    mutable bool geometryKnown_ = false;
     std::uint64_t changeCount_ = 1;
-    mutable std::uint64_t geometryCount_ = 0;
     mutable MeshGeometry geometry_;
 };
 
