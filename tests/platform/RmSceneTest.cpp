@@ -404,7 +404,7 @@ TEST_F(SceneFixture, AOneTriangleMeshOfOneMaterialInAFrameOfItsOwnTakesABlockEac
         meshes.push_back(std::move(mesh));
     });
     EXPECT_EQ(meshBlocks, 1);
-    EXPECT_LE(meshHeld, 320) << meshHeld;
+    EXPECT_LE(meshHeld, 300) << meshHeld;
     const auto [frameBlocks, frameHeld] = perMesh("frame", [&](int i) {
         frames.push_back(rm.CreateFrame(nullptr));
         frames.back()->AddVisual(meshes[std::size_t(i)]);

@@ -80,33 +80,39 @@ private:
 // few entries is searched through, and indexed only when it grows.
 template <class T> class SharedTable {
 public:
+    SharedTable() = default;
+    SharedTable(const SharedTable &) = delete;
+    SharedTable &operator=(const SharedTable &) = delete;
+    ~SharedTable() { delete state(); }
+
     const std::shared_ptr<T> &operator[](std::uint32_t slot) const
     {
         static const std::shared_ptr<T> none;
         if (slot == 0)
             return none;
-        return s_ ? s_->entries[slot].item : one_;
+        const State *s = state();
+        return s ? s->entries[slot].item : one_;
     }
     // The slot of item, one more face using it.
     std::uint32_t Acquire(const std::shared_ptr<T> &item)
     {
         if (!item)
             return 0;
-        if (!s_) {
+        if (!state()) {
             // The one object held in the table itself takes slot 1.
-            if (oneUses_ == 0)
+            if (!one_)
                 one_ = item;
             if (one_ == item) {
-                ++oneUses_;
+                ++word_;
                 return 1;
             }
-            s_ = std::make_unique<State>();
-            s_->entries.reserve(3);
-            s_->entries.push_back({std::move(one_), oneUses_});
-            s_->last = 1;
-            oneUses_ = 0;
+            auto made = std::make_unique<State>();
+            made->entries.reserve(3);
+            made->entries.push_back({std::move(one_), word_});
+            made->last = 1;
+            word_ = reinterpret_cast<std::uintptr_t>(made.release());
         }
-        State &s = *s_;
+        State &s = *state();
         std::uint32_t slot =
             s.last != 0 && s.entries[s.last].item == item ? s.last : Find(item.get());
         if (slot == 0) {
@@ -136,12 +142,12 @@ public:
     {
         if (slot == 0)
             return;
-        if (!s_) {
-            if (--oneUses_ == 0)
+        if (!state()) {
+            if (--word_ == 0)
                 one_.reset();
             return;
         }
-        State &s = *s_;
+        State &s = *state();
         Entry &e = s.entries[slot];
         if (--e.uses != 0)
             return;
@@ -170,7 +176,7 @@ private:
     // The slot holding item; 0 when none does.
     std::uint32_t Find(const T *item) const
     {
-        const State &s = *s_;
+        const State &s = *state();
         if (s.slotOf) {
             const auto found = s.slotOf->find(item);
             return found == s.slotOf->end() ? 0 : found->second;
@@ -180,10 +186,12 @@ private:
                 return e;
         return 0;
     }
-    // Until a second object comes: the one object and how many faces use it.
+    // Until a second object comes, the table holds its one object in one_ and in word_ the
+    // number of faces using it. From then on every entry is in the State word_ points to, and
+    // one_ stays empty: an empty one_ with a word_ other than 0 tells the State is there.
+    State *state() const { return one_ ? nullptr : reinterpret_cast<State *>(word_); }
     std::shared_ptr<T> one_;
-    std::size_t oneUses_ = 0;
-    std::unique_ptr<State> s_;
+    std::uintptr_t word_ = 0;
 };
 
 // A mesh's faces, held in flat arrays: a mesh of many faces costs a few blocks of memory, not
