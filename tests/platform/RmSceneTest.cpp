@@ -112,6 +112,70 @@ TEST_F(SceneFixture, DeleteChildrenTakesOutOnlyItsOwnChildrenAndKeepsTheOthersIn
     ExpectVec(kids[1]->GetPosition(other), {0, 3, 0});
 }
 
+// A frame held elsewhere outlives the frames above it: it is then the root of its own tree,
+// placed by its own transform alone, also when it came down from a frame that went with them.
+TEST_F(SceneFixture, AFrameOutlivingItsParentIsARootOfItsOwn)
+{
+    auto top = rm.CreateFrame(nullptr);
+    top->SetPosition(nullptr, 100, 0, 0);
+    auto middle = rm.CreateFrame(top);
+    auto kept = rm.CreateFrame(top), below = rm.CreateFrame(middle);
+    kept->SetPosition(top, 1, 0, 0);
+    below->SetPosition(middle, 0, 2, 0);
+    ExpectVec(below->GetPosition(nullptr), {100, 2, 0});
+    middle.reset();
+    top.reset();
+    for (const FramePtr &f : {kept, below}) {
+        EXPECT_EQ(f->GetParent(), nullptr);
+        EXPECT_EQ(f->GetScene(), f);
+    }
+    ExpectVec(kept->GetPosition(nullptr), {1, 0, 0});
+    ExpectVec(below->GetPosition(nullptr), {0, 2, 0});
+    // Either can take the other on as before.
+    kept->AddChild(below);
+    EXPECT_EQ(below->GetParent(), kept);
+    ExpectVec(below->GetPosition(nullptr), {1, 2, 0});
+}
+
+// A frame shows its meshes in the order they were added, once per AddVisual, and a deletion
+// takes one showing out, from one mesh to several and back.
+TEST_F(SceneFixture, AFrameShowsItsMeshesInOrderOncePerAdd)
+{
+    const auto a = rm.CreateMeshBuilder(), b = rm.CreateMeshBuilder(), c2 = rm.CreateMeshBuilder();
+    auto frame = rm.CreateFrame(nullptr);
+    const auto shown = [&] {
+        const auto v = frame->GetVisuals();
+        return std::vector<std::shared_ptr<MeshBuilder>>(v.begin(), v.end());
+    };
+    using List = std::vector<std::shared_ptr<MeshBuilder>>;
+    frame->DeleteVisual(a);
+    EXPECT_EQ(shown(), List{});
+    frame->AddVisual(a);
+    EXPECT_EQ(shown(), (List{a}));
+    frame->DeleteVisual(b);
+    EXPECT_EQ(shown(), (List{a}));
+    frame->AddVisual(b);
+    frame->AddVisual(a);
+    frame->AddVisual(c2);
+    EXPECT_EQ(shown(), (List{a, b, a, c2}));
+    frame->DeleteVisual(a);
+    EXPECT_EQ(shown(), (List{b, a, c2}));
+    frame->DeleteVisual(b);
+    frame->DeleteVisual(c2);
+    EXPECT_EQ(shown(), (List{a}));
+    frame->DeleteVisual(a);
+    EXPECT_EQ(shown(), List{});
+    frame->AddVisual(c2);
+    frame->AddVisual(b);
+    EXPECT_EQ(shown(), (List{c2, b}));
+    // The lights kept beside the meshes stay apart from them.
+    auto light = std::make_shared<Light>(LightType::Ambient, ColorF{1, 1, 1});
+    frame->AddLight(light);
+    frame->DeleteLight(light);
+    EXPECT_EQ(shown(), (List{c2, b}));
+    EXPECT_THROW(frame->AddVisual(nullptr), Error);
+}
+
 // A frame given the conjugate of the standard quaternion of a stored block (the object frames'
 // own formula) shows that block and the stored translation exactly.
 TEST_F(SceneFixture, StoredMatrixConvention)
@@ -410,7 +474,7 @@ TEST_F(SceneFixture, AOneTriangleMeshOfOneMaterialInAFrameOfItsOwnTakesABlockEac
         frames.back()->AddVisual(meshes[std::size_t(i)]);
     });
     EXPECT_EQ(frameBlocks, 1);
-    EXPECT_LE(frameHeld, 240) << frameHeld;
+    EXPECT_LE(frameHeld, 216) << frameHeld;
     // What they hold reads as it was made.
     const MeshBuilder &mesh = *frames.back()->GetVisuals()[0];
     EXPECT_EQ(frames.back()->GetVisuals().size(), 1u);

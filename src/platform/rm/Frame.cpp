@@ -29,29 +29,32 @@ void Frame::AddVisual(const std::shared_ptr<MeshBuilder> &mesh)
     ChangeClock::Tick();
     if (!mesh)
         throw Error("No visual to add.");
-    if (!visuals_ && !visual_) {
+    const bool many = seldom_ && !seldom_->visuals.empty();
+    if (!many && !visual_) {
         visual_ = mesh;
         return;
     }
-    if (!visuals_) {
-        visuals_ = std::make_unique<std::vector<std::shared_ptr<MeshBuilder>>>();
-        visuals_->reserve(2);
-        visuals_->push_back(std::move(visual_));
+    std::vector<std::shared_ptr<MeshBuilder>> &visuals = seldom().visuals;
+    if (!many) {
+        visuals.reserve(2);
+        visuals.push_back(std::move(visual_));
+        visual_.reset();
     }
-    visuals_->push_back(mesh);
+    visuals.push_back(mesh);
 }
 
 void Frame::DeleteVisual(const std::shared_ptr<MeshBuilder> &mesh)
 {
     ChangeClock::Tick();
-    if (!visuals_) {
+    if (!seldom_ || seldom_->visuals.empty()) {
         if (visual_ == mesh)
             visual_.reset();
         return;
     }
-    auto it = std::find(visuals_->begin(), visuals_->end(), mesh);
-    if (it != visuals_->end())
-        visuals_->erase(it);
+    std::vector<std::shared_ptr<MeshBuilder>> &visuals = seldom_->visuals;
+    auto it = std::find(visuals.begin(), visuals.end(), mesh);
+    if (it != visuals.end())
+        visuals.erase(it);
 }
 
 Frame::Seldom &Frame::seldom()
@@ -96,14 +99,14 @@ void Frame::AddChild(const FramePtr &child)
     // Only a frame with children of its own can be an ancestor of another frame: a new frame
     // (the usual case, and every level of a deep chain) needs no walk up the tree.
     const bool mayBeAncestor = child.get() == this || !child->children_.empty();
-    for (const Frame *f = this; mayBeAncestor && f; f = f->parent_.lock().get())
+    for (const Frame *f = this; mayBeAncestor && f; f = f->parent_)
         if (f == child.get())
             throw Error("A frame cannot become a child of itself or of its own children.");
     FramePtr keep = child;
-    if (auto old = child->GetParent())
+    if (Frame *old = child->parent_)
         old->children_.erase(std::find(old->children_.begin(), old->children_.end(), child));
     children_.push_back(keep);
-    keep->parent_ = weak_from_this();
+    keep->parent_ = this;
 }
 
 void Frame::DeleteChild(const FramePtr &child)
@@ -112,7 +115,7 @@ void Frame::DeleteChild(const FramePtr &child)
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end())
         return;
-    (*it)->parent_.reset();
+    (*it)->parent_ = nullptr;
     children_.erase(it);
 }
 
@@ -121,12 +124,12 @@ void Frame::DeleteChildren(const std::vector<FramePtr> &children)
     ChangeClock::Tick();
     std::unordered_set<const Frame *> leaving;
     for (const FramePtr &child : children)
-        if (child && child->parent_.lock().get() == this)
+        if (child && child->parent_ == this)
             leaving.insert(child.get());
     std::erase_if(children_, [&](const FramePtr &child) {
         if (!leaving.count(child.get()))
             return false;
-        child->parent_.reset();
+        child->parent_ = nullptr;
         return true;
     });
 }
@@ -134,14 +137,18 @@ void Frame::DeleteChildren(const std::vector<FramePtr> &children)
 Frame::~Frame()
 {
     std::vector<FramePtr> pending = std::move(children_);
+    for (const FramePtr &child : pending)
+        child->parent_ = nullptr;
     while (!pending.empty()) {
         FramePtr frame = std::move(pending.back());
         pending.pop_back();
         // Only a frame that dies here hands its children over; one still held elsewhere keeps
         // them.
         if (frame.use_count() == 1) {
-            for (FramePtr &child : frame->children_)
+            for (FramePtr &child : frame->children_) {
+                child->parent_ = nullptr;
                 pending.push_back(std::move(child));
+            }
             frame->children_.clear();
         }
     }
@@ -158,7 +165,7 @@ FramePtr Frame::GetScene()
 Transform Frame::GetWorld() const
 {
     Transform world = local_;
-    for (FramePtr p = GetParent(); p; p = p->GetParent())
+    for (const Frame *p = parent_; p; p = p->parent_)
         world = p->local_ * world;
     return world;
 }
@@ -173,7 +180,7 @@ Transform Frame::WorldOf(const FramePtr &reference) const
 // a deep hierarchy would pay once per frame, and no round trip through the world's rounding.
 bool Frame::IsParent(const FramePtr &reference) const
 {
-    return reference == GetParent();
+    return reference.get() == parent_;
 }
 
 Vec3 Frame::GetPosition(const FramePtr &reference) const

@@ -49,8 +49,8 @@ public:
     void DeleteVisual(const std::shared_ptr<MeshBuilder> &mesh);
     std::span<const std::shared_ptr<MeshBuilder>> GetVisuals() const
     {
-        if (visuals_)
-            return *visuals_;
+        if (seldom_ && !seldom_->visuals.empty())
+            return seldom_->visuals;
         if (visual_)
             return {&visual_, 1};
         return {};
@@ -69,7 +69,7 @@ public:
     // children; the others keep their order.
     void DeleteChildren(const std::vector<FramePtr> &children);
     const std::vector<FramePtr> &GetChildren() const { return children_; }
-    FramePtr GetParent() const { return parent_.lock(); }
+    FramePtr GetParent() const { return parent_ ? parent_->weak_from_this().lock() : nullptr; }
     // The root of the frame's tree (the frame itself when it has no parent).
     FramePtr GetScene();
 
@@ -118,21 +118,24 @@ private:
     bool IsParent(const FramePtr &reference) const;
     void SetRotationRelative(const FramePtr &reference, const Mat3d &rotation);
 
-    // What few frames of a scene have (its lights, the scene's background) lives apart: a
-    // ship's scene holds a frame per object, tens of thousands of them.
+    // What few frames of a scene have (its lights, the scene's background, more than one mesh
+    // to show) lives apart: a ship's scene holds a frame per object, tens of thousands of them.
     struct Seldom {
         std::vector<std::shared_ptr<Light>> lights;
+        // Every mesh shown, when there are more than one; visual_ is then empty.
+        std::vector<std::shared_ptr<MeshBuilder>> visuals;
         Color background = kNoBackground;
     };
     static constexpr Color kNoBackground = 0xFF000000u;
     Seldom &seldom();
 
     std::string name_;
-    // The meshes shown: the usual frame's one in visual_, more than one all in visuals_.
+    // The mesh shown, when it is the only one (the usual frame's).
     std::shared_ptr<MeshBuilder> visual_;
-    std::unique_ptr<std::vector<std::shared_ptr<MeshBuilder>>> visuals_;
     std::vector<FramePtr> children_;
-    std::weak_ptr<Frame> parent_;
+    // The frame holding this one among its children; a frame that goes lets go of its
+    // children first, so this is never left pointing at one that is gone.
+    Frame *parent_ = nullptr;
     std::unique_ptr<Seldom> seldom_;
     Transform local_;
 };
