@@ -17,7 +17,11 @@ namespace hf {
 
 class VertexBufferPool {
 public:
-    static constexpr int kSharedBufferVertices = 1 << 15;
+    // A multiple of six: meshes of one triangle or one square, the smallest and the most
+    // numerous, fill a shared buffer to its end, so a scene of tens of thousands of them takes
+    // no buffer more than their vertices need. Small enough that the last buffer's unused
+    // room, which the renderer clears all the same, stays a small part of a big scene's.
+    static constexpr int kSharedBufferVertices = 6 << 12;
     static constexpr int kSharedMeshVertices = 1 << 12;
 
     struct SharedBuffer;

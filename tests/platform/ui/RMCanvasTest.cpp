@@ -1,4 +1,5 @@
 #include "platform/ui/RMCanvas.h"
+#include "platform/ui/VertexBufferPool.h"
 #include "platform/rm/Direct3DRM.h"
 #include "preview/Math3D.h"
 #include "support/AllocationCount.h"
@@ -507,6 +508,36 @@ TEST_F(GlCanvas, SmallMeshesShareBufferObjects)
     large.reset();
     Draw();
     EXPECT_EQ(canvas->LastFrameStats().buffersHeld, 0);
+}
+
+// Meshes of one triangle or one square, the many small meshes of a model of many groups, fill
+// the shared buffers to their ends: as many as two buffers hold take two buffers, not a third
+// for the last few.
+TEST_F(GlCanvas, SmallMeshesFillTheSharedBuffersToTheirEnds)
+{
+    constexpr int kBuffers = 2;
+    for (const int corners : {3, 4}) {
+        SCOPED_TRACE(corners);
+        const int perMesh = corners == 3 ? 3 : 6; // vertices drawn
+        const int count = kBuffers * VertexBufferPool::kSharedBufferVertices / perMesh;
+        FramePtr frame = rm->CreateFrame(world);
+        for (int i = 0; i < count; ++i) {
+            auto mesh = rm->CreateMeshBuilder();
+            if (corners == 3)
+                mesh->AddFaces({{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}}, {}, {3, 0, 1, 2});
+            else
+                Square(*mesh, 0, 0, 0.5f, 0);
+            mesh->SetQuality(kQualitySolid);
+            frame->AddVisual(mesh);
+        }
+        Draw();
+        EXPECT_EQ(canvas->LastFrameStats().trianglesDrawn, count * perMesh / 3);
+        EXPECT_EQ(canvas->LastFrameStats().buffersHeld, kBuffers);
+        world->DeleteChild(frame);
+        frame.reset();
+        Draw();
+        ASSERT_EQ(canvas->LastFrameStats().buffersHeld, 0);
+    }
 }
 
 // A frame of many small meshes takes little memory beyond theirs: the renderer keeps memory
