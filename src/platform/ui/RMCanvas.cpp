@@ -166,8 +166,9 @@ struct BatchKey {
 // A mesh's buffer and what it was built from.
 struct MeshBuffers {
     std::weak_ptr<MeshBuilder> mesh;
-    // Tells these buffers from those of a mesh that lived at the same address before.
-    std::uint64_t serial = 0;
+    // Tells these buffers as built from any others: a new one with every build, so neither a
+    // mesh changed since nor a mesh that lives at the address of one gone has the same.
+    std::uint64_t stamp = 0;
     std::uint64_t changeCount = 0;
     VertexBufferPool::Range range;
     std::vector<Batch> batches;
@@ -180,6 +181,13 @@ struct TextureEntry {
     std::weak_ptr<Texture> texture;
     std::uint64_t changeCount = 0;
     GLuint id = 0;
+};
+
+// A material's look as the last frame found it. Meshes share a ship's few materials, so the
+// canvas keeps this once per material rather than once per mesh that uses it.
+struct MaterialSeen {
+    std::weak_ptr<Material> material;
+    ColorF emissive, ambient;
 };
 
 struct DrawItem {
@@ -433,6 +441,8 @@ private:
                 gl_->glDeleteTextures(1, &t.id);
         }
         meshes_.clear();
+        boxes_.clear();
+        materials_.clear();
         pool_.Clear(current ? gl_ : nullptr);
         textures_.clear();
         programs_.clear();
@@ -665,9 +675,9 @@ private:
                 continue;
             // A mesh wholly outside the part drawn leaves its pixels as they are.
             const Cover &cover = shown_[at].cover;
-            if (part && cover.known && cover.rect && !cover.rect->intersects(*part))
+            if (part && cover.Bounded() && !cover.Rect().intersects(*part))
                 continue;
-            const QMatrix4x4 &mvp = shown_[at].mvp;
+            const float *mvp = shown_[at].mvp.data();
             // The lights in the mesh's own coordinates: the shaders then need no normal
             // transform per vertex.
             const Transform toMesh = item.world.Inverse();
@@ -841,13 +851,14 @@ private:
         if (it != meshes_.end() && it->second.mesh.expired()) {
             // A new mesh at the address of a dead one.
             pool_.Release(*gl_, it->second.range);
+            boxes_.erase(&it->second);
             meshes_.erase(it);
             it = meshes_.end();
         }
         if (it == meshes_.end()) {
             MeshBuffers b;
             b.mesh = mesh.weak_from_this();
-            b.serial = ++meshesMade_;
+            b.stamp = ++stampsGiven_;
             it = meshes_.emplace(&mesh, std::move(b)).first;
         }
         MeshBuffers &b = it->second;
@@ -1005,6 +1016,9 @@ private:
             gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
         }
         b.changeCount = mesh.GetChangeCount();
+        b.stamp = ++stampsGiven_;
+        if (!boxes_.empty())
+            boxes_.erase(&b);
         ++stats.meshesUploaded;
         stats.bytesUploaded += qint64(bytes);
     }
@@ -1048,22 +1062,40 @@ private:
         return e.id;
     }
 
-    // The pixels a mesh covers where it stands, once found: nothing when they cannot be
-    // bounded (part of it behind the eye).
+    // The pixels a mesh covers where it stands, once found (x is then 0 or more): the
+    // rectangle, or that they cannot be bounded (part of it behind the eye).
     struct Cover {
-        bool known = false;
-        std::optional<QRect> rect;
+        static constexpr std::int32_t kUnknown = -1, kUnbounded = -2;
+        std::int32_t x = kUnknown, y = 0, width = 0, height = 0;
+
+        static Cover Of(const std::optional<QRect> &r)
+        {
+            if (!r)
+                return {kUnbounded};
+            return {r->x(), r->y(), r->width(), r->height()};
+        }
+        bool Known() const { return x != kUnknown; }
+        bool Bounded() const { return x >= 0; }
+        QRect Rect() const { return QRect(x, y, width, height); }
     };
-    // A mesh drawn: its buffers (by serial) as they were then, and where it stood.
+    // A mesh drawn: its buffers as built then, where it stood and how it was drawn.
     struct ShownItem {
-        std::uint64_t serial = 0;
-        std::uint64_t changeCount = 0;
-        QMatrix4x4 mvp;
-        Cover cover; // at mvp
-        // The box around a large mesh in its own coordinates, found when it first moves.
-        bool boxKnown = false;
+        std::uint64_t stamp = 0;
+        std::array<float, 16> mvp{}; // column by column, as OpenGL takes it
+        Cover cover;                 // at mvp
+        int quality = 0;
+    };
+    // The box around a large mesh in its own coordinates, found when it first moves.
+    struct Box {
         Vec3 low, high;
     };
+
+    static QMatrix4x4 MatrixOf(const std::array<float, 16> &m)
+    {
+        QMatrix4x4 q(Qt::Uninitialized);
+        std::copy(m.begin(), m.end(), q.data());
+        return q;
+    }
 
     // The GL state the draw loop leaves between draws, so that each draw changes only what
     // differs from the one before.
@@ -1112,10 +1144,10 @@ private:
         ++stats.programBinds;
     }
 
-    void SetMatrix(Uniform &u, const QMatrix4x4 &m)
+    void SetMatrix(Uniform &u, const float *m)
     {
-        if (u.Changes(m.constData(), 16))
-            gl_->glUniformMatrix4fv(u.location, 1, GL_FALSE, m.constData());
+        if (u.Changes(m, 16))
+            gl_->glUniformMatrix4fv(u.location, 1, GL_FALSE, m);
     }
 
     void SetVectors(Uniform &u, const float *v, int count)
@@ -1218,16 +1250,18 @@ private:
         drawState_ = {};
     }
 
-    // Everything the picture depends on but where the meshes stand: the size, the background,
-    // the camera, the lights, and each mesh's look as drawn. It is written over the last
-    // frame's, noting whether it differs, so one frame's is kept and no more.
+    // Everything the picture depends on but where the meshes stand and how each is drawn (which
+    // Remember compares mesh by mesh): the size, the background, the camera, the lights, and
+    // the materials and textures the meshes are drawn with. It is written over the last
+    // frame's, noting whether it differs, so one frame's is kept and no more. A mesh's batches
+    // change only with its buffers; what may change without them, the looks of the materials
+    // and the images of the textures they name, is compared once per material (with its look
+    // as the last frame found it) and once per texture (with the image last uploaded).
     void Describe(const QSize &pixels, const ColorF &background, const QMatrix4x4 &viewProjection,
                   const SceneLights &lights)
     {
         std::vector<double> &d = description_;
-        std::size_t values = 26 + 6 * (lights.dirDir.size() + lights.pointPos.size());
-        for (const MeshBuffers *buf : buffers_)
-            values += 2 + 7 * buf->batches.size();
+        const std::size_t values = 26 + 6 * (lights.dirDir.size() + lights.pointPos.size());
         FitCapacity(d, values);
         std::size_t at = 0;
         descriptionChanged_ = false;
@@ -1257,20 +1291,38 @@ private:
         for (std::size_t i = 0; i < lights.pointPos.size(); ++i)
             put({lights.pointPos[i].x, lights.pointPos[i].y, lights.pointPos[i].z,
                  lights.pointColor[i].x(), lights.pointColor[i].y(), lights.pointColor[i].z()});
-        for (std::size_t item = 0; item < items_.size(); ++item) {
-            const MeshBuffers &buf = *buffers_[item];
-            put({double(items_[item].mesh->GetQuality()), double(buf.batches.size())});
-            for (const Batch &batch : buf.batches) {
-                const ColorF e = batch.material ? batch.material->GetEmissive() : ColorF{-1, 0, 0};
-                const ColorF a = batch.material ? batch.material->GetAmbient() : ColorF{-1, 0, 0};
-                put({e.r, e.g, e.b, a.r, a.g, a.b,
-                     batch.texture ? double(batch.texture->GetChangeCount()) : -1.0});
-            }
-        }
         if (at != d.size()) {
             d.resize(at);
             descriptionChanged_ = true;
         }
+        for (const MeshBuffers *buf : buffers_)
+            for (const Batch &batch : buf->batches) {
+                if (batch.material && LookChanged(batch.material))
+                    descriptionChanged_ = true;
+                if (batch.texture) {
+                    const auto it = textures_.find(batch.texture.get());
+                    if (it == textures_.end()
+                        || it->second.changeCount != batch.texture->GetChangeCount())
+                        descriptionChanged_ = true;
+                }
+            }
+    }
+
+    // Whether the material looks other than the last frame found it (or is new to the canvas);
+    // what it looks like now is kept for the next.
+    bool LookChanged(const std::shared_ptr<Material> &material)
+    {
+        auto [it, added] = materials_.try_emplace(material.get());
+        MaterialSeen &seen = it->second;
+        const ColorF e = material->GetEmissive(), a = material->GetAmbient();
+        const auto same = [](const ColorF &x, const ColorF &y) {
+            return x.r == y.r && x.g == y.g && x.b == y.b;
+        };
+        if (!added && !seen.material.expired() && same(seen.emissive, e)
+            && same(seen.ambient, a))
+            return false;
+        seen = {material, e, a};
+        return true;
     }
 
     // What this frame draws, remembered for the next to compare with once it is shown: each
@@ -1295,42 +1347,43 @@ private:
             const MeshBuffers &buf = *buffers_[at];
             ShownItem &s = shown_[at];
             const QMatrix4x4 mvp = viewProjection * ToQMatrix(items_[at].world);
-            if (s.serial != buf.serial || s.changeCount != buf.changeCount) {
-                s.boxKnown = false;
+            std::array<float, 16> m;
+            std::copy(mvp.constData(), mvp.constData() + 16, m.begin());
+            const int quality = mesh.GetQuality();
+            if (s.stamp != buf.stamp || s.quality != quality)
                 partFound = false;
-            }
             Cover cover;
             if (partFound && buf.triangleVertices == 0 && buf.lineVertices == 0) {
-                cover = {true, QRect()};
+                cover = Cover::Of(QRect());
             } else if (partFound) {
-                if (!s.cover.known)
-                    s.cover = {true, Covered(mesh, s, s.mvp, pixels)};
-                if (s.mvp == mvp) {
+                if (!s.cover.Known())
+                    s.cover = Cover::Of(Covered(mesh, buf, MatrixOf(s.mvp), pixels));
+                if (s.mvp == m) {
                     cover = s.cover;
                 } else {
-                    cover = {true, Covered(mesh, s, mvp, pixels)};
-                    if (!s.cover.rect || !cover.rect) {
+                    cover = Cover::Of(Covered(mesh, buf, mvp, pixels));
+                    if (!s.cover.Bounded() || !cover.Bounded()) {
                         partFound = false;
                     } else {
-                        part |= *s.cover.rect | *cover.rect;
+                        part |= s.cover.Rect() | cover.Rect();
                         // A big ship on the move need not have every mesh bounded to be drawn
                         // whole.
                         partFound = !mostOfThePicture(part);
                     }
                 }
             }
-            s.serial = buf.serial;
-            s.changeCount = buf.changeCount;
-            s.mvp = mvp;
+            s.stamp = buf.stamp;
+            s.mvp = m;
             s.cover = cover;
+            s.quality = quality;
         }
         shownValid_ = true;
         return partFound ? std::optional<QRect>(part) : std::nullopt;
     }
 
     // The pixels the mesh covers seen through mvp; nothing when they cannot be bounded.
-    std::optional<QRect> Covered(const MeshBuilder &mesh, ShownItem &s, const QMatrix4x4 &mvp,
-                                 const QSize &pixels)
+    std::optional<QRect> Covered(const MeshBuilder &mesh, const MeshBuffers &buf,
+                                 const QMatrix4x4 &mvp, const QSize &pixels)
     {
         // A small mesh's own corners bound it closest; a large one's box costs less.
         const MeshGeometry &g = mesh.GetGeometry();
@@ -1346,13 +1399,13 @@ private:
             }
             return box.Covered();
         }
-        if (!s.boxKnown) {
-            BoxOf(g, faces, s.low, s.high);
-            s.boxKnown = true;
-        }
+        auto [it, added] = boxes_.try_emplace(&buf);
+        const Box &b = it->second;
+        if (added)
+            BoxOf(g, faces, it->second.low, it->second.high);
         for (int k = 0; k < 8; ++k)
-            box.Take({k & 1 ? s.high.x : s.low.x, k & 2 ? s.high.y : s.low.y,
-                      k & 4 ? s.high.z : s.low.z});
+            box.Take({k & 1 ? b.high.x : b.low.x, k & 2 ? b.high.y : b.low.y,
+                      k & 4 ? b.high.z : b.low.z});
         return box.Covered();
     }
 
@@ -1462,6 +1515,7 @@ private:
         for (auto it = meshes_.begin(); it != meshes_.end();) {
             if (it->second.mesh.expired()) {
                 pool_.Release(*gl_, it->second.range);
+                boxes_.erase(&it->second);
                 it = meshes_.erase(it);
             } else {
                 ++it;
@@ -1485,6 +1539,7 @@ private:
                 ++it;
             }
         }
+        std::erase_if(materials_, [](const auto &m) { return m.second.material.expired(); });
     }
 
     RMCanvas *canvas_;
@@ -1521,7 +1576,10 @@ private:
     std::vector<ShownItem> shown_;
     std::vector<double> description_;
     bool descriptionChanged_ = true;
-    std::uint64_t meshesMade_ = 0;
+    std::unordered_map<Material *, MaterialSeen> materials_;
+    // The boxes found, of meshes as built (a build forgets its mesh's).
+    std::unordered_map<const MeshBuffers *, Box> boxes_;
+    std::uint64_t stampsGiven_ = 0;
     bool shownValid_ = false;
     bool partChecked_ = false;
     using CopySubBuffer = void (*)(Display *, WId, int, int, int, int);

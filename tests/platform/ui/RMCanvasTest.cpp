@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -580,6 +581,32 @@ TEST_F(GlCanvas, ASceneOfManySmallMeshesKeepsLittlePerMesh)
     EXPECT_LT(perMesh, 600) << perMesh;
 }
 
+// What the canvas keeps for each of the many one-triangle meshes of a model of many groups,
+// each in a frame of its own and drawn with a material the model's meshes share: where its
+// vertices lie, how it was last drawn and where it stood. What its look depends on is kept
+// once per material, not once per mesh.
+TEST_F(GlCanvas, ASmallMeshOfManyCostsTheCanvasFewBytes)
+{
+    if (!test::CanCountAllocations())
+        GTEST_SKIP() << "the sanitizer counts the blocks itself";
+    constexpr int kMeshes = 20000;
+    const auto meshes = SmallTriangles(kMeshes);
+    auto material = rm->CreateMaterial(0);
+    for (int i = 0; i < kMeshes; ++i) {
+        meshes[std::size_t(i)]->GetFace(0)->SetMaterial(material);
+        meshes[std::size_t(i)]->SetQuality(kQualityLitSolid);
+        FramePtr frame = rm->CreateFrame(world);
+        frame->SetPosition(world, float(i % 200) * 0.01f, float(i / 200) * 0.01f, 0);
+        frame->AddVisual(meshes[std::size_t(i)]);
+    }
+    camera->AddLight(rm->CreateLightRGB(LightType::Directional, 0.8f, 0.8f, 0.8f));
+    const test::AllocationCount count;
+    Draw();
+    ASSERT_EQ(canvas->LastFrameStats().trianglesDrawn, kMeshes);
+    const std::int64_t perMesh = count.held() / kMeshes;
+    EXPECT_LT(perMesh, 430) << perMesh;
+}
+
 // A frame draws each batch with what it needs and nothing more: the program switches only
 // when the look does, a buffer is set up once for all the batches drawn from it (small meshes
 // share one), and no uniform is looked up by name once a program has been used. The picture
@@ -700,6 +727,51 @@ TEST_F(GlCanvas, AMovingMeshRedrawsOnlyThePartItCovers)
     const std::uint64_t swaps = canvas->SwapCount();
     canvas->Render();
     EXPECT_EQ(canvas->SwapCount(), swaps + 1);
+}
+
+// A frame where a mesh moved and a look changed too (a material, a texture's image, the way a
+// mesh is drawn) draws the whole picture: only moves are drawn in part.
+TEST_F(GlCanvas, AMoveWithALookChangedDrawsThePictureWhole)
+{
+    auto material = rm->CreateMaterial(0);
+    auto texture = rm->CreateTexture(std::make_shared<Image32>(4, 4, 0xFF808080u));
+    auto wall = rm->CreateMeshBuilder();
+    Square(*wall, 0, 0, 1.5f, 1)->SetMaterial(material);
+    Square(*wall, 2, 0, 0.4f, 1)->SetTexture(texture);
+    world->AddVisual(wall);
+    camera->AddLight(rm->CreateLightRGB(LightType::Directional, 0.8f, 0.8f, 0.8f));
+    FramePtr moving = rm->CreateFrame(world);
+    auto small = rm->CreateMeshBuilder();
+    Square(*small, 0, 0, 0.2f, 0);
+    moving->AddVisual(small);
+    const struct {
+        const char *what;
+        std::function<void()> change;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"the material's emission", [&] { material->SetEmissive(0.5f, 0, 0); }},
+        {"the material's ambient reflection", [&] { material->SetAmbient(0.5f, 0.5f, 0); }},
+        {"the texture's image",
+         [&] { texture->SetImage(std::make_shared<Image32>(4, 4, 0xFF00FF00u)); }},
+        {"the mesh's quality", [&] { wall->SetQuality(kQualityWireframe); }},
+    };
+    const qint64 whole = [&] {
+        const QImage first = Draw();
+        return qint64(first.width()) * first.height();
+    }();
+    float x = -0.5f;
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.what);
+        moving->SetPosition(world, x += 0.1f, 0, 0);
+        canvas->Render(); // a move alone: drawn in part
+        ASSERT_EQ(canvas->LastFrameStats().partialFrames, 1);
+        moving->SetPosition(world, x += 0.1f, 0, 0);
+        c.change();
+        canvas->Render();
+        const bool changed = std::string(c.what) != "nothing";
+        EXPECT_EQ(canvas->LastFrameStats().partialFrames, changed ? 0 : 1);
+        EXPECT_EQ(canvas->LastFrameStats().pixelsDrawn == whole, changed);
+    }
 }
 
 // Picking hits what is drawn, whatever the device pixel ratio (run once more with
