@@ -152,8 +152,31 @@ QMatrix4x4 ToQMatrix(const Transform &t)
 struct Batch {
     std::shared_ptr<Texture> texture;
     std::shared_ptr<Material> material;
-    int first;
-    int count;
+    int first = 0;
+    int count = 0;
+};
+
+// A mesh's batches, in a row. The usual mesh is drawn in one look: its one batch is held in
+// place, more go to a block of their own.
+class Batches {
+public:
+    // Room for n batches, each empty, in place of those held.
+    Batch *Reset(std::size_t n)
+    {
+        one_ = {};
+        more_ = n > 1 ? std::make_unique<Batch[]>(n) : nullptr;
+        size_ = std::uint32_t(n);
+        return begin();
+    }
+    Batch *begin() { return more_ ? more_.get() : &one_; }
+    const Batch *begin() const { return more_ ? more_.get() : &one_; }
+    const Batch *end() const { return begin() + size_; }
+    std::size_t size() const { return size_; }
+
+private:
+    Batch one_;
+    std::unique_ptr<Batch[]> more_;
+    std::uint32_t size_ = 0;
 };
 
 // A batch's texture and material as the mesh's faces name them: slots of its tables.
@@ -165,13 +188,14 @@ struct BatchKey {
 
 // A mesh's buffer and what it was built from.
 struct MeshBuffers {
+    MeshBuilder *key = nullptr; // the mesh's address; null while the entry is free
     std::weak_ptr<MeshBuilder> mesh;
     // Tells these buffers as built from any others: a new one with every build, so neither a
     // mesh changed since nor a mesh that lives at the address of one gone has the same.
     std::uint64_t stamp = 0;
     std::uint64_t changeCount = 0;
     VertexBufferPool::Range range;
-    std::vector<Batch> batches;
+    Batches batches;
     int triangleVertices = 0;
     int lineFirst = 0;
     int lineVertices = 0;
@@ -191,8 +215,127 @@ struct MaterialSeen {
 };
 
 struct DrawItem {
-    MeshBuilder *mesh;
+    MeshBuffers *buffers;
     Transform world;
+};
+
+// The canvas's entries, one per mesh it holds buffers for. They lie in blocks that never move
+// (a frame's list of what it draws points into them) and are found through an index on the
+// mesh's address held in the table's own array, so that a scene of tens of thousands of
+// small meshes takes no heap block for each.
+class MeshTable {
+public:
+    MeshBuffers *Find(const MeshBuilder *mesh) const
+    {
+        if (index_.empty())
+            return nullptr;
+        for (std::size_t i = Home(mesh);; i = Next(i)) {
+            const std::uint32_t slot = index_[i];
+            if (slot == kEmpty)
+                return nullptr;
+            if (slot != kGone && At(slot - 1).key == mesh)
+                return &At(slot - 1);
+        }
+    }
+
+    // A new entry for a mesh the table does not hold.
+    MeshBuffers &Add(MeshBuilder *mesh)
+    {
+        if ((live_ + gone_ + 1) * 2 > index_.size())
+            Reindex();
+        std::uint32_t at;
+        if (!free_.empty()) {
+            at = free_.back();
+            free_.pop_back();
+        } else {
+            if (used_ % kBlock == 0)
+                blocks_.push_back(std::make_unique<MeshBuffers[]>(kBlock));
+            at = used_++;
+        }
+        MeshBuffers &b = At(at);
+        b.key = mesh;
+        Place(mesh, at);
+        ++live_;
+        return b;
+    }
+
+    // The entry emptied and given back.
+    void Erase(MeshBuffers &b)
+    {
+        for (std::size_t i = Home(b.key);; i = Next(i)) {
+            const std::uint32_t slot = index_[i];
+            if (slot != kEmpty && slot != kGone && &At(slot - 1) == &b) {
+                index_[i] = kGone;
+                free_.push_back(slot - 1);
+                break;
+            }
+        }
+        ++gone_;
+        --live_;
+        b = MeshBuffers{};
+        if (live_ == 0)
+            Clear();
+    }
+
+    // Calls f on every entry held; f may erase the entry it is given.
+    template <class F> void ForEach(F &&f)
+    {
+        for (std::uint32_t i = 0; i < used_; ++i)
+            if (At(i).key)
+                f(At(i));
+    }
+
+    void Clear()
+    {
+        blocks_.clear();
+        index_.clear();
+        free_.clear();
+        used_ = live_ = gone_ = 0;
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = 0, kGone = ~std::uint32_t{0};
+    static constexpr std::uint32_t kBlock = 256;
+
+    MeshBuffers &At(std::uint32_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+    std::size_t Home(const MeshBuilder *mesh) const
+    {
+        return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(mesh))
+                            * 0x9E3779B97F4A7C15ull)
+                           >> shift_);
+    }
+    std::size_t Next(std::size_t i) const { return (i + 1) & (index_.size() - 1); }
+    void Place(const MeshBuilder *mesh, std::uint32_t at)
+    {
+        std::size_t i = Home(mesh);
+        while (index_[i] != kEmpty && index_[i] != kGone)
+            i = Next(i);
+        if (index_[i] == kGone)
+            --gone_;
+        index_[i] = at + 1;
+    }
+    // A new index, a quarter full at most: it grows once half full.
+    void Reindex()
+    {
+        std::size_t size = 16;
+        int bits = 4;
+        while (size < (std::size_t(live_) + 1) * 4) {
+            size *= 2;
+            ++bits;
+        }
+        index_.assign(size, kEmpty);
+        shift_ = 64 - bits;
+        gone_ = 0;
+        for (std::uint32_t i = 0; i < used_; ++i)
+            if (At(i).key)
+                Place(At(i).key, i);
+    }
+
+    std::vector<std::unique_ptr<MeshBuffers[]>> blocks_;
+    std::vector<std::uint32_t> index_; // entry + 1; kEmpty, or kGone where one was erased
+    std::vector<std::uint32_t> free_;
+    std::uint32_t used_ = 0, live_ = 0, gone_ = 0;
+    int shift_ = 64;
 };
 
 // Gives a list kept from frame to frame room for n elements and not much more: a scene of
@@ -434,13 +577,14 @@ private:
             current = context_->makeCurrent(&spare);
         }
         if (current && gl_) {
-            for (auto &[k, b] : meshes_)
+            meshes_.ForEach([&](MeshBuffers &b) {
                 if (!b.range.shared && b.range.vbo)
                     gl_->glDeleteBuffers(1, &b.range.vbo);
+            });
             for (auto &[k, t] : textures_)
                 gl_->glDeleteTextures(1, &t.id);
         }
-        meshes_.clear();
+        meshes_.Clear();
         boxes_.clear();
         materials_.clear();
         pool_.Clear(current ? gl_ : nullptr);
@@ -610,11 +754,16 @@ private:
             return {};
         }
 
-        // Gather what to draw and the lights, in scene coordinates.
+        // Gather what to draw and the lights, in scene coordinates. Every mesh's buffer is
+        // brought up to date as it is found, before anything is drawn: building one binds
+        // buffers and may delete and make them, which the state kept below must not miss. The
+        // meshes gone since the last picture give their room to the new ones first.
+        ReleaseDeadMeshes();
         items_.clear();
         lights_.clear();
         Collect(canvas_->GetScene(), Transform{}, items_, lights_);
         FitCapacity(items_, items_.size());
+        stats.buffersMade += pool_.TakeStorageMade();
         const SceneLights &lights = lights_;
         const int nd = std::min<int>(8, int(lights.dirDir.size()));
         const int np = std::min<int>(8, int(lights.pointPos.size()));
@@ -632,16 +781,6 @@ private:
         const QMatrix4x4 viewProjection = projection * flip * ToQMatrix(view);
 
         SetDrawState();
-
-        // Every mesh's buffer is brought up to date before anything is drawn: building one
-        // binds buffers and may delete and make them, which the state kept below must not miss.
-        // The meshes gone since the last picture give their room to the new ones first.
-        buffers_.clear();
-        FitCapacity(buffers_, items_.size());
-        ReleaseDeadMeshes();
-        for (const DrawItem &item : items_)
-            buffers_.push_back(&BuffersFor(*item.mesh));
-        stats.buffersMade += pool_.TakeStorageMade();
 
         Describe(pixels, b, viewProjection, lights);
         const std::optional<QRect> part = Remember(viewProjection, pixels, partAllowed && !owed);
@@ -670,7 +809,7 @@ private:
         unflushedDraws_ = 0;
         for (std::size_t at = 0; at < items_.size(); ++at) {
             const DrawItem &item = items_[at];
-            const MeshBuffers &buf = *buffers_[at];
+            const MeshBuffers &buf = *item.buffers;
             if (buf.triangleVertices == 0 && buf.lineVertices == 0)
                 continue;
             // A mesh wholly outside the part drawn leaves its pixels as they are.
@@ -689,7 +828,7 @@ private:
                 const Vec3d q = toMesh.Apply(lights.pointPos[std::size_t(i)]);
                 PutVector(pointPos, i, QVector3D(float(q.x), float(q.y), float(q.z)));
             }
-            const int quality = item.mesh->GetQuality();
+            const int quality = buf.key->GetQuality();
             const int fill = quality & 0xC0;
             const bool lit = (quality & 8) != 0;
             const GLenum mode = fill == 0 ? GL_POINT : (fill == 64 ? GL_LINE : GL_FILL);
@@ -806,7 +945,7 @@ private:
         const auto visit = [&](const Frame *frame, const Transform &parentWorld) {
             const Transform world = parentWorld * frame->GetLocal();
             for (const auto &mesh : frame->GetVisuals())
-                items.push_back({mesh.get(), world});
+                items.push_back({&BuffersFor(*mesh), world});
             for (const auto &light : frame->GetLights()) {
                 const ColorF c = light->GetColor();
                 const QVector3D colour(c.r, c.g, c.b);
@@ -847,21 +986,18 @@ private:
 
     MeshBuffers &BuffersFor(MeshBuilder &mesh)
     {
-        auto it = meshes_.find(&mesh);
-        if (it != meshes_.end() && it->second.mesh.expired()) {
+        MeshBuffers *found = meshes_.Find(&mesh);
+        if (found && found->mesh.expired()) {
             // A new mesh at the address of a dead one.
-            pool_.Release(*gl_, it->second.range);
-            boxes_.erase(&it->second);
-            meshes_.erase(it);
-            it = meshes_.end();
+            Forget(*found);
+            found = nullptr;
         }
-        if (it == meshes_.end()) {
-            MeshBuffers b;
-            b.mesh = mesh.weak_from_this();
-            b.stamp = ++stampsGiven_;
-            it = meshes_.emplace(&mesh, std::move(b)).first;
+        if (!found) {
+            found = &meshes_.Add(&mesh);
+            found->mesh = mesh.weak_from_this();
+            found->stamp = ++stampsGiven_;
         }
-        MeshBuffers &b = it->second;
+        MeshBuffers &b = *found;
         if (b.changeCount != mesh.GetChangeCount())
             Build(mesh, b);
         return b;
@@ -911,16 +1047,15 @@ private:
             keyOf[i] = idx;
             ++perKey[std::size_t(idx)];
         }
-        b.batches.clear();
         const int vertices = int(g.triangles.size() * 3 + g.lines.size() * 2);
         pool_.Place(*gl_, b.range, vertices);
         std::vector<int> &cursor = buildCursor_;
         cursor.resize(keys.size());
-        b.batches.reserve(keys.size());
+        Batch *batches = b.batches.Reset(keys.size());
         int first = 0;
         for (std::size_t j = 0; j < keys.size(); ++j) {
-            b.batches.push_back({faces.textures[keys[j].texture], faces.materials[keys[j].material],
-                                 b.range.first + first * 3, perKey[j] * 3});
+            batches[j] = {faces.textures[keys[j].texture], faces.materials[keys[j].material],
+                          b.range.first + first * 3, perKey[j] * 3};
             cursor[j] = first;
             first += perKey[j];
         }
@@ -1295,8 +1430,8 @@ private:
             d.resize(at);
             descriptionChanged_ = true;
         }
-        for (const MeshBuffers *buf : buffers_)
-            for (const Batch &batch : buf->batches) {
+        for (const DrawItem &item : items_)
+            for (const Batch &batch : item.buffers->batches) {
                 if (batch.material && LookChanged(batch.material))
                     descriptionChanged_ = true;
                 if (batch.texture) {
@@ -1343,8 +1478,8 @@ private:
         shown_.resize(items_.size());
         QRect part;
         for (std::size_t at = 0; at < items_.size(); ++at) {
-            const MeshBuilder &mesh = *items_[at].mesh;
-            const MeshBuffers &buf = *buffers_[at];
+            const MeshBuffers &buf = *items_[at].buffers;
+            const MeshBuilder &mesh = *buf.key;
             ShownItem &s = shown_[at];
             const QMatrix4x4 mvp = viewProjection * ToQMatrix(items_[at].world);
             std::array<float, 16> m;
@@ -1512,15 +1647,18 @@ private:
     // The vertices of meshes that no longer exist given back to the pool.
     void ReleaseDeadMeshes()
     {
-        for (auto it = meshes_.begin(); it != meshes_.end();) {
-            if (it->second.mesh.expired()) {
-                pool_.Release(*gl_, it->second.range);
-                boxes_.erase(&it->second);
-                it = meshes_.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        meshes_.ForEach([&](MeshBuffers &b) {
+            if (b.mesh.expired())
+                Forget(b);
+        });
+    }
+
+    // A mesh's entry given up: its vertices go back to the pool.
+    void Forget(MeshBuffers &b)
+    {
+        pool_.Release(*gl_, b.range);
+        boxes_.erase(&b);
+        meshes_.Erase(b);
     }
 
     // Buffers of meshes and textures that no longer exist.
@@ -1528,8 +1666,8 @@ private:
     {
         ReleaseDeadMeshes();
         pool_.Trim(*gl_);
-        for (const auto &[mesh, b] : meshes_)
-            stats.buffersHeld += b.range.vbo && !b.range.shared;
+        meshes_.ForEach(
+            [&](const MeshBuffers &b) { stats.buffersHeld += b.range.vbo && !b.range.shared; });
         stats.buffersHeld += pool_.SharedBuffers();
         for (auto it = textures_.begin(); it != textures_.end();) {
             if (it->second.texture.expired()) {
@@ -1548,7 +1686,7 @@ private:
     std::unique_ptr<QOpenGLContext> context_;
     QOpenGLFunctions_2_1 *gl_ = nullptr;
     std::unordered_map<int, Program> programs_;
-    std::unordered_map<MeshBuilder *, MeshBuffers> meshes_;
+    MeshTable meshes_;
     VertexBufferPool pool_{sizeof(GpuVertex)};
     std::unordered_map<Texture *, TextureEntry> textures_;
     // What building a mesh's buffer works in, kept from mesh to mesh so that a scene of many
@@ -1561,7 +1699,6 @@ private:
     int unflushedDraws_ = 0;
     // What a frame draws, kept from frame to frame so that drawing one allocates nothing.
     std::vector<DrawItem> items_;
-    std::vector<MeshBuffers *> buffers_;
     SceneLights lights_;
     // A frame on the path Collect walks: its world transform and the next child to visit.
     struct Walked {

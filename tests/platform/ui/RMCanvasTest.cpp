@@ -583,8 +583,8 @@ TEST_F(GlCanvas, ASceneOfManySmallMeshesKeepsLittlePerMesh)
 
 // What the canvas keeps for each of the many one-triangle meshes of a model of many groups,
 // each in a frame of its own and drawn with a material the model's meshes share: where its
-// vertices lie, how it was last drawn and where it stood. What its look depends on is kept
-// once per material, not once per mesh.
+// vertices lie, how it was last drawn and where it stood, in lists of the canvas's own and no
+// heap block for each. What its look depends on is kept once per material, not per mesh.
 TEST_F(GlCanvas, ASmallMeshOfManyCostsTheCanvasFewBytes)
 {
     if (!test::CanCountAllocations())
@@ -595,6 +595,7 @@ TEST_F(GlCanvas, ASmallMeshOfManyCostsTheCanvasFewBytes)
     for (int i = 0; i < kMeshes; ++i) {
         meshes[std::size_t(i)]->GetFace(0)->SetMaterial(material);
         meshes[std::size_t(i)]->SetQuality(kQualityLitSolid);
+        meshes[std::size_t(i)]->GetGeometry(); // the mesh's own, made on first use
         FramePtr frame = rm->CreateFrame(world);
         frame->SetPosition(world, float(i % 200) * 0.01f, float(i / 200) * 0.01f, 0);
         frame->AddVisual(meshes[std::size_t(i)]);
@@ -604,7 +605,8 @@ TEST_F(GlCanvas, ASmallMeshOfManyCostsTheCanvasFewBytes)
     Draw();
     ASSERT_EQ(canvas->LastFrameStats().trianglesDrawn, kMeshes);
     const std::int64_t perMesh = count.held() / kMeshes;
-    EXPECT_LT(perMesh, 430) << perMesh;
+    EXPECT_LT(perMesh, 390) << perMesh;
+    EXPECT_LT(count.blocks(), kMeshes / 20) << "no block of its own for each mesh";
 }
 
 // A frame draws each batch with what it needs and nothing more: the program switches only
