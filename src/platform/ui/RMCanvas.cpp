@@ -353,6 +353,31 @@ template <class T> void FitCapacity(std::vector<T> &v, std::size_t n)
     v.swap(fitted);
 }
 
+// A list kept from frame to frame in blocks of a fixed size: a scene of tens of thousands of
+// meshes fills it without copying what it holds or taking room for twice as many, and it
+// gives back the blocks it no longer needs when told to.
+template <class T> class BlockList {
+public:
+    static constexpr std::size_t kBlock = 256;
+
+    void clear() { size_ = 0; }
+    void push_back(const T &v)
+    {
+        if (size_ == blocks_.size() * kBlock)
+            blocks_.push_back(std::make_unique<T[]>(kBlock));
+        (*this)[size_++] = v;
+    }
+    T &operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+    const T &operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+    std::size_t size() const { return size_; }
+    // The blocks beyond those the elements held need given back.
+    void Fit() { blocks_.resize((size_ + kBlock - 1) / kBlock); }
+
+private:
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::size_t size_ = 0;
+};
+
 // A uniform of a program: where it is, found once, and the value it was last given, so that
 // a value it holds already is not sent again.
 struct Uniform {
@@ -762,7 +787,7 @@ private:
         items_.clear();
         lights_.clear();
         Collect(canvas_->GetScene(), Transform{}, items_, lights_);
-        FitCapacity(items_, items_.size());
+        items_.Fit();
         stats.buffersMade += pool_.TakeStorageMade();
         const SceneLights &lights = lights_;
         const int nd = std::min<int>(8, int(lights.dirDir.size()));
@@ -935,7 +960,7 @@ private:
 
     // Depth first in child order, with a stack of our own: a chain of thousands of frames
     // must not exhaust the call stack.
-    void Collect(const FramePtr &scene, const Transform &sceneParent, std::vector<DrawItem> &items,
+    void Collect(const FramePtr &scene, const Transform &sceneParent, BlockList<DrawItem> &items,
                  SceneLights &lights)
     {
         // Depth first, each frame before its children in their order; the path walked holds
@@ -1430,8 +1455,8 @@ private:
             d.resize(at);
             descriptionChanged_ = true;
         }
-        for (const DrawItem &item : items_)
-            for (const Batch &batch : item.buffers->batches) {
+        for (std::size_t at = 0; at < items_.size(); ++at)
+            for (const Batch &batch : items_[at].buffers->batches) {
                 if (batch.material && LookChanged(batch.material))
                     descriptionChanged_ = true;
                 if (batch.texture) {
@@ -1698,7 +1723,7 @@ private:
     int unflushed_ = 0;
     int unflushedDraws_ = 0;
     // What a frame draws, kept from frame to frame so that drawing one allocates nothing.
-    std::vector<DrawItem> items_;
+    BlockList<DrawItem> items_;
     SceneLights lights_;
     // A frame on the path Collect walks: its world transform and the next child to visit.
     struct Walked {

@@ -584,7 +584,9 @@ TEST_F(GlCanvas, ASceneOfManySmallMeshesKeepsLittlePerMesh)
 // What the canvas keeps for each of the many one-triangle meshes of a model of many groups,
 // each in a frame of its own and drawn with a material the model's meshes share: where its
 // vertices lie, how it was last drawn and where it stood, in lists of the canvas's own and no
-// heap block for each. What its look depends on is kept once per material, not per mesh.
+// heap block for each. What its look depends on is kept once per material, not per mesh. The
+// lists grow to the scene's size without copying what they hold (a copy is a moment when the
+// list is held twice).
 TEST_F(GlCanvas, ASmallMeshOfManyCostsTheCanvasFewBytes)
 {
     if (!test::CanCountAllocations())
@@ -607,6 +609,8 @@ TEST_F(GlCanvas, ASmallMeshOfManyCostsTheCanvasFewBytes)
     const std::int64_t perMesh = count.held() / kMeshes;
     EXPECT_LT(perMesh, 390) << perMesh;
     EXPECT_LT(count.blocks(), kMeshes / 20) << "no block of its own for each mesh";
+    const std::int64_t givenBack = (count.bytes() - count.held()) / kMeshes;
+    EXPECT_LT(givenBack, 32) << "lists copied as they grew";
 }
 
 // A frame draws each batch with what it needs and nothing more: the program switches only
