@@ -147,11 +147,12 @@ QMatrix4x4 ToQMatrix(const Transform &t)
                       1);
 }
 
-// A run of a mesh's triangles drawn in one look; it keeps what it is drawn with alive as long
-// as the buffer refers to it.
+// A run of a mesh's triangles drawn in one look: the texture and the material are slots of
+// the mesh's tables, which hold them as long as the mesh is as built (any change to its faces
+// has its buffers built again before they are drawn).
 struct Batch {
-    std::shared_ptr<Texture> texture;
-    std::shared_ptr<Material> material;
+    std::uint32_t texture = 0;
+    std::uint32_t material = 0;
     int first = 0;
     int count = 0;
 };
@@ -197,8 +198,7 @@ struct MeshBuffers {
     VertexBufferPool::Range range;
     Batches batches;
     int triangleVertices = 0;
-    int lineFirst = 0;
-    int lineVertices = 0;
+    int lineVertices = 0; // after the triangles'
 };
 
 struct TextureEntry {
@@ -857,11 +857,14 @@ private:
             const int fill = quality & 0xC0;
             const bool lit = (quality & 8) != 0;
             const GLenum mode = fill == 0 ? GL_POINT : (fill == 64 ? GL_LINE : GL_FILL);
+            const MeshFaces &faces = buf.key->GetFaceArrays();
             for (const Batch &batch : buf.batches) {
+                const std::shared_ptr<Texture> &texture = faces.textures[batch.texture];
+                const std::shared_ptr<Material> &material = faces.materials[batch.material];
                 GLuint tex = 0;
-                if (batch.texture) {
+                if (texture) {
                     const int uploaded = stats.texturesUploaded;
-                    tex = TextureId(*batch.texture);
+                    tex = TextureId(*texture);
                     if (stats.texturesUploaded != uploaded)
                         drawState_.textureKnown = false; // the upload bound it
                 }
@@ -879,9 +882,8 @@ private:
                         gl_->glUniform1i(p->uTex.location, 0);
                 }
                 if (lit) {
-                    const ColorF e = batch.material ? batch.material->GetEmissive() : ColorF{};
-                    const ColorF a =
-                        batch.material ? batch.material->GetAmbient() : ColorF{1, 1, 1};
+                    const ColorF e = material ? material->GetEmissive() : ColorF{};
+                    const ColorF a = material ? material->GetAmbient() : ColorF{1, 1, 1};
                     SetVectors(p->uEmissive, QVector3D(e.r, e.g, e.b));
                     // The scene's ambient light reaches a face as its material lets it.
                     SetVectors(p->uAmbient,
@@ -912,7 +914,8 @@ private:
                 SetMatrix(p->uMvp, mvp);
                 SetPolygonMode(GL_FILL);
                 PointAttributes(*p, buf.range.vbo, false);
-                DrawInParts(GL_LINES, 2, buf.lineFirst, buf.lineVertices);
+                DrawInParts(GL_LINES, 2, buf.range.first + buf.triangleVertices,
+                            buf.lineVertices);
             }
         }
         EndDrawing();
@@ -1079,8 +1082,8 @@ private:
         Batch *batches = b.batches.Reset(keys.size());
         int first = 0;
         for (std::size_t j = 0; j < keys.size(); ++j) {
-            batches[j] = {faces.textures[keys[j].texture], faces.materials[keys[j].material],
-                          b.range.first + first * 3, perKey[j] * 3};
+            batches[j] = {keys[j].texture, keys[j].material, b.range.first + first * 3,
+                          perKey[j] * 3};
             cursor[j] = first;
             first += perKey[j];
         }
@@ -1144,7 +1147,6 @@ private:
             out[2].edge = t.corner(2) == n - 1;
         }
         b.triangleVertices = int(g.triangles.size() * 3);
-        b.lineFirst = b.range.first + b.triangleVertices;
         b.lineVertices = int(g.lines.size() * 2);
         for (std::size_t i = 0; i < g.lines.size(); ++i) {
             const auto &l = g.lines[i];
@@ -1455,17 +1457,22 @@ private:
             d.resize(at);
             descriptionChanged_ = true;
         }
-        for (std::size_t at = 0; at < items_.size(); ++at)
-            for (const Batch &batch : items_[at].buffers->batches) {
-                if (batch.material && LookChanged(batch.material))
+        for (std::size_t at = 0; at < items_.size(); ++at) {
+            const MeshBuffers &buf = *items_[at].buffers;
+            const MeshFaces &faces = buf.key->GetFaceArrays();
+            for (const Batch &batch : buf.batches) {
+                const std::shared_ptr<Texture> &texture = faces.textures[batch.texture];
+                const std::shared_ptr<Material> &material = faces.materials[batch.material];
+                if (material && LookChanged(material))
                     descriptionChanged_ = true;
-                if (batch.texture) {
-                    const auto it = textures_.find(batch.texture.get());
+                if (texture) {
+                    const auto it = textures_.find(texture.get());
                     if (it == textures_.end()
-                        || it->second.changeCount != batch.texture->GetChangeCount())
+                        || it->second.changeCount != texture->GetChangeCount())
                         descriptionChanged_ = true;
                 }
             }
+        }
     }
 
     // Whether the material looks other than the last frame found it (or is new to the canvas);

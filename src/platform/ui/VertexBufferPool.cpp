@@ -20,7 +20,7 @@ VertexBufferPool::~VertexBufferPool() = default;
 void VertexBufferPool::Place(QOpenGLFunctions_2_1 &gl, Range &r, int vertices)
 {
     const bool small = vertices <= kSharedMeshVertices;
-    if (vertices > 0 && r.vbo && (r.shared != nullptr) == small
+    if (vertices > 0 && r.vbo && r.shared == small
         && (!small || vertices <= r.allotted)) {
         if (!small)
             r.allotted = vertices;
@@ -59,7 +59,7 @@ void VertexBufferPool::Allot(QOpenGLFunctions_2_1 &gl, Range &r, int vertices)
                 shared->free.insert(std::move(node));
             }
             shared->used += vertices;
-            r = {shared->vbo, shared.get(), first, vertices};
+            r = {shared->vbo, true, first, vertices};
             return;
         }
     auto shared = std::make_unique<SharedBuffer>();
@@ -77,7 +77,9 @@ void VertexBufferPool::Allot(QOpenGLFunctions_2_1 &gl, Range &r, int vertices)
 void VertexBufferPool::Release(QOpenGLFunctions_2_1 &gl, Range &r)
 {
     if (r.shared) {
-        SharedBuffer &s = *r.shared;
+        const auto held = std::find_if(shared_.begin(), shared_.end(),
+                                       [&](const auto &s) { return s->vbo == r.vbo; });
+        SharedBuffer &s = **held;
         int first = r.first, count = r.allotted;
         auto next = s.free.lower_bound(first);
         if (next != s.free.end() && next->first == first + count) {

@@ -26,10 +26,11 @@ public:
 
     struct SharedBuffer;
     // Where a mesh's vertices lie: vertices first .. first + allotted - 1 of vbo, a range of a
-    // shared buffer, or (shared null) a buffer of its own from 0.
+    // shared buffer, or (not shared) a buffer of its own from 0. Every mesh holds one, so it
+    // names its shared buffer by the buffer object.
     struct Range {
         GLuint vbo = 0;
-        SharedBuffer *shared = nullptr;
+        bool shared = false;
         int first = 0;
         int allotted = 0;
     };

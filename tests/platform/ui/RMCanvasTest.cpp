@@ -607,7 +607,7 @@ TEST_F(GlCanvas, ASmallMeshOfManyCostsTheCanvasFewBytes)
     Draw();
     ASSERT_EQ(canvas->LastFrameStats().trianglesDrawn, kMeshes);
     const std::int64_t perMesh = count.held() / kMeshes;
-    EXPECT_LT(perMesh, 390) << perMesh;
+    EXPECT_LT(perMesh, 330) << perMesh;
     EXPECT_LT(count.blocks(), kMeshes / 20) << "no block of its own for each mesh";
     const std::int64_t givenBack = (count.bytes() - count.held()) / kMeshes;
     EXPECT_LT(givenBack, 32) << "lists copied as they grew";
