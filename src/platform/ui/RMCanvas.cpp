@@ -300,9 +300,9 @@ private:
     MeshBuffers &At(std::uint32_t i) const { return blocks_[i / kBlock][i % kBlock]; }
     std::size_t Home(const MeshBuilder *mesh) const
     {
-        return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(mesh))
-                            * 0x9E3779B97F4A7C15ull)
-                           >> shift_);
+        return std::size_t(
+            (std::uint64_t(reinterpret_cast<std::uintptr_t>(mesh)) * 0x9E3779B97F4A7C15ull)
+            >> shift_);
     }
     std::size_t Next(std::size_t i) const { return (i + 1) & (index_.size() - 1); }
     void Place(const MeshBuilder *mesh, std::uint32_t at)
@@ -779,15 +779,34 @@ private:
             return {};
         }
 
-        // Gather what to draw and the lights, in scene coordinates. Every mesh's buffer is
-        // brought up to date as it is found, before anything is drawn: building one binds
-        // buffers and may delete and make them, which the state kept below must not miss. The
-        // meshes gone since the last picture give their room to the new ones first.
+        // Gather what to draw and the lights, in scene coordinates. Then every mesh's buffer is
+        // brought up to date before anything is drawn: building one binds buffers and may
+        // delete and make them, which the state kept below must not miss. The meshes gone
+        // since the last picture give their room to the new ones first, and the pool is told
+        // how many vertices the small meshes to build need, so that the last shared buffer it
+        // makes for them is no larger than the rest of them needs.
         ReleaseDeadMeshes();
         items_.clear();
         lights_.clear();
         Collect(canvas_->GetScene(), Transform{}, items_, lights_);
         items_.Fit();
+        int expected = 0;
+        for (std::size_t at = 0; at < items_.size(); ++at) {
+            const MeshBuffers &b = *items_[at].buffers;
+            if (b.changeCount != b.key->GetChangeCount()) {
+                const int vertices = VerticesOf(*b.key);
+                if (vertices <= VertexBufferPool::kSharedMeshVertices)
+                    expected =
+                        std::min(expected, std::numeric_limits<int>::max() - vertices) + vertices;
+            }
+        }
+        pool_.Expect(expected);
+        for (std::size_t at = 0; at < items_.size(); ++at) {
+            MeshBuffers &b = *items_[at].buffers;
+            if (b.changeCount != b.key->GetChangeCount())
+                Build(*b.key, b);
+        }
+        pool_.Expect(0);
         stats.buffersMade += pool_.TakeStorageMade();
         const SceneLights &lights = lights_;
         const int nd = std::min<int>(8, int(lights.dirDir.size()));
@@ -914,8 +933,7 @@ private:
                 SetMatrix(p->uMvp, mvp);
                 SetPolygonMode(GL_FILL);
                 PointAttributes(*p, buf.range.vbo, false);
-                DrawInParts(GL_LINES, 2, buf.range.first + buf.triangleVertices,
-                            buf.lineVertices);
+                DrawInParts(GL_LINES, 2, buf.range.first + buf.triangleVertices, buf.lineVertices);
             }
         }
         EndDrawing();
@@ -973,7 +991,7 @@ private:
         const auto visit = [&](const Frame *frame, const Transform &parentWorld) {
             const Transform world = parentWorld * frame->GetLocal();
             for (const auto &mesh : frame->GetVisuals())
-                items.push_back({&BuffersFor(*mesh), world});
+                items.push_back({&EntryFor(*mesh), world});
             for (const auto &light : frame->GetLights()) {
                 const ColorF c = light->GetColor();
                 const QVector3D colour(c.r, c.g, c.b);
@@ -1012,7 +1030,8 @@ private:
         }
     }
 
-    MeshBuffers &BuffersFor(MeshBuilder &mesh)
+    // The mesh's entry, its buffers not brought up to date.
+    MeshBuffers &EntryFor(MeshBuilder &mesh)
     {
         MeshBuffers *found = meshes_.Find(&mesh);
         if (found && found->mesh.expired()) {
@@ -1025,10 +1044,13 @@ private:
             found->mesh = mesh.weak_from_this();
             found->stamp = ++stampsGiven_;
         }
-        MeshBuffers &b = *found;
-        if (b.changeCount != mesh.GetChangeCount())
-            Build(mesh, b);
-        return b;
+        return *found;
+    }
+
+    static int VerticesOf(const MeshBuilder &mesh)
+    {
+        const MeshGeometry &g = mesh.GetGeometry();
+        return int(g.triangles.size() * 3 + g.lines.size() * 2);
     }
 
     // The mesh's vertices, grouped by texture and material (face order within a group), written
@@ -1485,8 +1507,7 @@ private:
         const auto same = [](const ColorF &x, const ColorF &y) {
             return x.r == y.r && x.g == y.g && x.b == y.b;
         };
-        if (!added && !seen.material.expired() && same(seen.emissive, e)
-            && same(seen.ambient, a))
+        if (!added && !seen.material.expired() && same(seen.emissive, e) && same(seen.ambient, a))
             return false;
         seen = {material, e, a};
         return true;

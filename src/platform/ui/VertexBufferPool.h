@@ -50,6 +50,10 @@ public:
     void Release(QOpenGLFunctions_2_1 &gl, Range &r);
     // The shared buffers nothing uses deleted.
     void Trim(QOpenGLFunctions_2_1 &gl);
+    // The vertices the small meshes placed next need at most (0: not known): a shared buffer
+    // made for them holds no more than they need, and no less than a quarter of the full
+    // size (which leaves a mesh that grows later room beside them).
+    void Expect(int vertices) { expected_ = vertices; }
     // Buffer objects given storage since the last call (shared and own).
     int TakeStorageMade() { return std::exchange(storageMade_, 0); }
     // Every shared buffer deleted through gl (null when the context is not current) and
@@ -64,6 +68,7 @@ private:
     int vertexBytes_;
     std::vector<std::unique_ptr<SharedBuffer>> shared_;
     int storageMade_ = 0;
+    int expected_ = 0;
 };
 
 } // namespace hf

@@ -1,6 +1,6 @@
 #include "platform/ui/RMCanvas.h"
-#include "platform/ui/VertexBufferPool.h"
 #include "platform/rm/Direct3DRM.h"
+#include "platform/ui/VertexBufferPool.h"
 #include "preview/Math3D.h"
 #include "support/AllocationCount.h"
 #include "support/PeakMemory.h"
@@ -15,8 +15,8 @@
 #include <QWindow>
 #include <cmath>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
