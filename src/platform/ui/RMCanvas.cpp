@@ -216,7 +216,7 @@ struct MaterialSeen {
 
 struct DrawItem {
     MeshBuffers *buffers;
-    Transform world;
+    std::uint32_t lightsAt; // its first light in the frame's lights in the meshes' coordinates
 };
 
 // The canvas's entries, one per mesh it holds buffers for. They lie in blocks that never move
@@ -335,7 +335,7 @@ private:
     std::vector<std::uint32_t> index_; // entry + 1; kEmpty, or kGone where one was erased
     std::vector<std::uint32_t> free_;
     std::uint32_t used_ = 0, live_ = 0, gone_ = 0;
-    int shift_ = 64;
+    int shift_ = 60; // 64 less the index's bits
 };
 
 // Gives a list kept from frame to frame room for n elements and not much more: a scene of
@@ -361,6 +361,13 @@ public:
     static constexpr std::size_t kBlock = 256;
 
     void clear() { size_ = 0; }
+    // Elements added are made anew.
+    void resize(std::size_t n)
+    {
+        while (size_ < n)
+            push_back(T{});
+        size_ = n;
+    }
     void push_back(const T &v)
     {
         if (size_ == blocks_.size() * kBlock)
@@ -779,35 +786,26 @@ private:
             return {};
         }
 
-        // Gather what to draw and the lights, in scene coordinates. Then every mesh's buffer is
-        // brought up to date before anything is drawn: building one binds buffers and may
-        // delete and make them, which the state kept below must not miss. The meshes gone
-        // since the last picture give their room to the new ones first, and the pool is told
-        // how many vertices the small meshes to build need, so that the last shared buffer it
-        // makes for them is no larger than the rest of them needs.
+        // First the lights, in scene coordinates, and how many vertices the small meshes to
+        // build need: the pool makes the last shared buffer for them no larger than the rest
+        // of them needs. The meshes gone since the last picture give their room first.
         ReleaseDeadMeshes();
-        items_.clear();
         lights_.clear();
-        Collect(canvas_->GetScene(), Transform{}, items_, lights_);
-        items_.Fit();
         int expected = 0;
-        for (std::size_t at = 0; at < items_.size(); ++at) {
-            const MeshBuffers &b = *items_[at].buffers;
-            if (b.changeCount != b.key->GetChangeCount()) {
-                const int vertices = VerticesOf(*b.key);
+        Walk(canvas_->GetScene(), [&](const Frame &frame, const Transform &world) {
+            for (const auto &mesh : frame.GetVisuals()) {
+                const MeshBuffers *known = meshes_.Find(mesh.get());
+                const std::uint64_t built =
+                    known && !known->mesh.expired() ? known->changeCount : 0;
+                if (built == mesh->GetChangeCount())
+                    continue;
+                const int vertices = VerticesOf(*mesh);
                 if (vertices <= VertexBufferPool::kSharedMeshVertices)
                     expected =
                         std::min(expected, std::numeric_limits<int>::max() - vertices) + vertices;
             }
-        }
-        pool_.Expect(expected);
-        for (std::size_t at = 0; at < items_.size(); ++at) {
-            MeshBuffers &b = *items_[at].buffers;
-            if (b.changeCount != b.key->GetChangeCount())
-                Build(*b.key, b);
-        }
-        pool_.Expect(0);
-        stats.buffersMade += pool_.TakeStorageMade();
+            TakeLights(frame, world, lights_);
+        });
         const SceneLights &lights = lights_;
         const int nd = std::min<int>(8, int(lights.dirDir.size()));
         const int np = std::min<int>(8, int(lights.pointPos.size()));
@@ -825,9 +823,54 @@ private:
         const QMatrix4x4 viewProjection = projection * flip * ToQMatrix(view);
 
         SetDrawState();
-
         Describe(pixels, b, viewProjection, lights);
-        const std::optional<QRect> part = Remember(viewProjection, pixels, partAllowed && !owed);
+
+        // Then what to draw. Every mesh's buffer is brought up to date as it is found, before
+        // anything is drawn: building one binds buffers and may delete and make them, which
+        // the state kept below must not miss. Each mesh is kept as it is drawn (where it
+        // stands, its lights in its own coordinates: the shaders then need no normal transform
+        // per vertex) and compared with the mesh drawn in its place last (see Remember), so
+        // that where it stands is held once.
+        pool_.Expect(expected);
+        items_.clear();
+        meshLights_.clear();
+        const std::size_t shownBefore = shown_.size();
+        partFound_ = partAllowed && !owed && shownValid_ && !descriptionChanged_;
+        part_ = QRect();
+        std::size_t count = 0;
+        Walk(canvas_->GetScene(), [&](const Frame &frame, const Transform &world) {
+            for (const auto &mesh : frame.GetVisuals()) {
+                MeshBuffers &buf = EntryFor(*mesh);
+                if (buf.changeCount != mesh->GetChangeCount())
+                    Build(*mesh, buf);
+                const int quality = mesh->GetQuality();
+                items_.push_back({&buf, std::uint32_t(meshLights_.size())});
+                if ((quality & 8) && nd + np > 0) {
+                    const Transform toMesh = world.Inverse();
+                    for (int i = 0; i < nd; ++i) {
+                        const Vec3d d = toMesh.r * lights.dirDir[std::size_t(i)];
+                        meshLights_.push_back({float(d.x), float(d.y), float(d.z)});
+                    }
+                    for (int i = 0; i < np; ++i) {
+                        const Vec3d q = toMesh.Apply(lights.pointPos[std::size_t(i)]);
+                        meshLights_.push_back({float(q.x), float(q.y), float(q.z)});
+                    }
+                }
+                Remember(count++, buf, quality, viewProjection * ToQMatrix(world), pixels);
+                if (LooksChanged(buf))
+                    partFound_ = false;
+            }
+        });
+        pool_.Expect(0);
+        stats.buffersMade += pool_.TakeStorageMade();
+        items_.Fit();
+        meshLights_.Fit();
+        if (count != shownBefore)
+            partFound_ = false;
+        shown_.resize(count);
+        shown_.Fit();
+        shownValid_ = true;
+        const std::optional<QRect> part = partFound_ ? std::optional<QRect>(part_) : std::nullopt;
         if (part && part->isEmpty()) {
             stats = last; // the picture shown is still the last one drawn
             return part;
@@ -861,20 +904,18 @@ private:
             if (part && cover.Bounded() && !cover.Rect().intersects(*part))
                 continue;
             const float *mvp = shown_[at].mvp.data();
-            // The lights in the mesh's own coordinates: the shaders then need no normal
-            // transform per vertex.
-            const Transform toMesh = item.world.Inverse();
-            for (int i = 0; i < nd; ++i) {
-                const Vec3d d = toMesh.r * lights.dirDir[std::size_t(i)];
-                PutVector(dirDir, i, QVector3D(float(d.x), float(d.y), float(d.z)));
-            }
-            for (int i = 0; i < np; ++i) {
-                const Vec3d q = toMesh.Apply(lights.pointPos[std::size_t(i)]);
-                PutVector(pointPos, i, QVector3D(float(q.x), float(q.y), float(q.z)));
-            }
             const int quality = buf.key->GetQuality();
             const int fill = quality & 0xC0;
             const bool lit = (quality & 8) != 0;
+            if (lit && nd + np > 0) {
+                // The lights in the mesh's own coordinates.
+                for (int i = 0; i < nd; ++i)
+                    std::copy_n(meshLights_[item.lightsAt + std::size_t(i)].data(), 3,
+                                dirDir + 3 * i);
+                for (int i = 0; i < np; ++i)
+                    std::copy_n(meshLights_[item.lightsAt + std::size_t(nd + i)].data(), 3,
+                                pointPos + 3 * i);
+            }
             const GLenum mode = fill == 0 ? GL_POINT : (fill == 64 ? GL_LINE : GL_FILL);
             const MeshFaces &faces = buf.key->GetFaceArrays();
             for (const Batch &batch : buf.batches) {
@@ -979,44 +1020,20 @@ private:
             canvas_->GlFailed(why);
     }
 
-    // Depth first in child order, with a stack of our own: a chain of thousands of frames
-    // must not exhaust the call stack.
-    void Collect(const FramePtr &scene, const Transform &sceneParent, BlockList<DrawItem> &items,
-                 SceneLights &lights)
+    // Calls visit on every frame of the scene with its world transform, depth first in child
+    // order (each frame before its children), with a stack of our own: a chain of thousands
+    // of frames must not exhaust the call stack, and the path walked holds one entry per
+    // depth, not one per frame waiting (a frame of many children).
+    template <class Visit> void Walk(const FramePtr &scene, Visit &&visit)
     {
-        // Depth first, each frame before its children in their order; the path walked holds
-        // one entry per depth, not one per frame waiting (a frame of many children).
         std::vector<Walked> &path = path_;
         path.clear();
-        const auto visit = [&](const Frame *frame, const Transform &parentWorld) {
+        const auto enter = [&](const Frame *frame, const Transform &parentWorld) {
             const Transform world = parentWorld * frame->GetLocal();
-            for (const auto &mesh : frame->GetVisuals())
-                items.push_back({&EntryFor(*mesh), world});
-            for (const auto &light : frame->GetLights()) {
-                const ColorF c = light->GetColor();
-                const QVector3D colour(c.r, c.g, c.b);
-                switch (light->GetType()) {
-                case LightType::Ambient:
-                    lights.ambient.r += c.r;
-                    lights.ambient.g += c.g;
-                    lights.ambient.b += c.b;
-                    break;
-                case LightType::Point:
-                case LightType::Spot:
-                    lights.pointPos.push_back(world.t);
-                    lights.pointColor.push_back(colour);
-                    break;
-                case LightType::Directional:
-                case LightType::ParallelPoint: {
-                    lights.dirDir.push_back(world.r * Vec3d{0, 0, 1});
-                    lights.dirColor.push_back(colour);
-                    break;
-                }
-                }
-            }
+            visit(*frame, world);
             path.push_back({frame, world, 0});
         };
-        visit(scene.get(), sceneParent);
+        enter(scene.get(), Transform{});
         while (!path.empty()) {
             Walked &at = path.back();
             const auto &children = at.frame->GetChildren();
@@ -1025,8 +1042,34 @@ private:
                 continue;
             }
             const Frame *child = children[at.next++].get();
-            const Transform world = at.world; // visit may move the path
-            visit(child, world);
+            const Transform world = at.world; // entering moves the path
+            enter(child, world);
+        }
+    }
+
+    static void TakeLights(const Frame &frame, const Transform &world, SceneLights &lights)
+    {
+        for (const auto &light : frame.GetLights()) {
+            const ColorF c = light->GetColor();
+            const QVector3D colour(c.r, c.g, c.b);
+            switch (light->GetType()) {
+            case LightType::Ambient:
+                lights.ambient.r += c.r;
+                lights.ambient.g += c.g;
+                lights.ambient.b += c.b;
+                break;
+            case LightType::Point:
+            case LightType::Spot:
+                lights.pointPos.push_back(world.t);
+                lights.pointColor.push_back(colour);
+                break;
+            case LightType::Directional:
+            case LightType::ParallelPoint: {
+                lights.dirDir.push_back(world.r * Vec3d{0, 0, 1});
+                lights.dirColor.push_back(colour);
+                break;
+            }
+            }
         }
     }
 
@@ -1434,13 +1477,10 @@ private:
         drawState_ = {};
     }
 
-    // Everything the picture depends on but where the meshes stand and how each is drawn (which
-    // Remember compares mesh by mesh): the size, the background, the camera, the lights, and
-    // the materials and textures the meshes are drawn with. It is written over the last
-    // frame's, noting whether it differs, so one frame's is kept and no more. A mesh's batches
-    // change only with its buffers; what may change without them, the looks of the materials
-    // and the images of the textures they name, is compared once per material (with its look
-    // as the last frame found it) and once per texture (with the image last uploaded).
+    // Everything the picture depends on but the meshes, where they stand and how each is drawn
+    // (which the walk over them compares mesh by mesh): the size, the background, the camera
+    // and the lights. It is written over the last frame's, noting whether it differs, so one
+    // frame's is kept and no more.
     void Describe(const QSize &pixels, const ColorF &background, const QMatrix4x4 &viewProjection,
                   const SceneLights &lights)
     {
@@ -1479,22 +1519,29 @@ private:
             d.resize(at);
             descriptionChanged_ = true;
         }
-        for (std::size_t at = 0; at < items_.size(); ++at) {
-            const MeshBuffers &buf = *items_[at].buffers;
-            const MeshFaces &faces = buf.key->GetFaceArrays();
-            for (const Batch &batch : buf.batches) {
-                const std::shared_ptr<Texture> &texture = faces.textures[batch.texture];
-                const std::shared_ptr<Material> &material = faces.materials[batch.material];
-                if (material && LookChanged(material))
-                    descriptionChanged_ = true;
-                if (texture) {
-                    const auto it = textures_.find(texture.get());
-                    if (it == textures_.end()
-                        || it->second.changeCount != texture->GetChangeCount())
-                        descriptionChanged_ = true;
-                }
+    }
+
+    // Whether the materials or the textures the mesh is drawn with look other than the last
+    // frame found them. A mesh's batches change only with its buffers; what may change
+    // without them, the looks of the materials and the images of the textures they name, is
+    // compared once per material (with its look as the last frame found it) and once per
+    // texture (with the image last uploaded).
+    bool LooksChanged(const MeshBuffers &buf)
+    {
+        bool changed = false;
+        const MeshFaces &faces = buf.key->GetFaceArrays();
+        for (const Batch &batch : buf.batches) {
+            const std::shared_ptr<Texture> &texture = faces.textures[batch.texture];
+            const std::shared_ptr<Material> &material = faces.materials[batch.material];
+            if (material && LookChanged(material))
+                changed = true;
+            if (texture) {
+                const auto it = textures_.find(texture.get());
+                if (it == textures_.end() || it->second.changeCount != texture->GetChangeCount())
+                    changed = true;
             }
         }
+        return changed;
     }
 
     // Whether the material looks other than the last frame found it (or is new to the canvas);
@@ -1513,60 +1560,50 @@ private:
         return true;
     }
 
-    // What this frame draws, remembered for the next to compare with once it is shown: each
-    // mesh's buffers, where it stands and the pixels it covers. When asked for (findPart) it
-    // also gives the part of the picture shown last that this frame changes: where the meshes
-    // that moved stood and where they stand now; nothing when more than that changed, or when
-    // the part is most of the picture anyway.
-    std::optional<QRect> Remember(const QMatrix4x4 &viewProjection, const QSize &pixels,
-                                  bool findPart)
+    // The mesh drawn at (the at-th of the frame), remembered for the next frame to compare with
+    // once it is shown: its buffers, how it is drawn, where it stands and the pixels it covers.
+    // While a part of the picture is still sought (partFound_), it adds to part_ where the
+    // mesh stood in the picture shown last and where it stands now if it moved; the part is
+    // given up when more than that changed (another mesh, or one built again or drawn another
+    // way, in its place), or when it is most of the picture anyway.
+    void Remember(std::size_t at, const MeshBuffers &buf, int quality, const QMatrix4x4 &mvp,
+                  const QSize &pixels)
     {
-        bool partFound =
-            findPart && shownValid_ && shown_.size() == items_.size() && !descriptionChanged_;
-        const auto mostOfThePicture = [&](const QRect &r) {
-            return qint64(r.width()) * r.height() * 4
-                   > qint64(pixels.width()) * pixels.height() * 3;
-        };
-        FitCapacity(shown_, items_.size());
-        shown_.resize(items_.size());
-        QRect part;
-        for (std::size_t at = 0; at < items_.size(); ++at) {
-            const MeshBuffers &buf = *items_[at].buffers;
-            const MeshBuilder &mesh = *buf.key;
-            ShownItem &s = shown_[at];
-            const QMatrix4x4 mvp = viewProjection * ToQMatrix(items_[at].world);
-            std::array<float, 16> m;
-            std::copy(mvp.constData(), mvp.constData() + 16, m.begin());
-            const int quality = mesh.GetQuality();
-            if (s.stamp != buf.stamp || s.quality != quality)
-                partFound = false;
-            Cover cover;
-            if (partFound && buf.triangleVertices == 0 && buf.lineVertices == 0) {
-                cover = Cover::Of(QRect());
-            } else if (partFound) {
-                if (!s.cover.Known())
-                    s.cover = Cover::Of(Covered(mesh, buf, MatrixOf(s.mvp), pixels));
-                if (s.mvp == m) {
-                    cover = s.cover;
+        if (at == shown_.size()) {
+            shown_.push_back(ShownItem{});
+            partFound_ = false;
+        }
+        const MeshBuilder &mesh = *buf.key;
+        ShownItem &s = shown_[at];
+        std::array<float, 16> m;
+        std::copy(mvp.constData(), mvp.constData() + 16, m.begin());
+        if (s.stamp != buf.stamp || s.quality != quality)
+            partFound_ = false;
+        Cover cover;
+        if (partFound_ && buf.triangleVertices == 0 && buf.lineVertices == 0) {
+            cover = Cover::Of(QRect());
+        } else if (partFound_) {
+            if (!s.cover.Known())
+                s.cover = Cover::Of(Covered(mesh, buf, MatrixOf(s.mvp), pixels));
+            if (s.mvp == m) {
+                cover = s.cover;
+            } else {
+                cover = Cover::Of(Covered(mesh, buf, mvp, pixels));
+                if (!s.cover.Bounded() || !cover.Bounded()) {
+                    partFound_ = false;
                 } else {
-                    cover = Cover::Of(Covered(mesh, buf, mvp, pixels));
-                    if (!s.cover.Bounded() || !cover.Bounded()) {
-                        partFound = false;
-                    } else {
-                        part |= s.cover.Rect() | cover.Rect();
-                        // A big ship on the move need not have every mesh bounded to be drawn
-                        // whole.
-                        partFound = !mostOfThePicture(part);
-                    }
+                    part_ |= s.cover.Rect() | cover.Rect();
+                    // A big ship on the move need not have every mesh bounded to be drawn
+                    // whole.
+                    partFound_ = qint64(part_.width()) * part_.height() * 4
+                                 <= qint64(pixels.width()) * pixels.height() * 3;
                 }
             }
-            s.stamp = buf.stamp;
-            s.mvp = m;
-            s.cover = cover;
-            s.quality = quality;
         }
-        shownValid_ = true;
-        return partFound ? std::optional<QRect>(part) : std::nullopt;
+        s.stamp = buf.stamp;
+        s.mvp = m;
+        s.cover = cover;
+        s.quality = quality;
     }
 
     // The pixels the mesh covers seen through mvp; nothing when they cannot be bounded.
@@ -1752,8 +1789,11 @@ private:
     int unflushedDraws_ = 0;
     // What a frame draws, kept from frame to frame so that drawing one allocates nothing.
     BlockList<DrawItem> items_;
+    // The lights of the lit meshes drawn, in each one's own coordinates: directions, then
+    // positions.
+    BlockList<std::array<float, 3>> meshLights_;
     SceneLights lights_;
-    // A frame on the path Collect walks: its world transform and the next child to visit.
+    // A frame on the path Walk follows: its world transform and the next child to visit.
     struct Walked {
         const Frame *frame;
         Transform world;
@@ -1763,9 +1803,12 @@ private:
     DrawState drawState_;
     // The picture shown last: what it drew, so that a frame where only meshes moved draws
     // and shows just the part they cover. While a frame is drawn it holds that frame's.
-    std::vector<ShownItem> shown_;
+    BlockList<ShownItem> shown_;
     std::vector<double> description_;
     bool descriptionChanged_ = true;
+    // While a frame is gathered: whether it may still draw just a part, and the part.
+    bool partFound_ = false;
+    QRect part_;
     std::unordered_map<Material *, MaterialSeen> materials_;
     // The boxes found, of meshes as built (a build forgets its mesh's).
     std::unordered_map<const MeshBuffers *, Box> boxes_;

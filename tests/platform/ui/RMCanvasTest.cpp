@@ -583,10 +583,10 @@ TEST_F(GlCanvas, ASceneOfManySmallMeshesKeepsLittlePerMesh)
 
 // What the canvas keeps for each of the many one-triangle meshes of a model of many groups,
 // each in a frame of its own and drawn with a material the model's meshes share: where its
-// vertices lie, how it was last drawn and where it stood, in lists of the canvas's own and no
-// heap block for each. What its look depends on is kept once per material, not per mesh. The
-// lists grow to the scene's size without copying what they hold (a copy is a moment when the
-// list is held twice).
+// vertices lie, how it was last drawn and where it stood (held once, not also as the frame's
+// transform), in lists of the canvas's own and no heap block for each. What its look depends on is
+// kept once per material, not per mesh. The lists grow to the scene's size without copying what
+// they hold (a copy is a moment when the list is held twice).
 TEST_F(GlCanvas, ASmallMeshOfManyCostsTheCanvasFewBytes)
 {
     if (!test::CanCountAllocations())
@@ -607,7 +607,7 @@ TEST_F(GlCanvas, ASmallMeshOfManyCostsTheCanvasFewBytes)
     Draw();
     ASSERT_EQ(canvas->LastFrameStats().trianglesDrawn, kMeshes);
     const std::int64_t perMesh = count.held() / kMeshes;
-    EXPECT_LT(perMesh, 330) << perMesh;
+    EXPECT_LT(perMesh, 250) << perMesh;
     EXPECT_LT(count.blocks(), kMeshes / 20) << "no block of its own for each mesh";
     const std::int64_t givenBack = (count.bytes() - count.held()) / kMeshes;
     EXPECT_LT(givenBack, 32) << "lists copied as they grew";
