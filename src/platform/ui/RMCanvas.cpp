@@ -147,13 +147,37 @@ QMatrix4x4 ToQMatrix(const Transform &t)
                       1);
 }
 
-// A run of a mesh's triangles drawn in one look; it keeps what it is drawn with alive as long
-// as the buffer refers to it.
+// A run of a mesh's triangles drawn in one look: the texture and the material are slots of
+// the mesh's tables, which hold them as long as the mesh is as built (any change to its faces
+// has its buffers built again before they are drawn).
 struct Batch {
-    std::shared_ptr<Texture> texture;
-    std::shared_ptr<Material> material;
-    int first;
-    int count;
+    std::uint32_t texture = 0;
+    std::uint32_t material = 0;
+    int first = 0;
+    int count = 0;
+};
+
+// A mesh's batches, in a row. The usual mesh is drawn in one look: its one batch is held in
+// place, more go to a block of their own.
+class Batches {
+public:
+    // Room for n batches, each empty, in place of those held.
+    Batch *Reset(std::size_t n)
+    {
+        one_ = {};
+        more_ = n > 1 ? std::make_unique<Batch[]>(n) : nullptr;
+        size_ = std::uint32_t(n);
+        return begin();
+    }
+    Batch *begin() { return more_ ? more_.get() : &one_; }
+    const Batch *begin() const { return more_ ? more_.get() : &one_; }
+    const Batch *end() const { return begin() + size_; }
+    std::size_t size() const { return size_; }
+
+private:
+    Batch one_;
+    std::unique_ptr<Batch[]> more_;
+    std::uint32_t size_ = 0;
 };
 
 // A batch's texture and material as the mesh's faces name them: slots of its tables.
@@ -165,15 +189,16 @@ struct BatchKey {
 
 // A mesh's buffer and what it was built from.
 struct MeshBuffers {
+    MeshBuilder *key = nullptr; // the mesh's address; null while the entry is free
     std::weak_ptr<MeshBuilder> mesh;
-    // Tells these buffers from those of a mesh that lived at the same address before.
-    std::uint64_t serial = 0;
+    // Tells these buffers as built from any others: a new one with every build, so neither a
+    // mesh changed since nor a mesh that lives at the address of one gone has the same.
+    std::uint64_t stamp = 0;
     std::uint64_t changeCount = 0;
     VertexBufferPool::Range range;
-    std::vector<Batch> batches;
+    Batches batches;
     int triangleVertices = 0;
-    int lineFirst = 0;
-    int lineVertices = 0;
+    int lineVertices = 0; // after the triangles'
 };
 
 struct TextureEntry {
@@ -182,9 +207,135 @@ struct TextureEntry {
     GLuint id = 0;
 };
 
+// A material's look as the last frame found it. Meshes share a ship's few materials, so the
+// canvas keeps this once per material rather than once per mesh that uses it.
+struct MaterialSeen {
+    std::weak_ptr<Material> material;
+    ColorF emissive, ambient;
+};
+
 struct DrawItem {
-    MeshBuilder *mesh;
-    Transform world;
+    MeshBuffers *buffers;
+    std::uint32_t lightsAt; // its first light in the frame's lights in the meshes' coordinates
+};
+
+// The canvas's entries, one per mesh it holds buffers for. They lie in blocks that never move
+// (a frame's list of what it draws points into them) and are found through an index on the
+// mesh's address held in the table's own array, so that a scene of tens of thousands of
+// small meshes takes no heap block for each.
+class MeshTable {
+public:
+    MeshBuffers *Find(const MeshBuilder *mesh) const
+    {
+        if (index_.empty())
+            return nullptr;
+        for (std::size_t i = Home(mesh);; i = Next(i)) {
+            const std::uint32_t slot = index_[i];
+            if (slot == kEmpty)
+                return nullptr;
+            if (slot != kGone && At(slot - 1).key == mesh)
+                return &At(slot - 1);
+        }
+    }
+
+    // A new entry for a mesh the table does not hold.
+    MeshBuffers &Add(MeshBuilder *mesh)
+    {
+        if ((live_ + gone_ + 1) * 2 > index_.size())
+            Reindex();
+        std::uint32_t at;
+        if (!free_.empty()) {
+            at = free_.back();
+            free_.pop_back();
+        } else {
+            if (used_ % kBlock == 0)
+                blocks_.push_back(std::make_unique<MeshBuffers[]>(kBlock));
+            at = used_++;
+        }
+        MeshBuffers &b = At(at);
+        b.key = mesh;
+        Place(mesh, at);
+        ++live_;
+        return b;
+    }
+
+    // The entry emptied and given back.
+    void Erase(MeshBuffers &b)
+    {
+        for (std::size_t i = Home(b.key);; i = Next(i)) {
+            const std::uint32_t slot = index_[i];
+            if (slot != kEmpty && slot != kGone && &At(slot - 1) == &b) {
+                index_[i] = kGone;
+                free_.push_back(slot - 1);
+                break;
+            }
+        }
+        ++gone_;
+        --live_;
+        b = MeshBuffers{};
+        if (live_ == 0)
+            Clear();
+    }
+
+    // Calls f on every entry held; f may erase the entry it is given.
+    template <class F> void ForEach(F &&f)
+    {
+        for (std::uint32_t i = 0; i < used_; ++i)
+            if (At(i).key)
+                f(At(i));
+    }
+
+    void Clear()
+    {
+        blocks_.clear();
+        index_.clear();
+        free_.clear();
+        used_ = live_ = gone_ = 0;
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = 0, kGone = ~std::uint32_t{0};
+    static constexpr std::uint32_t kBlock = 256;
+
+    MeshBuffers &At(std::uint32_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+    std::size_t Home(const MeshBuilder *mesh) const
+    {
+        return std::size_t(
+            (std::uint64_t(reinterpret_cast<std::uintptr_t>(mesh)) * 0x9E3779B97F4A7C15ull)
+            >> shift_);
+    }
+    std::size_t Next(std::size_t i) const { return (i + 1) & (index_.size() - 1); }
+    void Place(const MeshBuilder *mesh, std::uint32_t at)
+    {
+        std::size_t i = Home(mesh);
+        while (index_[i] != kEmpty && index_[i] != kGone)
+            i = Next(i);
+        if (index_[i] == kGone)
+            --gone_;
+        index_[i] = at + 1;
+    }
+    // A new index, a quarter full at most: it grows once half full.
+    void Reindex()
+    {
+        std::size_t size = 16;
+        int bits = 4;
+        while (size < (std::size_t(live_) + 1) * 4) {
+            size *= 2;
+            ++bits;
+        }
+        index_.assign(size, kEmpty);
+        shift_ = 64 - bits;
+        gone_ = 0;
+        for (std::uint32_t i = 0; i < used_; ++i)
+            if (At(i).key)
+                Place(At(i).key, i);
+    }
+
+    std::vector<std::unique_ptr<MeshBuffers[]>> blocks_;
+    std::vector<std::uint32_t> index_; // entry + 1; kEmpty, or kGone where one was erased
+    std::vector<std::uint32_t> free_;
+    std::uint32_t used_ = 0, live_ = 0, gone_ = 0;
+    int shift_ = 60; // 64 less the index's bits
 };
 
 // Gives a list kept from frame to frame room for n elements and not much more: a scene of
@@ -201,6 +352,38 @@ template <class T> void FitCapacity(std::vector<T> &v, std::size_t n)
                   std::make_move_iterator(v.begin() + std::ptrdiff_t(kept)));
     v.swap(fitted);
 }
+
+// A list kept from frame to frame in blocks of a fixed size: a scene of tens of thousands of
+// meshes fills it without copying what it holds or taking room for twice as many, and it
+// gives back the blocks it no longer needs when told to.
+template <class T> class BlockList {
+public:
+    static constexpr std::size_t kBlock = 256;
+
+    void clear() { size_ = 0; }
+    // Elements added are made anew.
+    void resize(std::size_t n)
+    {
+        while (size_ < n)
+            push_back(T{});
+        size_ = n;
+    }
+    void push_back(const T &v)
+    {
+        if (size_ == blocks_.size() * kBlock)
+            blocks_.push_back(std::make_unique<T[]>(kBlock));
+        (*this)[size_++] = v;
+    }
+    T &operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+    const T &operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+    std::size_t size() const { return size_; }
+    // The blocks beyond those the elements held need given back.
+    void Fit() { blocks_.resize((size_ + kBlock - 1) / kBlock); }
+
+private:
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::size_t size_ = 0;
+};
 
 // A uniform of a program: where it is, found once, and the value it was last given, so that
 // a value it holds already is not sent again.
@@ -426,13 +609,16 @@ private:
             current = context_->makeCurrent(&spare);
         }
         if (current && gl_) {
-            for (auto &[k, b] : meshes_)
+            meshes_.ForEach([&](MeshBuffers &b) {
                 if (!b.range.shared && b.range.vbo)
                     gl_->glDeleteBuffers(1, &b.range.vbo);
+            });
             for (auto &[k, t] : textures_)
                 gl_->glDeleteTextures(1, &t.id);
         }
-        meshes_.clear();
+        meshes_.Clear();
+        boxes_.clear();
+        materials_.clear();
         pool_.Clear(current ? gl_ : nullptr);
         textures_.clear();
         programs_.clear();
@@ -600,11 +786,26 @@ private:
             return {};
         }
 
-        // Gather what to draw and the lights, in scene coordinates.
-        items_.clear();
+        // First the lights, in scene coordinates, and how many vertices the small meshes to
+        // build need: the pool makes the last shared buffer for them no larger than the rest
+        // of them needs. The meshes gone since the last picture give their room first.
+        ReleaseDeadMeshes();
         lights_.clear();
-        Collect(canvas_->GetScene(), Transform{}, items_, lights_);
-        FitCapacity(items_, items_.size());
+        int expected = 0;
+        Walk(canvas_->GetScene(), [&](const Frame &frame, const Transform &world) {
+            for (const auto &mesh : frame.GetVisuals()) {
+                const MeshBuffers *known = meshes_.Find(mesh.get());
+                const std::uint64_t built =
+                    known && !known->mesh.expired() ? known->changeCount : 0;
+                if (built == mesh->GetChangeCount())
+                    continue;
+                const int vertices = VerticesOf(*mesh);
+                if (vertices <= VertexBufferPool::kSharedMeshVertices)
+                    expected =
+                        std::min(expected, std::numeric_limits<int>::max() - vertices) + vertices;
+            }
+            TakeLights(frame, world, lights_);
+        });
         const SceneLights &lights = lights_;
         const int nd = std::min<int>(8, int(lights.dirDir.size()));
         const int np = std::min<int>(8, int(lights.pointPos.size()));
@@ -622,19 +823,54 @@ private:
         const QMatrix4x4 viewProjection = projection * flip * ToQMatrix(view);
 
         SetDrawState();
-
-        // Every mesh's buffer is brought up to date before anything is drawn: building one
-        // binds buffers and may delete and make them, which the state kept below must not miss.
-        // The meshes gone since the last picture give their room to the new ones first.
-        buffers_.clear();
-        FitCapacity(buffers_, items_.size());
-        ReleaseDeadMeshes();
-        for (const DrawItem &item : items_)
-            buffers_.push_back(&BuffersFor(*item.mesh));
-        stats.buffersMade += pool_.TakeStorageMade();
-
         Describe(pixels, b, viewProjection, lights);
-        const std::optional<QRect> part = Remember(viewProjection, pixels, partAllowed && !owed);
+
+        // Then what to draw. Every mesh's buffer is brought up to date as it is found, before
+        // anything is drawn: building one binds buffers and may delete and make them, which
+        // the state kept below must not miss. Each mesh is kept as it is drawn (where it
+        // stands, its lights in its own coordinates: the shaders then need no normal transform
+        // per vertex) and compared with the mesh drawn in its place last (see Remember), so
+        // that where it stands is held once.
+        pool_.Expect(expected);
+        items_.clear();
+        meshLights_.clear();
+        const std::size_t shownBefore = shown_.size();
+        partFound_ = partAllowed && !owed && shownValid_ && !descriptionChanged_;
+        part_ = QRect();
+        std::size_t count = 0;
+        Walk(canvas_->GetScene(), [&](const Frame &frame, const Transform &world) {
+            for (const auto &mesh : frame.GetVisuals()) {
+                MeshBuffers &buf = EntryFor(*mesh);
+                if (buf.changeCount != mesh->GetChangeCount())
+                    Build(*mesh, buf);
+                const int quality = mesh->GetQuality();
+                items_.push_back({&buf, std::uint32_t(meshLights_.size())});
+                if ((quality & 8) && nd + np > 0) {
+                    const Transform toMesh = world.Inverse();
+                    for (int i = 0; i < nd; ++i) {
+                        const Vec3d d = toMesh.r * lights.dirDir[std::size_t(i)];
+                        meshLights_.push_back({float(d.x), float(d.y), float(d.z)});
+                    }
+                    for (int i = 0; i < np; ++i) {
+                        const Vec3d q = toMesh.Apply(lights.pointPos[std::size_t(i)]);
+                        meshLights_.push_back({float(q.x), float(q.y), float(q.z)});
+                    }
+                }
+                Remember(count++, buf, quality, viewProjection * ToQMatrix(world), pixels);
+                if (LooksChanged(buf))
+                    partFound_ = false;
+            }
+        });
+        pool_.Expect(0);
+        stats.buffersMade += pool_.TakeStorageMade();
+        items_.Fit();
+        meshLights_.Fit();
+        if (count != shownBefore)
+            partFound_ = false;
+        shown_.resize(count);
+        shown_.Fit();
+        shownValid_ = true;
+        const std::optional<QRect> part = partFound_ ? std::optional<QRect>(part_) : std::nullopt;
         if (part && part->isEmpty()) {
             stats = last; // the picture shown is still the last one drawn
             return part;
@@ -660,34 +896,35 @@ private:
         unflushedDraws_ = 0;
         for (std::size_t at = 0; at < items_.size(); ++at) {
             const DrawItem &item = items_[at];
-            const MeshBuffers &buf = *buffers_[at];
+            const MeshBuffers &buf = *item.buffers;
             if (buf.triangleVertices == 0 && buf.lineVertices == 0)
                 continue;
             // A mesh wholly outside the part drawn leaves its pixels as they are.
             const Cover &cover = shown_[at].cover;
-            if (part && cover.known && cover.rect && !cover.rect->intersects(*part))
+            if (part && cover.Bounded() && !cover.Rect().intersects(*part))
                 continue;
-            const QMatrix4x4 &mvp = shown_[at].mvp;
-            // The lights in the mesh's own coordinates: the shaders then need no normal
-            // transform per vertex.
-            const Transform toMesh = item.world.Inverse();
-            for (int i = 0; i < nd; ++i) {
-                const Vec3d d = toMesh.r * lights.dirDir[std::size_t(i)];
-                PutVector(dirDir, i, QVector3D(float(d.x), float(d.y), float(d.z)));
-            }
-            for (int i = 0; i < np; ++i) {
-                const Vec3d q = toMesh.Apply(lights.pointPos[std::size_t(i)]);
-                PutVector(pointPos, i, QVector3D(float(q.x), float(q.y), float(q.z)));
-            }
-            const int quality = item.mesh->GetQuality();
+            const float *mvp = shown_[at].mvp.data();
+            const int quality = buf.key->GetQuality();
             const int fill = quality & 0xC0;
             const bool lit = (quality & 8) != 0;
+            if (lit && nd + np > 0) {
+                // The lights in the mesh's own coordinates.
+                for (int i = 0; i < nd; ++i)
+                    std::copy_n(meshLights_[item.lightsAt + std::size_t(i)].data(), 3,
+                                dirDir + 3 * i);
+                for (int i = 0; i < np; ++i)
+                    std::copy_n(meshLights_[item.lightsAt + std::size_t(nd + i)].data(), 3,
+                                pointPos + 3 * i);
+            }
             const GLenum mode = fill == 0 ? GL_POINT : (fill == 64 ? GL_LINE : GL_FILL);
+            const MeshFaces &faces = buf.key->GetFaceArrays();
             for (const Batch &batch : buf.batches) {
+                const std::shared_ptr<Texture> &texture = faces.textures[batch.texture];
+                const std::shared_ptr<Material> &material = faces.materials[batch.material];
                 GLuint tex = 0;
-                if (batch.texture) {
+                if (texture) {
                     const int uploaded = stats.texturesUploaded;
-                    tex = TextureId(*batch.texture);
+                    tex = TextureId(*texture);
                     if (stats.texturesUploaded != uploaded)
                         drawState_.textureKnown = false; // the upload bound it
                 }
@@ -705,9 +942,8 @@ private:
                         gl_->glUniform1i(p->uTex.location, 0);
                 }
                 if (lit) {
-                    const ColorF e = batch.material ? batch.material->GetEmissive() : ColorF{};
-                    const ColorF a =
-                        batch.material ? batch.material->GetAmbient() : ColorF{1, 1, 1};
+                    const ColorF e = material ? material->GetEmissive() : ColorF{};
+                    const ColorF a = material ? material->GetAmbient() : ColorF{1, 1, 1};
                     SetVectors(p->uEmissive, QVector3D(e.r, e.g, e.b));
                     // The scene's ambient light reaches a face as its material lets it.
                     SetVectors(p->uAmbient,
@@ -738,7 +974,7 @@ private:
                 SetMatrix(p->uMvp, mvp);
                 SetPolygonMode(GL_FILL);
                 PointAttributes(*p, buf.range.vbo, false);
-                DrawInParts(GL_LINES, 2, buf.lineFirst, buf.lineVertices);
+                DrawInParts(GL_LINES, 2, buf.range.first + buf.triangleVertices, buf.lineVertices);
             }
         }
         EndDrawing();
@@ -784,44 +1020,20 @@ private:
             canvas_->GlFailed(why);
     }
 
-    // Depth first in child order, with a stack of our own: a chain of thousands of frames
-    // must not exhaust the call stack.
-    void Collect(const FramePtr &scene, const Transform &sceneParent, std::vector<DrawItem> &items,
-                 SceneLights &lights)
+    // Calls visit on every frame of the scene with its world transform, depth first in child
+    // order (each frame before its children), with a stack of our own: a chain of thousands
+    // of frames must not exhaust the call stack, and the path walked holds one entry per
+    // depth, not one per frame waiting (a frame of many children).
+    template <class Visit> void Walk(const FramePtr &scene, Visit &&visit)
     {
-        // Depth first, each frame before its children in their order; the path walked holds
-        // one entry per depth, not one per frame waiting (a frame of many children).
         std::vector<Walked> &path = path_;
         path.clear();
-        const auto visit = [&](const Frame *frame, const Transform &parentWorld) {
+        const auto enter = [&](const Frame *frame, const Transform &parentWorld) {
             const Transform world = parentWorld * frame->GetLocal();
-            for (const auto &mesh : frame->GetVisuals())
-                items.push_back({mesh.get(), world});
-            for (const auto &light : frame->GetLights()) {
-                const ColorF c = light->GetColor();
-                const QVector3D colour(c.r, c.g, c.b);
-                switch (light->GetType()) {
-                case LightType::Ambient:
-                    lights.ambient.r += c.r;
-                    lights.ambient.g += c.g;
-                    lights.ambient.b += c.b;
-                    break;
-                case LightType::Point:
-                case LightType::Spot:
-                    lights.pointPos.push_back(world.t);
-                    lights.pointColor.push_back(colour);
-                    break;
-                case LightType::Directional:
-                case LightType::ParallelPoint: {
-                    lights.dirDir.push_back(world.r * Vec3d{0, 0, 1});
-                    lights.dirColor.push_back(colour);
-                    break;
-                }
-                }
-            }
+            visit(*frame, world);
             path.push_back({frame, world, 0});
         };
-        visit(scene.get(), sceneParent);
+        enter(scene.get(), Transform{});
         while (!path.empty()) {
             Walked &at = path.back();
             const auto &children = at.frame->GetChildren();
@@ -830,30 +1042,58 @@ private:
                 continue;
             }
             const Frame *child = children[at.next++].get();
-            const Transform world = at.world; // visit may move the path
-            visit(child, world);
+            const Transform world = at.world; // entering moves the path
+            enter(child, world);
         }
     }
 
-    MeshBuffers &BuffersFor(MeshBuilder &mesh)
+    static void TakeLights(const Frame &frame, const Transform &world, SceneLights &lights)
     {
-        auto it = meshes_.find(&mesh);
-        if (it != meshes_.end() && it->second.mesh.expired()) {
+        for (const auto &light : frame.GetLights()) {
+            const ColorF c = light->GetColor();
+            const QVector3D colour(c.r, c.g, c.b);
+            switch (light->GetType()) {
+            case LightType::Ambient:
+                lights.ambient.r += c.r;
+                lights.ambient.g += c.g;
+                lights.ambient.b += c.b;
+                break;
+            case LightType::Point:
+            case LightType::Spot:
+                lights.pointPos.push_back(world.t);
+                lights.pointColor.push_back(colour);
+                break;
+            case LightType::Directional:
+            case LightType::ParallelPoint: {
+                lights.dirDir.push_back(world.r * Vec3d{0, 0, 1});
+                lights.dirColor.push_back(colour);
+                break;
+            }
+            }
+        }
+    }
+
+    // The mesh's entry, its buffers not brought up to date.
+    MeshBuffers &EntryFor(MeshBuilder &mesh)
+    {
+        MeshBuffers *found = meshes_.Find(&mesh);
+        if (found && found->mesh.expired()) {
             // A new mesh at the address of a dead one.
-            pool_.Release(*gl_, it->second.range);
-            meshes_.erase(it);
-            it = meshes_.end();
+            Forget(*found);
+            found = nullptr;
         }
-        if (it == meshes_.end()) {
-            MeshBuffers b;
-            b.mesh = mesh.weak_from_this();
-            b.serial = ++meshesMade_;
-            it = meshes_.emplace(&mesh, std::move(b)).first;
+        if (!found) {
+            found = &meshes_.Add(&mesh);
+            found->mesh = mesh.weak_from_this();
+            found->stamp = ++stampsGiven_;
         }
-        MeshBuffers &b = it->second;
-        if (b.changeCount != mesh.GetChangeCount())
-            Build(mesh, b);
-        return b;
+        return *found;
+    }
+
+    static int VerticesOf(const MeshBuilder &mesh)
+    {
+        const MeshGeometry &g = mesh.GetGeometry();
+        return int(g.triangles.size() * 3 + g.lines.size() * 2);
     }
 
     // The mesh's vertices, grouped by texture and material (face order within a group), written
@@ -900,16 +1140,15 @@ private:
             keyOf[i] = idx;
             ++perKey[std::size_t(idx)];
         }
-        b.batches.clear();
         const int vertices = int(g.triangles.size() * 3 + g.lines.size() * 2);
         pool_.Place(*gl_, b.range, vertices);
         std::vector<int> &cursor = buildCursor_;
         cursor.resize(keys.size());
-        b.batches.reserve(keys.size());
+        Batch *batches = b.batches.Reset(keys.size());
         int first = 0;
         for (std::size_t j = 0; j < keys.size(); ++j) {
-            b.batches.push_back({faces.textures[keys[j].texture], faces.materials[keys[j].material],
-                                 b.range.first + first * 3, perKey[j] * 3});
+            batches[j] = {keys[j].texture, keys[j].material, b.range.first + first * 3,
+                          perKey[j] * 3};
             cursor[j] = first;
             first += perKey[j];
         }
@@ -973,7 +1212,6 @@ private:
             out[2].edge = t.corner(2) == n - 1;
         }
         b.triangleVertices = int(g.triangles.size() * 3);
-        b.lineFirst = b.range.first + b.triangleVertices;
         b.lineVertices = int(g.lines.size() * 2);
         for (std::size_t i = 0; i < g.lines.size(); ++i) {
             const auto &l = g.lines[i];
@@ -1005,6 +1243,9 @@ private:
             gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
         }
         b.changeCount = mesh.GetChangeCount();
+        b.stamp = ++stampsGiven_;
+        if (!boxes_.empty())
+            boxes_.erase(&b);
         ++stats.meshesUploaded;
         stats.bytesUploaded += qint64(bytes);
     }
@@ -1048,22 +1289,40 @@ private:
         return e.id;
     }
 
-    // The pixels a mesh covers where it stands, once found: nothing when they cannot be
-    // bounded (part of it behind the eye).
+    // The pixels a mesh covers where it stands, once found (x is then 0 or more): the
+    // rectangle, or that they cannot be bounded (part of it behind the eye).
     struct Cover {
-        bool known = false;
-        std::optional<QRect> rect;
+        static constexpr std::int32_t kUnknown = -1, kUnbounded = -2;
+        std::int32_t x = kUnknown, y = 0, width = 0, height = 0;
+
+        static Cover Of(const std::optional<QRect> &r)
+        {
+            if (!r)
+                return {kUnbounded};
+            return {r->x(), r->y(), r->width(), r->height()};
+        }
+        bool Known() const { return x != kUnknown; }
+        bool Bounded() const { return x >= 0; }
+        QRect Rect() const { return QRect(x, y, width, height); }
     };
-    // A mesh drawn: its buffers (by serial) as they were then, and where it stood.
+    // A mesh drawn: its buffers as built then, where it stood and how it was drawn.
     struct ShownItem {
-        std::uint64_t serial = 0;
-        std::uint64_t changeCount = 0;
-        QMatrix4x4 mvp;
-        Cover cover; // at mvp
-        // The box around a large mesh in its own coordinates, found when it first moves.
-        bool boxKnown = false;
+        std::uint64_t stamp = 0;
+        std::array<float, 16> mvp{}; // column by column, as OpenGL takes it
+        Cover cover;                 // at mvp
+        int quality = 0;
+    };
+    // The box around a large mesh in its own coordinates, found when it first moves.
+    struct Box {
         Vec3 low, high;
     };
+
+    static QMatrix4x4 MatrixOf(const std::array<float, 16> &m)
+    {
+        QMatrix4x4 q(Qt::Uninitialized);
+        std::copy(m.begin(), m.end(), q.data());
+        return q;
+    }
 
     // The GL state the draw loop leaves between draws, so that each draw changes only what
     // differs from the one before.
@@ -1112,10 +1371,10 @@ private:
         ++stats.programBinds;
     }
 
-    void SetMatrix(Uniform &u, const QMatrix4x4 &m)
+    void SetMatrix(Uniform &u, const float *m)
     {
-        if (u.Changes(m.constData(), 16))
-            gl_->glUniformMatrix4fv(u.location, 1, GL_FALSE, m.constData());
+        if (u.Changes(m, 16))
+            gl_->glUniformMatrix4fv(u.location, 1, GL_FALSE, m);
     }
 
     void SetVectors(Uniform &u, const float *v, int count)
@@ -1218,16 +1477,15 @@ private:
         drawState_ = {};
     }
 
-    // Everything the picture depends on but where the meshes stand: the size, the background,
-    // the camera, the lights, and each mesh's look as drawn. It is written over the last
-    // frame's, noting whether it differs, so one frame's is kept and no more.
+    // Everything the picture depends on but the meshes, where they stand and how each is drawn
+    // (which the walk over them compares mesh by mesh): the size, the background, the camera
+    // and the lights. It is written over the last frame's, noting whether it differs, so one
+    // frame's is kept and no more.
     void Describe(const QSize &pixels, const ColorF &background, const QMatrix4x4 &viewProjection,
                   const SceneLights &lights)
     {
         std::vector<double> &d = description_;
-        std::size_t values = 26 + 6 * (lights.dirDir.size() + lights.pointPos.size());
-        for (const MeshBuffers *buf : buffers_)
-            values += 2 + 7 * buf->batches.size();
+        const std::size_t values = 26 + 6 * (lights.dirDir.size() + lights.pointPos.size());
         FitCapacity(d, values);
         std::size_t at = 0;
         descriptionChanged_ = false;
@@ -1257,80 +1515,100 @@ private:
         for (std::size_t i = 0; i < lights.pointPos.size(); ++i)
             put({lights.pointPos[i].x, lights.pointPos[i].y, lights.pointPos[i].z,
                  lights.pointColor[i].x(), lights.pointColor[i].y(), lights.pointColor[i].z()});
-        for (std::size_t item = 0; item < items_.size(); ++item) {
-            const MeshBuffers &buf = *buffers_[item];
-            put({double(items_[item].mesh->GetQuality()), double(buf.batches.size())});
-            for (const Batch &batch : buf.batches) {
-                const ColorF e = batch.material ? batch.material->GetEmissive() : ColorF{-1, 0, 0};
-                const ColorF a = batch.material ? batch.material->GetAmbient() : ColorF{-1, 0, 0};
-                put({e.r, e.g, e.b, a.r, a.g, a.b,
-                     batch.texture ? double(batch.texture->GetChangeCount()) : -1.0});
-            }
-        }
         if (at != d.size()) {
             d.resize(at);
             descriptionChanged_ = true;
         }
     }
 
-    // What this frame draws, remembered for the next to compare with once it is shown: each
-    // mesh's buffers, where it stands and the pixels it covers. When asked for (findPart) it
-    // also gives the part of the picture shown last that this frame changes: where the meshes
-    // that moved stood and where they stand now; nothing when more than that changed, or when
-    // the part is most of the picture anyway.
-    std::optional<QRect> Remember(const QMatrix4x4 &viewProjection, const QSize &pixels,
-                                  bool findPart)
+    // Whether the materials or the textures the mesh is drawn with look other than the last
+    // frame found them. A mesh's batches change only with its buffers; what may change
+    // without them, the looks of the materials and the images of the textures they name, is
+    // compared once per material (with its look as the last frame found it) and once per
+    // texture (with the image last uploaded).
+    bool LooksChanged(const MeshBuffers &buf)
     {
-        bool partFound =
-            findPart && shownValid_ && shown_.size() == items_.size() && !descriptionChanged_;
-        const auto mostOfThePicture = [&](const QRect &r) {
-            return qint64(r.width()) * r.height() * 4
-                   > qint64(pixels.width()) * pixels.height() * 3;
-        };
-        FitCapacity(shown_, items_.size());
-        shown_.resize(items_.size());
-        QRect part;
-        for (std::size_t at = 0; at < items_.size(); ++at) {
-            const MeshBuilder &mesh = *items_[at].mesh;
-            const MeshBuffers &buf = *buffers_[at];
-            ShownItem &s = shown_[at];
-            const QMatrix4x4 mvp = viewProjection * ToQMatrix(items_[at].world);
-            if (s.serial != buf.serial || s.changeCount != buf.changeCount) {
-                s.boxKnown = false;
-                partFound = false;
+        bool changed = false;
+        const MeshFaces &faces = buf.key->GetFaceArrays();
+        for (const Batch &batch : buf.batches) {
+            const std::shared_ptr<Texture> &texture = faces.textures[batch.texture];
+            const std::shared_ptr<Material> &material = faces.materials[batch.material];
+            if (material && LookChanged(material))
+                changed = true;
+            if (texture) {
+                const auto it = textures_.find(texture.get());
+                if (it == textures_.end() || it->second.changeCount != texture->GetChangeCount())
+                    changed = true;
             }
-            Cover cover;
-            if (partFound && buf.triangleVertices == 0 && buf.lineVertices == 0) {
-                cover = {true, QRect()};
-            } else if (partFound) {
-                if (!s.cover.known)
-                    s.cover = {true, Covered(mesh, s, s.mvp, pixels)};
-                if (s.mvp == mvp) {
-                    cover = s.cover;
+        }
+        return changed;
+    }
+
+    // Whether the material looks other than the last frame found it (or is new to the canvas);
+    // what it looks like now is kept for the next.
+    bool LookChanged(const std::shared_ptr<Material> &material)
+    {
+        auto [it, added] = materials_.try_emplace(material.get());
+        MaterialSeen &seen = it->second;
+        const ColorF e = material->GetEmissive(), a = material->GetAmbient();
+        const auto same = [](const ColorF &x, const ColorF &y) {
+            return x.r == y.r && x.g == y.g && x.b == y.b;
+        };
+        if (!added && !seen.material.expired() && same(seen.emissive, e) && same(seen.ambient, a))
+            return false;
+        seen = {material, e, a};
+        return true;
+    }
+
+    // The mesh drawn at (the at-th of the frame), remembered for the next frame to compare with
+    // once it is shown: its buffers, how it is drawn, where it stands and the pixels it covers.
+    // While a part of the picture is still sought (partFound_), it adds to part_ where the
+    // mesh stood in the picture shown last and where it stands now if it moved; the part is
+    // given up when more than that changed (another mesh, or one built again or drawn another
+    // way, in its place), or when it is most of the picture anyway.
+    void Remember(std::size_t at, const MeshBuffers &buf, int quality, const QMatrix4x4 &mvp,
+                  const QSize &pixels)
+    {
+        if (at == shown_.size()) {
+            shown_.push_back(ShownItem{});
+            partFound_ = false;
+        }
+        const MeshBuilder &mesh = *buf.key;
+        ShownItem &s = shown_[at];
+        std::array<float, 16> m;
+        std::copy(mvp.constData(), mvp.constData() + 16, m.begin());
+        if (s.stamp != buf.stamp || s.quality != quality)
+            partFound_ = false;
+        Cover cover;
+        if (partFound_ && buf.triangleVertices == 0 && buf.lineVertices == 0) {
+            cover = Cover::Of(QRect());
+        } else if (partFound_) {
+            if (!s.cover.Known())
+                s.cover = Cover::Of(Covered(mesh, buf, MatrixOf(s.mvp), pixels));
+            if (s.mvp == m) {
+                cover = s.cover;
+            } else {
+                cover = Cover::Of(Covered(mesh, buf, mvp, pixels));
+                if (!s.cover.Bounded() || !cover.Bounded()) {
+                    partFound_ = false;
                 } else {
-                    cover = {true, Covered(mesh, s, mvp, pixels)};
-                    if (!s.cover.rect || !cover.rect) {
-                        partFound = false;
-                    } else {
-                        part |= *s.cover.rect | *cover.rect;
-                        // A big ship on the move need not have every mesh bounded to be drawn
-                        // whole.
-                        partFound = !mostOfThePicture(part);
-                    }
+                    part_ |= s.cover.Rect() | cover.Rect();
+                    // A big ship on the move need not have every mesh bounded to be drawn
+                    // whole.
+                    partFound_ = qint64(part_.width()) * part_.height() * 4
+                                 <= qint64(pixels.width()) * pixels.height() * 3;
                 }
             }
-            s.serial = buf.serial;
-            s.changeCount = buf.changeCount;
-            s.mvp = mvp;
-            s.cover = cover;
         }
-        shownValid_ = true;
-        return partFound ? std::optional<QRect>(part) : std::nullopt;
+        s.stamp = buf.stamp;
+        s.mvp = m;
+        s.cover = cover;
+        s.quality = quality;
     }
 
     // The pixels the mesh covers seen through mvp; nothing when they cannot be bounded.
-    std::optional<QRect> Covered(const MeshBuilder &mesh, ShownItem &s, const QMatrix4x4 &mvp,
-                                 const QSize &pixels)
+    std::optional<QRect> Covered(const MeshBuilder &mesh, const MeshBuffers &buf,
+                                 const QMatrix4x4 &mvp, const QSize &pixels)
     {
         // A small mesh's own corners bound it closest; a large one's box costs less.
         const MeshGeometry &g = mesh.GetGeometry();
@@ -1346,13 +1624,13 @@ private:
             }
             return box.Covered();
         }
-        if (!s.boxKnown) {
-            BoxOf(g, faces, s.low, s.high);
-            s.boxKnown = true;
-        }
+        auto [it, added] = boxes_.try_emplace(&buf);
+        const Box &b = it->second;
+        if (added)
+            BoxOf(g, faces, it->second.low, it->second.high);
         for (int k = 0; k < 8; ++k)
-            box.Take({k & 1 ? s.high.x : s.low.x, k & 2 ? s.high.y : s.low.y,
-                      k & 4 ? s.high.z : s.low.z});
+            box.Take({k & 1 ? b.high.x : b.low.x, k & 2 ? b.high.y : b.low.y,
+                      k & 4 ? b.high.z : b.low.z});
         return box.Covered();
     }
 
@@ -1459,14 +1737,18 @@ private:
     // The vertices of meshes that no longer exist given back to the pool.
     void ReleaseDeadMeshes()
     {
-        for (auto it = meshes_.begin(); it != meshes_.end();) {
-            if (it->second.mesh.expired()) {
-                pool_.Release(*gl_, it->second.range);
-                it = meshes_.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        meshes_.ForEach([&](MeshBuffers &b) {
+            if (b.mesh.expired())
+                Forget(b);
+        });
+    }
+
+    // A mesh's entry given up: its vertices go back to the pool.
+    void Forget(MeshBuffers &b)
+    {
+        pool_.Release(*gl_, b.range);
+        boxes_.erase(&b);
+        meshes_.Erase(b);
     }
 
     // Buffers of meshes and textures that no longer exist.
@@ -1474,8 +1756,8 @@ private:
     {
         ReleaseDeadMeshes();
         pool_.Trim(*gl_);
-        for (const auto &[mesh, b] : meshes_)
-            stats.buffersHeld += b.range.vbo && !b.range.shared;
+        meshes_.ForEach(
+            [&](const MeshBuffers &b) { stats.buffersHeld += b.range.vbo && !b.range.shared; });
         stats.buffersHeld += pool_.SharedBuffers();
         for (auto it = textures_.begin(); it != textures_.end();) {
             if (it->second.texture.expired()) {
@@ -1485,6 +1767,7 @@ private:
                 ++it;
             }
         }
+        std::erase_if(materials_, [](const auto &m) { return m.second.material.expired(); });
     }
 
     RMCanvas *canvas_;
@@ -1493,7 +1776,7 @@ private:
     std::unique_ptr<QOpenGLContext> context_;
     QOpenGLFunctions_2_1 *gl_ = nullptr;
     std::unordered_map<int, Program> programs_;
-    std::unordered_map<MeshBuilder *, MeshBuffers> meshes_;
+    MeshTable meshes_;
     VertexBufferPool pool_{sizeof(GpuVertex)};
     std::unordered_map<Texture *, TextureEntry> textures_;
     // What building a mesh's buffer works in, kept from mesh to mesh so that a scene of many
@@ -1505,10 +1788,12 @@ private:
     int unflushed_ = 0;
     int unflushedDraws_ = 0;
     // What a frame draws, kept from frame to frame so that drawing one allocates nothing.
-    std::vector<DrawItem> items_;
-    std::vector<MeshBuffers *> buffers_;
+    BlockList<DrawItem> items_;
+    // The lights of the lit meshes drawn, in each one's own coordinates: directions, then
+    // positions.
+    BlockList<std::array<float, 3>> meshLights_;
     SceneLights lights_;
-    // A frame on the path Collect walks: its world transform and the next child to visit.
+    // A frame on the path Walk follows: its world transform and the next child to visit.
     struct Walked {
         const Frame *frame;
         Transform world;
@@ -1518,10 +1803,16 @@ private:
     DrawState drawState_;
     // The picture shown last: what it drew, so that a frame where only meshes moved draws
     // and shows just the part they cover. While a frame is drawn it holds that frame's.
-    std::vector<ShownItem> shown_;
+    BlockList<ShownItem> shown_;
     std::vector<double> description_;
     bool descriptionChanged_ = true;
-    std::uint64_t meshesMade_ = 0;
+    // While a frame is gathered: whether it may still draw just a part, and the part.
+    bool partFound_ = false;
+    QRect part_;
+    std::unordered_map<Material *, MaterialSeen> materials_;
+    // The boxes found, of meshes as built (a build forgets its mesh's).
+    std::unordered_map<const MeshBuffers *, Box> boxes_;
+    std::uint64_t stampsGiven_ = 0;
     bool shownValid_ = false;
     bool partChecked_ = false;
     using CopySubBuffer = void (*)(Display *, WId, int, int, int, int);

@@ -7,6 +7,7 @@ namespace hf {
 
 struct VertexBufferPool::SharedBuffer {
     GLuint vbo = 0;
+    int size = 0;            // vertices
     int used = 0;            // vertices given out
     std::map<int, int> free; // the ranges not given out: first vertex, count
 };
@@ -20,8 +21,7 @@ VertexBufferPool::~VertexBufferPool() = default;
 void VertexBufferPool::Place(QOpenGLFunctions_2_1 &gl, Range &r, int vertices)
 {
     const bool small = vertices <= kSharedMeshVertices;
-    if (vertices > 0 && r.vbo && (r.shared != nullptr) == small
-        && (!small || vertices <= r.allotted)) {
+    if (vertices > 0 && r.vbo && r.shared == small && (!small || vertices <= r.allotted)) {
         if (!small)
             r.allotted = vertices;
         return;
@@ -59,17 +59,23 @@ void VertexBufferPool::Allot(QOpenGLFunctions_2_1 &gl, Range &r, int vertices)
                 shared->free.insert(std::move(node));
             }
             shared->used += vertices;
-            r = {shared->vbo, shared.get(), first, vertices};
+            r = {shared->vbo, true, first, vertices};
+            expected_ = std::max(0, expected_ - vertices);
             return;
         }
     auto shared = std::make_unique<SharedBuffer>();
+    // A multiple of six, as the full size is.
+    shared->size = expected_ > 0
+                       ? std::clamp((std::min(expected_, kSharedBufferVertices) + 5) / 6 * 6,
+                                    kSharedBufferVertices / 4, kSharedBufferVertices)
+                       : kSharedBufferVertices;
     gl.glGenBuffers(1, &shared->vbo);
     gl.glBindBuffer(GL_ARRAY_BUFFER, shared->vbo);
-    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kSharedBufferVertices) * GLsizeiptr(vertexBytes_),
-                    nullptr, GL_STATIC_DRAW);
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(shared->size) * GLsizeiptr(vertexBytes_), nullptr,
+                    GL_STATIC_DRAW);
     ++storageMade_;
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    shared->free.emplace(0, kSharedBufferVertices);
+    shared->free.emplace(0, shared->size);
     shared_.push_back(std::move(shared));
     Allot(gl, r, vertices);
 }
@@ -77,7 +83,9 @@ void VertexBufferPool::Allot(QOpenGLFunctions_2_1 &gl, Range &r, int vertices)
 void VertexBufferPool::Release(QOpenGLFunctions_2_1 &gl, Range &r)
 {
     if (r.shared) {
-        SharedBuffer &s = *r.shared;
+        const auto held = std::find_if(shared_.begin(), shared_.end(),
+                                       [&](const auto &s) { return s->vbo == r.vbo; });
+        SharedBuffer &s = **held;
         int first = r.first, count = r.allotted;
         auto next = s.free.lower_bound(first);
         if (next != s.free.end() && next->first == first + count) {

@@ -17,15 +17,20 @@ namespace hf {
 
 class VertexBufferPool {
 public:
-    static constexpr int kSharedBufferVertices = 1 << 15;
+    // A multiple of six: meshes of one triangle or one square, the smallest and the most
+    // numerous, fill a shared buffer to its end, so a scene of tens of thousands of them takes
+    // no buffer more than their vertices need. Small enough that the last buffer's unused
+    // room, which the renderer clears all the same, stays a small part of a big scene's.
+    static constexpr int kSharedBufferVertices = 6 << 12;
     static constexpr int kSharedMeshVertices = 1 << 12;
 
     struct SharedBuffer;
     // Where a mesh's vertices lie: vertices first .. first + allotted - 1 of vbo, a range of a
-    // shared buffer, or (shared null) a buffer of its own from 0.
+    // shared buffer, or (not shared) a buffer of its own from 0. Every mesh holds one, so it
+    // names its shared buffer by the buffer object.
     struct Range {
         GLuint vbo = 0;
-        SharedBuffer *shared = nullptr;
+        bool shared = false;
         int first = 0;
         int allotted = 0;
     };
@@ -45,6 +50,10 @@ public:
     void Release(QOpenGLFunctions_2_1 &gl, Range &r);
     // The shared buffers nothing uses deleted.
     void Trim(QOpenGLFunctions_2_1 &gl);
+    // The vertices the small meshes placed next need at most (0: not known): a shared buffer
+    // made for them holds no more than they need, and no less than a quarter of the full
+    // size (which leaves a mesh that grows later room beside them).
+    void Expect(int vertices) { expected_ = vertices; }
     // Buffer objects given storage since the last call (shared and own).
     int TakeStorageMade() { return std::exchange(storageMade_, 0); }
     // Every shared buffer deleted through gl (null when the context is not current) and
@@ -59,6 +68,7 @@ private:
     int vertexBytes_;
     std::vector<std::unique_ptr<SharedBuffer>> shared_;
     int storageMade_ = 0;
+    int expected_ = 0;
 };
 
 } // namespace hf

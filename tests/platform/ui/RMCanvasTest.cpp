@@ -1,5 +1,6 @@
 #include "platform/ui/RMCanvas.h"
 #include "platform/rm/Direct3DRM.h"
+#include "platform/ui/VertexBufferPool.h"
 #include "preview/Math3D.h"
 #include "support/AllocationCount.h"
 #include "support/PeakMemory.h"
@@ -14,6 +15,7 @@
 #include <QWindow>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -509,6 +511,36 @@ TEST_F(GlCanvas, SmallMeshesShareBufferObjects)
     EXPECT_EQ(canvas->LastFrameStats().buffersHeld, 0);
 }
 
+// Meshes of one triangle or one square, the many small meshes of a model of many groups, fill
+// the shared buffers to their ends: as many as two buffers hold take two buffers, not a third
+// for the last few.
+TEST_F(GlCanvas, SmallMeshesFillTheSharedBuffersToTheirEnds)
+{
+    constexpr int kBuffers = 2;
+    for (const int corners : {3, 4}) {
+        SCOPED_TRACE(corners);
+        const int perMesh = corners == 3 ? 3 : 6; // vertices drawn
+        const int count = kBuffers * VertexBufferPool::kSharedBufferVertices / perMesh;
+        FramePtr frame = rm->CreateFrame(world);
+        for (int i = 0; i < count; ++i) {
+            auto mesh = rm->CreateMeshBuilder();
+            if (corners == 3)
+                mesh->AddFaces({{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}}, {}, {3, 0, 1, 2});
+            else
+                Square(*mesh, 0, 0, 0.5f, 0);
+            mesh->SetQuality(kQualitySolid);
+            frame->AddVisual(mesh);
+        }
+        Draw();
+        EXPECT_EQ(canvas->LastFrameStats().trianglesDrawn, count * perMesh / 3);
+        EXPECT_EQ(canvas->LastFrameStats().buffersHeld, kBuffers);
+        world->DeleteChild(frame);
+        frame.reset();
+        Draw();
+        ASSERT_EQ(canvas->LastFrameStats().buffersHeld, 0);
+    }
+}
+
 // A frame of many small meshes takes little memory beyond theirs: the renderer keeps memory
 // for every draw that changes its state until the frame is drawn, so a draw changes only what
 // the mesh needs.
@@ -547,6 +579,38 @@ TEST_F(GlCanvas, ASceneOfManySmallMeshesKeepsLittlePerMesh)
     const std::int64_t perMesh = count.held() / kMeshes;
     EXPECT_EQ(canvas->LastFrameStats().trianglesDrawn, kMeshes);
     EXPECT_LT(perMesh, 600) << perMesh;
+}
+
+// What the canvas keeps for each of the many one-triangle meshes of a model of many groups,
+// each in a frame of its own and drawn with a material the model's meshes share: where its
+// vertices lie, how it was last drawn and where it stood (held once, not also as the frame's
+// transform), in lists of the canvas's own and no heap block for each. What its look depends on is
+// kept once per material, not per mesh. The lists grow to the scene's size without copying what
+// they hold (a copy is a moment when the list is held twice).
+TEST_F(GlCanvas, ASmallMeshOfManyCostsTheCanvasFewBytes)
+{
+    if (!test::CanCountAllocations())
+        GTEST_SKIP() << "the sanitizer counts the blocks itself";
+    constexpr int kMeshes = 20000;
+    const auto meshes = SmallTriangles(kMeshes);
+    auto material = rm->CreateMaterial(0);
+    for (int i = 0; i < kMeshes; ++i) {
+        meshes[std::size_t(i)]->GetFace(0)->SetMaterial(material);
+        meshes[std::size_t(i)]->SetQuality(kQualityLitSolid);
+        meshes[std::size_t(i)]->GetGeometry(); // the mesh's own, made on first use
+        FramePtr frame = rm->CreateFrame(world);
+        frame->SetPosition(world, float(i % 200) * 0.01f, float(i / 200) * 0.01f, 0);
+        frame->AddVisual(meshes[std::size_t(i)]);
+    }
+    camera->AddLight(rm->CreateLightRGB(LightType::Directional, 0.8f, 0.8f, 0.8f));
+    const test::AllocationCount count;
+    Draw();
+    ASSERT_EQ(canvas->LastFrameStats().trianglesDrawn, kMeshes);
+    const std::int64_t perMesh = count.held() / kMeshes;
+    EXPECT_LT(perMesh, 250) << perMesh;
+    EXPECT_LT(count.blocks(), kMeshes / 20) << "no block of its own for each mesh";
+    const std::int64_t givenBack = (count.bytes() - count.held()) / kMeshes;
+    EXPECT_LT(givenBack, 32) << "lists copied as they grew";
 }
 
 // A frame draws each batch with what it needs and nothing more: the program switches only
@@ -669,6 +733,51 @@ TEST_F(GlCanvas, AMovingMeshRedrawsOnlyThePartItCovers)
     const std::uint64_t swaps = canvas->SwapCount();
     canvas->Render();
     EXPECT_EQ(canvas->SwapCount(), swaps + 1);
+}
+
+// A frame where a mesh moved and a look changed too (a material, a texture's image, the way a
+// mesh is drawn) draws the whole picture: only moves are drawn in part.
+TEST_F(GlCanvas, AMoveWithALookChangedDrawsThePictureWhole)
+{
+    auto material = rm->CreateMaterial(0);
+    auto texture = rm->CreateTexture(std::make_shared<Image32>(4, 4, 0xFF808080u));
+    auto wall = rm->CreateMeshBuilder();
+    Square(*wall, 0, 0, 1.5f, 1)->SetMaterial(material);
+    Square(*wall, 2, 0, 0.4f, 1)->SetTexture(texture);
+    world->AddVisual(wall);
+    camera->AddLight(rm->CreateLightRGB(LightType::Directional, 0.8f, 0.8f, 0.8f));
+    FramePtr moving = rm->CreateFrame(world);
+    auto small = rm->CreateMeshBuilder();
+    Square(*small, 0, 0, 0.2f, 0);
+    moving->AddVisual(small);
+    const struct {
+        const char *what;
+        std::function<void()> change;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"the material's emission", [&] { material->SetEmissive(0.5f, 0, 0); }},
+        {"the material's ambient reflection", [&] { material->SetAmbient(0.5f, 0.5f, 0); }},
+        {"the texture's image",
+         [&] { texture->SetImage(std::make_shared<Image32>(4, 4, 0xFF00FF00u)); }},
+        {"the mesh's quality", [&] { wall->SetQuality(kQualityWireframe); }},
+    };
+    const qint64 whole = [&] {
+        const QImage first = Draw();
+        return qint64(first.width()) * first.height();
+    }();
+    float x = -0.5f;
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.what);
+        moving->SetPosition(world, x += 0.1f, 0, 0);
+        canvas->Render(); // a move alone: drawn in part
+        ASSERT_EQ(canvas->LastFrameStats().partialFrames, 1);
+        moving->SetPosition(world, x += 0.1f, 0, 0);
+        c.change();
+        canvas->Render();
+        const bool changed = std::string(c.what) != "nothing";
+        EXPECT_EQ(canvas->LastFrameStats().partialFrames, changed ? 0 : 1);
+        EXPECT_EQ(canvas->LastFrameStats().pixelsDrawn == whole, changed);
+    }
 }
 
 // Picking hits what is drawn, whatever the device pixel ratio (run once more with
