@@ -15,6 +15,7 @@
 #include "platform/ui/EventPump.h"
 #include "platform/ui/QtPrompts.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/RendererThreads.h"
 #include "platform/ui/SettingsStore.h"
 
 #include <QApplication>
@@ -67,6 +68,7 @@ int main(int argc, char **argv)
     // whole text after the program name is one file path.
     const std::string commandLine = hf::CommandLineText(argc, argv);
     hf::KeepLargeBlocksForReuse();
+    hf::LimitSoftwareRendererThreads();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Grenmarch Tools");
     QCoreApplication::setApplicationName("Hullforge");

@@ -1,6 +1,7 @@
 // Speed of the 3D canvas on the software renderer (run under Xvfb): building a mesh's
 // buffers, drawing a large textured scene without geometry change, and picking in it.
 #include "base/MemoryReuse.h"
+#include "platform/ui/RendererThreads.h"
 #include "platform/rm/Direct3DRM.h"
 #include "platform/ui/RMCanvas.h"
 
@@ -176,6 +177,7 @@ BENCHMARK(BM_Pick130k)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     hf::KeepLargeBlocksForReuse();
+    hf::LimitSoftwareRendererThreads();
     benchmark::Initialize(&argc, argv);
     if (!qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,6 +2,7 @@
 // 130,000-triangle ship by drag, each step drawn as the 40 ms tick draws it, and building the
 // meshes of such a ship.
 #include "base/MemoryReuse.h"
+#include "platform/ui/RendererThreads.h"
 #include "base/Preferences.h"
 #include "base/QuietServices.h"
 #include "platform/ui/RMCanvas.h"
@@ -127,6 +128,7 @@ BENCHMARK(BM_DragTurnFrame)
 int main(int argc, char **argv)
 {
     hf::KeepLargeBlocksForReuse();
+    hf::LimitSoftwareRendererThreads();
     QApplication app(argc, argv);
     Bench bench;
     gBench = &bench;

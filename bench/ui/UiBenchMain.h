@@ -1,8 +1,9 @@
 #pragma once
 
-// The start of a window benchmark program: the editor's memory set-up, the toolkit (off
-// screen when there is no display), then the benchmarks.
+// The start of a window benchmark program: the editor's memory and renderer set-up, the
+// toolkit (off screen when there is no display), then the benchmarks.
 #include "base/MemoryReuse.h"
+#include "platform/ui/RendererThreads.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@ inline double processCpuSeconds()
 inline int RunWindowBenchmarks(int argc, char **argv)
 {
     hf::KeepLargeBlocksForReuse();
+    hf::LimitSoftwareRendererThreads();
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

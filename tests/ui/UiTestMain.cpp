@@ -1,3 +1,5 @@
+#include "platform/ui/RendererThreads.h"
+
 #include <dlfcn.h>
 #include <link.h>
 
@@ -52,6 +54,8 @@ int main(int argc, char **argv)
         return RUN_ALL_TESTS();
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The renderer as the editor sets it up.
+    hf::LimitSoftwareRendererThreads();
     QStandardPaths::setTestModeEnabled(true);
     // Without a runtime folder of the session Qt makes one of its own in the temporary folder
     // and keeps it; the run gets one that goes with it.
