@@ -54,6 +54,10 @@ public:
     void SetFramePosition(Object3D &view, const Vec3 &pos);
     void SetFrameEulers(Object3D &view, const Vec3 &angles);
     void SetFrameEulersAlt(Object3D &view, const Vec3 &angles);
+    // Places the item's frame in its parent at the translation of matrix (elements 3, 7 and
+    // 11) and turns it as object objIndex's stored matrix turns.
+    void TransposeAndRotate(Object3D &view, int objIndex, const Matrix &matrix);
+    // The same by the object's own stored matrix, which is where its frame stands.
     void TransposeAndRotate(Object3D &view, int objIndex);
     void mnuRenderWireframe_Click();
     void mnuRenderFlat_Click();
@@ -132,6 +136,9 @@ private:
     // has none.
     rm::FramePtr motherFrame(int objIndex);
     void RemoveLocalAxes();
+    // The matrix a model object's record was last placed by: its object's stored matrix (every
+    // change of it places the frame again); zeros for an item that is no model object's.
+    Matrix placementOf(const Object3D &view) const;
     // The frame of an object without polygons: named, hung and placed, with no mesh.
     void AddEmptyObject(int objIndex, Object3D &r);
     // Hangs the object's frame under its mother's (or modelFrame) and places it by its matrix.
