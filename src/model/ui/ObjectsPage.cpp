@@ -80,8 +80,9 @@ class ObjectNode : public QTreeWidgetItem {
 public:
     explicit ObjectNode(int object)
         : QTreeWidgetItem(UserType)
-        , object_(object)
-    {}
+    {
+        setObject(object);
+    }
     QVariant data(int column, int role) const override
     {
         if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
@@ -105,12 +106,12 @@ public:
         }
         if (column == 0 && role == kKeyRole) {
             const auto object = ObjectTree::ObjectOfKey(value.toString().toStdString());
-            object_ = object ? *object : -1;
+            setObject(object ? *object : -1);
             emitDataChanged();
             return;
         }
         if (column == 0 && role == Qt::CheckStateRole) {
-            const auto check = static_cast<std::int8_t>(value.toInt());
+            const auto check = static_cast<std::uint32_t>(value.toInt()) & kCheckMask;
             if (check == check_)
                 return;
             check_ = check;
@@ -121,9 +122,20 @@ public:
     }
 
 private:
+    // The object and the tick share the word the item's own fields leave free at their end:
+    // the node then takes the next smaller block of the heap. An object index lies far inside
+    // the field (the table holds a few ten thousand objects); one outside it names no object.
+    static constexpr int kObjectBits = 30;
+    static constexpr std::uint32_t kCheckMask = 3; // Unchecked, PartiallyChecked, Checked
+    void setObject(int object)
+    {
+        constexpr int kLast = (1 << (kObjectBits - 1)) - 1;
+        object_ = object >= 0 && object <= kLast ? object : -1;
+    }
+
+    std::int32_t object_ : kObjectBits;
+    std::uint32_t check_ : 2 = Qt::Unchecked;
     QString text_;
-    int object_;
-    std::int8_t check_ = Qt::Unchecked;
 };
 
 // A list of object names holds one text per row instead of an item object with a table of
