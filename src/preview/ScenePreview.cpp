@@ -902,6 +902,7 @@ void ScenePreview::SizeObjectViews(int count)
 {
     RemoveLocalAxes();
     peo3Dobjects.assign(static_cast<std::size_t>(std::max(count, 0)), Object3D{});
+    objectInterpolators_.clear();
 }
 
 void ScenePreview::GrowObjectViews(int count)
@@ -949,6 +950,7 @@ void ScenePreview::EraseObjectViews()
 {
     RemoveLocalAxes();
     peo3Dobjects.clear();
+    objectInterpolators_.clear();
 }
 
 void ScenePreview::EraseMarkerViews()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace hf {
@@ -91,6 +92,13 @@ public:
     // loaded (or while something plays).
     void Timer1_Timer(bool shipLoaded);
 
+    // The interpolator the animation playback attached to object objIndex's frame (empty for
+    // none). It goes with the object's record: a new table of records starts without any.
+    std::shared_ptr<rm::FrameInterpolator> &objectInterpolator(int objIndex)
+    {
+        return objectInterpolators_[objIndex];
+    }
+
     // What the load pipeline asks of the scene.
     void SizeObjectViews(int count);
     void GrowObjectViews(int count);
@@ -161,6 +169,8 @@ private:
     PreviewMarkerPort *markers_;
     bool spinRunning_ = false;
     std::weak_ptr<rm::Frame> localAxesCarrier_;
+    // Only the few animated objects have one, so they are kept apart from the records.
+    std::unordered_map<int, std::shared_ptr<rm::FrameInterpolator>> objectInterpolators_;
 
     // One retained-mode material per model material and one texture per model texture, made
     // once and made again only when what they are made from changes.

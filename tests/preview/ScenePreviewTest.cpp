@@ -43,8 +43,9 @@ TEST(ScenePreview, AnObjectsMeshTakesAFewBlocksWhateverItsTriangles)
 }
 
 // A ship of many thousand objects keeps one record per object in the preview: its mesh, its
-// frame and what shows it, not a copy of the matrix the object itself holds. The frame still
-// stands where the matrix puts it, and so do the axes of the selection.
+// frame and what shows it, neither a copy of the matrix the object itself holds nor room for
+// the interpolator only an animated object gets. The frame still stands where the matrix puts
+// it, and so do the axes of the selection.
 TEST(ScenePreview, TheRecordsOfManyObjectsHoldNoCopyOfTheirMatrices)
 {
     PreviewFixture f;
@@ -58,7 +59,7 @@ TEST(ScenePreview, TheRecordsOfManyObjectsHoldNoCopyOfTheirMatrices)
         held = count.held();
     }
     if (CanCountAllocations())
-        EXPECT_LE(held / kRecords, 128) << held / kRecords;
+        EXPECT_LE(held / kRecords, 100) << held / kRecords;
 
     f.load();
     f.ship.model.objects[1].matrix = translated(0, 5, 0);
