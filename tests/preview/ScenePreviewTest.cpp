@@ -58,8 +58,9 @@ TEST(ScenePreview, TheRecordsOfManyObjectsHoldNoCopyOfTheirMatrices)
         f.preview->SizeObjectViews(kRecords);
         held = count.held();
     }
-    if (CanCountAllocations())
+    if (CanCountAllocations()) {
         EXPECT_LE(held / kRecords, 100) << held / kRecords;
+    }
 
     f.load();
     f.ship.model.objects[1].matrix = translated(0, 5, 0);
