@@ -656,6 +656,7 @@ void ObjectsPage::rebuildTreeWidget()
     const QSignalBlocker block(treeHierarchy);
     treeHierarchy->clear();
     treeItems_.clear();
+    nodeLabels_.edited.clear(); // the new nodes show the tree's texts
     const ObjectTree &tree = ship_.objectTree;
     const std::optional<int> root = tree.Root();
     if (!root)
