@@ -194,13 +194,15 @@ Object3D &AnimationPlayback::movedRecord(int objIndex) const
     return record;
 }
 
-void AnimationPlayback::attachInterpolator(Object3D &record,
+void AnimationPlayback::attachInterpolator(int objIndex,
                                            const std::shared_ptr<rm::FrameInterpolator> &built)
 {
+    const Object3D &record = movedRecord(objIndex);
     // In place of any earlier one.
-    if (record.interpolator)
-        record.interpolator->DetachObject(record.frame);
-    record.interpolator = built;
+    std::shared_ptr<rm::FrameInterpolator> &attached = scene_->objectInterpolator(objIndex);
+    if (attached)
+        attached->DetachObject(record.frame);
+    attached = built;
     built->AttachObject(record.frame);
 }
 
@@ -228,7 +230,7 @@ AnimationPlayback::CreateInterpolators(Services &services, std::int32_t m, std::
             interpolator->SetQuaternion(reference, EulerToQuaternion(key.angles));
         }
         animPreviewLength = plan.length;
-        attachInterpolator(record, interpolator);
+        attachInterpolator(obj, interpolator);
         built = interpolator;
     });
     return built;
@@ -303,7 +305,7 @@ void AnimationPlayback::LaySmdInterpolators(Services &services, const SmdSequenc
                 interpolator->SetPosition(reference, bone.posX, bone.posY, bone.posZ);
                 interpolator->SetQuaternion(reference, bone.qInverse);
             }
-            attachInterpolator(record, interpolator);
+            attachInterpolator(obj, interpolator);
             moved_.push_back(obj);
             driven_.push_back({obj, interpolator});
         }

@@ -102,8 +102,7 @@ private:
     PlaybackState &state() const;
     // The preview record of the model object the playback moves; it must have a frame.
     Object3D &movedRecord(int objIndex) const;
-    static void attachInterpolator(Object3D &record,
-                                   const std::shared_ptr<rm::FrameInterpolator> &built);
+    void attachInterpolator(int objIndex, const std::shared_ptr<rm::FrameInterpolator> &built);
     // Builds m's interpolator and has the tick move it.
     void drive(Services &services, std::int32_t m, std::int32_t a);
 

@@ -87,8 +87,7 @@ void ScenePreviewPort::TransposeAndRotate(Ship &, Services &services, int objInd
     if (!record)
         return;
     preview_->UseServices(services);
-    record->matrix = matrix;
-    preview_->TransposeAndRotate(*record, objIndex);
+    preview_->TransposeAndRotate(*record, objIndex, matrix);
 }
 
 void ScenePreviewPort::ResetPeoObject(Ship &, Services &services, int objIndex)

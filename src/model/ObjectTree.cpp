@@ -72,7 +72,7 @@ void ObjectTree::closeHoles() const
         return;
     std::erase(creation_, kRemoved);
     for (std::size_t k = 0; k < creation_.size(); ++k)
-        nodes_[creation_[k]].order = k;
+        nodes_[creation_[k]].order = static_cast<std::uint32_t>(k);
     holes_ = 0;
 }
 
@@ -227,7 +227,7 @@ void ObjectTree::AddNode(int object, const std::string &text, std::optional<int>
     n.parent = parent ? *parent : -1;
     if (parent)
         nodes_[*parent].children.push_back(object);
-    n.order = creation_.size();
+    n.order = static_cast<std::uint32_t>(creation_.size());
     creation_.push_back(object);
 }
 
@@ -304,7 +304,7 @@ void ObjectTree::BuildFromMotherKeys(const std::vector<BuildEntry> &objects)
         n.present = true;
         n.text = objects[i].name;
         n.parent = i == 0 ? -1 : 0;
-        n.order = creation_.size();
+        n.order = static_cast<std::uint32_t>(creation_.size());
         creation_.push_back(i);
     }
     // Each node's parent is decided in ascending object order, as if every node started under

@@ -128,14 +128,17 @@ private:
     CloneNumbers cloneNumbers() const;
     std::string CloneName(int object, const CloneNumbers &numbers) const;
 
+    // A ship of many thousand objects has a node per object: the parent, the place and the
+    // flags fill one 8-byte word. The place counts the nodes added since the last closeHoles,
+    // far fewer than the field holds.
     struct Node {
-        int parent = -1;
-        bool present = false;
-        bool checked = false;
-        bool expanded = false;
+        std::int32_t parent = -1;
+        mutable std::uint32_t order : 29 = 0; // place in creation_ (renumbered by closeHoles)
+        std::uint32_t present : 1 = false;
+        std::uint32_t checked : 1 = false;
+        std::uint32_t expanded : 1 = false;
         std::vector<int> children;
         std::string text;
-        mutable std::size_t order = 0; // place in creation_ (renumbered by closeHoles)
     };
     static constexpr int kRemoved = -1; // a hole in creation_ left by a removal
     // Takes the holes out of creation_ (and renumbers the places); logically const.

@@ -13,9 +13,6 @@ namespace hf {
 struct Object3D {
     std::shared_ptr<rm::MeshBuilder> meshBuilder;
     rm::FramePtr frame;
-    // Copy of the item's stored matrix (column-vector form, translation in 3, 7 and 11).
-    Matrix matrix{};
-    std::shared_ptr<rm::FrameInterpolator> interpolator;
     // The item's own display colour; 0..1 per component for model objects.
     float colour[3] = {0, 0, 0};
     Vec3 extent;

@@ -426,16 +426,14 @@ void ScenePreview::HangAndPlace(int objIndex, Object3D &r)
     if (r.frame->GetParent() != parent)
         parent->AddChild(r.frame);
 
-    r.matrix = o.matrix;
-    TransposeAndRotate(r, objIndex);
+    TransposeAndRotate(r, objIndex, o.matrix);
 }
 
 void ScenePreview::ResetPeoObject(int objIndex)
 {
     Guarded(services(), "modPeo", "ResetPeoObject", std::to_string(objIndex), [&] {
         Object3D &r = record(objIndex);
-        r.matrix = object(objIndex).matrix;
-        TransposeAndRotate(r, objIndex);
+        TransposeAndRotate(r, objIndex, object(objIndex).matrix);
     });
 }
 
@@ -515,9 +513,8 @@ void ScenePreview::ShowLocalAxes(Object3D &view)
 
         localAxesObject.frame = canvas_->GetD3DRM().CreateFrame(view.frame);
         localAxesObject.name = view.name;
-        localAxesObject.matrix = view.matrix;
         localAxesCarrier_ = view.frame;
-        TransposeAndRotate(localAxesObject, ship_.frame.selectedObject);
+        TransposeAndRotate(localAxesObject, ship_.frame.selectedObject, placementOf(view));
         // The lines hang on the item's frame itself: they start at its origin and turn with it.
         view.frame->AddVisual(mesh);
         SetErrorContext("modD3D", "ShowLocalAxes", view.name);
@@ -553,10 +550,28 @@ void ScenePreview::SetFrameEulersAlt(Object3D &view, const Vec3 &angles)
     view.frame->SetQuaternion(view.frame->GetParent(), q);
 }
 
+Matrix ScenePreview::placementOf(const Object3D &view) const
+{
+    if (peo3Dobjects.empty() || &view < peo3Dobjects.data()
+        || &view >= peo3Dobjects.data() + peo3Dobjects.size())
+        return {};
+    const auto objIndex = static_cast<std::size_t>(&view - peo3Dobjects.data());
+    return objIndex < ship_.model.objects.size() ? ship_.model.objects[objIndex].matrix : Matrix{};
+}
+
 void ScenePreview::TransposeAndRotate(Object3D &view, int objIndex)
 {
     Guarded(services(), "modD3D", "TransposeAndRotate", "", [&] {
-        SetFramePosition(view, {view.matrix[3], view.matrix[7], view.matrix[11]});
+        if (!view.frame)
+            throw Error("Object variable or With block variable not set");
+        TransposeAndRotate(view, objIndex, object(objIndex).matrix);
+    });
+}
+
+void ScenePreview::TransposeAndRotate(Object3D &view, int objIndex, const Matrix &matrix)
+{
+    Guarded(services(), "modD3D", "TransposeAndRotate", "", [&] {
+        SetFramePosition(view, {matrix[3], matrix[7], matrix[11]});
         const Vec3 angles = GetEulersFromMx(ship_, services(), objIndex);
         SetErrorContext("modD3D", "TransposeAndRotate", "");
         SetFrameEulersAlt(view, angles);
@@ -887,6 +902,7 @@ void ScenePreview::SizeObjectViews(int count)
 {
     RemoveLocalAxes();
     peo3Dobjects.assign(static_cast<std::size_t>(std::max(count, 0)), Object3D{});
+    objectInterpolators_.clear();
 }
 
 void ScenePreview::GrowObjectViews(int count)
@@ -934,6 +950,7 @@ void ScenePreview::EraseObjectViews()
 {
     RemoveLocalAxes();
     peo3Dobjects.clear();
+    objectInterpolators_.clear();
 }
 
 void ScenePreview::EraseMarkerViews()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace hf {
@@ -54,6 +55,10 @@ public:
     void SetFramePosition(Object3D &view, const Vec3 &pos);
     void SetFrameEulers(Object3D &view, const Vec3 &angles);
     void SetFrameEulersAlt(Object3D &view, const Vec3 &angles);
+    // Places the item's frame in its parent at the translation of matrix (elements 3, 7 and
+    // 11) and turns it as object objIndex's stored matrix turns.
+    void TransposeAndRotate(Object3D &view, int objIndex, const Matrix &matrix);
+    // The same by the object's own stored matrix, which is where its frame stands.
     void TransposeAndRotate(Object3D &view, int objIndex);
     void mnuRenderWireframe_Click();
     void mnuRenderFlat_Click();
@@ -86,6 +91,13 @@ public:
     // One 40 ms tick: the spin moves on while it plays; the canvas redraws once a ship is
     // loaded (or while something plays).
     void Timer1_Timer(bool shipLoaded);
+
+    // The interpolator the animation playback attached to object objIndex's frame (empty for
+    // none). It goes with the object's record: a new table of records starts without any.
+    std::shared_ptr<rm::FrameInterpolator> &objectInterpolator(int objIndex)
+    {
+        return objectInterpolators_[objIndex];
+    }
 
     // What the load pipeline asks of the scene.
     void SizeObjectViews(int count);
@@ -132,6 +144,9 @@ private:
     // has none.
     rm::FramePtr motherFrame(int objIndex);
     void RemoveLocalAxes();
+    // The matrix a model object's record was last placed by: its object's stored matrix (every
+    // change of it places the frame again); zeros for an item that is no model object's.
+    Matrix placementOf(const Object3D &view) const;
     // The frame of an object without polygons: named, hung and placed, with no mesh.
     void AddEmptyObject(int objIndex, Object3D &r);
     // Hangs the object's frame under its mother's (or modelFrame) and places it by its matrix.
@@ -154,6 +169,8 @@ private:
     PreviewMarkerPort *markers_;
     bool spinRunning_ = false;
     std::weak_ptr<rm::Frame> localAxesCarrier_;
+    // Only the few animated objects have one, so they are kept apart from the records.
+    std::unordered_map<int, std::shared_ptr<rm::FrameInterpolator>> objectInterpolators_;
 
     // One retained-mode material per model material and one texture per model texture, made
     // once and made again only when what they are made from changes.

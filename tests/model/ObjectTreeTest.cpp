@@ -1,6 +1,7 @@
 #include "model/ObjectTree.h"
 
 #include "base/Error.h"
+#include "support/AllocationCount.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,30 @@ TEST(ObjectTreeTest, EmptyTableGivesAnEmptyTree)
     tree.BuildFromMotherKeys({});
     EXPECT_TRUE(tree.empty());
     EXPECT_EQ(tree.Root(), std::nullopt);
+}
+
+// A ship of many thousand objects, each a child of the root with a short name, keeps a few
+// words per node: the parent, the place in creation order and the flags share one of them.
+TEST(ObjectTreeTest, AManyObjectTreeKeepsLittlePerNode)
+{
+    constexpr int kObjects = 20000;
+    std::vector<ObjectTree::BuildEntry> entries(kObjects);
+    for (int i = 0; i < kObjects; ++i)
+        entries[std::size_t(i)] = {"part" + std::to_string(i), i == 0 ? 0 : 1};
+    ObjectTree tree;
+    std::int64_t held = 0;
+    {
+        const test::AllocationCount count;
+        tree.BuildFromMotherKeys(entries);
+        held = count.held();
+    }
+    ASSERT_EQ(tree.Children(0).size(), std::size_t{kObjects - 1});
+    EXPECT_EQ(tree.Text(kObjects - 1), "part" + std::to_string(kObjects - 1));
+    EXPECT_TRUE(tree.Checked(kObjects - 1));
+    EXPECT_EQ(tree.CreationPosition(kObjects - 1), kObjects);
+    if (test::CanCountAllocations()) {
+        EXPECT_LE(held / kObjects, 76) << held / kObjects;
+    }
 }
 
 TEST(ObjectTreeTest, DropsAreDecidedInTheModel)

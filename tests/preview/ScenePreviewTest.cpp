@@ -42,6 +42,38 @@ TEST(ScenePreview, AnObjectsMeshTakesAFewBlocksWhateverItsTriangles)
     EXPECT_LT(blocks, 1000);
 }
 
+// A ship of many thousand objects keeps one record per object in the preview: its mesh, its
+// frame and what shows it, neither a copy of the matrix the object itself holds nor room for
+// the interpolator only an animated object gets. The frame still stands where the matrix puts
+// it, and so do the axes of the selection.
+TEST(ScenePreview, TheRecordsOfManyObjectsHoldNoCopyOfTheirMatrices)
+{
+    PreviewFixture f;
+    hullTurretBarrel(f.ship);
+    finishTables(f.ship);
+    std::int64_t held = 0;
+    constexpr int kRecords = 10000;
+    {
+        const AllocationCount count;
+        f.preview->SizeObjectViews(kRecords);
+        held = count.held();
+    }
+    if (CanCountAllocations()) {
+        EXPECT_LE(held / kRecords, 100) << held / kRecords;
+    }
+
+    f.load();
+    f.ship.model.objects[1].matrix = translated(0, 5, 0);
+    f.preview->ResetPeoObject(1);
+    EXPECT_EQ(f.rec(1).frame->GetPosition(f.rec(0).frame).y, 5);
+    f.ship.frame.selectedObject = 1;
+    f.preview->ShowLocalAxes(f.rec(1));
+    ASSERT_NE(f.preview->localAxesObject.frame, nullptr);
+    EXPECT_EQ(f.preview->localAxesObject.frame->GetParent(), f.rec(1).frame);
+    EXPECT_EQ(f.preview->localAxesObject.frame->GetPosition(f.rec(1).frame).y, 5);
+    EXPECT_TRUE(f.t.errors.reported.empty());
+}
+
 // The mesh takes its room once, as much as its faces need, also where some polygons are
 // two-sided and make two faces.
 TEST(ScenePreview, AnObjectsMeshIsSizedOnceForItsFaces)

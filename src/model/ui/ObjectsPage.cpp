@@ -74,18 +74,21 @@ void selectAll(QLineEdit *box)
     box->setSelection(0, static_cast<int>(box->text().size()));
 }
 
-// A node of the object tree. Its text, key and tick live in the node itself rather than in
-// lists of role values: a ship of many thousand objects keeps one node per object.
+// A node of the object tree. Its key and tick live in the node itself rather than in lists of
+// role values, and its text is its object's in the object tree: a ship of many thousand
+// objects keeps one node per object.
 class ObjectNode : public QTreeWidgetItem {
 public:
-    explicit ObjectNode(int object)
+    ObjectNode(int object, ObjectNodeLabels &labels)
         : QTreeWidgetItem(UserType)
-        , object_(object)
-    {}
+        , labels_(&labels)
+    {
+        setObject(object);
+    }
     QVariant data(int column, int role) const override
     {
         if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
-            return text_;
+            return label();
         if (column == 0 && role == kKeyRole)
             return object_ >= 0 ? QVariant(QString::fromStdString(ObjectTree::KeyOf(object_)))
                                 : QVariant();
@@ -97,20 +100,23 @@ public:
     {
         if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
             QString text = value.toString();
-            if (text == text_)
+            if (text == label())
                 return;
-            text_ = std::move(text);
+            if (text == treeText())
+                labels_->edited.erase(object_);
+            else
+                labels_->edited.insert_or_assign(object_, std::move(text));
             emitDataChanged();
             return;
         }
         if (column == 0 && role == kKeyRole) {
             const auto object = ObjectTree::ObjectOfKey(value.toString().toStdString());
-            object_ = object ? *object : -1;
+            setObject(object ? *object : -1);
             emitDataChanged();
             return;
         }
         if (column == 0 && role == Qt::CheckStateRole) {
-            const auto check = static_cast<std::int8_t>(value.toInt());
+            const auto check = static_cast<std::uint32_t>(value.toInt()) & kCheckMask;
             if (check == check_)
                 return;
             check_ = check;
@@ -121,9 +127,32 @@ public:
     }
 
 private:
-    QString text_;
-    int object_;
-    std::int8_t check_ = Qt::Unchecked;
+    // The object and the tick share the word the item's own fields leave free at their end:
+    // the node then takes the next smaller block of the heap. An object index lies far inside
+    // the field (the table holds a few ten thousand objects); one outside it names no object.
+    static constexpr int kObjectBits = 30;
+    static constexpr std::uint32_t kCheckMask = 3; // Unchecked, PartiallyChecked, Checked
+    void setObject(int object)
+    {
+        constexpr int kLast = (1 << (kObjectBits - 1)) - 1;
+        object_ = object >= 0 && object <= kLast ? object : -1;
+    }
+    QString treeText() const
+    {
+        return object_ >= 0 && labels_->tree.Contains(object_) ? toQt(labels_->tree.Text(object_))
+                                                                : QString();
+    }
+    QString label() const
+    {
+        if (!labels_->edited.empty())
+            if (const auto edited = labels_->edited.find(object_); edited != labels_->edited.end())
+                return edited->second;
+        return treeText();
+    }
+
+    std::int32_t object_ : kObjectBits;
+    std::uint32_t check_ : 2 = Qt::Unchecked;
+    ObjectNodeLabels *labels_;
 };
 
 // A list of object names holds one text per row instead of an item object with a table of
@@ -326,6 +355,7 @@ ObjectsPage::ObjectsPage(Ship &ship, Services &services, PageHost &host, QWidget
     , ship_(ship)
     , services_(services)
     , host_(host)
+    , nodeLabels_{ship.objectTree, {}}
 {}
 
 ObjectsPage::~ObjectsPage()
@@ -589,16 +619,9 @@ QTreeWidgetItem *ObjectsPage::treeNode(int objIndex) const
     return treeItems_[static_cast<std::size_t>(objIndex)];
 }
 
-QTreeWidgetItem *ObjectsPage::makeNode(int objIndex, const QStringList *names)
+QTreeWidgetItem *ObjectsPage::makeNode(int objIndex)
 {
-    auto *node = new ObjectNode(objIndex);
-    const std::string &text = ship_.objectTree.Text(objIndex);
-    const std::vector<PeoObject> &objects = ship_.model.objects;
-    if (names && objIndex < names->size() && static_cast<std::size_t>(objIndex) < objects.size()
-        && objects[static_cast<std::size_t>(objIndex)].name == text)
-        node->setText(0, (*names)[objIndex]);
-    else
-        node->setText(0, toQt(text));
+    auto *node = new ObjectNode(objIndex, nodeLabels_);
     node->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
                    | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
     node->setCheckState(0, ship_.objectTree.Checked(objIndex) ? Qt::Checked : Qt::Unchecked);
@@ -620,6 +643,7 @@ void ObjectsPage::clearTree()
     const QSignalBlocker block(treeHierarchy);
     treeHierarchy->clear();
     treeItems_.clear();
+    nodeLabels_.edited.clear();
     ship_.objectTree.Clear();
     currentTreeNode_.reset();
     dropHighlight_ = nullptr;
@@ -627,23 +651,24 @@ void ObjectsPage::clearTree()
 }
 
 // Shows the tree model as it stands: every node under its parent, children in sibling order.
-void ObjectsPage::rebuildTreeWidget(const QStringList *names)
+void ObjectsPage::rebuildTreeWidget()
 {
     const QSignalBlocker block(treeHierarchy);
     treeHierarchy->clear();
     treeItems_.clear();
+    nodeLabels_.edited.clear(); // the new nodes show the tree's texts
     const ObjectTree &tree = ship_.objectTree;
     const std::optional<int> root = tree.Root();
     if (!root)
         return;
-    treeHierarchy->addTopLevelItem(makeNode(*root, names));
+    treeHierarchy->addTopLevelItem(makeNode(*root));
     std::vector<int> pending{*root};
     while (!pending.empty()) {
         const int parent = pending.back();
         pending.pop_back();
         QList<QTreeWidgetItem *> children;
         for (int child : tree.Children(parent)) {
-            children.push_back(makeNode(child, names));
+            children.push_back(makeNode(child));
             pending.push_back(child);
         }
         treeNode(parent)->addChildren(children);
@@ -690,10 +715,10 @@ void ObjectsPage::CreateObjectTree()
             BuildObjectTree(ship_);
         } catch (...) {
             // The nodes placed before the failure keep their place; show what there is.
-            rebuildTreeWidget(&names);
+            rebuildTreeWidget();
             throw;
         }
-        rebuildTreeWidget(&names);
+        rebuildTreeWidget();
     });
 }
 
@@ -709,6 +734,11 @@ void ObjectsPage::treeItemChanged(QTreeWidgetItem *node, int column)
     const std::string text = fromQt(node->text(0));
     if (text != ship_.objectTree.Text(object))
         treeHierarchy_AfterLabelEdit(node, text);
+    // A label the rename took (or put back) is the tree's text again.
+    if (const auto edited = nodeLabels_.edited.find(object);
+        edited != nodeLabels_.edited.end() && ship_.objectTree.Contains(object)
+        && fromQt(edited->second) == ship_.objectTree.Text(object))
+        nodeLabels_.edited.erase(edited);
 }
 
 void ObjectsPage::treeHierarchy_NodeClick(QTreeWidgetItem *node)

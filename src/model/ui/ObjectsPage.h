@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QCheckBox;
@@ -28,6 +29,14 @@ class QTreeWidgetItem;
 namespace hf {
 
 class HierarchyTreeWidget;
+
+// What the object tree's nodes show: each its object's text in the object tree, read when
+// shown, unless its label was edited to another text (by object index): an edit waiting for
+// its rename, or one set while the tree's signals were blocked. Normally none is.
+struct ObjectNodeLabels {
+    const ObjectTree &tree;
+    std::unordered_map<int, QString> edited;
+};
 
 // The main window's "Objects" tab, on its inner tab set SSTab2: the object tree ("Heirachy")
 // with the clone and delete commands and drag and drop, the object panel ("Matrix"), and the
@@ -156,11 +165,9 @@ private:
     void buildObjectTools(); // the mirror buttons and the animation filter in Frame4
     void mirror(int element);
     void wireObjectTree();
-    // names, when given, are the objects' names (by object index) as the name lists hold
-    // them: a node whose text is its object's name shares that text, not a copy of its own.
-    void rebuildTreeWidget(const QStringList *names = nullptr);
+    void rebuildTreeWidget();
     void syncTreeExpansion();
-    QTreeWidgetItem *makeNode(int objIndex, const QStringList *names = nullptr);
+    QTreeWidgetItem *makeNode(int objIndex);
     void treeItemChanged(QTreeWidgetItem *node, int column);
     ObjectPorts objectPorts();
     void showNothingSelected();
@@ -171,6 +178,7 @@ private:
 
     HierarchyTreeWidget *hierarchyTree_ = nullptr;
     std::vector<QTreeWidgetItem *> treeItems_; // node of each object, by object index
+    ObjectNodeLabels nodeLabels_;
     std::shared_ptr<NameLists> nameLists_;
     TreeDragTimer dragTimer_;
     std::optional<int> currentTreeNode_;

@@ -729,8 +729,9 @@ std::int64_t heapBytesInUse()
 }
 
 // A ship of thousands of objects keeps one tree node and one name row per object: a node
-// holds its key and tick, not a table of role values of its own, and shares its text with
-// the name list's row, which is that text alone.
+// holds its key and tick, not a table of role values of its own, and shows its object's text
+// from the object tree, holding no text itself; the name list's row is that text alone. Its
+// key and tick share one word, so the node fits one of the heap's smaller blocks.
 TEST(ObjectTreeUi, TheTreeAndTheNameListHoldLittlePerObject)
 {
     if (!test::CanCountAllocations())
@@ -766,7 +767,7 @@ TEST(ObjectTreeUi, TheTreeAndTheNameListHoldLittlePerObject)
     before = heapBytesInUse();
     page.cmbObjectList->setModel(new QStringListModel(page.cmbObjectList)); // the old rows go
     const std::int64_t names = before - heapBytesInUse();
-    EXPECT_LE(tree / count, 240);
+    EXPECT_LE(tree / count, 200);
     EXPECT_LE(names / count, 80);
 }
 
