@@ -1,9 +1,9 @@
 // Speed of the 3D canvas on the software renderer (run under Xvfb): building a mesh's
 // buffers, drawing a large textured scene without geometry change, and picking in it.
 #include "base/MemoryReuse.h"
-#include "platform/ui/RendererThreads.h"
 #include "platform/rm/Direct3DRM.h"
 #include "platform/ui/RMCanvas.h"
+#include "platform/ui/RendererThreads.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,10 +2,10 @@
 // 130,000-triangle ship by drag, each step drawn as the 40 ms tick draws it, and building the
 // meshes of such a ship.
 #include "base/MemoryReuse.h"
-#include "platform/ui/RendererThreads.h"
 #include "base/Preferences.h"
 #include "base/QuietServices.h"
 #include "platform/ui/RMCanvas.h"
+#include "platform/ui/RendererThreads.h"
 #include "preview/ScenePreview.h"
 #include "preview/ui/RMCanvasAdaptor.h"
 #include "ship/Ship.h"

@@ -140,7 +140,7 @@ private:
     QString treeText() const
     {
         return object_ >= 0 && labels_->tree.Contains(object_) ? toQt(labels_->tree.Text(object_))
-                                                                : QString();
+                                                               : QString();
     }
     QString label() const
     {
