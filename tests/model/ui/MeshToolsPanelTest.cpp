@@ -130,10 +130,12 @@ TEST(MeshToolsPanelLayout, EveryCaptionFitsInsideItsFrame)
             const std::string where = frame->objectName().toStdString();
             EXPECT_LE(frame->fontMetrics().horizontalAdvance(frame->title()) + 16, frame->width())
                 << where;
-            for (const QGroupBox *other : frames)
-                if (other != frame)
+            for (const QGroupBox *other : frames) {
+                if (other != frame) {
                     EXPECT_FALSE(frame->geometry().intersects(other->geometry()))
                         << where << " and " << other->objectName().toStdString();
+                }
+            }
             const QRect inside = frame->contentsRect();
             for (const QWidget *control : frame->findChildren<QWidget *>()) {
                 const std::string name = where + " " + control->objectName().toStdString();

@@ -218,8 +218,9 @@ TEST_F(Viewer, ALongPathLeavesTheStatusAndTheReasonWithinTheWindow)
             EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()),
                       panel->contentsRect().width())
                 << "panel " << n << " '" << panel->text().toStdString() << "'";
-            if (n > 1) // the numbers show whole
+            if (n > 1) { // the numbers show whole
                 EXPECT_EQ(panel->text().toStdString(), viewer.panelText(n)) << "panel " << n;
+            }
         }
         const auto *pathPanel = child<QLabel>("StatusBar1Panel1");
         EXPECT_TRUE(pathPanel->text().endsWith(c.file)) << pathPanel->text().toStdString();
@@ -234,8 +235,9 @@ TEST_F(Viewer, ALongPathLeavesTheStatusAndTheReasonWithinTheWindow)
                   room.height())
             << reason->text().toStdString();
         EXPECT_EQ(reason->toolTip().toStdString(), "");
-        if (!c.shown)
+        if (!c.shown) {
             EXPECT_EQ(reason->text(), "Not shown: File not found: " + path);
+        }
     }
     // A reason longer than its lines hold is whole in the tooltip.
     const std::string beyond = (deep / std::string(200, 'h') / "missing.LiF").string();
