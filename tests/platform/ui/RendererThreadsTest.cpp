@@ -1,12 +1,12 @@
 // How many drawing threads the software renderer is given: the user's own number stands, and
-// otherwise the machine's cores up to the cap.
+// otherwise the cores the process may use, up to the cap.
 #include "platform/ui/RendererThreads.h"
 
-#include <algorithm>
+#include <sched.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,7 @@ private:
 TEST(RendererThreads, TheUsersNumberStandsAndOtherwiseTheCoresUpToTheCap)
 {
     const KeptVariable kept;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::string capped = std::to_string(std::min(cores, kSoftwareRendererThreads));
+    const std::string capped = std::to_string(std::min(UsableCores(), kSoftwareRendererThreads));
     struct Case {
         std::optional<std::string> before;
         std::string after;
@@ -50,6 +49,23 @@ TEST(RendererThreads, TheUsersNumberStandsAndOtherwiseTheCoresUpToTheCap)
         {"2", "2"},             // the user's choice, below the cap
         {"32", "32"},           // and above it
     };
+    // A process held to one core gives the renderer one thread.
+    cpu_set_t all, one;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    ::unsetenv(kVariable);
+    LimitSoftwareRendererThreads();
+    const std::string heldToOne = std::getenv(kVariable) ? std::getenv(kVariable) : "";
+    ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(heldToOne, "1");
+
     for (const Case &c : cases) {
         if (c.before)
             ::setenv(kVariable, c.before->c_str(), 1);
