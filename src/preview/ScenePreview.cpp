@@ -559,15 +559,6 @@ Matrix ScenePreview::placementOf(const Object3D &view) const
     return objIndex < ship_.model.objects.size() ? ship_.model.objects[objIndex].matrix : Matrix{};
 }
 
-void ScenePreview::TransposeAndRotate(Object3D &view, int objIndex)
-{
-    Guarded(services(), "modD3D", "TransposeAndRotate", "", [&] {
-        if (!view.frame)
-            throw Error("Object variable or With block variable not set");
-        TransposeAndRotate(view, objIndex, object(objIndex).matrix);
-    });
-}
-
 void ScenePreview::TransposeAndRotate(Object3D &view, int objIndex, const Matrix &matrix)
 {
     Guarded(services(), "modD3D", "TransposeAndRotate", "", [&] {

@@ -58,8 +58,6 @@ public:
     // Places the item's frame in its parent at the translation of matrix (elements 3, 7 and
     // 11) and turns it as object objIndex's stored matrix turns.
     void TransposeAndRotate(Object3D &view, int objIndex, const Matrix &matrix);
-    // The same by the object's own stored matrix, which is where its frame stands.
-    void TransposeAndRotate(Object3D &view, int objIndex);
     void mnuRenderWireframe_Click();
     void mnuRenderFlat_Click();
     // The render mode is the "&Textured" tick of the window's menu.

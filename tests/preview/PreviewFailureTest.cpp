@@ -33,7 +33,7 @@ TEST(PreviewFailure, EachProcedureReportsUnderItsOwnContext)
         {"TransposeAndRotate",
          [](ScenePreview &p) {
              Object3D frameless;
-             p.TransposeAndRotate(frameless, 0);
+             p.TransposeAndRotate(frameless, 0, Matrix{});
          },
          {"modD3D", "TransposeAndRotate", ""}},
         {"ResetPreviousObject",
