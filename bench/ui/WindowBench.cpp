@@ -6,6 +6,7 @@
 // ship's load through the pipeline without a window: at most 10 x for 500 and for 5,000
 // objects, 5,000 within 3 s and at most 11 x the 500-object time.
 #include "../ShipFiles.h"
+#include "RendererFloor.h"
 #include "UiBenchMain.h"
 #include "WindowRig.h"
 #include "base/Paths.h"
@@ -158,6 +159,12 @@ void BM_OpenShipAgainstHeadless(benchmark::State &state)
     // ship is opened, and the programs the first picture of each ship still had to build.
     std::map<int, double> started;
     std::map<int, int> programsBuilt;
+    // The renderer alone taking in the same triangles (see RendererFloor.h): of the open
+    // until the first picture, the part no window on this renderer can undercut.
+    std::map<int, double> floor;
+    std::map<int, std::vector<float>> positions;
+    for (int n : sizes)
+        positions[n] = bench::shipTrianglePositions(bench::branchingShip(n, 250));
     for (auto _ : state) {
         for (int n : sizes) {
             headless[n] = headlessLoadMilliseconds(files[n]);
@@ -174,6 +181,8 @@ void BM_OpenShipAgainstHeadless(benchmark::State &state)
                         1000 * (processCpuSeconds() - cpuStart)};
             loaded[n] = editor->loadMilliseconds;
             programsBuilt[n] = editor->window->RMCanvas1->LastFrameStats().programsBuilt;
+            floor[n] =
+                bench::rendererFloorMilliseconds(positions[n], editor->window->RMCanvas1->size());
         }
     }
     for (int n : sizes) {
@@ -186,6 +195,9 @@ void BM_OpenShipAgainstHeadless(benchmark::State &state)
         state.counters["ratio_loaded_" + size] = loaded[n] / headless[n].first;
         state.counters["window_start_" + size + "_ms"] = started[n];
         state.counters["first_picture_programs_" + size] = programsBuilt[n];
+        state.counters["renderer_floor_" + size + "_ms"] = floor[n];
+        state.counters["floor_ratio_" + size] = floor[n] / headless[n].first;
+        state.counters["window_over_floor_" + size] = shown[n].first / floor[n];
     }
     state.counters["growth_5000_over_500"] = shown[5000].first / shown[500].first; // at most 11
     state.counters["goal_5000_ms"] = 3000;
