@@ -286,16 +286,19 @@ void ScenePreview::Add3Dobject(int objIndex)
             const PeoVertex *corners[3] = {&vertex(p.vertex0), &vertex(p.vertex1),
                                            &vertex(p.vertex2)};
             const float uv[3][2] = {{p.s0, p.t0}, {p.s1, p.t1}, {p.s2, p.t2}};
-            std::shared_ptr<rm::Texture> texture;
-            std::shared_ptr<rm::Material> material;
+            // The surfaces stay where they are while the mesh is built: no copy per face.
+            static const std::shared_ptr<rm::Texture> noTexture;
+            static const std::shared_ptr<rm::Material> noMaterial;
+            const std::shared_ptr<rm::Texture> *texture = &noTexture;
+            const std::shared_ptr<rm::Material> *material = &noMaterial;
             bool twoSided = false;
             if (validMaterial(p)) {
                 const PeoMaterial &m = model.materials[static_cast<std::size_t>(p.material)];
                 if (m.textureIndex < 0
                     || static_cast<std::size_t>(m.textureIndex) >= model.textures.size())
                     throw Error("Subscript out of range");
-                texture = textureSurfaces_[static_cast<std::size_t>(m.textureIndex)].texture;
-                material = materialSurfaces_[static_cast<std::size_t>(p.material)].material;
+                texture = &textureSurfaces_[static_cast<std::size_t>(m.textureIndex)].texture;
+                material = &materialSurfaces_[static_cast<std::size_t>(p.material)].material;
                 twoSided = m.twoSided;
             }
             const auto addFace = [&](const int(&order)[3]) {
@@ -306,7 +309,7 @@ void ScenePreview::Add3Dobject(int objIndex)
                     at[k] = {v.x, v.y, v.z};
                     st[k] = {uv[order[k]][0], uv[order[k]][1]};
                 }
-                mesh->AddFace(at, st, texture, material, packedRgb(255, 255, 255));
+                mesh->AddFace(at, st, *texture, *material, packedRgb(255, 255, 255));
             };
             addFace({0, 1, 2});
             if (twoSided)

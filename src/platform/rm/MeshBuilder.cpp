@@ -245,37 +245,33 @@ void MeshBuilder::Append(std::span<const Vec3> corners, std::span<const std::arr
 }
 
 // The room Reserve asked for is that of the corners and the colours, which it reserves at once.
-SmallArray<std::array<float, 2>, 1> &MeshBuilder::Coordinates()
+SmallArray<std::array<float, 2>, 1> &MeshBuilder::MakeCoordinates()
 {
-    if (faces_.uv.empty()) {
-        faces_.uv.reserve(faces_.corners.capacity());
-        faces_.uv.assign(faces_.corners.size(), {0, 0});
-    }
+    faces_.uv.reserve(faces_.corners.capacity());
+    faces_.uv.assign(faces_.corners.size(), {0, 0});
     return faces_.uv;
 }
 
 namespace {
 
-SmallArray<std::uint32_t, 2> &Slots(SmallArray<std::uint32_t, 2> &slots, std::size_t faces,
-                                    std::size_t reserved)
+SmallArray<std::uint32_t, 2> &MakeSlots(SmallArray<std::uint32_t, 2> &slots, std::size_t faces,
+                                        std::size_t reserved)
 {
-    if (slots.empty()) {
-        slots.reserve(std::max(reserved, faces + 1));
-        slots.assign(faces, 0);
-    }
+    slots.reserve(std::max(reserved, faces + 1));
+    slots.assign(faces, 0);
     return slots;
 }
 
 } // namespace
 
-SmallArray<std::uint32_t, 2> &MeshBuilder::TextureSlots()
+SmallArray<std::uint32_t, 2> &MeshBuilder::MakeTextureSlots()
 {
-    return Slots(faces_.texture, faces_.colors.size(), faces_.colors.capacity());
+    return MakeSlots(faces_.texture, faces_.colors.size(), faces_.colors.capacity());
 }
 
-SmallArray<std::uint32_t, 2> &MeshBuilder::MaterialSlots()
+SmallArray<std::uint32_t, 2> &MeshBuilder::MakeMaterialSlots()
 {
-    return Slots(faces_.material, faces_.colors.size(), faces_.colors.capacity());
+    return MakeSlots(faces_.material, faces_.colors.size(), faces_.colors.capacity());
 }
 
 void MeshBuilder::Reserve(int faces, int corners)

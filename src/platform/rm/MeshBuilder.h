@@ -362,9 +362,21 @@ private:
                 Color color);
     // The arrays a face's coordinates, texture or material go into, made the full length
     // when the first one needs them.
-    SmallArray<std::array<float, 2>, 1> &Coordinates();
-    SmallArray<std::uint32_t, 2> &TextureSlots();
-    SmallArray<std::uint32_t, 2> &MaterialSlots();
+    SmallArray<std::array<float, 2>, 1> &Coordinates()
+    {
+        return faces_.uv.empty() ? MakeCoordinates() : faces_.uv;
+    }
+    SmallArray<std::uint32_t, 2> &TextureSlots()
+    {
+        return faces_.texture.empty() ? MakeTextureSlots() : faces_.texture;
+    }
+    SmallArray<std::uint32_t, 2> &MaterialSlots()
+    {
+        return faces_.material.empty() ? MakeMaterialSlots() : faces_.material;
+    }
+    SmallArray<std::array<float, 2>, 1> &MakeCoordinates();
+    SmallArray<std::uint32_t, 2> &MakeTextureSlots();
+    SmallArray<std::uint32_t, 2> &MakeMaterialSlots();
 
     MeshFaces faces_;
     // The faces still to be made, and the whole mesh's colour set since they were given.

@@ -123,9 +123,13 @@ public:
         if (size_ + n > capacity_)
             Reallocate(std::max(Grown(size_ + 1), size_ + n));
         T *d = data();
-        if (n != 0)
+        if (k != size_)
             std::memmove(d + k + n, d + k, (size_ - k) * sizeof(T));
-        std::copy(first, last, d + k);
+        // Value by value: most ranges added are a face's few corners, for which a call to
+        // the library's copy costs more than the copy.
+        T *out = d + k;
+        for (; first != last; ++first)
+            *out++ = *first;
         size_ = static_cast<std::uint32_t>(size_ + n);
         return d + k;
     }
