@@ -21,15 +21,29 @@ inline double processCpuSeconds()
            + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-inline int RunWindowBenchmarks(int argc, char **argv)
+// The editor's memory and renderer set-up, then the toolkit.
+inline void StartAsTheEditorStarts()
 {
     hf::KeepLargeBlocksForReuse();
     hf::LimitSoftwareRendererThreads();
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+inline int RunWindowBenchmarks(int argc, char **argv)
+{
+    StartAsTheEditorStarts();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+// A benchmark's step run alone in a process started as the editor starts: 0 when it ran.
+template <class Step> int RunWindowStep(int argc, char **argv, Step step)
+{
+    StartAsTheEditorStarts();
+    QApplication app(argc, argv);
+    return step() ? 0 : 1;
 }

@@ -3,8 +3,8 @@
 // ship, and the CPU an idle window costs with a ship loaded.
 // Goals: 500 objects shown within 1.5 s, 5,000 within 8 s (ratio at most 12); Save All within
 // 1.5 x the core's save plus 100 ms; an idle window under 2 % of a core. Against the same
-// ship's load through the pipeline without a window: at most 10 x for 500 and for 5,000
-// objects, 5,000 within 3 s and at most 11 x the 500-object time.
+// ship's load through the pipeline without a window, each in a process of its own: at most
+// 10 x for 500 and for 5,000 objects, 5,000 within 3 s and at most 11 x the 500-object time.
 #include "../ShipFiles.h"
 #include "RendererFloor.h"
 #include "UiBenchMain.h"
@@ -31,14 +31,21 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -137,9 +144,11 @@ std::pair<double, double> headlessLoadMilliseconds(const fs::path &file)
 }
 
 // Opening ships of 500 and 5,000 objects in the window until the canvas has drawn them, each
-// beside its headless load, in one run: the ratios are what the goals speak of. The ratios
-// until "Ship loaded" (the load returned) show what of the open comes before the first
-// picture.
+// beside its headless load, all in one process. The ratios until "Ship loaded" (the load
+// returned) show what of the open comes before the first picture, and the renderer's floor
+// what of it no window on this renderer can undercut. The goals are read from
+// BM_OpenShipAgainstHeadlessFromStart, whose steps each start afresh: here the headless load
+// of the smaller ship finds memory the set-up gave back, so its ratio runs high.
 void BM_OpenShipAgainstHeadless(benchmark::State &state)
 {
     if (!rig::haveDisplay(state))
@@ -189,7 +198,7 @@ void BM_OpenShipAgainstHeadless(benchmark::State &state)
         const std::string size = std::to_string(n);
         state.counters["window_" + size + "_ms"] = shown[n].first;
         state.counters["headless_" + size + "_ms"] = headless[n].first;
-        state.counters["ratio_" + size] = shown[n].first / headless[n].first; // goal: at most 10
+        state.counters["ratio_" + size] = shown[n].first / headless[n].first;
         state.counters["cpu_ratio_" + size] = shown[n].second / headless[n].second;
         state.counters["loaded_" + size + "_ms"] = loaded[n];
         state.counters["ratio_loaded_" + size] = loaded[n] / headless[n].first;
@@ -199,10 +208,108 @@ void BM_OpenShipAgainstHeadless(benchmark::State &state)
         state.counters["floor_ratio_" + size] = floor[n] / headless[n].first;
         state.counters["window_over_floor_" + size] = shown[n].first / floor[n];
     }
-    state.counters["growth_5000_over_500"] = shown[5000].first / shown[500].first; // at most 11
-    state.counters["goal_5000_ms"] = 3000;
+    state.counters["growth_5000_over_500"] = shown[5000].first / shown[500].first;
 }
 BENCHMARK(BM_OpenShipAgainstHeadless)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// One step of an open measured in a process of its own, which this program runs as itself
+// with the step and the file in its environment: as a modder's open comes right after the
+// program's start, its memory is the process's first, and no earlier step has left any
+// behind for it to use again.
+constexpr const char *kStepVariable = "HF_OPEN_BENCH_STEP";
+constexpr const char *kFileVariable = "HF_OPEN_BENCH_FILE";
+
+// The step the variables name, run and printed as "<ms until shown> <ms until loaded>" (the
+// headless load prints its one figure twice); false when none is named.
+bool runOpenStepIfAsked()
+{
+    const char *step = std::getenv(kStepVariable);
+    const char *file = std::getenv(kFileVariable);
+    if (!step || !file)
+        return false;
+    const fs::path path = PathFromText(file);
+    if (std::string(step) == "headless") {
+        const double ms = headlessLoadMilliseconds(path).first;
+        std::printf("%f %f\n", ms, ms);
+    } else {
+        test::ScratchFolder folder;
+        auto editor = makeEditor(folder.path());
+        QElapsedTimer timer;
+        timer.start();
+        const bool shown = editor->openAndShow(path);
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        std::printf("%f %f\n", shown ? ms : -1.0, editor->loadMilliseconds);
+    }
+    std::fflush(stdout);
+    return true;
+}
+
+// The step in a fresh process: its two figures, or none when it failed.
+std::optional<std::pair<double, double>> openStepInFreshProcess(const std::string &step,
+                                                                const fs::path &file)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kStepVariable, QString::fromStdString(step));
+    environment.insert(kFileVariable, QString::fromStdString(TextFromPath(file)));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(300000) || child.exitCode() != 0)
+        return std::nullopt;
+    double shown = -1, loaded = -1;
+    if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &shown, &loaded) != 2
+        || shown < 0)
+        return std::nullopt;
+    return std::pair{shown, loaded};
+}
+
+// The goals' ratios as a modder meets them: each open and each headless load of the same
+// file in a process of its own, started as the program starts, so that each pays for the
+// memory it takes. In one process (BM_OpenShipAgainstHeadless) the headless load of the
+// smaller ship runs in memory the benchmark's own set-up used and gave back, and the window
+// after it does not: there it has next to no page to fault in, and its figure is a fraction
+// of what the same load costs after a start. The best of three of each, taken in turn.
+void BM_OpenShipAgainstHeadlessFromStart(benchmark::State &state)
+{
+    if (!rig::haveDisplay(state))
+        return;
+    test::ScratchFolder folder;
+    const int sizes[] = {500, 5000};
+    constexpr int kRounds = 3;
+    std::map<int, double> shown, loaded, headless;
+    for (auto _ : state) {
+        for (int n : sizes) {
+            const fs::path file = writeShip(folder.path(), n);
+            shown[n] = loaded[n] = headless[n] = std::numeric_limits<double>::max();
+            for (int round = 0; round < kRounds; ++round) {
+                const auto alone = openStepInFreshProcess("headless", file);
+                const auto window = openStepInFreshProcess("window", file);
+                if (!alone || !window) {
+                    state.SkipWithError("a step in its own process failed");
+                    return;
+                }
+                headless[n] = std::min(headless[n], alone->first);
+                shown[n] = std::min(shown[n], window->first);
+                loaded[n] = std::min(loaded[n], window->second);
+            }
+        }
+    }
+    for (int n : sizes) {
+        const std::string size = std::to_string(n);
+        state.counters["window_" + size + "_ms"] = shown[n];
+        state.counters["loaded_" + size + "_ms"] = loaded[n];
+        state.counters["headless_" + size + "_ms"] = headless[n];
+        state.counters["ratio_" + size] = shown[n] / headless[n]; // goal: at most 10
+        state.counters["ratio_loaded_" + size] = loaded[n] / headless[n];
+    }
+    state.counters["growth_5000_over_500"] = shown[5000] / shown[500]; // at most 11
+    state.counters["goal_5000_ms"] = 3000;
+}
+BENCHMARK(BM_OpenShipAgainstHeadlessFromStart)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // Goal: 32,767 materials on one 1 MB texture name open (as a damaged ship, the name being
 // longer than any a PEO may hold) within 5 s and 20 x the file + 64 MB of memory.
@@ -349,5 +456,7 @@ BENCHMARK(BM_IdleWindowCpu)->Arg(10)->Unit(benchmark::kSecond)->Iterations(1)->U
 
 int main(int argc, char **argv)
 {
+    if (std::getenv(kStepVariable))
+        return RunWindowStep(argc, argv, runOpenStepIfAsked);
     return RunWindowBenchmarks(argc, argv);
 }
