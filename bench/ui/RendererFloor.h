@@ -1,6 +1,6 @@
 #pragma once
 
-// What the renderer alone takes to take in a ship's triangles: a floor under the time any
+// The time the renderer alone needs to take in a ship's triangles: a floor under the time any
 // program that shows this ship on this renderer spends between "the triangles are in memory"
 // and "the picture is on screen". A yardstick for the window's open, not a goal of its own.
 #include "ship/Ship.h"

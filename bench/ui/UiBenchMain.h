@@ -21,7 +21,8 @@ inline double processCpuSeconds()
            + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The editor's memory and renderer set-up, then the toolkit.
+// The editor's memory and renderer set-up, and the toolkit off screen when there is no
+// display.
 inline void StartAsTheEditorStarts()
 {
     hf::KeepLargeBlocksForReuse();
