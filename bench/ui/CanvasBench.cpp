@@ -1,9 +1,8 @@
 // Speed of the 3D canvas on the software renderer (run under Xvfb): building a mesh's
 // buffers, drawing a large textured scene without geometry change, and picking in it.
-#include "base/MemoryReuse.h"
+#include "UiBenchMain.h"
 #include "platform/rm/Direct3DRM.h"
 #include "platform/ui/RMCanvas.h"
-#include "platform/ui/RendererThreads.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -176,11 +175,8 @@ BENCHMARK(BM_Pick130k)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    hf::KeepLargeBlocksForReuse();
-    hf::LimitSoftwareRendererThreads();
+    StartAsTheEditorStarts();
     benchmark::Initialize(&argc, argv);
-    if (!qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     RMCanvas canvas;
     canvas.resize(1024, 768);

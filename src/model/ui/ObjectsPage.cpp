@@ -102,10 +102,8 @@ public:
             QString text = value.toString();
             if (text == label())
                 return;
-            if (text == treeText())
-                labels_->edited.erase(object_);
-            else
-                labels_->edited.insert_or_assign(object_, std::move(text));
+            labels_->edited.insert_or_assign(object_, std::move(text));
+            labels_->Settle(object_);
             emitDataChanged();
             return;
         }
@@ -137,17 +135,12 @@ private:
         constexpr int kLast = (1 << (kObjectBits - 1)) - 1;
         object_ = object >= 0 && object <= kLast ? object : -1;
     }
-    QString treeText() const
-    {
-        return object_ >= 0 && labels_->tree.Contains(object_) ? toQt(labels_->tree.Text(object_))
-                                                               : QString();
-    }
     QString label() const
     {
         if (!labels_->edited.empty())
             if (const auto edited = labels_->edited.find(object_); edited != labels_->edited.end())
                 return edited->second;
-        return treeText();
+        return labels_->TreeText(object_);
     }
 
     std::int32_t object_ : kObjectBits;
@@ -349,6 +342,18 @@ private:
     QTreeWidgetItem *outsideParent_ = nullptr;
     int outsideRow_ = 0;
 };
+
+QString ObjectNodeLabels::TreeText(int object) const
+{
+    return object >= 0 && tree.Contains(object) ? toQt(tree.Text(object)) : QString();
+}
+
+void ObjectNodeLabels::Settle(int object)
+{
+    const auto found = edited.find(object);
+    if (found != edited.end() && found->second == TreeText(object))
+        edited.erase(found);
+}
 
 ObjectsPage::ObjectsPage(Ship &ship, Services &services, PageHost &host, QWidget *parent)
     : QWidget(parent)
@@ -735,10 +740,7 @@ void ObjectsPage::treeItemChanged(QTreeWidgetItem *node, int column)
     if (text != ship_.objectTree.Text(object))
         treeHierarchy_AfterLabelEdit(node, text);
     // A label the rename took (or put back) is the tree's text again.
-    if (const auto edited = nodeLabels_.edited.find(object);
-        edited != nodeLabels_.edited.end() && ship_.objectTree.Contains(object)
-        && fromQt(edited->second) == ship_.objectTree.Text(object))
-        nodeLabels_.edited.erase(edited);
+    nodeLabels_.Settle(object);
 }
 
 void ObjectsPage::treeHierarchy_NodeClick(QTreeWidgetItem *node)

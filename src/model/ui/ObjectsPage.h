@@ -36,6 +36,11 @@ class HierarchyTreeWidget;
 struct ObjectNodeLabels {
     const ObjectTree &tree;
     std::unordered_map<int, QString> edited;
+
+    // The object's text in the tree; empty for an object the tree does not hold.
+    QString TreeText(int object) const;
+    // An edit the tree's text has come to match is forgotten: the node shows the tree's again.
+    void Settle(int object);
 };
 
 // The main window's "Objects" tab, on its inner tab set SSTab2: the object tree ("Heirachy")

@@ -1140,7 +1140,7 @@ private:
             keyOf[i] = idx;
             ++perKey[std::size_t(idx)];
         }
-        const int vertices = int(g.triangles.size() * 3 + g.lines.size() * 2);
+        const int vertices = VerticesOf(mesh);
         pool_.Place(*gl_, b.range, vertices);
         std::vector<int> &cursor = buildCursor_;
         cursor.resize(keys.size());
