@@ -19,30 +19,17 @@
 namespace hf::bench {
 
 // The triangles a picture of the ship draws, as bare positions in the objects' own
-// coordinates: every polygon once, and once more the other way round where its material is
-// two-sided, as the preview builds them.
+// coordinates: every polygon once, as the canvas draws them (a two-sided one once, from both
+// sides).
 inline std::vector<float> shipTrianglePositions(const Ship &ship)
 {
     std::vector<float> positions;
-    const auto twoSided = [&](std::int32_t material) {
-        return material >= 0 && static_cast<std::size_t>(material) < ship.model.materials.size()
-               && ship.model.materials[static_cast<std::size_t>(material)].twoSided;
-    };
     for (const PeoObject &o : ship.model.objects)
-        for (const PeoPolygon &p : o.polygons) {
-            const auto add = [&](std::int32_t corner) {
+        for (const PeoPolygon &p : o.polygons)
+            for (const std::int32_t corner : {p.vertex0, p.vertex1, p.vertex2}) {
                 const PeoVertex &v = o.vertices.at(static_cast<std::size_t>(corner));
                 positions.insert(positions.end(), {v.x, v.y, v.z});
-            };
-            add(p.vertex0);
-            add(p.vertex1);
-            add(p.vertex2);
-            if (twoSided(p.material)) {
-                add(p.vertex0);
-                add(p.vertex2);
-                add(p.vertex1);
             }
-        }
     return positions;
 }
 

@@ -60,7 +60,9 @@ static_assert(offsetof(GpuVertex, edge) == offsetof(GpuVertex, color) + 3);
 
 // The shaders come in variants per lighting, texturing and number of lights, so that the
 // software renderer runs no code a mesh does not need: vertex work dominates its frame time.
-// Lights arrive in the mesh's own coordinates.
+// Lights arrive in the mesh's own coordinates. A lit face seen from both sides (BOTH_SIDES,
+// drawn without culling) is lit on its back as its mirror face would be: by the reversed
+// normal.
 const char *kVertexShader = R"(
 attribute vec3 aPos;
 uniform mat4 uMvp;
@@ -77,6 +79,9 @@ attribute vec3 aCentre;
 attribute vec3 aNormal;
 uniform vec3 uAmbient;
 varying vec3 vLight;
+#if BOTH_SIDES
+varying vec3 vLightBack;
+#endif
 #if NDIR
 uniform vec3 uDirDir[NDIR];
 uniform vec3 uDirColor[NDIR];
@@ -96,15 +101,29 @@ void main() {
 #endif
 #if LIT
     vec3 light = uAmbient;
+#if BOTH_SIDES
+    vec3 back = uAmbient;
+#endif
 #if NDIR
-    for (int i = 0; i < NDIR; ++i)
+    for (int i = 0; i < NDIR; ++i) {
         light += uDirColor[i] * max(dot(aNormal, -uDirDir[i]), 0.0);
+#if BOTH_SIDES
+        back += uDirColor[i] * max(dot(-aNormal, -uDirDir[i]), 0.0);
+#endif
+    }
 #endif
 #if NPOINT
-    for (int i = 0; i < NPOINT; ++i)
+    for (int i = 0; i < NPOINT; ++i) {
         light += uPointColor[i] * max(dot(aNormal, normalize(uPointPos[i] - aCentre)), 0.0);
+#if BOTH_SIDES
+        back += uPointColor[i] * max(dot(-aNormal, normalize(uPointPos[i] - aCentre)), 0.0);
+#endif
+    }
 #endif
     vLight = light;
+#if BOTH_SIDES
+    vLightBack = back;
+#endif
 #endif
 }
 )";
@@ -120,6 +139,9 @@ varying vec4 vColor;
 #if LIT
 uniform vec3 uEmissive;
 varying vec3 vLight;
+#if BOTH_SIDES
+varying vec3 vLightBack;
+#endif
 #endif
 void main() {
 #if TEXTURED
@@ -132,7 +154,9 @@ void main() {
 #else
     vec3 c = vColor.rgb;
 #endif
-#if LIT
+#if LIT && BOTH_SIDES
+    c = c * (gl_FrontFacing ? vLight : vLightBack) + uEmissive;
+#elif LIT
     c = c * vLight + uEmissive;
 #endif
     gl_FragColor = vec4(clamp(c, 0.0, 1.0), 1.0);
@@ -149,12 +173,14 @@ QMatrix4x4 ToQMatrix(const Transform &t)
 
 // A run of a mesh's triangles drawn in one look: the texture and the material are slots of
 // the mesh's tables, which hold them as long as the mesh is as built (any change to its faces
-// has its buffers built again before they are drawn).
+// has its buffers built again before they are drawn). A run of faces each followed in the
+// mesh by its mirror face (a two-sided face) is drawn once, from both sides.
 struct Batch {
     std::uint32_t texture = 0;
     std::uint32_t material = 0;
     int first = 0;
     int count = 0;
+    bool bothSides = false;
 };
 
 // A mesh's batches, in a row. The usual mesh is drawn in one look: its one batch is held in
@@ -180,10 +206,12 @@ private:
     std::uint32_t size_ = 0;
 };
 
-// A batch's texture and material as the mesh's faces name them: slots of its tables.
+// A batch's texture and material as the mesh's faces name them (slots of its tables), and
+// whether its faces are drawn from both sides.
 struct BatchKey {
     std::uint32_t texture;
     std::uint32_t material;
+    bool bothSides;
     bool operator==(const BatchKey &) const = default;
 };
 
@@ -637,7 +665,7 @@ private:
             return;
         }
         // The richest variant: if it builds, all do.
-        if (!ProgramFor(true, true, 8, 8))
+        if (!ProgramFor(true, true, 8, 8, true))
             return;
     }
 
@@ -654,7 +682,9 @@ private:
     // A software renderer compiles each program again for the state it is drawn in, at its
     // first drawing: each program of the usual lightings draws a triangle here in every fill
     // mode, from a buffer laid out as the meshes' are and with a texture sampled as theirs
-    // are, so that no compilation is left for a scene's first picture.
+    // are, so that no compilation is left for a scene's first picture. Faces lit from both
+    // sides are readied under one point light only, the one the preview lights a ship with:
+    // each program costs the start a few milliseconds.
     void WarmUp()
     {
         GpuVertex corners[5] = {};
@@ -680,48 +710,19 @@ private:
         gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         SetDrawState();
         drawState_ = {};
-        const QVector3D zero, one(1, 1, 1);
         // A program that does not build ends the warm-up; the failure is reported.
         [&] {
             for (const bool lit : {false, true})
                 for (const bool textured : {false, true})
-                    for (const auto &[nd, np] : {std::pair{0, 0}, {1, 0}, {0, 1}}) {
-                        if (!lit && (nd || np))
-                            continue;
-                        Program *p = ProgramFor(lit, textured, nd, np);
-                        if (!p)
-                            return;
-                        p->program->bind();
-                        p->program->setUniformValue("uMvp", QMatrix4x4());
-                        if (textured) {
-                            gl_->glActiveTexture(GL_TEXTURE0);
-                            gl_->glBindTexture(GL_TEXTURE_2D, texture);
-                            p->program->setUniformValue("uTex", 0);
+                    for (const auto &[nd, np] : {std::pair{0, 0}, {1, 0}, {0, 1}})
+                        for (const bool bothSides : {false, true}) {
+                            if (!lit && (nd || np || bothSides))
+                                continue;
+                            if (bothSides && !np)
+                                continue;
+                            if (!WarmUpProgram(lit, textured, nd, np, bothSides, vbo, texture))
+                                return;
                         }
-                        if (lit) {
-                            p->program->setUniformValue("uEmissive", zero);
-                            p->program->setUniformValue("uAmbient", one);
-                            if (nd) {
-                                p->program->setUniformValueArray("uDirDir", &one, 1);
-                                p->program->setUniformValueArray("uDirColor", &one, 1);
-                            }
-                            if (np) {
-                                p->program->setUniformValueArray("uPointPos", &one, 1);
-                                p->program->setUniformValueArray("uPointColor", &one, 1);
-                            }
-                        }
-                        for (const GLenum mode : {GL_FILL, GL_LINE, GL_POINT}) {
-                            SetPolygonMode(mode);
-                            PointAttributes(*p, vbo, mode == GL_LINE);
-                            gl_->glDrawArrays(GL_TRIANGLES, 0, 3);
-                        }
-                        if (!lit && !textured) {
-                            // Faces without area are drawn as lines.
-                            SetPolygonMode(GL_FILL);
-                            PointAttributes(*p, vbo, false);
-                            gl_->glDrawArrays(GL_LINES, 3, 2);
-                        }
-                    }
         }();
         gl_->glFinish();
         EndDrawing();
@@ -730,19 +731,65 @@ private:
         gl_->glDeleteBuffers(1, &vbo);
     }
 
-    // The shader variant, built on first use.
-    Program *ProgramFor(bool lit, bool textured, int nDir, int nPoint)
+    // Draws a triangle with the variant in every fill mode (and, unlit and untextured, a
+    // line, as faces without area are drawn) from vbo, sampling texture where textured; false
+    // when the variant does not build.
+    bool WarmUpProgram(bool lit, bool textured, int nd, int np, bool bothSides, GLuint vbo,
+                       GLuint texture)
+    {
+        Program *p = ProgramFor(lit, textured, nd, np, bothSides);
+        if (!p)
+            return false;
+        const QVector3D zero, one(1, 1, 1);
+        p->program->bind();
+        p->program->setUniformValue("uMvp", QMatrix4x4());
+        if (textured) {
+            gl_->glActiveTexture(GL_TEXTURE0);
+            gl_->glBindTexture(GL_TEXTURE_2D, texture);
+            p->program->setUniformValue("uTex", 0);
+        }
+        if (lit) {
+            p->program->setUniformValue("uEmissive", zero);
+            p->program->setUniformValue("uAmbient", one);
+            if (nd) {
+                p->program->setUniformValueArray("uDirDir", &one, 1);
+                p->program->setUniformValueArray("uDirColor", &one, 1);
+            }
+            if (np) {
+                p->program->setUniformValueArray("uPointPos", &one, 1);
+                p->program->setUniformValueArray("uPointColor", &one, 1);
+            }
+        }
+        SetCulling(!bothSides);
+        for (const GLenum mode : {GL_FILL, GL_LINE, GL_POINT}) {
+            SetPolygonMode(mode);
+            PointAttributes(*p, vbo, mode == GL_LINE);
+            gl_->glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+        if (!lit && !textured) {
+            SetPolygonMode(GL_FILL);
+            PointAttributes(*p, vbo, false);
+            gl_->glDrawArrays(GL_LINES, 3, 2);
+        }
+        return true;
+    }
+
+    // The shader variant, built on first use. An unlit face looks the same from both sides.
+    Program *ProgramFor(bool lit, bool textured, int nDir, int nPoint, bool bothSides = false)
     {
         if (!lit)
-            nDir = nPoint = 0;
-        const int key = (lit ? 1 : 0) | (textured ? 2 : 0) | (nDir << 2) | (nPoint << 6);
+            nDir = nPoint = 0, bothSides = false;
+        const int key = (lit ? 1 : 0) | (textured ? 2 : 0) | (nDir << 2) | (nPoint << 6)
+                        | (bothSides ? 1 << 10 : 0);
         auto it = programs_.find(key);
         if (it != programs_.end())
             return &it->second;
         const QByteArray defines = "#version 120\n#define LIT " + QByteArray::number(lit ? 1 : 0)
                                    + "\n#define TEXTURED " + QByteArray::number(textured ? 1 : 0)
                                    + "\n#define NDIR " + QByteArray::number(nDir)
-                                   + "\n#define NPOINT " + QByteArray::number(nPoint) + "\n";
+                                   + "\n#define NPOINT " + QByteArray::number(nPoint)
+                                   + "\n#define BOTH_SIDES " + QByteArray::number(bothSides ? 1 : 0)
+                                   + "\n";
         Program p;
         p.program = std::make_unique<QOpenGLShaderProgram>();
         if (!p.program->addShaderFromSourceCode(QOpenGLShader::Vertex, defines + kVertexShader)
@@ -928,12 +975,13 @@ private:
                     if (stats.texturesUploaded != uploaded)
                         drawState_.textureKnown = false; // the upload bound it
                 }
-                Program *p = ProgramFor(lit, tex != 0, nd, np);
+                Program *p = ProgramFor(lit, tex != 0, nd, np, batch.bothSides);
                 if (!p) {
                     EndDrawing();
                     return {};
                 }
                 UseProgram(*p);
+                SetCulling(!batch.bothSides);
                 SetMatrix(p->uMvp, mvp);
                 if (tex) {
                     BindTexture(tex);
@@ -971,6 +1019,7 @@ private:
                     return {};
                 }
                 UseProgram(*p);
+                SetCulling(true);
                 SetMatrix(p->uMvp, mvp);
                 SetPolygonMode(GL_FILL);
                 PointAttributes(*p, buf.range.vbo, false);
@@ -1096,8 +1145,60 @@ private:
         return int(g.triangles.size() * 3 + g.lines.size() * 2);
     }
 
-    // The mesh's vertices, grouped by texture and material (face order within a group), written
-    // once each into a scratch array the canvas keeps from mesh to mesh, then uploaded.
+    // A face's flat shading as its vertices carry it: its one normal (the sum of its fan
+    // triangles' areas, made unit) and its centre, from which a point light lights it, so
+    // that a four-cornered face shows no seam along its diagonal.
+    struct FaceShade {
+        float normal[3];
+        float centre[3];
+    };
+    static FaceShade ShadeOf(const Vec3 *corners, int n)
+    {
+        const Vec3d first = ToVec3d(corners[0]);
+        Vec3d sum = first, area{};
+        for (int k = 1; k < n; ++k) {
+            sum = sum + ToVec3d(corners[k]);
+            if (k + 1 < n)
+                area = area + Cross(ToVec3d(corners[k]) - first, ToVec3d(corners[k + 1]) - first);
+        }
+        const Vec3d c = sum * (1.0 / n);
+        const double l = Length(area);
+        const Vec3d nrm = l > 0 ? area * (1 / l) : Vec3d{0, 0, 0};
+        return {{float(nrm.x), float(nrm.y), float(nrm.z)}, {float(c.x), float(c.y), float(c.z)}};
+    }
+
+    // Whether face f + 1 is face f's mirror, as a two-sided face is made: f's corners the
+    // other way round from corner 0, with their texture coordinates, f's colour, texture and
+    // material, and a shading of the exact reverse normal and the same centre. Drawn without
+    // culling and lit by the reverse normal from behind, f alone shows what the two showed.
+    static bool MirroredNext(const MeshFaces &faces, std::size_t f, const FaceShade &shade)
+    {
+        const std::size_t m = f + 1;
+        const int n = faces.GetVertexCount(f);
+        if (m >= std::size_t(faces.size()) || faces.GetVertexCount(m) != n
+            || faces.GetColor(m) != faces.GetColor(f)
+            || (!faces.texture.empty() && faces.texture[m] != faces.texture[f])
+            || (!faces.material.empty() && faces.material[m] != faces.material[f]))
+            return false;
+        const Vec3 *a = faces.Corners(f), *b = faces.Corners(m);
+        for (int k = 0; k < n; ++k) {
+            const int mirrored = (n - k) % n;
+            float ua, va, ub, vb;
+            faces.GetTextureCoordinates(f, mirrored, ua, va);
+            faces.GetTextureCoordinates(m, k, ub, vb);
+            if (!(b[k] == a[mirrored]) || ub != ua || vb != va)
+                return false;
+        }
+        const FaceShade back = ShadeOf(b, n);
+        for (int k = 0; k < 3; ++k)
+            if (back.normal[k] != -shade.normal[k] || back.centre[k] != shade.centre[k])
+                return false;
+        return true;
+    }
+
+    // The mesh's vertices, grouped by texture, material and sides (face order within a
+    // group), written once each into a scratch array the canvas keeps from mesh to mesh, then
+    // uploaded. A face followed by its mirror is written once, for both sides.
     void Build(MeshBuilder &mesh, MeshBuffers &b)
     {
         const MeshGeometry &g = mesh.GetGeometry();
@@ -1108,21 +1209,34 @@ private:
         const auto materialSlot = [&](std::size_t f) {
             return faces.material.empty() ? 0u : faces.material[f];
         };
-        // The group of each triangle's face. A face's triangles follow one another, and
-        // meshes hold few materials: the group of the face before is the likeliest.
+        // The group of each triangle's face (-1: a mirror's, not drawn), and each drawn
+        // face's shading. A face's triangles follow one another, and meshes hold few
+        // materials: the group of the face before is the likeliest.
         std::vector<BatchKey> &keys = buildKeys_;
         std::vector<int> &perKey = buildPerKey_;
         std::vector<int> &keyOf = buildKeyOf_;
+        std::vector<FaceShade> &shades = buildShades_;
         keys.clear();
         perKey.clear();
         keyOf.resize(g.triangles.size());
+        if (!g.triangles.empty())
+            shades.resize(std::size_t(faces.size()));
         std::size_t lastFace = std::numeric_limits<std::size_t>::max();
+        std::size_t mirror = lastFace;
         int idx = -1;
         for (std::size_t i = 0; i < g.triangles.size(); ++i) {
             const std::size_t f = std::size_t(g.triangles[i].face);
-            if (f != lastFace) {
+            if (f != lastFace && f != mirror) {
                 lastFace = f;
-                const BatchKey k{textureSlot(f), materialSlot(f)};
+                const int n = faces.GetVertexCount(f);
+                shades[f] = ShadeOf(faces.Corners(f), n);
+                // A face with area has all its fan triangles in a row.
+                const std::size_t next = i + std::size_t(n - 2);
+                const bool bothSides = next < g.triangles.size()
+                                       && g.triangles[next].face == f + 1
+                                       && MirroredNext(faces, f, shades[f]);
+                mirror = bothSides ? f + 1 : std::numeric_limits<std::size_t>::max();
+                const BatchKey k{textureSlot(f), materialSlot(f), bothSides};
                 if (idx < 0 || !(keys[std::size_t(idx)] == k)) {
                     idx = -1;
                     for (int j = int(keys.size()) - 1; j >= 0; --j)
@@ -1137,10 +1251,17 @@ private:
                     }
                 }
             }
+            if (f == mirror) {
+                keyOf[i] = -1;
+                continue;
+            }
             keyOf[i] = idx;
             ++perKey[std::size_t(idx)];
         }
-        const int vertices = VerticesOf(mesh);
+        int triangles = 0;
+        for (const int count : perKey)
+            triangles += count;
+        const int vertices = triangles * 3 + int(g.lines.size() * 2);
         pool_.Place(*gl_, b.range, vertices);
         std::vector<int> &cursor = buildCursor_;
         cursor.resize(keys.size());
@@ -1148,45 +1269,27 @@ private:
         int first = 0;
         for (std::size_t j = 0; j < keys.size(); ++j) {
             batches[j] = {keys[j].texture, keys[j].material, b.range.first + first * 3,
-                          perKey[j] * 3};
+                          perKey[j] * 3, keys[j].bothSides};
             cursor[j] = first;
             first += perKey[j];
         }
         std::vector<GpuVertex> &data = buildVertices_;
         if (data.size() < std::size_t(vertices))
             data.resize(std::size_t(vertices));
-        // Flat shading is per face: every triangle of a four-cornered face is lit with the
-        // face's one normal (the sum of its fan triangles' areas) from the face's centre, so
-        // a point light shows no seam along the diagonal.
-        float normal[3] = {}, centre[3] = {};
+        const FaceShade *shade = nullptr;
         std::uint8_t colour[3] = {};
         int n = 0;
         lastFace = std::numeric_limits<std::size_t>::max();
         for (std::size_t i = 0; i < g.triangles.size(); ++i) {
+            if (keyOf[i] < 0)
+                continue;
             const auto &t = g.triangles[i];
             const std::size_t f = std::size_t(t.face);
             const Vec3 *corners = faces.Corners(f);
             if (f != lastFace) {
                 lastFace = f;
                 n = faces.GetVertexCount(f);
-                const Vec3d first = ToVec3d(corners[0]);
-                Vec3d sum = first, area{};
-                for (int k = 1; k < n; ++k) {
-                    sum = sum + ToVec3d(corners[k]);
-                    if (k + 1 < n)
-                        area =
-                            area
-                            + Cross(ToVec3d(corners[k]) - first, ToVec3d(corners[k + 1]) - first);
-                }
-                const Vec3d c = sum * (1.0 / n);
-                const double l = Length(area);
-                const Vec3d nrm = l > 0 ? area * (1 / l) : Vec3d{0, 0, 0};
-                centre[0] = float(c.x);
-                centre[1] = float(c.y);
-                centre[2] = float(c.z);
-                normal[0] = float(nrm.x);
-                normal[1] = float(nrm.y);
-                normal[2] = float(nrm.z);
+                shade = &shades[f];
                 const Color col = faces.GetColor(f);
                 colour[0] = std::uint8_t(GetRed(col));
                 colour[1] = std::uint8_t(GetGreen(col));
@@ -1200,8 +1303,8 @@ private:
                 v.pos[0] = p.x;
                 v.pos[1] = p.y;
                 v.pos[2] = p.z;
-                std::copy(centre, centre + 3, v.centre);
-                std::copy(normal, normal + 3, v.normal);
+                std::copy(shade->centre, shade->centre + 3, v.centre);
+                std::copy(shade->normal, shade->normal + 3, v.normal);
                 faces.GetTextureCoordinates(f, corner, v.uv[0], v.uv[1]);
                 std::copy(colour, colour + 3, v.color);
             }
@@ -1211,7 +1314,7 @@ private:
             out[1].edge = 1;
             out[2].edge = t.corner(2) == n - 1;
         }
-        b.triangleVertices = int(g.triangles.size() * 3);
+        b.triangleVertices = triangles * 3;
         b.lineVertices = int(g.lines.size() * 2);
         for (std::size_t i = 0; i < g.lines.size(); ++i) {
             const auto &l = g.lines[i];
@@ -1333,6 +1436,7 @@ private:
         std::uint64_t enabled = 0; // attribute locations whose arrays are on
         GLuint edgeBuffer = 0;     // the buffer the edge flags are read from; 0 when off
         GLenum polygonMode = GL_FILL;
+        bool culling = true; // back faces culled, as SetDrawState leaves them
         GLuint texture = 0;
         bool textureKnown = false;
     };
@@ -1388,6 +1492,17 @@ private:
         float f[3];
         PutVector(f, 0, v);
         SetVectors(u, f, 1);
+    }
+
+    void SetCulling(bool on)
+    {
+        if (drawState_.culling == on)
+            return;
+        if (on)
+            gl_->glEnable(GL_CULL_FACE);
+        else
+            gl_->glDisable(GL_CULL_FACE);
+        drawState_.culling = on;
     }
 
     void SetPolygonMode(GLenum mode)
@@ -1472,6 +1587,7 @@ private:
             gl_->glDisableClientState(GL_EDGE_FLAG_ARRAY);
         gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
         SetPolygonMode(GL_FILL);
+        SetCulling(true);
         gl_->glUseProgram(0);
         gl_->glDisable(GL_SCISSOR_TEST);
         drawState_ = {};
@@ -1783,6 +1899,7 @@ private:
     // meshes is built without fresh memory for each.
     std::vector<BatchKey> buildKeys_;
     std::vector<int> buildPerKey_, buildKeyOf_, buildCursor_;
+    std::vector<FaceShade> buildShades_;
     std::vector<GpuVertex> buildVertices_;
     // Primitives drawn since the renderer was last handed the picture's commands.
     int unflushed_ = 0;

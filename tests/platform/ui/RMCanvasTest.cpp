@@ -104,6 +104,24 @@ struct GlCanvas : ::testing::Test {
         mesh.AddFace(face);
         return face;
     }
+
+    // The face's mirror, as the preview makes a two-sided face: its corners the other way
+    // round from the first, with their texture coordinates, colour and texture.
+    void Mirror(MeshBuilder &mesh, const Face &face)
+    {
+        auto mirror = rm->CreateFace();
+        const int n = face.GetVertexCount();
+        for (int k = 0; k < n; ++k) {
+            const Vec3 &p = face.GetVertex((n - k) % n);
+            mirror->AddVertex(p.x, p.y, p.z);
+            float u, v;
+            face.GetTextureCoordinates((n - k) % n, u, v);
+            mirror->SetTextureCoordinates(k, u, v);
+        }
+        mirror->SetColor(face.GetColor());
+        mirror->SetTexture(face.GetTexture());
+        mesh.AddFace(mirror);
+    }
 };
 
 void ExpectRgb(QRgb got, int r, int g, int b, int tol, const char *what)
@@ -207,6 +225,70 @@ TEST_F(GlCanvas, PointLightWithAColour)
     ExpectRgb(At(Draw(), cx, cy), 200, 200, 100, 2, "the load's light");
 }
 
+// A two-sided face as the preview makes it, the face and then its mirror (its corners the
+// other way round from the first, with their texture coordinates), is drawn once, without
+// culling: from behind it shows what the mirror showed, lit by the reverse normal. A face
+// whose mirror differs in anything, or that is not followed by it, is drawn as before.
+TEST_F(GlCanvas, AFaceFollowedByItsMirrorIsDrawnOnceFromBothSides)
+{
+    const std::array<Vec3, 4> corners = {Vec3{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+    const std::array<std::array<float, 2>, 4> uv = {{{0, 1}, {0, 0}, {1, 0}, {1, 1}}};
+    const auto mirrorOf = [](const auto &a) {
+        auto b = a;
+        for (std::size_t k = 1; k < a.size(); ++k)
+            b[k] = a[a.size() - k];
+        return b;
+    };
+    auto image = std::make_shared<Image32>(2, 2, 0xFFFFFFFFu);
+    auto texture = rm->CreateTexture(image);
+    const struct {
+        const char *what;
+        bool textured;
+        bool twisted; // the mirror's coordinates differ: two faces of their own
+        int trianglesDrawn;
+    } cases[] = {
+        {"untextured", false, false, 2},
+        {"textured", true, false, 2},
+        {"a mirror with other texture coordinates", true, true, 4},
+    };
+    auto lightFrame = rm->CreateFrame(scene);
+    lightFrame->AddLight(rm->CreateLightRGB(LightType::Point, 1, 0.5f, 0.5f));
+    lightFrame->SetPosition(scene, 0, 0, -3); // on the camera's side
+    const double cx = kWidth / 2.0, cy = kHeight / 2.0;
+    for (const auto &c : cases) {
+        FramePtr frame = rm->CreateFrame(world);
+        auto mesh = rm->CreateMeshBuilder();
+        const std::shared_ptr<Texture> none;
+        const auto &look = c.textured ? texture : none;
+        auto backUv = mirrorOf(uv);
+        if (c.twisted)
+            backUv[1][0] = 0.5f;
+        mesh->AddFace(corners, uv, look, nullptr, PackColor(1, 1, 0.5f));
+        mesh->AddFace(mirrorOf(corners), backUv, look, nullptr, PackColor(1, 1, 0.5f));
+        frame->AddVisual(mesh);
+        // Lit, a white texture shows the light's colour, a face's own colour its share of it.
+        const int blue = c.textured ? 128 : 64;
+        ExpectRgb(At(Draw(), cx, cy), 255, 128, blue, 2, c.what);
+        EXPECT_EQ(canvas->LastFrameStats().trianglesDrawn, c.trianglesDrawn) << c.what;
+        // Turned about, the face's back looks at the camera and the light.
+        frame->AddRotation(Combine::Before, 0, 1, 0, float(kPi));
+        ExpectRgb(At(Draw(), cx, cy), 255, 128, blue, 2, c.what);
+        // So do its edges and its corners.
+        for (const int quality : {kQualityLitWireframe, 8}) {
+            mesh->SetQuality(quality);
+            const QImage edges = Draw();
+            EXPECT_GE(Brightest(edges, cx - 75, cy - 75, cx + 75, cy + 75, qRed), 250)
+                << c.what << ", quality " << quality;
+        }
+        mesh->SetQuality(kQualityLitSolid);
+        // With the light behind the turned face, neither side lit shows light.
+        lightFrame->SetPosition(scene, 0, 0, 3);
+        ExpectRgb(At(Draw(), cx, cy), 0, 0, 0, 0, c.what);
+        lightFrame->SetPosition(scene, 0, 0, -3);
+        world->DeleteChild(frame);
+    }
+}
+
 TEST_F(GlCanvas, WireframeAndDegenerateFaceAsLine)
 {
     auto quad = rm->CreateMeshBuilder();
@@ -239,7 +321,8 @@ TEST_F(GlCanvas, WireframeAndDegenerateFaceAsLine)
 }
 
 // A ready canvas has every program of the usual lightings built: a scene's first picture,
-// in any look under no light, one directional or one point light, compiles none.
+// in any look under no light, one directional or one point light, compiles none, nor does
+// one of two-sided faces under one point light (the preview's).
 TEST_F(GlCanvas, FirstPicturesCompileNoProgram)
 {
     auto image = std::make_shared<Image32>(4, 4, 0xFF808080u);
@@ -249,6 +332,7 @@ TEST_F(GlCanvas, FirstPicturesCompileNoProgram)
         int quality;
         bool textured;
         std::optional<LightType> light;
+        bool twoSided = false;
     } looks[] = {
         {"lit solid in the dark", kQualityLitSolid, false, {}},
         {"lit textured under a point light", kQualityLitSolid, true, LightType::Point},
@@ -257,6 +341,10 @@ TEST_F(GlCanvas, FirstPicturesCompileNoProgram)
         {"unlit wireframe", kQualityWireframe, false, {}},
         {"unlit textured (the selection)", kQualitySolid, true, LightType::Point},
         {"lit points", 8, false, LightType::Point},
+        // The preview's own light, on a ship's two-sided faces.
+        {"lit two-sided under a point light", kQualityLitSolid, false, LightType::Point, true},
+        {"lit textured two-sided wireframe under a point light", kQualityLitWireframe, true,
+         LightType::Point, true},
     };
     for (const auto &look : looks) {
         FramePtr frame = rm->CreateFrame(world);
@@ -264,6 +352,8 @@ TEST_F(GlCanvas, FirstPicturesCompileNoProgram)
         auto face = Square(*mesh, 0, 0, 1, 0);
         if (look.textured)
             face->SetTexture(texture);
+        if (look.twoSided)
+            Mirror(*mesh, *face);
         // A face without area, drawn as a line.
         auto line = rm->CreateFace();
         line->AddVertex(0, -1.5f, 0);
@@ -278,7 +368,7 @@ TEST_F(GlCanvas, FirstPicturesCompileNoProgram)
             camera->AddLight(light);
         }
         Draw();
-        EXPECT_GT(canvas->LastFrameStats().trianglesDrawn, 0) << look.look;
+        EXPECT_EQ(canvas->LastFrameStats().trianglesDrawn, 2) << look.look;
         EXPECT_EQ(canvas->LastFrameStats().programsBuilt, 0) << look.look;
         if (light)
             camera->DeleteLight(light);
