@@ -21,6 +21,7 @@
 #include "model/Hierarchy.h"
 #include "model/ObjectTree.h"
 #include "model/PeoWriter.h"
+#include "platform/rm/Frame.h"
 #include "platform/ui/EventPump.h"
 #include "platform/ui/RMCanvas.h"
 #include "preview/ScenePreview.h"
@@ -219,8 +220,25 @@ BENCHMARK(BM_OpenShipAgainstHeadless)->Unit(benchmark::kMillisecond)->Iterations
 constexpr const char *kStepVariable = "HF_OPEN_BENCH_STEP";
 constexpr const char *kFileVariable = "HF_OPEN_BENCH_FILE";
 
-// The step the variables name, run and printed as "<ms until shown> <ms until loaded>" (the
-// headless load prints its one figure twice); false when none is named.
+// The whole picture of the ship shown drawn once more, every buffer already built (the
+// background changed, which no mesh depends on): what the renderer alone costs for this
+// picture, in milliseconds until it is swapped.
+double pictureAgainMilliseconds(RMCanvas &canvas)
+{
+    const rm::FramePtr scene = canvas.GetScene();
+    const rm::Color background = scene->GetSceneBackground();
+    scene->SetSceneBackground(background ^ 0x010101u);
+    QElapsedTimer timer;
+    timer.start();
+    canvas.Render();
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    scene->SetSceneBackground(background);
+    return ms;
+}
+
+// The step the variables name, run and printed as "<ms until shown> <ms until loaded> <ms of
+// the picture drawn again>" (the headless load prints its one figure twice, and 0); false
+// when none is named.
 bool runOpenStepIfAsked()
 {
     const char *step = std::getenv(kStepVariable);
@@ -230,7 +248,7 @@ bool runOpenStepIfAsked()
     const fs::path path = PathFromText(file);
     if (std::string(step) == "headless") {
         const double ms = headlessLoadMilliseconds(path).first;
-        std::printf("%f %f\n", ms, ms);
+        std::printf("%f %f 0\n", ms, ms);
     } else {
         test::ScratchFolder folder;
         auto editor = makeEditor(folder.path());
@@ -238,15 +256,22 @@ bool runOpenStepIfAsked()
         timer.start();
         const bool shown = editor->openAndShow(path);
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        std::printf("%f %f\n", shown ? ms : -1.0, editor->loadMilliseconds);
+        const double again = shown ? pictureAgainMilliseconds(*editor->window->RMCanvas1) : 0;
+        std::printf("%f %f %f\n", shown ? ms : -1.0, editor->loadMilliseconds, again);
     }
     std::fflush(stdout);
     return true;
 }
 
-// The step in a fresh process: its two figures, or none when it failed.
-std::optional<std::pair<double, double>> openStepInFreshProcess(const std::string &step,
-                                                                const fs::path &file)
+// What a step in a process of its own printed.
+struct StepFigures {
+    double shown = -1;
+    double loaded = -1;
+    double pictureAgain = 0;
+};
+
+// The step in a fresh process: its figures, or none when it failed.
+std::optional<StepFigures> openStepInFreshProcess(const std::string &step, const fs::path &file)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -257,11 +282,13 @@ std::optional<std::pair<double, double>> openStepInFreshProcess(const std::strin
     child.start(QCoreApplication::applicationFilePath(), {});
     if (!child.waitForFinished(300000) || child.exitCode() != 0)
         return std::nullopt;
-    double shown = -1, loaded = -1;
-    if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &shown, &loaded) != 2
-        || shown < 0)
+    StepFigures f;
+    if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf", &f.shown,
+                    &f.loaded, &f.pictureAgain)
+            != 3
+        || f.shown < 0)
         return std::nullopt;
-    return std::pair{shown, loaded};
+    return f;
 }
 
 // The goals' ratios as a modder meets them: each open and each headless load of the same
@@ -270,6 +297,8 @@ std::optional<std::pair<double, double>> openStepInFreshProcess(const std::strin
 // smaller ship runs in memory the benchmark's own set-up used and gave back, and the window
 // after it does not: there it has next to no page to fault in, and its figure is a fraction
 // of what the same load costs after a start. The best of three of each, taken in turn.
+// Beside them, the same picture drawn again with every buffer built: the part of the open
+// the renderer spends on the picture itself, which no work of the window's can take off.
 void BM_OpenShipAgainstHeadlessFromStart(benchmark::State &state)
 {
     if (!rig::haveDisplay(state))
@@ -277,11 +306,12 @@ void BM_OpenShipAgainstHeadlessFromStart(benchmark::State &state)
     test::ScratchFolder folder;
     const int sizes[] = {500, 5000};
     constexpr int kRounds = 3;
-    std::map<int, double> shown, loaded, headless;
+    std::map<int, double> shown, loaded, headless, pictureAgain;
     for (auto _ : state) {
         for (int n : sizes) {
             const fs::path file = writeShip(folder.path(), n);
-            shown[n] = loaded[n] = headless[n] = std::numeric_limits<double>::max();
+            shown[n] = loaded[n] = headless[n] = pictureAgain[n] =
+                std::numeric_limits<double>::max();
             for (int round = 0; round < kRounds; ++round) {
                 const auto alone = openStepInFreshProcess("headless", file);
                 const auto window = openStepInFreshProcess("window", file);
@@ -289,9 +319,10 @@ void BM_OpenShipAgainstHeadlessFromStart(benchmark::State &state)
                     state.SkipWithError("a step in its own process failed");
                     return;
                 }
-                headless[n] = std::min(headless[n], alone->first);
-                shown[n] = std::min(shown[n], window->first);
-                loaded[n] = std::min(loaded[n], window->second);
+                headless[n] = std::min(headless[n], alone->shown);
+                shown[n] = std::min(shown[n], window->shown);
+                loaded[n] = std::min(loaded[n], window->loaded);
+                pictureAgain[n] = std::min(pictureAgain[n], window->pictureAgain);
             }
         }
     }
@@ -302,6 +333,8 @@ void BM_OpenShipAgainstHeadlessFromStart(benchmark::State &state)
         state.counters["headless_" + size + "_ms"] = headless[n];
         state.counters["ratio_" + size] = shown[n] / headless[n]; // goal: at most 10
         state.counters["ratio_loaded_" + size] = loaded[n] / headless[n];
+        state.counters["picture_again_" + size + "_ms"] = pictureAgain[n];
+        state.counters["picture_again_ratio_" + size] = pictureAgain[n] / headless[n];
     }
     state.counters["growth_5000_over_500"] = shown[5000] / shown[500]; // at most 11
     state.counters["goal_5000_ms"] = 3000;
