@@ -3,7 +3,9 @@
 #include "platform/rm/ChangeClock.h"
 
 #include "platform/rm/Transform.h"
+#include "platform/ui/MeshVertices.h"
 #include "platform/ui/MouseCodes.h"
+#include "platform/ui/RendererThreads.h"
 #include "platform/ui/VertexBufferPool.h"
 
 #include <QGuiApplication>
@@ -25,6 +27,7 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace hf {
 
@@ -41,22 +44,6 @@ QSurfaceFormat CanvasFormat()
     f.setDepthBufferSize(24);
     return f;
 }
-
-// One vertex as the buffers hold it. Every corner of a triangle carries the face's normal and
-// centre, so the lighting computed per vertex is the same all over the face: flat shading.
-// The colour's fourth byte, which no shader reads (every picture is opaque), is the edge
-// flag: a scene's vertices are most of what the software renderer has to fault in and copy,
-// so none of their bytes is padding.
-struct GpuVertex {
-    float pos[3];
-    float centre[3];
-    float normal[3];
-    float uv[2];
-    std::uint8_t color[3];
-    std::uint8_t edge; // the edge from this corner to the next is a polygon edge
-};
-static_assert(sizeof(GpuVertex) == 48);
-static_assert(offsetof(GpuVertex, edge) == offsetof(GpuVertex, color) + 3);
 
 // The shaders come in variants per lighting, texturing and number of lights, so that the
 // software renderer runs no code a mesh does not need: vertex work dominates its frame time.
@@ -204,15 +191,6 @@ private:
     Batch one_;
     std::unique_ptr<Batch[]> more_;
     std::uint32_t size_ = 0;
-};
-
-// A batch's texture and material as the mesh's faces name them (slots of its tables), and
-// whether its faces are drawn from both sides.
-struct BatchKey {
-    std::uint32_t texture;
-    std::uint32_t material;
-    bool bothSides;
-    bool operator==(const BatchKey &) const = default;
 };
 
 // A mesh's buffer and what it was built from.
@@ -833,11 +811,13 @@ private:
             return {};
         }
 
-        // First the lights, in scene coordinates, and how many vertices the small meshes to
-        // build need: the pool makes the last shared buffer for them no larger than the rest
-        // of them needs. The meshes gone since the last picture give their room first.
+        // First the lights, in scene coordinates, how many vertices the small meshes to build
+        // need (the pool makes the last shared buffer for them no larger than the rest of them
+        // needs), and the large meshes to build, which are built apart (see BuildApart). The
+        // meshes gone since the last picture give their room first.
         ReleaseDeadMeshes();
         lights_.clear();
+        apart_.clear();
         int expected = 0;
         Walk(canvas_->GetScene(), [&](const Frame &frame, const Transform &world) {
             for (const auto &mesh : frame.GetVisuals()) {
@@ -846,10 +826,13 @@ private:
                     known && !known->mesh.expired() ? known->changeCount : 0;
                 if (built == mesh->GetChangeCount())
                     continue;
-                const int vertices = VerticesOf(*mesh);
-                if (vertices <= VertexBufferPool::kSharedMeshVertices)
-                    expected =
-                        std::min(expected, std::numeric_limits<int>::max() - vertices) + vertices;
+                // Asking the count makes the faces a mesh still holds back, on this thread
+                // and before any other reads them.
+                if (mesh->GetFaceCount() >= kFacesLaidOutApart) {
+                    apart_.push_back(mesh.get());
+                    continue;
+                }
+                AddSharedVertices(expected, *mesh);
             }
             TakeLights(frame, world, lights_);
         });
@@ -872,12 +855,14 @@ private:
         SetDrawState();
         Describe(pixels, b, viewProjection, lights);
 
-        // Then what to draw. Every mesh's buffer is brought up to date as it is found, before
-        // anything is drawn: building one binds buffers and may delete and make them, which
-        // the state kept below must not miss. Each mesh is kept as it is drawn (where it
+        // Then what to draw. The large meshes set apart are built first, and every other
+        // mesh's buffer is brought up to date as it is found, before anything is drawn:
+        // building one binds buffers and may delete and make them, which the state kept below
+        // must not miss. Each mesh is kept as it is drawn (where it
         // stands, its lights in its own coordinates: the shaders then need no normal transform
         // per vertex) and compared with the mesh drawn in its place last (see Remember), so
         // that where it stands is held once.
+        BuildApart(expected);
         pool_.Expect(expected);
         items_.clear();
         meshLights_.clear();
@@ -1145,202 +1130,101 @@ private:
         return int(g.triangles.size() * 3 + g.lines.size() * 2);
     }
 
-    // A face's flat shading as its vertices carry it: its one normal (the sum of its fan
-    // triangles' areas, made unit) and its centre, from which a point light lights it, so
-    // that a four-cornered face shows no seam along its diagonal.
-    struct FaceShade {
-        float normal[3];
-        float centre[3];
-    };
-    static FaceShade ShadeOf(const Vec3 *corners, int n)
+    // Adds the mesh's vertices to sum when the mesh is small enough to take a range of a
+    // shared buffer (at most: its mirror faces take none).
+    static void AddSharedVertices(int &sum, const MeshBuilder &mesh)
     {
-        const Vec3d first = ToVec3d(corners[0]);
-        Vec3d sum = first, area{};
-        for (int k = 1; k < n; ++k) {
-            sum = sum + ToVec3d(corners[k]);
-            if (k + 1 < n)
-                area = area + Cross(ToVec3d(corners[k]) - first, ToVec3d(corners[k + 1]) - first);
-        }
-        const Vec3d c = sum * (1.0 / n);
-        const double l = Length(area);
-        const Vec3d nrm = l > 0 ? area * (1 / l) : Vec3d{0, 0, 0};
-        return {{float(nrm.x), float(nrm.y), float(nrm.z)}, {float(c.x), float(c.y), float(c.z)}};
+        const int vertices = VerticesOf(mesh);
+        if (vertices <= VertexBufferPool::kSharedMeshVertices)
+            sum = std::min(sum, std::numeric_limits<int>::max() - vertices) + vertices;
     }
 
-    // Whether face f + 1 is face f's mirror, as a two-sided face is made: f's corners the
-    // other way round from corner 0, with their texture coordinates, f's colour, texture and
-    // material, and a shading of the exact reverse normal and the same centre. Drawn without
-    // culling and lit by the reverse normal from behind, f alone shows what the two showed.
-    static bool MirroredNext(const MeshFaces &faces, std::size_t f, const FaceShade &shade)
+    // A scene's first picture on the software renderer spends as long on working out its
+    // vertices as on drawing them. The meshes of at least kFacesLaidOutApart faces to build
+    // are set apart by the first walk and, where they hold at least kFacesToShareOut faces
+    // in all, built before the walk that draws: their geometry and then their vertices are
+    // worked out on up to kLayOutThreads threads, kFacesPerSlice faces' worth of meshes at a
+    // time, each slice uploaded here in the walk's order before the next is laid out.
+    static constexpr int kFacesLaidOutApart = 64;
+    static constexpr std::size_t kFacesToShareOut = 1 << 14;
+    static constexpr std::size_t kFacesPerSlice = 1 << 16;
+    static constexpr unsigned kLayOutThreads = 8;
+
+    // Builds the meshes set apart, adding to expected (the small meshes' vertices still to
+    // place) those of the ones left to the walk that draws: all of them when there are too
+    // few faces to share out.
+    void BuildApart(int &expected)
     {
-        const std::size_t m = f + 1;
-        const int n = faces.GetVertexCount(f);
-        if (m >= std::size_t(faces.size()) || faces.GetVertexCount(m) != n
-            || faces.GetColor(m) != faces.GetColor(f)
-            || (!faces.texture.empty() && faces.texture[m] != faces.texture[f])
-            || (!faces.material.empty() && faces.material[m] != faces.material[f]))
-            return false;
-        const Vec3 *a = faces.Corners(f), *b = faces.Corners(m);
-        for (int k = 0; k < n; ++k) {
-            const int mirrored = (n - k) % n;
-            float ua, va, ub, vb;
-            faces.GetTextureCoordinates(f, mirrored, ua, va);
-            faces.GetTextureCoordinates(m, k, ub, vb);
-            if (!(b[k] == a[mirrored]) || ub != ua || vb != va)
-                return false;
+        // A mesh shown in several frames is built once.
+        seenApart_.clear();
+        std::erase_if(apart_, [&](const MeshBuilder *m) { return !seenApart_.insert(m).second; });
+        std::size_t faces = 0;
+        for (const MeshBuilder *mesh : apart_)
+            faces += std::size_t(mesh->GetFaceCount());
+        const unsigned threads = std::min(UsableCores(), kLayOutThreads);
+        if (apart_.size() < 2 || faces < kFacesToShareOut || threads < 2) {
+            for (const MeshBuilder *mesh : apart_)
+                AddSharedVertices(expected, *mesh);
+            apart_.clear();
+            return;
         }
-        const FaceShade back = ShadeOf(b, n);
-        for (int k = 0; k < 3; ++k)
-            if (back.normal[k] != -shade.normal[k] || back.centre[k] != shade.centre[k])
-                return false;
-        return true;
+        OnThreads(apart_.size(), threads, [&](std::size_t i) { apart_[i]->GetGeometry(); });
+        int expectedApart = expected;
+        for (const MeshBuilder *mesh : apart_)
+            AddSharedVertices(expectedApart, *mesh);
+        pool_.Expect(expectedApart);
+        for (std::size_t first = 0; first < apart_.size();) {
+            std::size_t end = first, sliceFaces = 0;
+            while (end < apart_.size() && (end == first || sliceFaces < kFacesPerSlice))
+                sliceFaces += std::size_t(apart_[end++]->GetFaceCount());
+            if (laidApart_.size() < end - first)
+                laidApart_.resize(end - first);
+            OnThreads(end - first, threads, [&](std::size_t i) {
+                LayOutVertices(*apart_[first + i], laidApart_[i]);
+            });
+            for (std::size_t i = first; i < end; ++i)
+                Upload(*apart_[i], EntryFor(*apart_[i]), laidApart_[i - first]);
+            first = end;
+        }
+        apart_.clear();
+        // A slice's layouts hold megabytes, which the window would keep while it shows the
+        // ship.
+        laidApart_ = {};
     }
 
-    // The mesh's vertices, grouped by texture, material and sides (face order within a
-    // group), written once each into a scratch array the canvas keeps from mesh to mesh, then
-    // uploaded. A face followed by its mirror is written once, for both sides.
+    // The mesh's vertices, laid out (by the canvas's own layout, kept from mesh to mesh) and
+    // uploaded.
     void Build(MeshBuilder &mesh, MeshBuffers &b)
     {
-        const MeshGeometry &g = mesh.GetGeometry();
-        const MeshFaces &faces = mesh.GetFaceArrays();
-        const auto textureSlot = [&](std::size_t f) {
-            return faces.texture.empty() ? 0u : faces.texture[f];
-        };
-        const auto materialSlot = [&](std::size_t f) {
-            return faces.material.empty() ? 0u : faces.material[f];
-        };
-        // The group of each triangle's face (-1: a mirror's, not drawn), and each drawn
-        // face's shading. A face's triangles follow one another, and meshes hold few
-        // materials: the group of the face before is the likeliest.
-        std::vector<BatchKey> &keys = buildKeys_;
-        std::vector<int> &perKey = buildPerKey_;
-        std::vector<int> &keyOf = buildKeyOf_;
-        std::vector<FaceShade> &shades = buildShades_;
-        keys.clear();
-        perKey.clear();
-        keyOf.resize(g.triangles.size());
-        if (!g.triangles.empty())
-            shades.resize(std::size_t(faces.size()));
-        std::size_t lastFace = std::numeric_limits<std::size_t>::max();
-        std::size_t mirror = lastFace;
-        int idx = -1;
-        for (std::size_t i = 0; i < g.triangles.size(); ++i) {
-            const std::size_t f = std::size_t(g.triangles[i].face);
-            if (f != lastFace && f != mirror) {
-                lastFace = f;
-                const int n = faces.GetVertexCount(f);
-                shades[f] = ShadeOf(faces.Corners(f), n);
-                // A face with area has all its fan triangles in a row.
-                const std::size_t next = i + std::size_t(n - 2);
-                const bool bothSides = next < g.triangles.size()
-                                       && g.triangles[next].face == f + 1
-                                       && MirroredNext(faces, f, shades[f]);
-                mirror = bothSides ? f + 1 : std::numeric_limits<std::size_t>::max();
-                const BatchKey k{textureSlot(f), materialSlot(f), bothSides};
-                if (idx < 0 || !(keys[std::size_t(idx)] == k)) {
-                    idx = -1;
-                    for (int j = int(keys.size()) - 1; j >= 0; --j)
-                        if (keys[std::size_t(j)] == k) {
-                            idx = j;
-                            break;
-                        }
-                    if (idx < 0) {
-                        idx = int(keys.size());
-                        keys.push_back(k);
-                        perKey.push_back(0);
-                    }
-                }
-            }
-            if (f == mirror) {
-                keyOf[i] = -1;
-                continue;
-            }
-            keyOf[i] = idx;
-            ++perKey[std::size_t(idx)];
-        }
-        int triangles = 0;
-        for (const int count : perKey)
-            triangles += count;
-        const int vertices = triangles * 3 + int(g.lines.size() * 2);
+        LayOutVertices(mesh, layout_);
+        Upload(mesh, b, layout_);
+    }
+
+    // Gives the mesh's laid-out vertices their room in the buffers and sends them there; the
+    // mesh's batches point at their groups.
+    void Upload(const MeshBuilder &mesh, MeshBuffers &b, const MeshVertices &laid)
+    {
+        const int vertices = laid.Count();
         pool_.Place(*gl_, b.range, vertices);
-        std::vector<int> &cursor = buildCursor_;
-        cursor.resize(keys.size());
-        Batch *batches = b.batches.Reset(keys.size());
+        Batch *batches = b.batches.Reset(laid.keys.size());
         int first = 0;
-        for (std::size_t j = 0; j < keys.size(); ++j) {
-            batches[j] = {keys[j].texture, keys[j].material, b.range.first + first * 3,
-                          perKey[j] * 3, keys[j].bothSides};
-            cursor[j] = first;
-            first += perKey[j];
+        for (std::size_t j = 0; j < laid.keys.size(); ++j) {
+            batches[j] = {laid.keys[j].texture, laid.keys[j].material, b.range.first + first * 3,
+                          laid.perKey[j] * 3, laid.keys[j].bothSides};
+            first += laid.perKey[j];
         }
-        std::vector<GpuVertex> &data = buildVertices_;
-        if (data.size() < std::size_t(vertices))
-            data.resize(std::size_t(vertices));
-        const FaceShade *shade = nullptr;
-        std::uint8_t colour[3] = {};
-        int n = 0;
-        lastFace = std::numeric_limits<std::size_t>::max();
-        for (std::size_t i = 0; i < g.triangles.size(); ++i) {
-            if (keyOf[i] < 0)
-                continue;
-            const auto &t = g.triangles[i];
-            const std::size_t f = std::size_t(t.face);
-            const Vec3 *corners = faces.Corners(f);
-            if (f != lastFace) {
-                lastFace = f;
-                n = faces.GetVertexCount(f);
-                shade = &shades[f];
-                const Color col = faces.GetColor(f);
-                colour[0] = std::uint8_t(GetRed(col));
-                colour[1] = std::uint8_t(GetGreen(col));
-                colour[2] = std::uint8_t(GetBlue(col));
-            }
-            GpuVertex *out = &data[std::size_t(cursor[std::size_t(keyOf[i])]++) * 3];
-            for (int k = 0; k < 3; ++k) {
-                GpuVertex &v = out[k];
-                const int corner = t.corner(k);
-                const Vec3 &p = corners[corner];
-                v.pos[0] = p.x;
-                v.pos[1] = p.y;
-                v.pos[2] = p.z;
-                std::copy(shade->centre, shade->centre + 3, v.centre);
-                std::copy(shade->normal, shade->normal + 3, v.normal);
-                faces.GetTextureCoordinates(f, corner, v.uv[0], v.uv[1]);
-                std::copy(colour, colour + 3, v.color);
-            }
-            // Fan triangle (0, k, k+1): its middle edge is always a polygon edge, the first
-            // only for k = 1, the last only for the polygon's last corner.
-            out[0].edge = t.corner(1) == 1;
-            out[1].edge = 1;
-            out[2].edge = t.corner(2) == n - 1;
-        }
-        b.triangleVertices = triangles * 3;
-        b.lineVertices = int(g.lines.size() * 2);
-        for (std::size_t i = 0; i < g.lines.size(); ++i) {
-            const auto &l = g.lines[i];
-            const Color col = faces.GetColor(std::size_t(l.face));
-            for (int k = 0; k < 2; ++k) {
-                GpuVertex &v = data[std::size_t(b.triangleVertices) + i * 2 + std::size_t(k)];
-                v = {};
-                const Vec3 &p = k ? l.b : l.a;
-                v.pos[0] = p.x;
-                v.pos[1] = p.y;
-                v.pos[2] = p.z;
-                v.color[0] = std::uint8_t(GetRed(col));
-                v.color[1] = std::uint8_t(GetGreen(col));
-                v.color[2] = std::uint8_t(GetBlue(col));
-                v.edge = 1;
-            }
-        }
+        b.triangleVertices = laid.triangles * 3;
+        b.lineVertices = laid.lines * 2;
+        const GpuVertex *data = laid.vertices.data();
         const auto bytes = GLsizeiptr(vertices) * GLsizeiptr(sizeof(GpuVertex));
         if (b.range.vbo) {
             gl_->glBindBuffer(GL_ARRAY_BUFFER, b.range.vbo);
             if (b.range.shared)
                 gl_->glBufferSubData(GL_ARRAY_BUFFER,
                                      GLintptr(b.range.first) * GLintptr(sizeof(GpuVertex)), bytes,
-                                     data.data());
+                                     data);
             else {
-                gl_->glBufferData(GL_ARRAY_BUFFER, bytes, data.data(), GL_STATIC_DRAW);
+                gl_->glBufferData(GL_ARRAY_BUFFER, bytes, data, GL_STATIC_DRAW);
                 ++stats.buffersMade;
             }
             gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -1896,11 +1780,12 @@ private:
     VertexBufferPool pool_{sizeof(GpuVertex)};
     std::unordered_map<Texture *, TextureEntry> textures_;
     // What building a mesh's buffer works in, kept from mesh to mesh so that a scene of many
-    // meshes is built without fresh memory for each.
-    std::vector<BatchKey> buildKeys_;
-    std::vector<int> buildPerKey_, buildKeyOf_, buildCursor_;
-    std::vector<FaceShade> buildShades_;
-    std::vector<GpuVertex> buildVertices_;
+    // meshes is built without fresh memory for each; the meshes the first walk set apart, and
+    // the layouts of a slice of them.
+    MeshVertices layout_;
+    std::vector<MeshBuilder *> apart_;
+    std::unordered_set<const MeshBuilder *> seenApart_;
+    std::vector<MeshVertices> laidApart_;
     // Primitives drawn since the renderer was last handed the picture's commands.
     int unflushed_ = 0;
     int unflushedDraws_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/ui/RMCanvas.h"
 #include "platform/rm/Direct3DRM.h"
+#include "platform/ui/MeshVertices.h"
 #include "platform/ui/VertexBufferPool.h"
 #include "preview/Math3D.h"
 #include "support/AllocationCount.h"
@@ -13,6 +14,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -441,6 +445,87 @@ TEST_F(GlCanvas, NewMeshesAreBuiltWithoutTemporariesOfTheirOwn)
     // Each mesh: 81 triangles and the two edges of the face without area.
     const qint64 vertices = qint64(kMeshes) * (81 * 3 + 2 * 2);
     EXPECT_LE(stats.bytesUploaded, vertices * 48) << stats.bytesUploaded / vertices;
+}
+
+// The large meshes of a ship's first picture are laid out on several threads at once: the
+// picture is the one the same meshes make built one at a time, and a mesh shown in two frames
+// is built once.
+TEST_F(GlCanvas, LargeMeshesLaidOutTogetherDrawAsEachBuiltAlone)
+{
+    auto texture = rm->CreateTexture(std::make_shared<Image32>(4, 4, 0xFF40C080u));
+    // A mesh of 1,600 small faces, some textured, most followed by their mirrors.
+    const auto large = [&](int seed) {
+        auto mesh = rm->CreateMeshBuilder();
+        for (int i = 0; i < 800; ++i) {
+            const float x = -0.5f + 0.035f * float(i % 30), y = -0.5f + 0.035f * float(i / 30);
+            auto face = Square(*mesh, x, y, 0.012f, 0.01f * float((i + seed) % 5));
+            face->SetColorRGB(float((i + seed) % 7) / 6, float(seed % 3) / 2, 0.5f);
+            if ((i + seed) % 4 == 0)
+                face->SetTexture(texture);
+            if (i % 5 != 0)
+                Mirror(*mesh, *face);
+            else
+                Square(*mesh, x, y, 0.006f, -0.02f);
+        }
+        return mesh;
+    };
+    auto light = rm->CreateLightRGB(LightType::Point, 0.7f, 0.6f, 0.5f);
+    auto lightFrame = rm->CreateFrame(scene);
+    lightFrame->SetPosition(scene, 1, 2, -4);
+    lightFrame->AddLight(light);
+    constexpr int kMeshes = 12;
+    // Each mesh in a frame of its own, turned so that fronts and backs show; the first mesh is
+    // shown again in a last frame.
+    const auto show = [&](FramePtr &root, bool oneAtATime) {
+        root = rm->CreateFrame(world);
+        std::shared_ptr<MeshBuilder> first;
+        for (int m = 0; m <= kMeshes; ++m) {
+            auto frame = rm->CreateFrame(root);
+            frame->SetPosition(root, -1.5f + 0.9f * float(m % 4), -1 + 0.9f * float(m / 4), 0);
+            frame->AddRotation(Combine::Before, 0, 1, 0, 0.6f * float(m));
+            auto mesh = m < kMeshes ? large(m) : first;
+            if (m == 0)
+                first = mesh;
+            frame->AddVisual(mesh);
+            if (oneAtATime)
+                Draw();
+        }
+        return Draw();
+    };
+    FramePtr together;
+    const QImage allAtOnce = show(together, false);
+    const RMFrameStats stats = canvas->LastFrameStats();
+    EXPECT_EQ(stats.meshesUploaded, kMeshes);
+    EXPECT_GT(Brightest(allAtOnce, 0, 0, kWidth - 1, kHeight - 1, qGreen), 100) << "lit faces show";
+    world->DeleteChild(together);
+    FramePtr alone;
+    const QImage oneByOne = show(alone, true);
+    EXPECT_EQ(canvas->LastFrameStats().trianglesDrawn, stats.trianglesDrawn);
+    EXPECT_TRUE(allAtOnce == oneByOne) << "the pictures differ";
+}
+
+// Work shared out over threads runs each index once, and passes the first failure on.
+TEST(OnThreads, RunsEveryIndexOnceAndPassesOnAFailure)
+{
+    constexpr std::size_t kCount = 1000;
+    for (const unsigned threads : {1u, 3u, 8u}) {
+        std::vector<std::atomic<int>> runs(kCount);
+        OnThreads(kCount, threads, [&](std::size_t i) { ++runs[i]; });
+        EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const auto &r) { return r == 1; }))
+            << threads;
+        for (auto &r : runs)
+            r = 0;
+        EXPECT_THROW(OnThreads(kCount, threads,
+                               [&](std::size_t i) {
+                                   ++runs[i];
+                                   if (i % 100 == 7)
+                                       throw std::runtime_error("failed");
+                               }),
+                     std::runtime_error)
+            << threads;
+        EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const auto &r) { return r == 1; }))
+            << threads << ": every other index still ran";
+    }
 }
 
 // A scene replaced by another (a ship opened after one) has its meshes' vertices written into
