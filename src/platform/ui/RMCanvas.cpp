@@ -694,9 +694,8 @@ private:
                 for (const bool textured : {false, true})
                     for (const auto &[nd, np] : {std::pair{0, 0}, {1, 0}, {0, 1}})
                         for (const bool bothSides : {false, true}) {
-                            if (!lit && (nd || np || bothSides))
-                                continue;
-                            if (bothSides && !np)
+                            // Unlit programs know no lights and no sides.
+                            if ((!lit && (nd || np || bothSides)) || (bothSides && !np))
                                 continue;
                             if (!WarmUpProgram(lit, textured, nd, np, bothSides, vbo, texture))
                                 return;
