@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace hf {
@@ -66,10 +65,5 @@ struct MeshVertices {
 // faces are all made (none waiting from AddFacesWhenNeeded) can be laid out on several
 // threads at once, each mesh by one of them.
 void LayOutVertices(const rm::MeshBuilder &mesh, MeshVertices &out);
-
-// Runs work(i) once for every i below count, on up to `threads` threads, this one among them.
-// The first exception any work throws is thrown here, after every thread has ended; a thread
-// the system refuses leaves its share to the others.
-void OnThreads(std::size_t count, unsigned threads, const std::function<void(std::size_t)> &work);
 
 } // namespace hf

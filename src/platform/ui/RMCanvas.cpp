@@ -1,5 +1,6 @@
 #include "platform/ui/RMCanvas.h"
 
+#include "base/OnThreads.h"
 #include "platform/rm/ChangeClock.h"
 
 #include "platform/rm/Transform.h"

@@ -1,6 +1,5 @@
 #include "platform/ui/RMCanvas.h"
 #include "platform/rm/Direct3DRM.h"
-#include "platform/ui/MeshVertices.h"
 #include "platform/ui/VertexBufferPool.h"
 #include "preview/Math3D.h"
 #include "support/AllocationCount.h"
@@ -14,9 +13,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
-#include <algorithm>
-#include <atomic>
-#include <stdexcept>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -502,30 +498,6 @@ TEST_F(GlCanvas, LargeMeshesLaidOutTogetherDrawAsEachBuiltAlone)
     const QImage oneByOne = show(alone, true);
     EXPECT_EQ(canvas->LastFrameStats().trianglesDrawn, stats.trianglesDrawn);
     EXPECT_TRUE(allAtOnce == oneByOne) << "the pictures differ";
-}
-
-// Work shared out over threads runs each index once, and passes the first failure on.
-TEST(OnThreads, RunsEveryIndexOnceAndPassesOnAFailure)
-{
-    constexpr std::size_t kCount = 1000;
-    for (const unsigned threads : {1u, 3u, 8u}) {
-        std::vector<std::atomic<int>> runs(kCount);
-        OnThreads(kCount, threads, [&](std::size_t i) { ++runs[i]; });
-        EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const auto &r) { return r == 1; }))
-            << threads;
-        for (auto &r : runs)
-            r = 0;
-        EXPECT_THROW(OnThreads(kCount, threads,
-                               [&](std::size_t i) {
-                                   ++runs[i];
-                                   if (i % 100 == 7)
-                                       throw std::runtime_error("failed");
-                               }),
-                     std::runtime_error)
-            << threads;
-        EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const auto &r) { return r == 1; }))
-            << threads << ": every other index still ran";
-    }
 }
 
 // A scene replaced by another (a ship opened after one) has its meshes' vertices written into
